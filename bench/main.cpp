@@ -1,0 +1,86 @@
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "bench/Bench.h"
+
+namespace {
+
+std::size_t allocations = 0;
+
+struct Comparison {
+  std::string what;
+  std::string measured;
+  std::string baseline;
+  double limit;
+};
+
+std::vector<Comparison>& comparisons() {
+  static std::vector<Comparison> all;
+  return all;
+}
+
+/// Prints as usual, and keeps each benchmark's best time: the one least disturbed by the rest of the machine.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  Reporter() : ConsoleReporter(OO_None) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) {
+        const std::string& args = run.run_name.args;
+        const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+        const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        double& best = best_.try_emplace(name, seconds).first->second;
+        best = std::min(best, seconds);
+      }
+    }
+  }
+
+  void printRatios() const {
+    fmt::print("\n{:<78} {:>7} {:>7}\n", "Ratio", "found", "limit");
+    for (const auto& [what, measured, baseline, limit] : comparisons()) {
+      if (best_.contains(measured) && best_.contains(baseline)) {
+        const double ratio = best_.at(measured) / best_.at(baseline);
+        fmt::print("{:<78} {:>7.2f} {:>7.2f}{}\n", what, ratio, limit, ratio > limit ? "  OVER" : "");
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> best_;
+};
+
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* memory = std::malloc(size)) {
+    return memory;
+  }
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+std::size_t Bench::allocationCount() { return allocations; }
+
+Bench::Ratio::Ratio(std::string what, std::string measured, std::string baseline, double limit) {
+  comparisons().push_back({std::move(what), std::move(measured), std::move(baseline), limit});
+}
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 2;
+  }
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  benchmark::Shutdown();
+}

@@ -1,0 +1,146 @@
+#include "host/Player.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/Match.h"
+#include "host/Yaml.h"
+
+namespace Host {
+namespace {
+
+using Qel::Value;
+
+/// Runs `action`, and gives `line` to an error that knows none of its own.
+template <class Action>
+void atLine(int line, Action action) {
+  try {
+    action();
+  } catch (const Qel::ValueError& error) {
+    throw Qel::ValueError(error.line() != 0 ? error.line() : line, error.what());
+  } catch (const std::out_of_range& error) {
+    throw Qel::ValueError(line, error.what());
+  }
+}
+
+void apply(Sim::Switch& sw, const Scenario::Patch& patch) {
+  for (const auto& change : patch.changes) {
+    atLine(change.second.line, [&] { sw.inspector().patch(change.first, change.second); });
+  }
+}
+
+struct Rehearsal {
+  Sim::Switch& sw;
+
+  void operator()(const Scenario::Patch& step) const {
+    apply(sw, step);
+    sw.loop().settle();
+  }
+  void operator()(const Scenario::Restart& step) const { (*this)(step.whileDown); }
+  void operator()(const Scenario::Show& step) const {
+    atLine(step.line, [&] { sw.inspector().read(step.path); });
+  }
+  void operator()(const Scenario::Expect& step) const {
+    for (const auto& entry : step.expected) {
+      atLine(entry.second.line, [&] { sw.inspector().checkExpectation(entry.first, entry.second); });
+    }
+  }
+  void operator()(const Scenario::Wait&) const {}
+  void operator()(const Scenario::Command&) const {}
+};
+
+Pelto::String readFile(const Pelto::String& file) {
+  std::error_code ignored;
+  const std::ifstream in(file);
+  if (!in || std::filesystem::is_directory(file, ignored)) {
+    throw Qel::ValueError(1, "cannot read this file");
+  }
+  return (std::ostringstream() << in.rdbuf()).str();
+}
+
+}  // namespace
+
+void Player::start(const Scenario::Patch& state) {
+  apply(sw_, state);
+  sw_.loop().settle();
+  sw_.startAgent(options_.agentType);
+  sw_.loop().settle();
+}
+
+void Player::play(const Scenario::Step& step) {
+  std::visit([this](const auto& alternative) { perform(alternative); }, step);
+  sw_.loop().settle();
+}
+
+void Player::perform(const Scenario::Patch& step) { apply(sw_, step); }
+
+void Player::perform(const Scenario::Wait& step) { sw_.loop().advance(step.duration); }
+
+void Player::perform(const Scenario::Restart& step) {
+  sw_.killAgent();
+  start(step.whileDown);
+}
+
+void Player::perform(const Scenario::Command& step) {
+  const Pelto::String answer = sw_.command(step.type, step.text);
+  if (options_.json) {
+    out_ << Value::map({{"answer", Value::text(answer)}}).stringValue() << std::endl;
+    return;
+  }
+  out_ << "---\ncommand: " << toYaml(Value::text(step.type + (step.text.empty() ? "" : " ") + step.text))
+       << (answer.empty()            ? "\nanswer: \"\"\n"
+           : answer.starts_with(' ') ? "\nanswer: |2\n"
+                                     : "\nanswer: |\n");
+  std::istringstream lines(answer);
+  for (Pelto::String line; std::getline(lines, line);) {
+    out_ << "  " << line << '\n';
+  }
+  out_.flush();
+}
+
+void Player::perform(const Scenario::Show& step) {
+  const Value value = sw_.inspector().read(step.path);
+  if (options_.json) {
+    out_ << Value::map({{"path", Value::text(step.path)}, {"value", value}}).stringValue() << std::endl;
+  } else {
+    out_ << "---\n" << toYaml(Value::map({{step.path, value}})) << std::endl;
+  }
+}
+
+void Player::perform(const Scenario::Expect& step) {
+  for (const auto& [path, expected] : step.expected) {
+    if (const auto mismatch = findMismatch(path, expected, sw_.inspector().read(path))) {
+      throw ExpectationFailed(expected.line, *mismatch);
+    }
+  }
+}
+
+void check(const Scenario& scenario) {
+  Sim::Switch spare(scenario.hardware);
+  const Rehearsal rehearse{spare};
+  rehearse(scenario.state);
+  for (const Scenario::Step& step : scenario.steps) {
+    std::visit(rehearse, step);
+  }
+}
+
+ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options, std::ostream& out,
+                           std::ostream& errors) {
+  try {
+    const Scenario scenario = Scenario::parse(parseYaml(readFile(file)));
+    atLine(1, [&] { check(scenario); });
+    Sim::Switch sw(scenario.hardware);
+    Player player(sw, out, options);
+    player.start(scenario.state);
+    for (const Scenario::Step& step : scenario.steps) {
+      player.play(step);
+    }
+    return exitSuccess;
+  } catch (const Qel::ValueError& error) {
+    errors << file << ':' << error.line() << ": " << error.what() << std::endl;
+    return dynamic_cast<const ExpectationFailed*>(&error) ? exitExpectationFailed : exitBadInput;
+  }
+}
+
+}  // namespace Host

@@ -1,0 +1,117 @@
+#include "host/Scenario.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/framework/Codec.h"
+
+namespace Host {
+namespace {
+
+using Qel::Value;
+
+/// A year: simulated time is counted in nanoseconds, in 63 bits.
+constexpr Qel::Seconds maxWait = 365 * 86400;
+
+void requireKeysAmong(const Value& map, std::initializer_list<std::string_view> known) {
+  for (const auto& [key, value] : map.asMap()) {
+    if (std::ranges::find(known, key) == known.end()) {
+      value.reject(Qel::format("unknown key '{}'", key));
+    }
+  }
+}
+
+const Value& required(const Value& map, std::string_view key) {
+  const Value* member = map.find(key);
+  if (!member || member->isNull()) {
+    map.reject(Qel::format("'{}' is missing", key));
+  }
+  return *member;
+}
+
+Scenario::Patch parsePatch(const Value& value) {
+  Scenario::Patch patch;
+  for (const Value& map : value.isList() ? value.items : std::vector{value}) {
+    std::ranges::copy(map.asMap(), std::back_inserter(patch.changes));
+  }
+  return patch;
+}
+
+Scenario::Wait parseWait(const Value& value) {
+  const Qel::Seconds duration = value.asDouble();
+  if (duration < 0 || duration > maxWait) {
+    value.reject(Qel::format("a wait lasts from 0 to {} seconds", maxWait));
+  }
+  return {duration};
+}
+
+Scenario::Command parseCommand(const Value& value) {
+  requireKeysAmong(value, {"type", "text"});
+  const Value* text = value.find("text");
+  return {required(value, "type").asText(), text ? text->asText() : ""};
+}
+
+}  // namespace
+
+Sim::SwitchConfig Scenario::parseSwitch(const Value& value) {
+  requireKeysAmong(value, {"faps"});
+  Sim::SwitchConfig config;
+  std::set<Pelto::String> names;
+  std::set<Vorin::IntfId> ports;
+  for (const Value& item : required(value, "faps").asList()) {
+    const Sim::FapConfig& fap = config.faps.emplace_back(Qel::decode<Sim::FapConfig>(item));
+    required(item, "chip");
+    if (!names.insert(required(item, "name").asText()).second) {
+      item.reject(Qel::format("there are two FAPs named '{}'", fap.name));
+    }
+    for (const Vorin::IntfId port : fap.ports.ports) {
+      if (!ports.insert(port).second) {
+        item.reject(Qel::format("{} is on two FAPs", port));
+      }
+    }
+  }
+  return config;
+}
+
+Scenario::Step Scenario::parseStep(const Value& value) {
+  if (value.asMap().size() != 1) {
+    value.reject("a step has exactly one key");
+  }
+  const auto& [kind, body] = value.members.front();
+  if (kind == "patch") {
+    return parsePatch(body);
+  }
+  if (kind == "wait") {
+    return parseWait(body);
+  }
+  if (kind == "command") {
+    return parseCommand(body);
+  }
+  if (kind == "restart") {
+    return Restart{parsePatch(body)};
+  }
+  if (kind == "show") {
+    return Show{body.asText(), body.line};
+  }
+  if (kind == "expect") {
+    return Expect{body.asMap()};
+  }
+  body.reject(Qel::format("unknown step '{}'", kind));
+}
+
+Scenario Scenario::parse(const Value& document) {
+  if (document.isNull()) {
+    document.reject("the scenario is empty");
+  }
+  requireKeysAmong(document, {"switch", "state", "steps"});
+  Scenario scenario{.hardware = parseSwitch(required(document, "switch"))};
+  if (const Value* state = document.find("state")) {
+    scenario.state = parsePatch(*state);
+  }
+  if (const Value* steps = document.find("steps")) {
+    std::ranges::transform(steps->asList(), std::back_inserter(scenario.steps), parseStep);
+  }
+  return scenario;
+}
+
+}  // namespace Host

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <limits>
+#include <tuple>
+
+#include "platform/framework/Bounded.h"
+#include "platform/framework/Value.h"
+
+// Values of C++ types to and from `Qel::Value`. A type takes part by being a number, an enumeration, a string, a
+// `Bounded`, a container or an optional of such; by listing its `QEL_FIELDS`; or by a text form of its own, which is
+// `stringValue()` with `static std::optional<T> parse(std::string_view)`. Any other printable type can only be read.
+
+namespace Qel {
+
+template <class T>
+concept HasTextForm = requires(std::string_view text) {
+  T::parse(text);
+};
+template <class T>
+concept Composite = HasFields<T> && !HasTextForm<T>;
+
+std::vector<String> splitAtCommas(std::string_view text);
+/// The names that `QEL_FIELDS` recorded, without a trailing underscore.
+std::vector<String> fieldNames(std::string_view list);
+
+/// Calls `action(name, field)` for each field of a composite.
+template <class T, class Action>
+void forEachField(T& composite, Action action) {
+  static const std::vector<String> names = fieldNames(T::qelFieldNames);
+  auto name = names.begin();
+  std::apply([&](auto&... field) { (action(*name++, field), ...); }, composite.qelFields());
+}
+
+template <class T>
+String encodeKey(const T& key);
+template <class T>
+T decodeKey(const String& text, int line);
+
+template <class T>
+Value encode(const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return Value::boolean(value);
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return Value::number(valueToString(+value));
+  } else if constexpr (std::is_enum_v<T>) {
+    return encode(static_cast<std::underlying_type_t<T>>(value));
+  } else if constexpr (std::is_same_v<T, String> || HasTextForm<T>) {
+    return Value::text(valueToString(value));
+  } else if constexpr (NumberWrapper<T>) {
+    return encode(value.value());
+  } else if constexpr (Composite<T>) {
+    Value result = Value::map();
+    forEachField(value, [&](const String& name, const auto& field) { result.add(name, encode(field)); });
+    return result;
+  } else if constexpr (requires { value.has_value(); }) {
+    return value ? encode(*value) : Value();
+  } else if constexpr (requires { typename T::mapped_type; }) {
+    Value result = Value::map();
+    for (const auto& [key, item] : value) {
+      result.add(encodeKey(key), encode(item));
+    }
+    return result;
+  } else if constexpr (Sequence<T>) {
+    Value result = Value::list();
+    for (const auto& item : value) {
+      result.items.push_back(encode(item));
+    }
+    return result;
+  } else {
+    return Value::text(valueToString(value));
+  }
+}
+
+/// Merges `change` into `target`: a composite or a map keeps what the change does not name. Throws `ValueError`.
+template <class T>
+void decodeInto(T& target, const Value& change) {
+  if (change.isNull()) {
+    target = T{};
+  } else if constexpr (std::is_same_v<T, bool>) {
+    target = change.asBool();
+  } else if constexpr (std::is_floating_point_v<T>) {
+    target = change.asDouble();
+  } else if constexpr (std::is_unsigned_v<T>) {
+    target = static_cast<T>(change.asUnsigned(std::numeric_limits<T>::max()));
+  } else if constexpr (std::is_integral_v<T>) {
+    target = static_cast<T>(change.asSigned(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+  } else if constexpr (std::is_enum_v<T>) {
+    std::underlying_type_t<T> number{};
+    decodeInto(number, change);
+    target = static_cast<T>(number);
+  } else if constexpr (std::is_same_v<T, String>) {
+    target = change.asText();
+  } else if constexpr (HasTextForm<T>) {
+    const auto parsed = T::parse(change.asText());
+    if (!parsed) {
+      change.reject(Qel::format("{} is not a valid value here", change));
+    }
+    target = *parsed;
+  } else if constexpr (NumberWrapper<T>) {
+    typename T::Rep number{};
+    decodeInto(number, change);
+    try {
+      target = T(number);
+    } catch (const RangeException& error) {
+      change.reject(error.what());
+    }
+  } else if constexpr (Composite<T>) {
+    for (const auto& member : change.asMap()) {
+      bool known = false;
+      forEachField(target, [&](const String& name, auto& field) {
+        if (name == member.first) {
+          known = true;
+          decodeInto(field, member.second);
+        }
+      });
+      if (!known) {
+        member.second.reject(Qel::format("unknown field '{}'", member.first));
+      }
+    }
+  } else if constexpr (requires { target.has_value(); }) {
+    decodeInto(target ? *target : target.emplace(), change);
+  } else if constexpr (requires { typename T::mapped_type; }) {
+    for (const auto& [text, item] : change.asMap()) {
+      const auto key = decodeKey<typename T::key_type>(text, item.line);
+      item.isNull() ? void(target.erase(key)) : decodeInto(target[key], item);
+    }
+  } else if constexpr (requires { target.insert(target.end(), *target.begin()); }) {
+    target.clear();
+    for (const Value& item : change.asList()) {
+      typename T::value_type element{};
+      decodeInto(element, item);
+      target.insert(target.end(), std::move(element));
+    }
+  } else if constexpr (requires { target.fill(target[0]); }) {
+    if (change.asList().size() != target.size()) {
+      change.reject(Qel::format("expected a list of {} values", target.size()));
+    }
+    for (std::size_t i = 0; i < target.size(); ++i) {
+      decodeInto(target[i], change.items[i]);
+    }
+  } else {
+    change.reject("this value can only be read");
+  }
+}
+
+template <class T>
+T decode(const Value& value) {
+  T result{};
+  decodeInto(result, value);
+  return result;
+}
+
+/// Calls `action` for each field of a key that is not itself composite.
+template <class T, class Action>
+void forEachLeaf(T& key, const Action& action) {
+  if constexpr (Composite<std::remove_const_t<T>>) {
+    std::apply([&](auto&... field) { (forEachLeaf(field, action), ...); }, key.qelFields());
+  } else {
+    action(key);
+  }
+}
+
+/// A composite key is its fields joined by commas.
+template <class T>
+String encodeKey(const T& key) {
+  String text;
+  forEachLeaf(key, [&](const auto& leaf) {
+    const Value value = encode(leaf);
+    text += "," + (value.isScalar() ? value.scalar : value.stringValue());
+  });
+  return text.substr(1);
+}
+
+template <class T>
+T decodeKey(const String& text, int line) {
+  const std::vector<String> parts = Composite<T> ? splitAtCommas(text) : std::vector<String>{text};
+  T key{};
+  std::size_t count = 0;
+  forEachLeaf(key, [&](auto& leaf) {
+    if (count < parts.size()) {
+      decodeInto(leaf, Value{.kind = Value::Kind::text, .scalar = parts[count], .line = line});
+    }
+    ++count;
+  });
+  if (count != parts.size()) {
+    throw ValueError(line, Qel::format("the key '{}' needs {} fields, joined by commas", text, count));
+  }
+  return key;
+}
+
+}  // namespace Qel

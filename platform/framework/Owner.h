@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+namespace Pelto {
+
+/// A party whose subscriptions, tasks and timers can be cancelled all at once: an agent process. The agent and the
+/// simulated switch share one address space, so whatever is made belongs to the owner whose code is running, and a
+/// callback runs as its owner again. The switch's own code runs as nobody.
+class Owner {
+ public:
+  /// Runs a block as `owner`, or as nobody.
+  class Scope {
+   public:
+    explicit Scope(Owner* owner) : outer_(std::exchange(running_, owner)) {}
+    Scope(const Scope&) = delete;
+    ~Scope() { running_ = outer_; }
+
+   private:
+    Owner* outer_;
+  };
+
+  /// The member by which a subscription, task or timer belongs to its owner.
+  class Claim {
+   public:
+    Claim() : owner_(running_) {
+      if (owner_) {
+        ++owner_->claimCount_;
+      }
+    }
+    Claim(const Claim&) = delete;
+    ~Claim() {
+      if (owner_) {
+        --owner_->claimCount_;
+      }
+    }
+
+    Owner* owner() const { return owner_; }
+    bool cancelled() const { return owner_ && owner_->cancelled_; }
+
+   private:
+    Owner* owner_;
+  };
+
+  /// From now on none of this owner's callbacks runs.
+  void cancel() { cancelled_ = true; }
+  bool cancelled() const { return cancelled_; }
+  std::size_t claimCount() const { return claimCount_; }
+
+ private:
+  static Owner* running_;
+
+  bool cancelled_ = false;
+  std::size_t claimCount_ = 0;
+};
+
+}  // namespace Pelto

@@ -1,0 +1,269 @@
+#pragma once
+
+#include <utility>
+
+#include "platform/framework/Codec.h"
+#include "platform/framework/Entity.h"
+#include "platform/framework/Slot.h"
+
+// Reading and writing entities by attribute name. Only .cpp files include this header.
+
+namespace Qel {
+
+using ChildVisitor = std::function<void(const Entity&)>;
+
+/// What reflection can do with one kind of attribute.
+struct AttributeOps {
+  Value (*read)(const Attribute&);
+  void (*patch)(Attribute&, const Value& change);
+  /// Takes the value that the same attribute has in a new entity.
+  void (*reset)(Attribute&, const Attribute& fresh);
+  /// Visits the entities that the attribute points to.
+  void (*visitChildren)(const Attribute&, const ChildVisitor&);
+};
+
+struct AttributeRef {
+  std::string_view name;
+  const Attribute& attribute;
+  const AttributeOps& ops;
+
+  Value read() const { return ops.read(attribute); }
+};
+
+/// The entity as a map of its attributes.
+Value read(const Entity& entity);
+
+/// Applies `change` as a JSON merge patch, in the order written. Throws `ValueError` at the first thing that does not
+/// fit, and keeps what came before it: try a doubtful patch on a spare entity first.
+void patch(Entity& entity, const Value& change);
+
+/// While it lives, the attributes of the given entities, and of all that they point to, ignore writes.
+class Freeze {
+ public:
+  explicit Freeze(const std::vector<const Entity*>& roots);
+  Freeze(const Freeze&) = delete;
+  ~Freeze();
+
+ private:
+  void add(const Entity& entity);
+
+  std::set<const Attribute*> attributes_;
+};
+
+namespace Impl {
+
+template <class T>
+concept EntityPtr = std::is_base_of_v<Entity, typename T::element_type>;
+
+/// The key of a patch that names a child's type.
+inline constexpr std::string_view typeKey = "_type";
+
+Value readChild(const Entity* child, bool withType);
+/// The type that `change` asks for, if it differs from that of `child`.
+const Type* requestedType(const Entity* child, const Value& change);
+
+template <class T>
+Value readValue(const T& value) {
+  if constexpr (EntityPtr<T>) {
+    return readChild(value.get(), std::is_same_v<std::remove_const_t<typename T::element_type>, Entity>);
+  } else {
+    return encode(value);
+  }
+}
+
+template <class T>
+void visitValue([[maybe_unused]] const T& value, [[maybe_unused]] const ChildVisitor& visitor) {
+  if constexpr (EntityPtr<T>) {
+    if (value) {
+      visitor(*value);
+    }
+  }
+}
+
+/// Merges `change` into `value` and hands the result to `store`. A new entity is stored first and filled afterwards.
+template <class T, class Key, class Store>
+void patchValue(T value, const Value& change, [[maybe_unused]] const Key& key, const Store& store) {
+  if constexpr (EntityPtr<T>) {
+    using E = std::remove_const_t<typename T::element_type>;
+    auto child = std::const_pointer_cast<E>(value);
+    if (const Type* type = requestedType(child.get(), change)) {
+      child = std::dynamic_pointer_cast<E>(type->create());
+    } else if constexpr (std::is_default_constructible_v<E> && !std::is_same_v<E, Entity>) {
+      child = child ? child : std::make_shared<E>();
+    }
+    if (!child) {
+      change.reject("this entry needs a `_type` that fits here");
+    }
+    if (child != value) {
+      keyIs(*child, key);
+      store(child);
+    }
+    patch(*child, change);
+  } else {
+    decodeInto(value, change);
+    store(std::move(value));
+  }
+}
+
+template <class A>
+struct Access;
+
+template <class T>
+struct Access<Attr<T>> {
+  using A = Attr<T>;
+  static Value read(const A& attribute) { return readValue(attribute()); }
+  static void patch(A& attribute, const Value& change) {
+    patchValue(attribute(), change, std::ignore, [&](T value) { attribute.is(std::move(value)); });
+  }
+  static void reset(A& attribute, const A& fresh) { attribute.is(fresh()); }
+  static void visitChildren(const A& attribute, const ChildVisitor& visitor) { visitValue(attribute(), visitor); }
+};
+
+template <class K>
+std::set<K> decodeKeys(const Value& list) {
+  std::set<K> keys;
+  for (const Value& item : list.asList()) {
+    keys.insert(item.isMap() ? decode<K>(item) : decodeKey<K>(item.asText(), item.line));
+  }
+  return keys;
+}
+
+template <class K>
+struct Access<Set<K>> {
+  using A = Set<K>;
+  static Value read(const A& set) {
+    Value result = Value::list();
+    for (const K& key : set) {
+      result.items.push_back(Composite<K> ? Value::text(encodeKey(key)) : encode(key));
+    }
+    return result;
+  }
+  static void patch(A& set, const Value& change) { set.assign(decodeKeys<K>(change)); }
+  static void reset(A& set, const A&) { set.delAll(); }
+  static void visitChildren(const A&, const ChildVisitor&) {}
+};
+
+template <class K, class V>
+struct Access<Map<K, V>> {
+  using A = Map<K, V>;
+  static Value read(const A& map) {
+    Value result = Value::map();
+    for (const auto& [key, value] : map) {
+      result.add(encodeKey(key), readValue(value));
+    }
+    return result;
+  }
+  static void patch(A& map, const Value& change) {
+    if constexpr (std::is_same_v<V, bool>) {
+      if (change.isList()) {
+        return assignFlags(map, decodeKeys<K>(change));
+      }
+    }
+    for (const auto& [text, item] : change.asMap()) {
+      const K key = decodeKey<K>(text, item.line);
+      item.isNull() ? map.del(key) : patchValue(map(key), item, key, [&](V value) { map.is(key, std::move(value)); });
+    }
+  }
+  static void reset(A& map, const A&) { map.delAll(); }
+  static void visitChildren(const A& map, const ChildVisitor& visitor) {
+    for (const auto& entry : map) {
+      visitValue(entry.second, visitor);
+    }
+  }
+
+  /// A map of flags is often a set in disguise, and takes a list like one.
+  static void assignFlags(A& map, const std::set<K>& wanted) {
+    for (const K& key : map.keys()) {
+      if (!wanted.contains(key)) {
+        map.del(key);
+      }
+    }
+    for (const K& key : wanted) {
+      map.is(key, true);
+    }
+  }
+};
+
+template <class K, class E>
+struct Access<Entities<K, E>> : Access<Map<K, Pelto::Ptr<E>>> {};
+
+/// A slot shows whether it is filled.
+template <>
+struct Access<SlotBase> {
+  using A = SlotBase;
+  static Value read(const A& slot);
+  static void patch(A& slot, const Value& change);
+  static void reset(A&, const A&) {}
+  static void visitChildren(const A&, const ChildVisitor&) {}
+};
+
+template <class T>
+struct Access<Slot<T>> : Access<SlotBase> {};
+
+template <class Ops, class A = typename Ops::A>
+inline constexpr AttributeOps opsOf{
+    [](const Attribute& attribute) { return Ops::read(static_cast<const A&>(attribute)); },
+    [](Attribute& attribute, const Value& change) { Ops::patch(static_cast<A&>(attribute), change); },
+    [](Attribute& attribute, const Attribute& fresh) {
+      Ops::reset(static_cast<A&>(attribute), static_cast<const A&>(fresh));
+    },
+    [](const Attribute& attribute, const ChildVisitor& visitor) {
+      Ops::visitChildren(static_cast<const A&>(attribute), visitor);
+    }};
+
+}  // namespace Impl
+
+struct Reflector {
+  /// How far below its `QEL_TYPE` a class's attributes are looked for.
+  static constexpr int lineCount = 320;
+
+  const Entity::Visitor& visitor;
+
+  template <class A>
+  void operator()(std::string_view name, const A& attribute) const {
+    visitor({name, attribute, Impl::opsOf<Impl::Access<A>>});
+  }
+
+  template <class T, int... Offset>
+  void visitLines(const T& entity, std::integer_sequence<int, Offset...>) const {
+    (visitLine(entity, Line<T::qelFirstLine + Offset>(), 0), ...);
+  }
+
+  template <class T>
+  static Pelto::Ptr<Entity> create([[maybe_unused]] const String& name) {
+    if constexpr (std::is_constructible_v<T, const String&>) {
+      return std::make_shared<T>(name);
+    } else {
+      return nullptr;
+    }
+  }
+
+ private:
+  struct Anything {
+    template <class T>
+    [[gnu::always_inline]] Anything(const T&) {}
+  };
+
+  template <class T, class L>
+  auto visitLine(const T& entity, L line, int) const -> decltype(entity.qelReflect(line, *this)) {
+    entity.qelReflect(line, *this);
+  }
+  [[gnu::always_inline]] static void visitLine(Anything, Anything, long) {}
+};
+
+}  // namespace Qel
+
+/// Defines, inside its namespace, the reflection of a class that opens with `QEL_TYPE`, and registers it by name.
+#define QEL_DEFINE_TYPE(T)                                                                                       \
+  const ::Qel::Type& T::type() const { return qelType; }                                                         \
+  void T::visitAttributes(const ::Qel::Entity::Visitor& visitor) const {                                         \
+    QelBase::visitAttributes(visitor);                                                                           \
+    ::Qel::Reflector{visitor}.visitLines(*this, std::make_integer_sequence<int, ::Qel::Reflector::lineCount>()); \
+  }                                                                                                              \
+  const ::Qel::Type T::qelType(typeid(T), __FILE__, &::Qel::Reflector::create<T>)
+
+/// The same for a class that opens with `QEL_ENTITY`, with its constructor and destructor.
+#define QEL_DEFINE(T)                                                \
+  T::T(::Qel::String entityName) : QelBase(std::move(entityName)) {} \
+  T::~T() = default;                                                 \
+  QEL_DEFINE_TYPE(T)

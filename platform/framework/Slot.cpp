@@ -1,0 +1,21 @@
+#include "platform/framework/Slot.h"
+
+namespace Qel {
+
+void SlotBase::fill(Pelto::Ptr<void> child, Reactor* reactor, std::optional<String> identity) {
+  if (reactor && owner_) {
+    reactor->follow(*owner_);
+  }
+  reactor_ = reactor;
+  identity_ = std::move(identity);
+  child_.swap(child);
+}
+
+Pelto::Ptr<void> SlotBase::take() {
+  if (Reactor* reactor = std::exchange(reactor_, nullptr)) {
+    reactor->hasNotificationActiveIs(false);
+  }
+  return std::exchange(child_, nullptr);
+}
+
+}  // namespace Qel

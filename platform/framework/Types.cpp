@@ -1,0 +1,7 @@
+#include "platform/framework/Types.h"
+
+namespace Pelto {
+
+Node::~Node() = default;
+
+}  // namespace Pelto

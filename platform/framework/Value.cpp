@@ -1,0 +1,120 @@
+#include "platform/framework/Value.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/framework/Format.h"
+
+namespace Qel {
+namespace {
+
+template <class T, class... Base>
+bool parseWhole(std::string_view text, T& result, Base... base) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result, base...);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+std::optional<U64> parseMagnitude(std::string_view text) {
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  U64 result = 0;
+  return parseWhole(text.substr(hex ? 2 : 0), result, hex ? 16 : 10) ? std::optional(result) : std::nullopt;
+}
+
+String quoted(const String& text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Value Value::boolean(bool value) { return {.kind = Kind::boolean, .scalar = value ? "true" : "false"}; }
+Value Value::number(String digits) { return {.kind = Kind::number, .scalar = std::move(digits)}; }
+Value Value::text(String text) { return {.kind = Kind::text, .scalar = std::move(text)}; }
+Value Value::list(std::vector<Value> items) { return {.kind = Kind::list, .items = std::move(items)}; }
+Value Value::map(std::vector<Member> members) { return {.kind = Kind::map, .members = std::move(members)}; }
+
+const Value* Value::find(std::string_view key) const {
+  for (const auto& [name, value] : members) {
+    if (name == key) {
+      return &value;
+    }
+  }
+  return nullptr;
+}
+
+void Value::add(String key, Value value) { members.emplace_back(std::move(key), std::move(value)); }
+
+void Value::reject(const String& reason) const { throw ValueError(line, reason); }
+
+const String& Value::asText() const {
+  if (!isScalar()) {
+    reject(Qel::format("expected a single value, found {}", *this));
+  }
+  return scalar;
+}
+
+bool Value::asBool() const {
+  if (asText() != "true" && scalar != "false") {
+    reject(Qel::format("expected true or false, found {}", scalar));
+  }
+  return scalar == "true";
+}
+
+U64 Value::asUnsigned(U64 max) const {
+  const auto result = parseMagnitude(asText());
+  if (!result || *result > max) {
+    reject(Qel::format("expected a number from 0 to {}, found {}", max, scalar));
+  }
+  return *result;
+}
+
+S64 Value::asSigned(S64 min, S64 max) const {
+  const bool negative = asText().starts_with('-');
+  const auto magnitude = parseMagnitude(std::string_view(scalar).substr(negative ? 1 : 0));
+  if (!magnitude || *magnitude > (negative ? -static_cast<U64>(min) : static_cast<U64>(max))) {
+    reject(Qel::format("expected a number from {} to {}, found {}", min, max, scalar));
+  }
+  return static_cast<S64>(negative ? -*magnitude : *magnitude);
+}
+
+double Value::asDouble() const {
+  double result = 0;
+  if (!parseWhole(asText(), result) || !std::isfinite(result)) {
+    reject(Qel::format("expected a number, found {}", scalar));
+  }
+  return result;
+}
+
+const std::vector<Value>& Value::asList() const {
+  if (!isList()) {
+    reject(Qel::format("expected a list, found {}", *this));
+  }
+  return items;
+}
+
+const std::vector<Value::Member>& Value::asMap() const {
+  if (!isMap()) {
+    reject(Qel::format("expected a map, found {}", *this));
+  }
+  return members;
+}
+
+String Value::stringValue() const {
+  String inner;
+  for (const Value& item : items) {
+    inner += (inner.empty() ? "" : ", ") + item.stringValue();
+  }
+  for (const auto& [name, value] : members) {
+    inner += (inner.empty() ? "" : ", ") + quoted(name) + ": " + value.stringValue();
+  }
+  switch (kind) {
+    case Kind::null: return "null";
+    case Kind::text: return quoted(scalar);
+    case Kind::list: return "[" + inner + "]";
+    case Kind::map: return "{" + inner + "}";
+    default: return scalar;
+  }
+}
+
+}  // namespace Qel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "platform/statedb/Database.h"
+#include "sim/View.h"
+
+namespace Sim {
+
+/// Reads and writes the switch by path, as a scenario does. A path leads to an entity of the database, to a child of a
+/// directory there, or into a view. Each operation throws `Qel::ValueError` for a path or a value that does not fit.
+class Inspector {
+ public:
+  explicit Inspector(Vantry::Database& database) : database_(database) {}
+
+  Qel::Value read(const Pelto::String& path);
+  void patch(const Pelto::String& path, const Qel::Value& change);
+  /// Rejects an expectation that names something that cannot be there. It changes nothing.
+  void checkExpectation(const Pelto::String& path, const Qel::Value& expected);
+
+  /// Serves every path below `prefix`.
+  void viewIs(const Pelto::String& prefix, Pelto::Ptr<View> view) { views_[prefix] = std::move(view); }
+  /// Runs `refresh` before each read of `path`, for an entity that shows what a peer keeps in another form.
+  void beforeReadIs(const Pelto::String& path, std::function<void()> refresh) {
+    refreshers_[path] = std::move(refresh);
+  }
+
+ private:
+  struct Target {
+    Pelto::Ptr<View> view;
+    Pelto::Ptr<Qel::Entity> entity;
+    /// What is left of the path: for the view, or the name of a child if the entity is a directory.
+    Pelto::String rest;
+  };
+
+  Target resolve(const Pelto::String& path, int line);
+
+  Vantry::Database& database_;
+  std::map<Pelto::String, Pelto::Ptr<View>> views_;
+  std::map<Pelto::String, std::function<void()>> refreshers_;
+};
+
+}  // namespace Sim

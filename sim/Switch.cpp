@@ -1,0 +1,38 @@
+#include "sim/Switch.h"
+
+namespace Sim {
+
+Switch::Switch(SwitchConfig config) : config_(std::move(config)) {
+  addPeers(*this);
+  loop_.settle();
+}
+
+Switch::~Switch() {
+  killAgent();
+  while (!peers_.empty()) {
+    peers_.pop_back();
+  }
+}
+
+void Switch::startAgent(const Pelto::String& agentType) {
+  process_ = std::make_unique<AgentProcess>(database_, processKnobs_, agentType);
+}
+
+void Switch::killAgent() {
+  if (process_) {
+    process_->cancel();
+    for (const auto& peer : peers_) {
+      peer->handleAgentKilled();
+    }
+    process_.reset();
+  }
+}
+
+Pelto::String Switch::command(const Pelto::String& type, const Pelto::String& text) {
+  QEL_ASSERT(process_ && process_->agent(), "no agent is running");
+  const Agent::CommandChannel& channel = process_->send(type, text);
+  loop_.settle();
+  return channel.answer();
+}
+
+}  // namespace Sim

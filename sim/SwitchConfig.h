@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/duve/ChipType.h"
+#include "platform/framework/Format.h"
+#include "platform/framework/IntfId.h"
+
+namespace Sim {
+
+/// A chip type, written by its name.
+struct Chip {
+  Hardware::ChipType type = Hardware::chipTypeUnknown;
+
+  static std::optional<Chip> parse(std::string_view name);
+  Pelto::String stringValue() const { return enumName(type); }
+  bool operator==(const Chip&) const = default;
+};
+
+/// The front-panel ports of one FAP, in order, written as ports and ranges joined by commas: "Ethernet1-8,Ethernet12".
+struct PortList {
+  static constexpr std::size_t maxSize = 200;
+
+  std::vector<Vorin::IntfId> ports;
+
+  static std::optional<PortList> parse(std::string_view text);
+  Pelto::String stringValue() const;
+  bool operator==(const PortList&) const = default;
+};
+
+struct FapConfig {
+  Pelto::String name;
+  Chip chip;
+  PortList ports;
+  Pelto::String slot = "Linecard1";
+
+  QEL_FIELDS(name, chip, ports, slot);
+  bool operator==(const FapConfig&) const = default;
+};
+
+/// The hardware that a switch starts with.
+struct SwitchConfig {
+  /// Numbered from 0.
+  std::vector<FapConfig> faps;
+};
+
+}  // namespace Sim
