@@ -11,6 +11,10 @@ namespace Qel {
 [[noreturn, gnu::cold]] void assertionFailed(std::string_view expression, std::string_view message = {},
                                              std::source_location where = std::source_location::current());
 
+/// The same, for code that acts on behalf of another function.
+[[noreturn, gnu::cold]] void assertionFailedIn(std::string_view function, std::string_view expression,
+                                               std::string_view message, std::source_location where);
+
 /// Collects the streamed message of a failing assertion.
 class SassertHelper {
  public:
