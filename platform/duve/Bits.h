@@ -49,7 +49,7 @@ struct Raw {
   /// "0x" and the hexadecimal digits, without leading zeros.
   Pelto::String stringValue() const { return Detail::toHex(bytes); }
   /// Nothing if `text` is not of that form, or needs more bits.
-  static std::optional<Raw> fromString(std::string_view text) {
+  static std::optional<Raw> parse(std::string_view text) {
     Raw value;
     return Detail::fromHex(text, value.bytes) ? std::optional(value) : std::nullopt;
   }
