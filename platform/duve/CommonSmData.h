@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/entities/DuveLag.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/nox/NoxCommonSmData.h"
+
+namespace Hardware::Duve::CsdHelper {
+
+/// What every state machine of a chip agent knows of ports and LAGs. `ScsdHelperSm` keeps it current.
+struct DuveCommonSmData : Nox::NoxCommonSmData {
+  QEL_ENTITY(DuveCommonSmData, Nox::NoxCommonSmData);
+  QEL_SET(FapId, activeFapId);
+  QEL_MAP(SystemPhyPortId, Vorin::IntfId, sppidToIntfId);
+  QEL_MAP(Vorin::IntfId, PortMap, intfIdToFapPort);
+  QEL_MAP(Vorin::IntfId, LagDestId, lagDestId);
+  QEL_MAP(LagId, Vorin::IntfId, lagIdToIntfId);
+};
+
+}  // namespace Hardware::Duve::CsdHelper

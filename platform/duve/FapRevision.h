@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/duve/ChipType.h"
+#include "platform/framework/Format.h"
+
+namespace Hardware::Duve {
+
+/// A family of chips. The numbers rise with the generations.
+enum FapType : U8 {
+  fapTypeUnknown = 0,
+  fapTypeBeforeJericho = 1,
+  fapTypeJericho = 2,
+  fapTypeJericho2 = 3,
+  fapTypeJericho3 = 4,
+};
+
+/// Chips of one major revision share their table layouts: 6 to 10 are Jericho2; 11, 12 and 14 Jericho3.
+using FapRevMajor = U8;
+
+/// A chip type beyond the last generation is fatal.
+FapType chipTypeToFapType(ChipType chipType);
+
+/// What a FAP is. The default is the zero revision, of no chip.
+class FapRevision {
+ public:
+  FapRevision() = default;
+  explicit FapRevision(ChipType chipType);
+
+  FapRevMajor revMajor() const { return revMajor_; }
+  ChipType chipType() const { return chipType_; }
+  FapType fapType() const { return chipTypeToFapType(chipType_); }
+  U8 numCores() const;
+
+  auto operator<=>(const FapRevision&) const = default;
+
+ private:
+  FapRevMajor revMajor_ = 0;
+  ChipType chipType_ = chipTypeUnknown;
+
+ public:
+  QEL_FIELDS(revMajor_, chipType_);
+};
+
+}  // namespace Hardware::Duve

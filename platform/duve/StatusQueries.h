@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/entities/DuveStatus.h"
+#include "platform/framework/Bitmap.h"
+
+// Questions about the Duve status.
+
+namespace Hardware::Duve {
+
+inline bool isJerichoMode(const Status& status) { return status.oldestFapInSystem() == fapTypeJericho; }
+inline bool isJericho2Mode(const Status& status) { return status.oldestFapInSystem() == fapTypeJericho2; }
+
+/// Whether a FAP of that type is present.
+bool isFapTypeSupported(const Status& status, FapType fapType);
+
+/// The major revisions that a component manages.
+struct FapRevMajorList : Qel::Entity {
+  QEL_ENTITY(FapRevMajorList);
+  QEL_SET(FapRevMajor, fapRevMajor);
+
+  bool has(const FapRevision& revision) const { return fapRevMajorHas(revision.revMajor()); }
+};
+
+/// The major revisions of that type which are present; those of every type for `fapTypeUnknown`.
+Pelto::Ptr<FapRevMajorList> supportedFapRevMajors(const Status& status, FapType fapType);
+
+/// The FAPs that are present.
+SchanAccel::Fapmask getSystemFapmask(const Status& status);
+
+/// Each is empty for a slot or a FAP that the status does not know.
+Pelto::String slotIdToSliceId(Fru::SlotId slot, const Status& status);
+Pelto::String fapIdToSliceId(FapId fap, const Status& status);
+
+/// Every core has a TCAM. Null ids give a null id.
+SystemTcamId getSystemTcamId(FapId fap, LocalCoreId core);
+FapId systemTcamIdToFapId(const Status& status, SystemTcamId tcam);
+LocalCoreId systemTcamIdToLocalCoreId(const Status& status, SystemTcamId tcam);
+/// The TCAMs of those FAPs of the mask that are present.
+Ruk::IdSet getAllValidTcamIds(const Status& status, const SchanAccel::Fapmask& fapmask);
+
+}  // namespace Hardware::Duve

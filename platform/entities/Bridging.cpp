@@ -1,0 +1,12 @@
+#include "platform/entities/Bridging.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Bridging {
+
+QEL_DEFINE(Config);
+QEL_DEFINE(HwCapabilities);
+QEL_DEFINE(HostTableFlushRequestDir);
+QEL_DEFINE(HostTableFlushReplyDir);
+
+}  // namespace Bridging

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/framework/Entity.h"
+
+namespace DropExport {
+
+struct DropExportHwAgentStatus : Qel::Entity {
+  QEL_ENTITY(DropExportHwAgentStatus);
+};
+
+}  // namespace DropExport

@@ -1,0 +1,10 @@
+#include "platform/entities/DuveCounters.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Hardware::Duve {
+
+QEL_DEFINE(CounterEngineStatus);
+QEL_DEFINE(CounterEnginePollStatus);
+
+}  // namespace Hardware::Duve

@@ -1,0 +1,9 @@
+#include "platform/entities/FlexCounter.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Nox::FlexCounter {
+
+QEL_DEFINE(FeatureConfigDir);
+
+}  // namespace Nox::FlexCounter

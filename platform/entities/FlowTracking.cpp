@@ -1,0 +1,9 @@
+#include "platform/entities/FlowTracking.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace FlowTracking {
+
+QEL_DEFINE(MirrorOnDropConfig);
+
+}  // namespace FlowTracking

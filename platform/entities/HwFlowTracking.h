@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/framework/Entity.h"
+
+namespace HwFlowTracking {
+
+struct Config : Qel::Entity {
+  QEL_ENTITY(Config);
+};
+
+}  // namespace HwFlowTracking

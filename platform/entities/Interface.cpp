@@ -1,0 +1,14 @@
+#include "platform/entities/Interface.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Interface {
+
+QEL_DEFINE(TunnelIntfConfig);
+QEL_DEFINE(EthIntfStatusDir);
+QEL_DEFINE(EthIntfConfigDir);
+QEL_DEFINE(TunnelIntfConfigDir);
+QEL_DEFINE(IntfForwardingModelInputDir);
+QEL_DEFINE(SubIntfStatusDir);
+
+}  // namespace Interface

@@ -1,0 +1,12 @@
+#include "platform/entities/Mirroring.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Mirroring {
+
+QEL_DEFINE(Config);
+QEL_DEFINE(HwStatus);
+QEL_DEFINE(HwCapability);
+QEL_DEFINE(Status);
+
+}  // namespace Mirroring

@@ -1,0 +1,10 @@
+#include "platform/entities/MulticastGroup.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Multicast::Group {
+
+QEL_DEFINE(Config);
+QEL_DEFINE(Status);
+
+}  // namespace Multicast::Group

@@ -1,0 +1,9 @@
+#include "platform/entities/NoxMirroring.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Nox {
+
+QEL_DEFINE(MirroringGreTunnelStatus);
+
+}  // namespace Nox

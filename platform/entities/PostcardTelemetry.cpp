@@ -1,0 +1,10 @@
+#include "platform/entities/PostcardTelemetry.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace PostcardTelemetry {
+
+QEL_DEFINE(HwCapability);
+QEL_DEFINE(PolicyConfig);
+
+}  // namespace PostcardTelemetry

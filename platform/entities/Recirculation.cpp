@@ -1,0 +1,10 @@
+#include "platform/entities/Recirculation.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Hardware::Duve::Recirculation {
+
+QEL_DEFINE(ClientRequestDir);
+QEL_DEFINE(ClientGrantDir);
+
+}  // namespace Hardware::Duve::Recirculation

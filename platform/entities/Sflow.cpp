@@ -1,0 +1,13 @@
+#include "platform/entities/Sflow.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Sflow {
+
+QEL_DEFINE(HwConfig);
+QEL_DEFINE(Config);
+QEL_DEFINE(Status);
+QEL_DEFINE(HwStatus);
+QEL_DEFINE(SflowRequestorIntfs);
+
+}  // namespace Sflow

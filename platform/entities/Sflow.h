@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/framework/Entity.h"
+
+namespace Sflow {
+
+struct HwConfig : Qel::Entity {
+  QEL_ENTITY(HwConfig);
+};
+
+struct Config : Qel::Entity {
+  QEL_ENTITY(Config);
+};
+
+struct Status : Qel::Entity {
+  QEL_ENTITY(Status);
+};
+
+struct HwStatus : Qel::Entity {
+  QEL_ENTITY(HwStatus);
+  QEL_ATTR(bool, egressSflowSupported);
+};
+
+struct SflowRequestorIntfs : Qel::Entity {
+  QEL_ENTITY(SflowRequestorIntfs);
+};
+
+}  // namespace Sflow

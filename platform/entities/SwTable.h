@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/framework/Entity.h"
+
+namespace Hardware {
+
+struct SwTable : Qel::Entity {
+  QEL_ENTITY(SwTable);
+};
+
+}  // namespace Hardware

@@ -1,0 +1,9 @@
+#include "platform/entities/Vxlan.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace Vxlan {
+
+QEL_DEFINE(VtiStatusDir);
+
+}  // namespace Vxlan
