@@ -39,6 +39,15 @@ Value keysOf(const Value& map) {
   return keys;
 }
 
+/// A set as a map of flags, in which single members can be expected: `true` if they are in it and `null` if not.
+Value flagsOf(const Value& set) {
+  Value flags = Value::map();
+  for (const Value& item : set.items) {
+    flags.add(item.scalar, Value::boolean(true));
+  }
+  return flags;
+}
+
 }  // namespace
 
 std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Value& expected, const Value& found) {
@@ -51,6 +60,9 @@ std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Value
       }
     }
     return std::nullopt;
+  }
+  if (expected.isMap() && found.isList()) {
+    return findMismatch(path, expected, flagsOf(found));
   }
   if (expected.isList() && isSetOfFlags(found)) {
     return findMismatch(path, expected, keysOf(found));

@@ -1,9 +1,14 @@
+#include "sim/AgentObserver.h"
 #include "sim/Peer.h"
 #include "sim/Switch.h"
+#include "sim/SyslogPeer.h"
 
 namespace Sim {
 
 // A peer may look up those that stand before it.
-void addPeers([[maybe_unused]] Switch& sw) {}
+void addPeers(Switch& sw) {
+  sw.addPeer<SyslogPeer>();
+  sw.addPeer<AgentObserver>();
+}
 
 }  // namespace Sim

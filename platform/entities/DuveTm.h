@@ -1,11 +1,24 @@
 #pragma once
 
+#include "platform/duve/Ids.h"
 #include "platform/framework/Entity.h"
 
 namespace DuveTm {
 
+/// A port's queues in the traffic manager.
+struct PortTmMap {
+  U32 voq = 0;
+  U32 inPpPort = 0;
+  U32 baseQPair = 0;
+  U32 numQPairs = 0;
+
+  QEL_FIELDS(voq, inPpPort, baseQPair, numQPairs);
+  bool operator==(const PortTmMap&) const = default;
+};
+
 struct TmMapping : Qel::Entity {
   QEL_ENTITY(TmMapping);
+  QEL_MAP(Hardware::Duve::SystemPhyPortId, PortTmMap, portTmMap);
 };
 
 }  // namespace DuveTm

@@ -4,6 +4,7 @@
 
 namespace FlowTracking {
 
+QEL_DEFINE(Config);
 QEL_DEFINE(MirrorOnDropConfig);
 
 }  // namespace FlowTracking

@@ -4,8 +4,19 @@
 
 namespace FlowTracking {
 
-struct MirrorOnDropConfig : Qel::Entity {
-  QEL_ENTITY(MirrorOnDropConfig);
+namespace PacketBuffer {
+
+enum class Status : U8 { notProgrammed = 0, programmed = 1 };
+
+}  // namespace PacketBuffer
+
+struct Config : Qel::Entity {
+  QEL_ENTITY(Config);
+  QEL_ATTR(bool, enabled);
+};
+
+struct MirrorOnDropConfig : Config {
+  QEL_ENTITY(MirrorOnDropConfig, Config);
 };
 
 }  // namespace FlowTracking

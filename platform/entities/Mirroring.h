@@ -4,8 +4,13 @@
 
 namespace Mirroring {
 
+struct Session : Qel::Entity {
+  QEL_ENTITY(Session);
+};
+
 struct Config : Qel::Entity {
   QEL_ENTITY(Config);
+  QEL_ENTITIES(Pelto::String, Session, session);
 };
 
 struct HwStatus : Qel::Entity {

@@ -6,6 +6,7 @@ namespace Sflow {
 
 struct HwConfig : Qel::Entity {
   QEL_ENTITY(HwConfig);
+  QEL_ATTR(bool, enabled);
 };
 
 struct Config : Qel::Entity {

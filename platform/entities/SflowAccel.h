@@ -22,6 +22,7 @@ struct Runnability : Qel::Entity {
 
 struct Status : Qel::Entity {
   QEL_ENTITY(Status);
+  QEL_ATTR(bool, running);
 };
 
 struct Capabilities : Qel::Entity {

@@ -138,7 +138,16 @@ struct Access<Set<K>> {
     }
     return result;
   }
-  static void patch(A& set, const Value& change) { set.assign(decodeKeys<K>(change)); }
+  /// A list replaces the set. A map of flags adds and removes the keys that it names.
+  static void patch(A& set, const Value& change) {
+    if (!change.isMap()) {
+      return set.assign(decodeKeys<K>(change));
+    }
+    for (const auto& [text, flag] : change.members) {
+      const K key = decodeKey<K>(text, flag.line);
+      decode<bool>(flag) ? set.is(key) : set.del(key);
+    }
+  }
   static void reset(A& set, const A&) { set.delAll(); }
   static void visitChildren(const A&, const ChildVisitor&) {}
 };

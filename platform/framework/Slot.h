@@ -77,6 +77,17 @@ class Slot : public SlotBase {
     return (*this)();
   }
 
+  /// Takes a child that somebody else has made. Its notifications stay its own affair.
+  void store(Pelto::Ptr<T> child) { fill(std::move(child), nullptr, std::nullopt); }
+
+  /// Calls a member function of the child, if there is one, and holds the child meanwhile.
+  template <class Function, class... Args>
+  void ifFilled(Function function, Args&&... args) const {
+    if (const Pelto::Ptr<T> child = (*this)()) {
+      std::invoke(function, *child, std::forward<Args>(args)...);
+    }
+  }
+
   /// Takes the child out, with its notifications off.
   Pelto::Ptr<T> del() { return std::static_pointer_cast<T>(take()); }
 };
