@@ -1,7 +1,10 @@
 #include "sim/AgentObserver.h"
+#include "sim/MulticastService.h"
+#include "sim/OutlifPeer.h"
 #include "sim/Peer.h"
 #include "sim/Switch.h"
 #include "sim/SyslogPeer.h"
+#include "sim/TapAggCli.h"
 
 namespace Sim {
 
@@ -9,6 +12,9 @@ namespace Sim {
 void addPeers(Switch& sw) {
   sw.addPeer<SyslogPeer>();
   sw.addPeer<AgentObserver>();
+  sw.addPeer<TapAggCli>();
+  sw.addPeer<MulticastService>();
+  sw.addPeer<OutlifPeer>();
 }
 
 }  // namespace Sim

@@ -4,7 +4,9 @@
 
 namespace Multicast::Group {
 
+QEL_DEFINE(Request);
 QEL_DEFINE(Config);
+QEL_DEFINE(Response);
 QEL_DEFINE(Status);
 
 }  // namespace Multicast::Group

@@ -4,11 +4,13 @@
 
 namespace TapAgg {
 
-QEL_DEFINE(PmapGroupConfig);
 QEL_DEFINE(CliConfig);
 QEL_DEFINE(HwConfig);
 QEL_DEFINE(HwStatus);
-QEL_DEFINE(PmapGroupStatus);
 QEL_DEFINE(PmapConfig);
+QEL_DEFINE(TapAggInternalGroupMap);
+QEL_DEFINE(TapAggInternalNexthopGroupMap);
+QEL_DEFINE(PmapGroupConfig);
+QEL_DEFINE(PmapGroupStatus);
 
 }  // namespace TapAgg

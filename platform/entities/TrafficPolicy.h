@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/framework/Entity.h"
+#include "platform/entities/PolicyMap.h"
 
 namespace TrafficPolicy {
 
-struct TrafficPolicyConfig : Qel::Entity {
-  QEL_ENTITY(TrafficPolicyConfig);
+struct TrafficPolicyConfig : PolicyMap::Config {
+  QEL_ENTITY(TrafficPolicyConfig, PolicyMap::Config);
 };
 
 struct Status : Qel::Entity {

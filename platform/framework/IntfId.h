@@ -82,6 +82,13 @@ struct DropVoqIntfId {
 
 }  // namespace Vorin
 
+namespace Interface {
+
+/// Whether `name` names an interface, rather than a group or a policy's class.
+inline bool nameIsIntfId(std::string_view name) { return !name.empty() && Vorin::IntfId::parse(name); }
+
+}  // namespace Interface
+
 template <>
 struct std::hash<Vorin::IntfId> {
   std::size_t operator()(Vorin::IntfId intf) const { return intf.hash(); }
