@@ -15,25 +15,25 @@ void Reactor::unwatchAll() {
   entryWatchers_.clear();
 }
 
-template <class... Args>
-void Reactor::react(const std::function<void(Args...)>& handler, Args... args) {
-  const std::weak_ptr<Node> self = weak_from_this();
-  const auto held = self.lock();
+Reactor::Reaction::Reaction(Reactor& reactor) : allowed(reactor.hasNotificationActive()) {
+  const std::weak_ptr<Node> self = reactor.weak_from_this();
+  held = self.lock();
   // An expired reference, unlike one that was never set, tells that the last holder has let go.
-  const std::weak_ptr<Node> neverOwned;
-  const bool dying = !held && (self.owner_before(neverOwned) || neverOwned.owner_before(self));
-  if (hasNotificationActive() && !dying) {
-    handler(args...);
+  if (const std::weak_ptr<Node> neverOwned; !held && (self.owner_before(neverOwned) || neverOwned.owner_before(self))) {
+    allowed = false;
   }
 }
 
 void Reactor::subscribe(const Attribute& attribute, Attribute::Callback handler) {
-  subscriptions_.push_back(attribute.subscribe(
-      [this, handler = std::move(handler)](const void* key, const void* old) { react(handler, key, old); }));
+  subscriptions_.push_back(attribute.subscribe(std::move(handler)));
 }
 
 std::function<void()> Reactor::guarded(std::function<void()> handler) {
-  return [this, handler = std::move(handler)] { react(handler); };
+  return [this, handler = std::move(handler)] {
+    if (const Reaction reaction(*this); reaction.allowed) {
+      handler();
+    }
+  };
 }
 
 }  // namespace Qel

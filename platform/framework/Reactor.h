@@ -21,7 +21,11 @@ class Reactor : public Entity {
   /// what the attribute's `onChange` offers.
   template <class A, class Handler>
   void watch(const A& attribute, Handler handler) {
-    subscribe(attribute, [call = bound(handler)](const void* key, const void* old) { A::notify(call, key, old); });
+    subscribe(attribute, [this, call = bound(handler)](const void* key, const void* old) {
+      if (const Reaction reaction(*this); reaction.allowed) {
+        A::notify(call, key, old);
+      }
+    });
   }
 
   /// Calls `handler` with the key when an entry of a map of entities comes, goes or is replaced, and when one of its
@@ -39,6 +43,14 @@ class Reactor : public Entity {
   }
 
  private:
+  /// Holds the reactor while one of its handlers runs.
+  struct Reaction {
+    explicit Reaction(Reactor& reactor);
+
+    Pelto::Ptr<Node> held;
+    bool allowed;
+  };
+
   template <class Handler>
   Handler bound(Handler handler) {
     return handler;
@@ -52,8 +64,6 @@ class Reactor : public Entity {
     return [self = static_cast<const Self*>(this), handler](Args... args) { (self->*handler)(args...); };
   }
 
-  template <class... Args>
-  void react(const std::function<void(Args...)>& handler, Args... args);
   void subscribe(const Attribute& attribute, Attribute::Callback handler);
   std::function<void()> guarded(std::function<void()> handler);
 

@@ -1,0 +1,95 @@
+// A plug-in for the host's tests. It copies "echo/config" to "echo/status", answers commands, and on its way out does
+// the damage that a kill must hide.
+
+#include <cstdlib>
+
+#include "platform/framework/Assert.h"
+#include "platform/framework/Dir.h"
+#include "platform/framework/Reflection.h"
+#include "platform/framework/Toggles.h"
+#include "platform/statedb/CAgent.h"
+#include "platform/statedb/Database.h"
+
+namespace Echo {
+
+using Pelto::String;
+
+struct Words : Qel::Entity {
+  QEL_ENTITY(Words);
+  QEL_MAP(String, U8, word);
+  QEL_ATTR(U32, starts);
+  QEL_ATTR(U32, seconds);
+  QEL_ATTR(bool, loud);
+  QEL_ATTR(String, greeting);
+};
+QEL_DEFINE(Words);
+
+const Vantry::PathTypes paths{{"echo/config", "Echo::Words"}, {"echo/status", "Echo::Words"}, {"echo/dir", "Qel::Dir"}};
+
+/// "echo" repeats its text, "flood" answers more than a socket holds, and "hang" never closes its descriptor.
+struct Command : Agent::AgentCommandCallback {
+  using AgentCommandCallback::AgentCommandCallback;
+
+  void handleCommand(U32 socket, const String& command) override {
+    Agent::writeAnswer(socket, commandType() == "flood" ? String(1 << 20, 'x') : command);
+    if (commandType() != "hang") {
+      Agent::closeSocket(socket);
+    }
+  }
+};
+
+class EchoAgent : public AgentBase::CAgent {
+  QEL_TYPE(EchoAgent, AgentBase::CAgent);
+
+  using CAgent::CAgent;
+
+  ~EchoAgent() override {
+    if (status_) {
+      status_->wordDelAll();
+      status_->startsIs(0);
+    }
+  }
+
+ private:
+  void doInit() override {
+    const auto group = entityManager()->getMountGroup(*this);
+    for (const char* path : {"echo/config", "echo/status", "echo/config"}) {
+      group->doMount({path, "Echo::Words", "r"});
+    }
+    group->doClose();
+    QEL_ASSERT(!status_, "mounts complete from the event loop");
+    for (const char* type : {"echo", "flood", "hang"}) {
+      cmdRequestDirSm()->agentCommandCallbackIs(std::make_shared<Command>("", type));
+    }
+  }
+
+  void doMountsComplete(Vantry::MountStatus status, const Pelto::Ptr<Vantry::EntityManager>& manager) override {
+    QEL_ASSERT(status == Vantry::mountSuccess_);
+    const auto config = manager->getEntity<const Words>("echo/config");
+    status_ = manager->getEntity<Words>("echo/status");
+    status_->startsIs(status_->starts() + 1);
+    status_->loudIs(VeskToggles::getToggleState("Echo.json", "Loud"));
+    status_->greetingIs(std::getenv("ECHO_GREETING") ? std::getenv("ECHO_GREETING") : "");
+
+    const auto copy = [this, config](const String& key) {
+      config->wordHas(key) ? status_->wordIs(key, config->word(key)) : status_->wordDel(key);
+    };
+    subscription_ = config->word.onChange(copy);
+    for (const String& key : config->word.keys()) {
+      copy(key);
+    }
+    clock_.scheduleTaskDelay(1);
+  }
+
+  void tick() {
+    status_->secondsIs(status_->seconds() + 1);
+    clock_.scheduleTaskDelay(1);
+  }
+
+  Pelto::Ptr<Words> status_;
+  Pelto::Subscription subscription_;
+  Ruk::TimerTask clock_{"clock", [this] { tick(); }};
+};
+QEL_DEFINE_TYPE(EchoAgent);
+
+}  // namespace Echo
