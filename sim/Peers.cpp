@@ -1,4 +1,6 @@
 #include "sim/AgentObserver.h"
+#include "sim/Chips.h"
+#include "sim/Coprocessor.h"
 #include "sim/MulticastService.h"
 #include "sim/OutlifPeer.h"
 #include "sim/Peer.h"
@@ -10,6 +12,8 @@ namespace Sim {
 
 // A peer may look up those that stand before it.
 void addPeers(Switch& sw) {
+  sw.addPeer<Chips>();
+  sw.addPeer<Coprocessor>();
   sw.addPeer<SyslogPeer>();
   sw.addPeer<AgentObserver>();
   sw.addPeer<TapAggCli>();

@@ -1,0 +1,26 @@
+#include "DuveMivo/chip/DuveMivoSchanCmd.h"
+
+namespace Hardware::Duve::Mivo {
+
+const Qel::TraceHandle cmdRingTrace("MivoCmdRing");
+
+void DuveMivoSchanCmd::traceFill(const char* className, const SchanAccel::schan_xmsg_user_* msg, ChipType chipType,
+                                 U8 coreId) {
+  TRACE_TO(cmdRingTrace, 8, "{} Msg buf = {} chipType = {} coreId = {}", className, addressText(msg), chipType, coreId);
+}
+
+Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho2() { return fapMaskTypeListFactory({6, 7, 8, 9, 10}); }
+
+Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho3() { return fapMaskTypeListFactory({11, 12, 14}); }
+
+Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho2Jericho3() {
+  return fapMaskTypeListFactory({6, 7, 8, 9, 10, 11, 12, 14});
+}
+
+void cmdBatchEnqHelper(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring,
+                       const Pelto::Ptr<SchanAccel::SchanCmds>& batch) {
+  TRACE_TO(cmdRingTrace, 8, "Num cmds {}", batch->cmd().size());
+  Duve::cmdBatchEnqHelper(ring, batch);
+}
+
+}  // namespace Hardware::Duve::Mivo

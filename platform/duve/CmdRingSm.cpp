@@ -1,0 +1,157 @@
+#include "platform/duve/CmdRingSm.h"
+
+#include "platform/duve/Dmamem.h"
+#include "platform/entities/Coprocessor.h"
+#include "platform/framework/Trace.h"
+#include "platform/statedb/Database.h"
+
+namespace SchanAccel {
+
+QEL_TRACE_FACILITY("CmdRingSm");
+
+CmdRingSm::CmdRingSm(Pelto::String name, Inputs inputs)
+    : Reactor(std::move(name)),
+      inputs_(std::move(inputs)),
+      accelerator_(Vantry::Database::current().service<Accelerator>()),
+      task_("CmdRingSm", callback(&CmdRingSm::run)) {
+  const SchanAccelCmdRing& cmdRing = *inputs_.cmdRing;
+  const auto& configs = inputs_.configStatus->config();
+  const std::span memory(reinterpret_cast<U8*>(static_cast<std::uintptr_t>(cmdRing.dmabufRawPtr)), cmdRing.cmdRingSize);
+  for (const auto& config : configs) {
+    rings_.push_back({config, inputs_.configStatus->status(config), RingMemory(memory, rings_.size(), configs.size())});
+  }
+
+  channel_->bus = Hardware::Duve::DmaMemory::ofProcess();
+  channel_->busAddress = cmdRing.dmabufDmaAddress;
+  channel_->size = cmdRing.cmdRingSize;
+  channel_->ringCount = rings_.size();
+  interrupt_ = channel_->interrupt.onEvent([this](bool) { task_.scheduleTask(); });
+
+  for (Ring& ring : rings_) {
+    watch(ring.config->enqueueVersion, [this, &ring] { handleEnqueueVersion(ring); });
+  }
+  watch(inputs_.coprocessorStatus->coprocessor, &CmdRingSm::handleCoprocessorStatus);
+  watch(hasNotificationActive, &CmdRingSm::catchUp);
+  catchUp();
+}
+
+void CmdRingSm::catchUp() {
+  for (Ring& ring : rings_) {
+    handleEnqueueVersion(ring);
+  }
+  handleCoprocessorStatus();
+}
+
+void CmdRingSm::handleCoprocessorStatus() {
+  const CoprocessorStatus& offered = *inputs_.coprocessorStatus;
+  CoprocessorStatus& attached = *inputs_.attachedCoprocessor;
+  for (const Pelto::String& coprocessorName : attached.coprocessor.keys()) {
+    if (!offered.coprocessorHas(coprocessorName)) {
+      attached.coprocessorDel(coprocessorName);
+    }
+  }
+  Fapmask served;
+  for (const auto& [coprocessorName, coprocessor] : offered.coprocessor) {
+    attached.coprocessorIs(coprocessorName, coprocessor);
+    served |= coprocessor.fapmask;
+  }
+  attached.fapmaskIs(served);
+  task_.scheduleTask();
+}
+
+void CmdRingSm::handleEnqueueVersion(Ring& ring) {
+  const U64 version = ring.config->enqueueVersion();
+  if (std::exchange(ring.announcedVersion, version) == version) {
+    return;
+  }
+  const auto announced = std::make_shared<CmdsStatus>();
+  while (const auto batch = ring.config->cmdBatchDeq()) {
+    for (const auto& cmd : batch->cmd()) {
+      work_.push_back({.ring = &ring, .sequence = ++lastSequence_, .batch = batch, .cmd = cmd});
+    }
+    announced->cmdBatchEnq(batch);
+  }
+  work_.push_back({.ring = &ring, .announced = announced, .announcedVersion = version});
+  task_.scheduleTask();
+}
+
+void CmdRingSm::run() {
+  reapSlots();
+  if (!inputs_.attachedCoprocessor->coprocessor.empty() && firstUnfilled_ < work_.size()) {
+    fillSlots();
+    accelerator_->doorbell.raise(channel_);
+    // Work that needed no slot raises no interrupt.
+    reapSlots();
+  }
+}
+
+void CmdRingSm::fillSlots() {
+  while (firstUnfilled_ < work_.size() && fillSlots(work_[firstUnfilled_])) {
+    ++firstUnfilled_;
+  }
+}
+
+/// Answers false if the ring is full before the last message.
+bool CmdRingSm::fillSlots(Work& work) {
+  if (!work.cmdlets) {
+    work.cmdlets = work.cmd ? work.cmd->cmdlets(inputs_.attachedCoprocessor->fapmask()) : std::vector<Cmdlet>();
+  }
+  const Ring& ring = *work.ring;
+  U64& filled = ring.memory.counters().filled;
+  for (; work.filled < work.cmdlets->size(); ++work.filled, ++filled) {
+    if (filled - ring.reaped == ring.memory.capacity()) {
+      return false;
+    }
+    const Cmdlet& cmdlet = (*work.cmdlets)[work.filled];
+    RingSlot& slot = ring.memory.slot(filled);
+    slot = {.cmdSequence = work.sequence,
+            .headerFormat = work.cmd->headerFormat(),
+            .fapId = cmdlet.fapId.value(),
+            .requestWords = cmdlet.requestWords};
+    work.cmd->fillCmdlet(&slot.message, cmdlet);
+  }
+  return true;
+}
+
+void CmdRingSm::reapSlots() {
+  while (!work_.empty() && reapSlots(work_.front())) {
+    const Work done = std::move(work_.front());
+    work_.pop_front();
+    --firstUnfilled_;
+    complete(done);
+  }
+}
+
+/// Answers whether all its messages have been executed.
+bool CmdRingSm::reapSlots(Work& work) {
+  Ring& ring = *work.ring;
+  for (; work.reaped < work.filled && ring.reaped < ring.memory.counters().executed; ++work.reaped, ++ring.reaped) {
+    const Cmdlet& cmdlet = (*work.cmdlets)[work.reaped];
+    RingSlot& slot = ring.memory.slot(ring.reaped);
+    if (slot.errorState != accelErrorNone) {
+      work.errorState = slot.errorState;
+      work.failedFaps.fapIdIs(slot.fapId, true);
+    }
+    if (cmdlet.replyWords > 0) {
+      work.cmd->readRespFromBuf(slot.message.from(schan_xmsg_user_::headerWord).data());
+    }
+  }
+  return work.cmdlets && work.reaped == work.cmdlets->size();
+}
+
+void CmdRingSm::complete(const Work& work) {
+  if (work.errorState != accelErrorNone &&
+      (!errorHelper() || errorHelper()->handleError(inputs_.accelIndex, work.failedFaps, work.errorState, work.batch,
+                                                    work.cmd) != SchanErrorHelper::expected)) {
+    TRACE(0, "{}: a command failed with error state {} on {}", name(), work.errorState, work.failedFaps);
+    unexpectedErrorsIs(unexpectedErrors() + 1);
+  }
+  if (work.announced) {
+    if (!work.ring->config->ignoreCompletedCmds()) {
+      work.ring->status->cmdsCompletedEnq(work.announced);
+    }
+    work.ring->status->completedVersionIs(work.announcedVersion);
+  }
+}
+
+}  // namespace SchanAccel

@@ -1,0 +1,97 @@
+#include "platform/duve/ExactMatch.h"
+
+#include "platform/duve/Veldra.h"
+
+using SchanAccel::Fapmask;
+using Message = SchanAccel::schan_xmsg_user_;
+
+namespace VoveDed {
+
+EmTableSchanCmdlet::EmTableSchanCmdlet(const Fapmask& fapmask, Pelto::Ptr<const Hardware::Duve::Status> duveStatus,
+                                       PhysicalTableId tableId, Hardware::Duve::CoreInfo coreInfo)
+    : ZoreRavurIdorav(fapmask, std::move(duveStatus)), tableId_(tableId) {
+  coreInfoIs(coreInfo);
+}
+
+void EmTableSchanCmdlet::fillCmdlet(Message* msg, const SchanAccel::Cmdlet& cmdlet) const {
+  ZoreRavurIdorav::fillCmdlet(msg, cmdlet);
+  msg->word[Message::addressWord] = tableId_;
+}
+
+}  // namespace VoveDed
+
+namespace Hardware::Duve {
+namespace {
+
+constexpr AsicUtils::FieldInfo commandField{.name = "command", .offset = 0, .width = 9};
+constexpr AsicUtils::FieldInfo keyField{.name = "key", .offset = 9, .width = 32};
+constexpr AsicUtils::FieldInfo payloadField{.name = "payload", .offset = 64, .width = 32};
+constexpr U32 exemEntryWords = 3;
+
+class ExemWriteCmd final : public VoveDed::EmTableSchanCmdlet {
+ public:
+  ExemWriteCmd(const Fapmask& fapmask, Pelto::Ptr<const Status> duveStatus, const ExemEntry& entry, EmCmdType cmdType)
+      : EmTableSchanCmdlet(fapmask, std::move(duveStatus), ExemEntry::physicalTable),
+        entry_(entry),
+        cmdType_(cmdType) {}
+
+  U32 dwc_write() const override { return Message::exactMatchImageWord + exemEntryWords; }
+
+  void fillSchanCmdlet(Message* msg, const FapRevision&, U8) const override {
+    fillCmdletHeader(msg, SchanAccel::opcodeExactMatch, 0, 0, exemEntryWords * SchanAccel::wordBytes);
+    const auto put = [image = msg->from(Message::exactMatchImageWord)](const AsicUtils::FieldInfo& field, U32 number) {
+      Raw1024 value;
+      value.bitsIs(0, field.width, number);
+      field.encode(image, value);
+    };
+    put(commandField, cmdType_ == emCmdAdd ? VoveDed::emInsert : VoveDed::emDelete);
+    put(keyField, entry_.key.key);
+    put(payloadField, entry_.payload.word());
+  }
+
+ private:
+  ExemEntry entry_;
+  EmCmdType cmdType_;
+};
+
+/// An entry in the hardware shadow; all zeros where there is none.
+struct ShadowEntry {
+  Fapmask fapmask;
+  U32 key = 0;
+  U32 payload = 0;
+};
+
+}  // namespace
+
+std::vector<AsicUtils::FieldInfo> ExemEntry::fields() { return {commandField, keyField, payloadField}; }
+
+Pelto::Ptr<ZoreRavurIdorav> exemWriteCmdFactory(const Fapmask& fapmask, Pelto::Ptr<const Status> duveStatus,
+                                                const ExemEntry& entry, EmCmdType cmdType) {
+  return std::make_shared<ExemWriteCmd>(fapmask, std::move(duveStatus), entry, cmdType);
+}
+
+U32 ExemTableMirrorOnCongestion::size() const { return maxEntries_ * U32{sizeof(ShadowEntry)}; }
+
+void ExemTableMirrorOnCongestion::addExemEntry(const ExemKeyCongestion& key,
+                                               const ExemPayloadMirrorActionProfile& payload) {
+  exemEntry_.insert_or_assign(key.key, ExemEntry{key, payload});
+  updateShadow();
+}
+
+void ExemTableMirrorOnCongestion::deleteExemEntry(const ExemKeyCongestion& key) {
+  exemEntry_.erase(key.key);
+  updateShadow();
+}
+
+void ExemTableMirrorOnCongestion::updateShadow() const {
+  std::vector<ShadowEntry> shadow;
+  for (const auto& [key, entry] : exemEntry_) {
+    shadow.push_back({entry.key.fapmask(), key, entry.payload.word()});
+  }
+  shadow.resize(maxEntries_);
+  if (veldraChunk()) {
+    veldraChunk()->write(veldraOffset(), shadow.data(), size());
+  }
+}
+
+}  // namespace Hardware::Duve

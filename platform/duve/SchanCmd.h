@@ -1,0 +1,104 @@
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "platform/duve/FapRevision.h"
+#include "platform/duve/Fapmask.h"
+#include "platform/duve/SchanMessage.h"
+
+namespace SchanAccel {
+
+/// One message of a command, before it is filled.
+struct Cmdlet {
+  Hardware::Duve::FapId fapId;
+  Hardware::Duve::FapRevision fapRev;
+  U8 coreId = 0;
+  /// Which of the command's messages for this core it is.
+  U32 index = 0;
+  U8 requestWords = 0;
+  /// 0 if the command takes no reply.
+  U8 replyWords = 0;
+};
+
+/// A command as a ring sees it: something that makes messages and takes their replies.
+class SchanCmdBase : public Pelto::Node {
+ public:
+  virtual const Fapmask& fapmask() const = 0;
+  virtual U32 headerFormat() const = 0;
+
+  /// Its messages for the FAPs that can be reached, in order.
+  virtual std::vector<Cmdlet> cmdlets(const Fapmask& attached) const = 0;
+  /// The message is zero to begin with.
+  virtual void fillCmdlet(schan_xmsg_user_* msg, const Cmdlet& cmdlet) const = 0;
+  /// `reply` is a whole message: a header word, then the image.
+  virtual void readRespFromBuf(U8* /*reply*/) {}
+
+  static void fillCmdletHeader(schan_xmsg_user_* msg, U32 opcode, U32 accType, U32 dstBlk, U32 dataBytes) {
+    msg->word[schan_xmsg_user_::headerWord] = RequestHeader{opcode, accType, dstBlk, dataBytes}.encode();
+  }
+};
+
+class SchanCmd : public SchanCmdBase {};
+
+}  // namespace SchanAccel
+
+namespace Hardware::Duve {
+
+struct Status;
+
+/// A mask type stands for the FAPs of the major revision of its number.
+using FapMaskType = FapRevMajor;
+
+class FapMaskTypeList {
+ public:
+  const std::set<FapMaskType>& maskType() const { return maskType_; }
+  void maskTypeIs(FapMaskType type, bool member) {
+    member ? void(maskType_.insert(type)) : void(maskType_.erase(type));
+  }
+
+ private:
+  std::set<FapMaskType> maskType_;
+};
+
+Pelto::Ptr<FapMaskTypeList> fapMaskTypeListFactory(std::initializer_list<FapMaskType> types = {});
+
+/// The base of every chip command. It goes to each FAP of its mask whose type it lists, and there to the core that
+/// `coreInfo` names, or to all. A subclass says how long its message is, and fills it.
+class ZoreRavurIdorav : public SchanAccel::SchanCmd {
+ public:
+  ZoreRavurIdorav(const SchanAccel::Fapmask& fapmask, Pelto::Ptr<const Status> duveStatus);
+
+  const SchanAccel::Fapmask& fapmask() const final { return fapmask_; }
+  const Pelto::Ptr<const Status>& duveStatus() const { return duveStatus_; }
+  U32 headerFormat() const final { return headerFormat_; }
+
+  /// Core 0 unless it is set before the command is enqueued. A FAP that lacks the core is passed over.
+  CoreInfo coreInfo() const { return coreInfo_; }
+  void coreInfoIs(CoreInfo coreInfo) { coreInfo_ = coreInfo; }
+
+  /// By default, all of Jericho2 and Jericho3.
+  virtual Pelto::Ptr<FapMaskTypeList> fapMaskTypesList() const;
+
+  // Lengths in 32-bit words, header included. A FAP for which the request has none gets no message.
+  virtual U32 dwc_write() const { return 0; }
+  virtual U32 duve_dwc_write(const FapRevision&) const { return dwc_write(); }
+  virtual U32 duve_dwc_read(const FapRevision&) const { return 0; }
+
+  virtual void fillSchanCmdlet(SchanAccel::schan_xmsg_user_* msg, const FapRevision& fapRev, U8 coreId) const = 0;
+
+  /// A command of several messages for each core says how many, and tells them apart in `fillCmdlet`.
+  virtual U32 cmdletCount(const FapRevision&) const { return 1; }
+  std::vector<SchanAccel::Cmdlet> cmdlets(const SchanAccel::Fapmask& attached) const final;
+  void fillCmdlet(SchanAccel::schan_xmsg_user_* msg, const SchanAccel::Cmdlet& cmdlet) const override {
+    fillSchanCmdlet(msg, cmdlet.fapRev, cmdlet.coreId);
+  }
+
+ private:
+  SchanAccel::Fapmask fapmask_;
+  Pelto::Ptr<const Status> duveStatus_;
+  U32 headerFormat_;
+  CoreInfo coreInfo_ = 0;
+};
+
+}  // namespace Hardware::Duve

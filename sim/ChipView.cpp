@@ -1,0 +1,168 @@
+#include "sim/ChipView.h"
+
+#include <algorithm>
+
+#include "platform/duve/ExactMatch.h"
+#include "platform/duve/SchanMessage.h"
+#include "platform/framework/Codec.h"
+#include "sim/Chips.h"
+
+namespace Sim {
+namespace {
+
+using AsicUtils::FieldInfo;
+using Image = ChipStore::Image;
+using Qel::Value;
+
+constexpr int numberBits = 64;
+
+struct EntryKey {
+  U16 instance = 0;
+  U32 array = 0;
+  U64 index = 0;
+
+  QEL_FIELDS(instance, array, index);
+  auto operator<=>(const EntryKey&) const = default;
+};
+
+Value decodeField(const FieldInfo& field, const Image& image) {
+  const Raw1024 value = field.decode(image);
+  return field.width > numberBits ? Qel::encode(value) : Qel::encode(value.bits(0, numberBits));
+}
+
+void encodeField(const FieldInfo& field, Image& image, const Value& change) {
+  Raw1024 value;
+  if (field.width > numberBits && !change.isNull() && change.asText().starts_with("0x")) {
+    Qel::decodeInto(value, change);
+  } else {
+    value.bitsIs(0, numberBits, Qel::decode<U64>(change));
+  }
+  if (!field.encode(image, value)) {
+    change.reject(Qel::format("{} does not fit the {} bits of '{}'", change, field.width, field.name));
+  }
+}
+
+/// The entries of one layout in one chip.
+class Table {
+ public:
+  Table(ChipStore& chip, const Pelto::String& name) : chip_(chip), name_(name) {
+    if (name == Hardware::Duve::ExemEntry::layoutName) {
+      fields_ = Hardware::Duve::ExemEntry::fields();
+      return;
+    }
+    const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(name);
+    if (!accessorClass) {
+      throw Qel::ValueError(0, Qel::format("unknown accessor class '{}'", name));
+    }
+    fields_ = accessorClass->fields(chip.chipType());
+    if (!accessorClass->isExactMatch()) {
+      addressed_ = accessorClass;
+    }
+  }
+
+  Value read() const {
+    Value result = Value::map();
+    for (auto& [key, image] : entries()) {
+      image.resize(SchanAccel::schan_xmsg_user_::size);
+      Value entry = Value::map();
+      for (const FieldInfo& field : fields_) {
+        entry.add(Pelto::String(field.name), decodeField(field, image));
+      }
+      result.add(Qel::encodeKey(key), std::move(entry));
+    }
+    return result;
+  }
+
+  /// Without `store` it only rejects what does not fit.
+  void patch(const Value& change, bool store) {
+    if (store && !addressed_) {
+      change.reject("exact-match entries can only be read");
+    }
+    for (const auto& [text, entryChange] : change.asMap()) {
+      const auto location = locate(Qel::decodeKey<EntryKey>(text, entryChange.line));
+      if (addressed_ && !location) {
+        entryChange.reject(Qel::format("{} of a {} has no entry {}", name_, chip_.chipType(), text));
+      }
+      const Image image = patched(location, entryChange);
+      if (store) {
+        chip_.write(*location, image);
+      }
+    }
+  }
+
+ private:
+  U32 arrayElements() const { return addressed_->create(chip_.chipType())->arrayElements(); }
+
+  std::map<EntryKey, Image> entries() const {
+    std::map<EntryKey, Image> result;
+    if (!addressed_) {
+      for (const auto& [key, image] : chip_.exactMatch()) {
+        if (key.layout == name_) {
+          result[{.array = key.physicalTable, .index = key.key}] = image;
+        }
+      }
+      return result;
+    }
+    for (const AsicUtils::Position& at : addressed_->positions(chip_.chipType())) {
+      for (const auto& entry : chip_.entries(*ChipStore::Location::of(*addressed_, chip_.chipType(), at), 1)) {
+        result[{at.identifier, at.variant * arrayElements() + at.arrayIndex, at.tableEntry}] = entry.second;
+      }
+    }
+    return result;
+  }
+
+  std::optional<ChipStore::Location> locate(const EntryKey& key) const {
+    const U32 variants = addressed_ ? addressed_->variantCount(chip_.chipType()) : 0;
+    if (variants == 0 || key.array >= variants * arrayElements() || !std::in_range<U32>(key.index)) {
+      return std::nullopt;
+    }
+    return ChipStore::Location::of(*addressed_, chip_.chipType(),
+                                   {.variant = static_cast<U8>(key.array / arrayElements()),
+                                    .identifier = key.instance,
+                                    .arrayIndex = static_cast<U16>(key.array % arrayElements()),
+                                    .tableEntry = static_cast<U32>(key.index)});
+  }
+
+  Image patched(const std::optional<ChipStore::Location>& location, const Value& change) const {
+    if (change.isNull()) {
+      return {};
+    }
+    constexpr std::size_t size = SchanAccel::schan_xmsg_user_::size;
+    Image image = location ? chip_.read(*location, size) : Image(size);
+    for (const auto& [fieldName, value] : change.asMap()) {
+      const auto field = std::ranges::find(fields_, fieldName, &FieldInfo::name);
+      if (field == fields_.end()) {
+        value.reject(Qel::format("{} of a {} has no field '{}'", name_, chip_.chipType(), fieldName));
+      }
+      encodeField(*field, image, value);
+    }
+    return image;
+  }
+
+  ChipStore& chip_;
+  Pelto::String name_;
+  std::vector<FieldInfo> fields_;
+  /// Null if the entries are found by key.
+  const AsicUtils::AccessorClass* addressed_ = nullptr;
+};
+
+Table tableAt(Chips& chips, const Pelto::String& rest) {
+  // A FAP's name may hold slashes.
+  const std::size_t slash = rest.rfind('/');
+  if (slash == Pelto::String::npos) {
+    throw Qel::ValueError(0, "expected sim/chip/<FAP>/<accessor class>");
+  }
+  return {chips.named(rest.substr(0, slash)), rest.substr(slash + 1)};
+}
+
+}  // namespace
+
+Value ChipView::read(const Pelto::String& rest) { return tableAt(chips_, rest).read(); }
+
+void ChipView::patch(const Pelto::String& rest, const Value& change) { tableAt(chips_, rest).patch(change, true); }
+
+void ChipView::checkExpectation(const Pelto::String& rest, const Value& expected) {
+  tableAt(chips_, rest).patch(expected.isNull() ? Value::map() : expected, false);
+}
+
+}  // namespace Sim

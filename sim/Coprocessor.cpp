@@ -1,0 +1,95 @@
+#include "sim/Coprocessor.h"
+
+#include <algorithm>
+
+#include "platform/duve/Dmamem.h"
+#include "platform/framework/Reflection.h"
+#include "sim/ChipPort.h"
+#include "sim/Chips.h"
+#include "sim/Switch.h"
+
+namespace Sim {
+
+using namespace SchanAccel;
+
+QEL_DEFINE(CoprocessorKnobs);
+
+namespace {
+
+RingSlot& nextSlot(const RingMemory& ring) { return ring.slot(ring.counters().executed); }
+
+/// The ring whose next message belongs to the oldest command; null if all are empty.
+const RingMemory* oldest(const std::vector<RingMemory>& rings) {
+  const RingMemory* result = nullptr;
+  for (const RingMemory& ring : rings) {
+    if (ring.counters().executed < ring.counters().filled &&
+        (!result || nextSlot(ring).cmdSequence < nextSlot(*result).cmdSequence)) {
+      result = &ring;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+Coprocessor::Coprocessor(Switch& sw)
+    : chips_(sw.peer<Chips>()),
+      knobs_(sw.entity<CoprocessorKnobs>(coprocessorKnobsPath)),
+      doorbell_(sw.database().service<Accelerator>()->doorbell.onEvent(
+          [this](const Pelto::Ptr<Channel>& channel) { handleDoorbell(channel); })) {
+  watch(knobs_->attached, [this] { task_.scheduleTask(); });
+  watch(knobs_->hold, [this] { task_.scheduleTask(); });
+}
+
+void Coprocessor::handleDoorbell(const Pelto::Ptr<Channel>& channel) {
+  if (std::ranges::none_of(clients_, [&](const Client& client) { return client.channel.lock() == channel; })) {
+    clients_.push_back({channel});
+  }
+  task_.scheduleTask();
+}
+
+void Coprocessor::run() {
+  if (knobs_->hold() || !knobs_->attached()) {
+    return;
+  }
+  std::erase_if(clients_, [](const Client& client) { return client.channel.expired(); });
+  for (Client& client : clients_) {
+    drain(client, *client.channel.lock());
+  }
+}
+
+void Coprocessor::drain(Client& client, const Channel& channel) {
+  std::vector<RingMemory> rings;
+  for (std::size_t index = 0; index < channel.ringCount; ++index) {
+    rings.emplace_back(channel.bus->at(channel.busAddress, channel.size), index, channel.ringCount);
+  }
+  if (!oldest(rings)) {
+    return;
+  }
+  while (const RingMemory* ring = oldest(rings)) {
+    execute(client, nextSlot(*ring), *channel.bus);
+    ++ring->counters().executed;
+  }
+  channel.interrupt.raise(true);
+}
+
+void Coprocessor::execute(Client& client, RingSlot& slot, Hardware::Duve::DmaMemory& bus) {
+  if (std::exchange(client.cmdSequence, slot.cmdSequence) != slot.cmdSequence) {
+    client.failure = static_cast<AccelErrorState>(knobs_->failNext());
+    knobs_->failNextIs(accelErrorNone);
+  }
+  U32& header = slot.message.word[schan_xmsg_user_::headerWord];
+  const U32 opcode = RequestHeader::decode(header).opcode;
+  slot.errorState = client.failure;
+  if (slot.errorState == accelErrorNone) {
+    ChipStore* chip = chips_.chip(Hardware::Duve::FapId(slot.fapId));
+    slot.errorState = chip ? executeRequest(*chip, slot.message, slot.requestWords, bus) : accelErrorNoSuchFap;
+  }
+  const bool failed = slot.errorState != accelErrorNone;
+  if (failed) {
+    slot.message = {};
+  }
+  header = replyHeader(slot.headerFormat, opcode, failed);
+}
+
+}  // namespace Sim

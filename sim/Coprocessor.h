@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/duve/Accelerator.h"
+#include "platform/framework/Task.h"
+#include "sim/Peer.h"
+
+namespace Sim {
+
+class Chips;
+
+inline constexpr const char* coprocessorKnobsPath = "sim/coprocessor";
+
+struct CoprocessorKnobs : Qel::Entity {
+  QEL_ENTITY(CoprocessorKnobs);
+  /// While this is clear the switch publishes no coprocessor, and the agent keeps its batches.
+  QEL_ATTR(bool, attached, true);
+  /// Messages wait in the rings, and run in their order once this is cleared.
+  QEL_ATTR(bool, hold);
+  /// An error state with which the next command fails, on all its FAPs and cores. It then goes back to 0.
+  QEL_ATTR(U8, failNext);
+};
+
+/// Executes the messages of the command rings on the chips, from a task, in the order of their commands.
+class Coprocessor : public Peer {
+ public:
+  explicit Coprocessor(Switch& sw);
+
+  void handleAgentKilled() override { clients_.clear(); }
+
+ private:
+  struct Client {
+    std::weak_ptr<SchanAccel::Channel> channel;
+    /// The command that is being executed, and the error state with which it is made to fail.
+    U64 cmdSequence = 0;
+    SchanAccel::AccelErrorState failure = SchanAccel::accelErrorNone;
+  };
+
+  void handleDoorbell(const Pelto::Ptr<SchanAccel::Channel>& channel);
+  void run();
+  void drain(Client& client, const SchanAccel::Channel& channel);
+  void execute(Client& client, SchanAccel::RingSlot& slot, Hardware::Duve::DmaMemory& bus);
+
+  Chips& chips_;
+  Pelto::Ptr<CoprocessorKnobs> knobs_;
+  std::vector<Client> clients_;
+  Pelto::Subscription doorbell_;
+  Ruk::Task task_{"Coprocessor", [this] { run(); }};
+};
+
+}  // namespace Sim
