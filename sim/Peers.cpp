@@ -1,17 +1,23 @@
 #include "sim/AgentObserver.h"
+#include "sim/Chassis.h"
 #include "sim/Chips.h"
 #include "sim/Coprocessor.h"
+#include "sim/LagPeer.h"
 #include "sim/MulticastService.h"
 #include "sim/OutlifPeer.h"
 #include "sim/Peer.h"
 #include "sim/Switch.h"
 #include "sim/SyslogPeer.h"
+#include "sim/SystemPeer.h"
 #include "sim/TapAggCli.h"
 
 namespace Sim {
 
 // A peer may look up those that stand before it.
 void addPeers(Switch& sw) {
+  sw.addPeer<Chassis>();
+  sw.addPeer<SystemPeer>();
+  sw.addPeer<LagPeer>();
   sw.addPeer<Chips>();
   sw.addPeer<Coprocessor>();
   sw.addPeer<SyslogPeer>();

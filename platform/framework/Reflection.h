@@ -260,6 +260,29 @@ struct Reflector {
   [[gnu::always_inline]] static void visitLine(Anything, Anything, long) {}
 };
 
+namespace Impl {
+
+template <int Offset, class T, class Action>
+void zipLine(const T& source, T& target, const Action& action) {
+  const auto ignore = [](std::string_view, const auto&) {};
+  if constexpr (constexpr Line<T::qelFirstLine + Offset> line; requires { source.qelReflect(line, ignore); }) {
+    const auto withSource = [&]<class A>(std::string_view, const A& from) {
+      const auto withTarget = [&](std::string_view, const A& to) { action(from, const_cast<A&>(to)); };
+      target.qelReflect(Line<T::qelFirstLine + Offset>(), withTarget);
+    };
+    source.qelReflect(line, withSource);
+  }
+}
+
+}  // namespace Impl
+
+/// Calls `action(from, to)` with each attribute that `T` itself declares, as `source` and `target` have it, in order.
+template <class T, class Action>
+void zipAttributes(const T& source, T& target, const Action& action) {
+  [&]<int... Offset>(std::integer_sequence<int, Offset...>) { (Impl::zipLine<Offset>(source, target, action), ...); }
+  (std::make_integer_sequence<int, Reflector::lineCount>());
+}
+
 }  // namespace Qel
 
 /// Defines, inside its namespace, the reflection of a class that opens with `QEL_TYPE`, and registers it by name.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/entities/DuveStatus.h"
+#include "platform/framework/Reactor.h"
+#include "platform/framework/Task.h"
+
+namespace Hardware::Duve {
+
+/// Keeps a copy of the Duve status that never shows a port map half changed. What changes while `portMapValid` is clear
+/// is held back until it is set again; then entries go from the top down, and come from the bottom up.
+class ConsistentDuveStatusSm : public Qel::Reactor {
+ public:
+  ConsistentDuveStatusSm(Pelto::Ptr<const Status> duveStatus, Pelto::Ptr<Status> consistentDuveStatus);
+  ~ConsistentDuveStatusSm() override;
+
+  const Pelto::Ptr<Status>& consistentDuveStatus() const { return consistentDuveStatus_; }
+
+ private:
+  /// What one attribute of the copy has yet to take over.
+  struct Mirror;
+
+  template <class T>
+  void mirror(const Qel::Attr<T>& from, Qel::Attr<T>& to);
+  template <class K, class V>
+  void mirror(const Qel::Map<K, V>& from, Qel::Map<K, V>& to);
+  void refresh();
+
+  Pelto::Ptr<const Status> duveStatus_;
+  Pelto::Ptr<Status> consistentDuveStatus_;
+  std::vector<Mirror> mirrors_;
+};
+
+/// Calls its callback once, from the event loop, when the status has a valid port map.
+class DuveStatusWaitSm : public Qel::Reactor {
+ public:
+  DuveStatusWaitSm(Pelto::Ptr<const Status> duveStatus, std::function<void()> onConsistent);
+
+ private:
+  void check();
+
+  Pelto::Ptr<const Status> duveStatus_;
+  std::function<void()> onConsistent_;
+  Ruk::Task task_;
+};
+
+}  // namespace Hardware::Duve

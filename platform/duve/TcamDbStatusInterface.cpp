@@ -1,0 +1,30 @@
+#include "platform/duve/TcamDbStatusInterface.h"
+
+#include "platform/duve/StatusQueries.h"
+#include "platform/framework/Process.h"
+
+namespace VazaVivo {
+
+Pelto::Ptr<TcamDbStatusInterface> TcamDbStatusInterface::tcamDbStatusInterface() {
+  return AgentBase::Process::current().instance<TcamDbStatusInterface>();
+}
+
+Pelto::Ptr<const TcamDbInfo> TcamDbStatusInterface::getDbInfo(Database database, Hardware::Duve::FapId fap) const {
+  if (!hwDuveStatus() || !pmfInfo()) {
+    return nullptr;
+  }
+  const auto slices = pmfInfo()->entity<TcamDbStatusDirBySlice>(tcamDbStatusName);
+  const auto profile = slices ? slices->tcamDbStatusDir(fapIdToSliceId(fap, *hwDuveStatus())) : nullptr;
+  return profile ? profile->dbInfo(database) : nullptr;
+}
+
+}  // namespace VazaVivo
+
+namespace Hardware::Duve::ZavaRureraLib {
+
+bool tcamAllTapAggSupportsOutlifAction(FapId fap) {
+  const auto info = VazaVivo::TcamDbStatusInterface::tcamDbStatusInterface()->getDbInfo(VazaVivo::dbTapPort, fap);
+  return info && info->actionHas(VazaVivo::actionOutlif);
+}
+
+}  // namespace Hardware::Duve::ZavaRureraLib

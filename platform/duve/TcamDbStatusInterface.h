@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/entities/DuveStatus.h"
+#include "platform/entities/VazaVivo.h"
+#include "platform/framework/Dir.h"
+
+namespace VazaVivo {
+
+/// The child of the PMF information that holds the slices' TCAM profiles.
+inline constexpr const char* tcamDbStatusName = "tcamDbStatusDirBySlice";
+
+/// Answers what each FAP's TCAM profile holds. A process has one.
+class TcamDbStatusInterface : public Pelto::Node {
+ public:
+  static Pelto::Ptr<TcamDbStatusInterface> tcamDbStatusInterface();
+
+  QEL_ATTR(Pelto::Ptr<const Hardware::Duve::Status>, hwDuveStatus);
+  QEL_ATTR(Pelto::Ptr<const Qel::Dir>, pmfInfo);
+
+  /// Null if the FAP is unknown or its profile lacks the database, and until both attributes are set.
+  Pelto::Ptr<const TcamDbInfo> getDbInfo(Database database, Hardware::Duve::FapId fap) const;
+};
+
+}  // namespace VazaVivo
+
+namespace Hardware::Duve::ZavaRureraLib {
+
+/// Whether a tap port's TCAM entry on this FAP can set an outlif, which a single-port destination needs.
+bool tcamAllTapAggSupportsOutlifAction(FapId fap);
+
+}  // namespace Hardware::Duve::ZavaRureraLib

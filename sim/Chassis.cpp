@@ -1,0 +1,227 @@
+#include "sim/Chassis.h"
+
+#include "platform/duve/StatusQueries.h"
+#include "platform/framework/Reflection.h"
+#include "sim/Switch.h"
+
+namespace Sim {
+
+using namespace Hardware::Duve;
+
+namespace {
+
+constexpr U32 firstSystemPort = 256;
+constexpr U32 replicationMaxMembers = 64;
+constexpr const char* coprocessorName = "coprocessor0";
+
+/// A FAP's n-th port takes its n-th MAC and SerDes. A port beyond the last has neither.
+std::size_t macCount(Hardware::ChipType chipType) {
+  switch (chipType) {
+    case Hardware::BCM88690_B0: return 96;
+    case Hardware::BCM88800_A0: return 128;
+    case Hardware::BCM88850_A0: return 144;
+    case Hardware::BCM88859_A2: return 72;
+    case Hardware::BCM88480_A0:
+    case Hardware::BCM88480_B0: return 52;
+    default: return PortList::maxSize;
+  }
+}
+
+/// `map` becomes `wanted` by its differences, removals first.
+template <class K, class V>
+void assign(Qel::Map<K, V>& map, const std::map<K, V>& wanted) {
+  for (const K& key : map.keys()) {
+    if (!wanted.contains(key)) {
+      map.del(key);
+    }
+  }
+  for (const auto& [key, value] : wanted) {
+    map.is(key, value);
+  }
+}
+
+}  // namespace
+
+QEL_DEFINE(SwitchKnobs);
+
+Chassis::Chassis(Switch& sw)
+    : knobs_(sw.entity<SwitchKnobs>("sim/switch")),
+      status_(sw.entity<Status>(statusPath)),
+      fruConfig_(sw.entity<FruConfig>("hardware/duve/system/config/fru")),
+      coprocessors_(sw.entity<SchanAccel::CoprocessorStatusAttrLog>(SchanAccel::coprocessorStatusPath)) {
+  const auto redundancy = sw.entity<Redundancy::RedundancyStatus>(Redundancy::statusPath);
+  const auto publishRole = [this, redundancy] { redundancy->modeIs(knobs_->role()); };
+  redundancy->protocolIs(Redundancy::Protocol::simplex);
+  publishRole();
+  watch(knobs_->role, publishRole);
+
+  sw.entity<TcamSchan::TcamCopReadyStatus>(TcamSchan::copReadyStatusPath)->readyIs(coprocessorName);
+  status_->replicateModeMaxMembersIs(replicationMaxMembers);
+  status_->ingressReplicationMaxMembersIs(replicationMaxMembers);
+  changePortMap([&] {
+    for (const FapConfig& fap : sw.config().faps) {
+      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports});
+      addFap(fap.name, knobs_->fap(fap.name));
+    }
+  });
+  watch(knobs_->fap, &Chassis::handleFap);
+}
+
+void Chassis::handleFap(const Pelto::String& name, const FapKnobs* old) {
+  const std::optional<FapKnobs> knobs = knobs_->fap.get(name);
+  if (const auto fap = status_->fapId.get(name)) {
+    if (knobs && old && knobs->chip == old->chip && knobs->slot == old->slot) {
+      return changePortMap([&] { portsIs(*fap, knobs->ports.ports); });
+    }
+    changePortMap([&] { removeFap(name); });
+  }
+  if (knobs && knobs->chip.type != Hardware::chipTypeUnknown) {
+    changePortMap([&] { addFap(name, *knobs); });
+  }
+}
+
+void Chassis::changePortMap(const std::function<void()>& changes) {
+  status_->portMapValidIs(false);
+  changes();
+  publishCoprocessor();
+  status_->portMapVersionNumberIs(status_->portMapVersionNumber() + 1);
+  status_->portMapValidIs(true);
+  for (const auto& [slot, slice] : status_->sliceId) {
+    summariseSlot(slot, SlotState::ready);
+  }
+}
+
+void Chassis::addFap(const Pelto::String& name, const FapKnobs& knobs) {
+  const std::optional<U32> number = fapIds_.alloc();
+  if (!number) {
+    return;
+  }
+  const FapId fap(*number);
+  const FapRevision revision(knobs.chip.type);
+  const Fru::SlotId slot = slotIs(knobs.slot);
+  status_->fapTypeIs(fap, revision.fapType());
+  status_->numCoresIs(fap, revision.numCores());
+  status_->fapNameIs(fap, name);
+  status_->fapSlotIdIs(fap, slot);
+  status_->fapRevisionIs(fap, revision);
+  summariseRevisions();
+  portsIs(fap, knobs.ports.ports);
+  status_->fapIdIs(name, fap);
+  summariseSlot(slot, SlotState::initializing);
+}
+
+void Chassis::removeFap(const Pelto::String& name) {
+  const FapId fap = status_->fapId(name);
+  const Fru::SlotId slot = status_->fapSlotId(fap);
+  status_->forwardingEngineEncryptionDel(fap);
+  status_->fapIdDel(name);
+  summariseSlot(slot, SlotState::ready);
+  portsIs(fap, {});
+  status_->fapRevisionDel(fap);
+  summariseRevisions();
+  status_->fapSlotIdDel(fap);
+  status_->fapNameDel(fap);
+  status_->numCoresDel(fap);
+  status_->fapTypeDel(fap);
+  fapIds_.free(fap);
+}
+
+Fru::SlotId Chassis::slotIs(const Pelto::String& slice) {
+  for (const auto& [slot, known] : status_->sliceId) {
+    if (known == slice) {
+      return slot;
+    }
+  }
+  const auto slot = static_cast<Fru::SlotId>(fruConfig_->lastLinecardSlotId() + 1);
+  status_->sliceIdIs(slot, slice);
+  fruConfig_->lastLinecardSlotIdIs(slot);
+  return slot;
+}
+
+void Chassis::summariseRevisions() {
+  std::map<FapRevision, SchanAccel::Fapmask> fapmasks;
+  std::map<FapRevMajor, FapType> majors;
+  for (const auto& [fap, revision] : status_->fapRevision) {
+    fapmasks[revision].fapIdIs(fap, true);
+    majors[revision.revMajor()] = revision.fapType();
+  }
+  assign(status_->fapRevisionFapmask, fapmasks);
+  assign(status_->fapRevMajor, majors);
+  status_->oldestFapInSystemIs(majors.empty() ? fapTypeUnknown : majors.begin()->second);
+}
+
+void Chassis::summariseSlot(Fru::SlotId slot, SlotState state) {
+  SlotInfo info{.state = state};
+  for (const auto& [name, fap] : status_->fapId) {
+    if (status_->fapSlotId(fap) == slot) {
+      info.firstFapId = std::min(info.firstFapId, fap);
+      ++info.numFaps;
+    }
+  }
+  const Pelto::String slice = status_->sliceId(slot);
+  info.numFaps > 0 ? status_->slotInfoIs(slice, info) : status_->slotInfoDel(slice);
+}
+
+void Chassis::publishCoprocessor() {
+  const SchanAccel::Fapmask faps = getSystemFapmask(*status_);
+  faps.empty() ? coprocessors_->coprocessorDel(coprocessorName)
+               : coprocessors_->coprocessorIs(coprocessorName, {faps.firstFapId(), faps});
+}
+
+void Chassis::portsIs(FapId fap, const std::vector<Vorin::IntfId>& ports) {
+  // A port that moves is withdrawn and placed again; the agent's consistent copy sees only the move.
+  const auto& places = status_->portMapToIntfId();
+  const PortMap firstPlace{fap, FapPortId(0), LocalCoreId(0)};
+  std::vector<Vorin::IntfId> leaving;
+  for (auto place = places.lower_bound(firstPlace); place != places.end() && place->first.fapId == fap; ++place) {
+    const U32 index = place->first.fapPortId - 1;
+    if (index >= ports.size() || ports[index] != place->second) {
+      leaving.push_back(place->second);
+    }
+  }
+  for (const Vorin::IntfId intf : leaving) {
+    withdrawPort(intf);
+  }
+  for (U32 index = 0; index < ports.size(); ++index) {
+    placePort(ports[index], fap, index);
+  }
+}
+
+void Chassis::placePort(Vorin::IntfId intf, FapId fap, U32 index) {
+  const PortMap place{fap, FapPortId(index + 1), LocalCoreId(index % std::max<U32>(status_->numCores(fap), 1))};
+  if (status_->portMapToIntfId(place) == intf) {
+    return;
+  }
+  // It may still be on another FAP.
+  withdrawPort(intf);
+  const SystemPhyPortId systemPort =
+      systemPorts_.try_emplace(intf, firstSystemPort + systemPorts_.size()).first->second;
+  status_->portMapIs(systemPort, place);
+  status_->coreMapIs(systemPort, {fap, place.core});
+  status_->sppidToIntfIdIs(systemPort, intf);
+  status_->portMapToIntfIdIs(place, intf);
+  status_->intfIdToSystemTcamIdIs(intf, getSystemTcamId(fap, place.core));
+  if (index < macCount(status_->fapRevision(fap).chipType())) {
+    status_->nifPortIdIs(intf, index);
+    status_->primarySerdesIdIs(intf, index);
+  }
+  status_->systemPhyPortIdIs(intf, systemPort);
+}
+
+void Chassis::withdrawPort(Vorin::IntfId intf) {
+  const auto known = systemPorts_.find(intf);
+  if (known == systemPorts_.end()) {
+    return;
+  }
+  const SystemPhyPortId systemPort = known->second;
+  status_->systemPhyPortIdDel(intf);
+  status_->primarySerdesIdDel(intf);
+  status_->nifPortIdDel(intf);
+  status_->intfIdToSystemTcamIdDel(intf);
+  status_->portMapToIntfIdDel(status_->portMap(systemPort));
+  status_->sppidToIntfIdDel(systemPort);
+  status_->coreMapDel(systemPort);
+  status_->portMapDel(systemPort);
+}
+
+}  // namespace Sim

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/entities/Coprocessor.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/entities/Redundancy.h"
+#include "platform/framework/Bitmap.h"
+#include "sim/Peer.h"
+#include "sim/SwitchConfig.h"
+
+namespace Sim {
+
+/// A FAP of `sim/switch`. It is fitted once it has a chip.
+struct FapKnobs {
+  Chip chip;
+  Pelto::String slot = FapConfig().slot;
+  PortList ports;
+
+  QEL_FIELDS(chip, slot, ports);
+  bool operator==(const FapKnobs&) const = default;
+};
+
+/// `sim/switch`.
+struct SwitchKnobs : Qel::Entity {
+  QEL_ENTITY(SwitchKnobs);
+  QEL_ATTR(Redundancy::Mode, role, Redundancy::Mode::active);
+  /// Another chip or slot replaces the FAP; other ports only change its port map.
+  QEL_MAP(Pelto::String, FapKnobs, fap);
+};
+
+/// The chip agents' stand-in: it publishes the FAPs of `sim/switch` in the Duve status, with their slots, their ports
+/// and the one coprocessor that serves them all, and the supervisor's role. A slot keeps its id and a port its system
+/// port for good, so both are the same when their FAP returns.
+class Chassis : public Peer {
+ public:
+  explicit Chassis(Switch& sw);
+
+ private:
+  using FapId = Hardware::Duve::FapId;
+
+  void handleFap(const Pelto::String& name, const FapKnobs* old);
+  /// Makes the changes one version of the port map.
+  void changePortMap(const std::function<void()>& changes);
+
+  void addFap(const Pelto::String& name, const FapKnobs& knobs);
+  void removeFap(const Pelto::String& name);
+  Fru::SlotId slotIs(const Pelto::String& slice);
+  void summariseRevisions();
+  void summariseSlot(Fru::SlotId slot, Hardware::Duve::SlotState state);
+  void publishCoprocessor();
+
+  void portsIs(FapId fap, const std::vector<Vorin::IntfId>& ports);
+  void placePort(Vorin::IntfId intf, FapId fap, U32 index);
+  void withdrawPort(Vorin::IntfId intf);
+
+  Pelto::Ptr<SwitchKnobs> knobs_;
+  Pelto::Ptr<Hardware::Duve::Status> status_;
+  Pelto::Ptr<Hardware::Duve::FruConfig> fruConfig_;
+  Pelto::Ptr<SchanAccel::CoprocessorStatusAttrLog> coprocessors_;
+
+  Ruk::NumAllocator fapIds_{0, SchanAccel::FapId::max};
+  std::map<Vorin::IntfId, Hardware::Duve::SystemPhyPortId> systemPorts_;
+};
+
+}  // namespace Sim
