@@ -23,4 +23,10 @@ void cmdBatchEnqHelper(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring,
   Duve::cmdBatchEnqHelper(ring, batch);
 }
 
+void enqueueAlone(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, Pelto::Ptr<SchanAccel::SchanCmd> cmd) {
+  const auto batch = SchanAccel::schanCmdsFactory();
+  batch->cmdEnq(std::move(cmd));
+  cmdBatchEnqHelper(ring, batch);
+}
+
 }  // namespace Hardware::Duve::Mivo

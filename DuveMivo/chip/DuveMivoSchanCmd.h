@@ -40,4 +40,14 @@ Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho2Jericho3();
 void cmdBatchEnqHelper(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring,
                        const Pelto::Ptr<SchanAccel::SchanCmds>& batch);
 
+/// The same for a batch of one command.
+void enqueueAlone(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, Pelto::Ptr<SchanAccel::SchanCmd> cmd);
+
+/// The command, directed to one core.
+template <class Cmd>
+Pelto::Ptr<Cmd> onCore(LocalCoreId core, Pelto::Ptr<Cmd> cmd) {
+  cmd->coreInfoIs(localCoreIdToCoreInfo(core));
+  return cmd;
+}
+
 }  // namespace Hardware::Duve::Mivo

@@ -16,6 +16,8 @@ enum FapType : U8 {
 
 /// Chips of one major revision share their table layouts: 6 to 10 are Jericho2; 11, 12 and 14 Jericho3.
 using FapRevMajor = U8;
+inline constexpr FapRevMajor revMajorBcm88800 = 7;
+inline constexpr FapRevMajor revMajorBcm88480 = 10;
 
 /// A chip type beyond the last generation is fatal.
 FapType chipTypeToFapType(ChipType chipType);

@@ -5,11 +5,13 @@
 
 namespace DuveTm {
 
+inline constexpr U32 nullQPair = 1024;
+
 /// A port's queues in the traffic manager.
 struct PortTmMap {
   U32 voq = 0;
   U32 inPpPort = 0;
-  U32 baseQPair = 0;
+  U32 baseQPair = nullQPair;
   U32 numQPairs = 0;
 
   QEL_FIELDS(voq, inPpPort, baseQPair, numQPairs);

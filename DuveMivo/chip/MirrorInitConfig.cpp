@@ -1,0 +1,75 @@
+#include "DuveMivo/chip/MirrorInitConfig.h"
+
+#include "DuveMivo/chip/SflowTypes.h"
+#include "DuveMivo/chip/WriteCmds.h"
+#include "platform/duve/ChannelId.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/entities/DuveTm.h"
+#include "platform/framework/Assert.h"
+
+QEL_TRACE_FACILITY("MivoCmdRing");
+
+namespace Hardware::Duve::Mivo {
+
+using SchanAccel::Fapmask;
+
+void MirrorInitConfig::writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Fapmask& fapmask) const {
+  TRACE(8, "MirrorInitConfig");
+  const auto batch = SchanAccel::schanCmdsFactory();
+  batch->cmdEnq(txMirrorActionWriteCmdFactory(fapmask, duveStatus, txGreSessions));
+  for (U8 mirrorCode = 1; mirrorCode <= SnifProfile::max; ++mirrorCode) {
+    batch->cmdEnq(ippdMirrorCodeToCmdWriteCmdFactory(fapmask, duveStatus, mirrorCode, SnifProfile(mirrorCode)));
+  }
+  batch->cmdEnq(cfgMirrorActionNullProfileWriteCmdFactory(fapmask, duveStatus));
+  batch->cmdEnq(cfgMapSniffToMirrorActionWriteCmdFactory(fapmask, duveStatus, nullptr, nullptr));
+  batch->cmdEnq(cfgStackMirrorActionProfileWriteCmdFactory(fapmask, duveStatus));
+  batch->cmdEnq(cfgMapStackActionProfileIdxWriteCmdFactory(fapmask, duveStatus));
+  for (const auto& [fapId, fapType] : duveStatus->fapType) {
+    if (recycleChannelNeeded(fapType) && fapmask.has(fapId)) {
+      cmdEnqMirrQpToChannelMap(batch, fapId);
+    }
+  }
+  cmdBatchEnqHelper(ring, batch);
+}
+
+void MirrorInitConfig::cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::SchanCmds>& batch, FapId fapId) const {
+  TRACE(8, "MirrorInitConfig fapId: {}", fapId);
+  const Fapmask fapmask = Fapmask::of(fapId);
+  std::vector<U32> nextChannel(duveStatus->numCores(fapId),
+                               ChannelId::firstMirrRcyChannelId(duveStatus->fapRevision(fapId)));
+
+  for (const auto& [sppid, intf] : duveStatus->sppidToIntfId) {
+    const PortMap portMap = duveStatus->portMap(sppid);
+    if (!Vorin::EthIntfId::isEthIntfId(intf) || portMap.fapId != fapId) {
+      continue;
+    }
+    const CoreMap coreMap = duveStatus->coreMap(sppid);
+    if (!sppid.valid() || portMap == PortMap() || coreMap == CoreMap()) {
+      TRACE(8, "MirrorInitConfig sppid:{}, not in duveStatus", sppid);
+      continue;
+    }
+    const DuveTm::PortTmMap tmMap = tmMapping->portTmMap(sppid);
+    if (tmMap.baseQPair == DuveTm::nullQPair) {
+      TRACE(8, "MirrorInitConfig sppid:{} not in tmMapping", sppid);
+      continue;
+    }
+    if (coreMap.core >= nextChannel.size()) {
+      TRACE(8, "MirrorInitConfig sppid:{} is on core {} of a FAP with {} cores", sppid, coreMap.core,
+            nextChannel.size());
+      continue;
+    }
+
+    TRACE(8, "MirrorInitConfig intfId:{}, sppid:{}, portMap:{}, baseQPair:{}, numQPairs:{}, coreMap: {}", intf, sppid,
+          portMap, tmMap.baseQPair, tmMap.numQPairs, coreMap);
+    const U32 recyclingChannelId = nextChannel[coreMap.core]++;
+    QEL_ASSERT(recyclingChannelId < Hardware::Duve::ChannelId::numRcyChannelsPerCore());
+    for (U32 qPair = 0; qPair < tmMap.numQPairs; ++qPair) {
+      batch->cmdEnq(onCore(coreMap.core, mirrQpToChannelMapWriteCmdFactory(fapmask, duveStatus,
+                                                                           static_cast<U16>(tmMap.baseQPair + qPair),
+                                                                           static_cast<U16>(recyclingChannelId))));
+    }
+    ireCtxtMapInfo->mirrChannelMapIs(intf, recyclingChannelId);
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo

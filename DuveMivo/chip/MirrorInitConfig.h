@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DuveMivo/chip/MirroringTypes.h"
+#include "platform/duve/Fapmask.h"
+
+// clang-format off
+namespace DuveTm { struct TmMapping; }
+namespace Hardware::Duve { struct Status; }
+namespace SchanAccel { class CmdRingConfig; class SchanCmds; }
+// clang-format on
+
+namespace Hardware::Duve::Mivo {
+
+struct IreCtxtMapInfo;
+
+/// The writer of the mirroring set-up that depends on no session.
+struct MirrorInitConfig {
+  /// All of it, on the FAPs of the mask, as one batch.
+  void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const SchanAccel::Fapmask& fapmask) const;
+
+  /// Gives each Ethernet port of the FAP a recycle channel of its core, in the order of the system ports; appends the
+  /// writes that lead the port's queue pairs there; and adds the channel to `ireCtxtMapInfo`.
+  void cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::SchanCmds>& batch, FapId fapId) const;
+  static bool recycleChannelNeeded(FapType fapType) { return fapType == fapTypeJericho2; }
+
+  Pelto::Ptr<const Status> duveStatus;
+  Pelto::Ptr<const DuveTm::TmMapping> tmMapping;
+  Pelto::Ptr<IreCtxtMapInfo> ireCtxtMapInfo;
+  MirrorProfileSet txGreSessions;
+
+  explicit operator bool() const { return *this != MirrorInitConfig(); }
+  bool operator==(const MirrorInitConfig&) const = default;
+};
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,93 @@
+#include "DuveMivo/chip/PortMirrorConfig.h"
+
+#include "DuveMivo/chip/WriteCmds.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/framework/Assert.h"
+
+QEL_TRACE_FACILITY("MivoCmdRing");
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+using SchanAccel::Fapmask;
+using Ring = Pelto::Ptr<SchanAccel::CmdRingConfig>;
+
+bool validTxMirrorProfileId(SnifProfile profile, FapType fapType) {
+  constexpr U32 lastProfileBeforeJericho2 = 14;
+  return profile >= firstSessionTxProfileId &&
+         profile <= (fapType >= fapTypeJericho2 ? txMirrorProfileCount - 1 : lastProfileBeforeJericho2);
+}
+
+}  // namespace
+
+U32 RxPortMirrorConfig::offset(U32 vid, U32 localPortId, const FapRevision& fapRev) {
+  // The table has a block for each VLAN index: of 1,024 ports on BCM88800 and BCM88480, of 256 on the other chips.
+  const int portBits = fapRev.revMajor() == revMajorBcm88800 || fapRev.revMajor() == revMajorBcm88480 ? 10 : 8;
+  return (vid << portBits) + localPortId;
+}
+
+void RxPortMirrorConfig::writeHw(const Ring& ring) const {
+  TRACE(8, "RxPortMirrorConfig");
+  const RxPortMirrorInfo& port = rxPortMirrorInfo;
+  const Fapmask fapmask = Fapmask::of(port.fapId);
+  TRACE(8, "RxPortMirrorConfig fapmask: {} fapId: {}", fapmask, port.fapId);
+
+  const FapRevision fapRev = duveStatus->fapRevision(port.fapId);
+  const auto batch = SchanAccel::schanCmdsFactory();
+  for (const auto& [vid, profile] : port.mirrorProfile) {
+    const auto entry = static_cast<U16>(offset(vid.value(), port.localPortId, fapRev));
+    TRACE(8, "RxPortMirrorConfig fapmask: {} offset: {} coreInfo: {}", fapmask, entry,
+          localCoreIdToCoreInfo(port.localCoreId));
+    batch->cmdEnq(onCore(port.localCoreId, ihpLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, profile, entry)));
+  }
+  cmdBatchEnqHelper(ring, batch);
+}
+
+void TxPortMirrorConfig::writeHw(const Ring& ring) const {
+  const TxPortMirrorInfo& port = txPortMirrorInfo;
+  const Fapmask fapmask = Fapmask::of(port.fapId);
+  const SnifProfile txMirrorProfile = port.profileOf(VidIndex(VidIndex::untaggedIndex));
+  TRACE(8, "TxPortMirrorConfig fapmask:{}, fapId:{}, txMirrorProfile:{}", fapmask, port.fapId, txMirrorProfile);
+  const ChipType chipType = duveStatus->fapRevision(port.fapId).chipType();
+  QEL_ASSERT_AS(validTxMirrorProfileId(txMirrorProfile, chipTypeToFapType(chipType)),
+                "validTxMirrorProfileId( txMirrorProfile, chipTypeToFapType( chipType ) )");
+
+  const auto batch = SchanAccel::schanCmdsFactory();
+  batch->cmdEnq(onCore(port.localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, port)));
+  batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, duveStatus, txMirrorProfileMap));
+  cmdBatchEnqHelper(ring, batch);
+
+  if (duveStatus->fapType(port.fapId) == fapTypeJericho2 && txMirrorProfile > lastSessionTxProfileId) {
+    TRACE(0,
+          "Source intfs on J2 fap only support tx mirroring with session profile id from 1 to 7. Tx mirroring is not "
+          "supported on:  srcIntf::{} fapName::{} mirrorProfileId::{}",
+          port.intfId, duveStatus->fapName(port.fapId), txMirrorProfile);
+  }
+}
+
+void EpmfPortMirrorConfig::writeHw(const Ring& ring) const {
+  const Fapmask fapmask = Fapmask::of(fapId);
+  const auto batch = SchanAccel::schanCmdsFactory();
+  batch->cmdEnq(
+      onCore(localCoreId, cfgMapSniffToMirrorActionWriteCmdFactory(fapmask, duveStatus, txMirrorInfo, epmfMirrorInfo)));
+  batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, duveStatus, txMirrorProfileMap));
+  cmdBatchEnqHelper(ring, batch);
+}
+
+void SflowTxPortConfig::writeHw(const Ring& ring) const {
+  const SystemPhyPortId systemPort = duveStatus->systemPhyPortId(intfId);
+  const PortMap portMap = duveStatus->portMap(systemPort);
+  const Fapmask fapmask = Fapmask::of(portMap.fapId);
+  TRACE(8, "SflowTxPortConfig fapmask:{}, fapId:{}", fapmask, portMap.fapId);
+
+  TxPortMirrorInfo port(intfId);
+  for (U32 vid = VidIndex::min; vid <= VidIndex::max; ++vid) {
+    port.mirrorProfileIs(VidIndex(vid), snifProfile);
+  }
+  port.localPortId = portMap.fapPortId;
+  port.fapId = portMap.fapId;
+  port.localCoreId = duveStatus->coreMap(systemPort).core;
+  enqueueAlone(ring, onCore(port.localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, port)));
+}
+
+}  // namespace Hardware::Duve::Mivo

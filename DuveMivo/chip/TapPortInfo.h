@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/duve/Ids.h"
+#include "platform/framework/IntfId.h"
+
+namespace SchanAccel {
+class CmdRingConfig;
+}
+
+namespace Hardware::Duve {
+
+struct Status;
+
+/// Whether a port's MAC is a CLMAC in a CLPORT block, and not a CDMAC. The two have different registers.
+bool isClmacBlock(const Pelto::Ptr<const Status>& duveStatus, Vorin::IntfId intfId);
+
+}  // namespace Hardware::Duve
+
+namespace Hardware::Duve::Mivo {
+
+struct MivoStatus;
+
+/// The chip settings of one tap port. Its creator says where the port sits and what it wants, then calls the writers.
+/// Each of those enqueues one command, or throws `Qel::RangeException` while `fapId` is not set.
+struct TapPortInfo : Pelto::Node {
+  TapPortInfo(Pelto::Ptr<const Status> chipStatus, Pelto::Ptr<const MivoStatus> featureStatus, Vorin::IntfId intf);
+
+  /// Adds the bits to `macRsvMask`, or takes them out. It writes nothing.
+  void updateMacRsvMask(U32 bits, bool set) { macRsvMask = set ? macRsvMask | bits : macRsvMask & ~bits; }
+
+  /// These two pass over an internal recirculation interface, which has no MAC.
+  void writeRsvMask(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
+  void writeRxMaxSize(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
+  /// The profile follows the VXLAN-strip setting that `mivoStatus` has for the port.
+  void writePtcProfile(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
+
+  const Pelto::Ptr<const Status> duveStatus;
+  const Pelto::Ptr<const MivoStatus> mivoStatus;
+  const Vorin::IntfId intfId;
+
+  AradNifPortId nifPort = 0;
+  U32 fapPortId = 0;
+  FapId fapId;
+  LocalCoreId coreId{0};
+
+  /// The kinds of frame that the MAC drops, by the bits of its receive status vector.
+  U32 macRsvMask = 0x20858;
+  /// The MAC truncates what is longer.
+  U16 rxMaxSize = 16360;
+};
+
+inline Pelto::Ptr<TapPortInfo> tapPortInfoFactory(const Pelto::Ptr<const Status>& duveStatus,
+                                                  const Pelto::Ptr<const MivoStatus>& mivoStatus,
+                                                  Vorin::IntfId intfId) {
+  return std::make_shared<TapPortInfo>(duveStatus, mivoStatus, intfId);
+}
+
+}  // namespace Hardware::Duve::Mivo
