@@ -1,23 +1,111 @@
 #include "DuveMivo/agent/DuveMivoAgent.h"
 
+#include <cstdlib>
+
+#include "DuveMivo/agent/AgentMounts.h"
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/agent/DuveMivoPortMap.h"
+#include "DuveMivo/agent/MountTable.h"
+#include "platform/duve/ConsistentDuveStatusSm.h"
+#include "platform/duve/CoprocessorTcamDbStatusSm.h"
+#include "platform/duve/TcamDbStatusInterface.h"
+#include "platform/duve/Veldra.h"
 #include "platform/framework/Assert.h"
 #include "platform/framework/Reflection.h"
-#include "platform/framework/Trace.h"
+#include "platform/framework/Zephlog.h"
 
 QEL_TRACE_FACILITY("DuveMivo");
 
 namespace Hardware::Duve::Mivo {
+namespace {
+
+constexpr U32 traceKibPerLevel = 32;
+
+constexpr U32 wheelTickMsecs = 10;
+constexpr U32 wheelInitialMaxTicks = 30000;
+constexpr bool wheelPreservesOrder = true;
+constexpr U32 wheelBucketSize = 1024;
+
+}  // namespace
 
 QEL_DEFINE_TYPE(DuveMivoAgent);
 
+DuveMivoAgent::DuveMivoAgent(Pelto::String name) : CAgent(std::move(name)) {}
+
+DuveMivoAgent::~DuveMivoAgent() = default;
+
 void DuveMivoAgent::doInit() {
   TRACE(0, "Creating agent {}", name());
-  entityManager()->getMountGroup(*this)->doClose();
+  openBinaryTrace();
+
+  const auto group = entityManager()->getMountGroup(*this);
+  veldraIs("DuveMivo", cellId())->mountObjects(*group);
+  requestMounts(*this, *group);
+  localEntitiesCreatedIs(true);
+  group->doClose();
 }
 
-void DuveMivoAgent::doMountsComplete(Vantry::MountStatus mountStatus, const Pelto::Ptr<Vantry::EntityManager>&) {
+// The agent starts whether or not the file can be opened.
+void DuveMivoAgent::openBinaryTrace() const {
+  Zephlog::SizeSpec sizes;
+  sizes.fill(traceKibPerLevel);
+  Zephlog::initialize(name() + (std::getenv("ZEPHLOGDIR") ? "" : "-%d") + ".qt", sizes);
+}
+
+void DuveMivoAgent::doMountsComplete(Vantry::MountStatus mountStatus,
+                                     const Pelto::Ptr<Vantry::EntityManager>& entities) {
   TRACE(0, "Agent {}: doMountsComplete", name());
   QEL_ASSERT(mountStatus == Vantry::mountSuccess_);
+
+  consistentDuveStatus_ = std::make_shared<Status>("consistentDuveStatus");
+  consistentDuveStatusSmIs(entities->getEntity<const Status>(statusPath), consistentDuveStatus_);
+  duveStatusWaitSmIs(consistentDuveStatus_, [this] { doMountsCompletePhase2(); });
 }
+
+void DuveMivoAgent::doMountsCompletePhase2() {
+  TRACE(0, "Agent {}: doMountsCompletePhase2", name());
+  veldra()->initialize(*entityManager());
+  const Pelto::Ptr<const AgentMounts> mounts = fetchMounts(*this, consistentDuveStatus_);
+  timerWheelIs(Qel::activityManager()->clock(), wheelTickMsecs, wheelInitialMaxTicks, wheelPreservesOrder,
+               wheelBucketSize);
+  startCoprocessorStatus(*mounts);
+  startPortMap(*mounts);
+
+  DuveMivoAgentSm::Inputs inputs{
+      .redStatus = redundancyStatus(),
+      .duveSystemStatus = consistentDuveStatus_,
+      .timerWheel = timerWheel(),
+      .cmdRequestDirSm = cmdRequestDirSm(),
+      .coprocessorStatus = coprocessorStatus(),
+      .attachedCoprocessor = attachedCoprocessor(),
+      .fapPortData = fapPortData(),
+      .veldra = veldra(),
+      .entityManager = entityManager(),
+  };
+  agentSmIs(std::make_shared<DuveMivoAgentSm>(name(), std::move(inputs), mounts));
+  portMapHelper()->agentSmIs(agentSm());
+  portMapSm()->agentSmIs(agentSm());
+}
+
+void DuveMivoAgent::startCoprocessorStatus(const AgentMounts& mounts) {
+  attachedCoprocessorIs("attachedCoprocessor");
+  coprocessorStatusIs("coprocessorStatus");
+
+  const auto tcamDbStatus = VazaVivo::TcamDbStatusInterface::tcamDbStatusInterface();
+  tcamDbStatus->hwDuveStatusIs(consistentDuveStatus_);
+  tcamDbStatus->pmfInfoIs(mounts.tcamMounts.pmfInfo);
+  copTcamDbStatusSmIs(mounts.copStatusAttr, mounts.tcamCopStatus, coprocessorStatus(), consistentDuveStatus_,
+                      mounts.tcamMounts.tcamDbStatusDirBySlice);
+}
+
+void DuveMivoAgent::startPortMap(const AgentMounts& mounts) {
+  fapPortDataIs("");
+  const auto changedFapPortData = std::make_shared<FapPortData>("changedFapPortData");
+  portMapHelperIs(fapPortData(), changedFapPortData);
+  portMapSmIs(consistentDuveStatus_, fapPortData(), changedFapPortData, portMapHelper(), coprocessorStatus(),
+              mounts.mirroringMounts.tmMapping);
+}
+
+void DuveMivoAgent::doCleanup() { TRACE(0, "Agent {}: doCleanup", name()); }
 
 }  // namespace Hardware::Duve::Mivo

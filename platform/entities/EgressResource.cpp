@@ -4,6 +4,13 @@
 
 namespace Hardware::Duve {
 
+namespace L3EgressResource {
+
+QEL_DEFINE(Config);
+QEL_DEFINE(Status);
+
+}  // namespace L3EgressResource
+
 QEL_DEFINE(EedbConfig);
 QEL_DEFINE(EedbStatus);
 

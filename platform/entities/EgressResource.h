@@ -4,12 +4,24 @@
 
 namespace Hardware::Duve {
 
-struct EedbConfig : Qel::Entity {
-  QEL_ENTITY(EedbConfig);
+namespace L3EgressResource {
+
+struct Config : Qel::Entity {
+  QEL_ENTITY(Config);
 };
 
-struct EedbStatus : Qel::Entity {
-  QEL_ENTITY(EedbStatus);
+struct Status : Qel::Entity {
+  QEL_ENTITY(Status);
+};
+
+}  // namespace L3EgressResource
+
+struct EedbConfig : L3EgressResource::Config {
+  QEL_ENTITY(EedbConfig, L3EgressResource::Config);
+};
+
+struct EedbStatus : L3EgressResource::Status {
+  QEL_ENTITY(EedbStatus, L3EgressResource::Status);
 };
 
 }  // namespace Hardware::Duve

@@ -1,0 +1,77 @@
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
+
+#include "DuveMivo/agent/AgentCommands.h"
+#include "DuveMivo/agent/AgentMounts.h"
+#include "platform/duve/Veldra.h"
+#include "platform/entities/Redundancy.h"
+#include "platform/framework/Reflection.h"
+#include "platform/framework/Trace.h"
+
+QEL_TRACE_FACILITY("DuveMivo");
+
+namespace Hardware::Duve::Mivo {
+
+QEL_DEFINE_TYPE(DuveMivoAgentSm);
+
+DuveMivoAgentSm::DuveMivoAgentSm(Pelto::String agentName, Inputs inputs, Pelto::Ptr<const AgentMounts> mounts)
+    : Reactor(std::move(agentName)), in_(std::move(inputs)), mounts_(std::move(mounts)) {
+  watch(in_.redStatus->mode, &DuveMivoAgentSm::handleRedundancyStatus);
+  watch(in_.redStatus->protocol, &DuveMivoAgentSm::handleRedundancyStatus);
+  watch(mounts_->mivoStatus->doCleanup, &DuveMivoAgentSm::doCleanup);
+  watch(mounts_->mivoStatus->active, &DuveMivoAgentSm::handleActive);
+  handleInitialize();
+}
+
+void DuveMivoAgentSm::handleInitialize() {
+  TRACE(0, "{}", __PRETTY_FUNCTION__);
+  in_.cmdRequestDirSm->agentCommandCallbackIs(std::make_shared<TapAggShowCommandCB>("", "tapagg", this));
+  in_.cmdRequestDirSm->agentCommandCallbackIs(
+      std::make_shared<DuveMivoCommandCB>("", "DuveMivo::", in_.duveSystemStatus));
+  handleRedundancyStatus();
+}
+
+void DuveMivoAgentSm::handleRedundancyStatus() {
+  const Redundancy::RedundancyStatus& redundancy = *in_.redStatus;
+  TRACE(0, "{} protocol: {},  mode: {}", __PRETTY_FUNCTION__, redundancy.protocol(), redundancy.mode());
+  if (redundancy.mode() != Redundancy::Mode::active) {
+    TRACE(0, "   waiting to become active...");
+    return;
+  }
+  TRACE(0, "   active {}", redundancy.protocol() == Redundancy::Protocol::sso ? "in sso" : "and non-sso");
+
+  for (const char* client :
+       {recircPortTapAggRequestName, recircPortMirrorRequestName, recircPortEgressSflowRequestName}) {
+    mounts_->recircPortClientRequestDir->clientIs(client);
+  }
+  if (!duveMivoOperationsStarted_) {
+    TRACE(5, "Initialize SharedVeldraInfo");
+    sharedVeldraInfoIs(in_.veldra, mounts_->veldraSharedAuditRequest, in_.duveSystemStatus);
+    startOperations();
+  }
+}
+
+void DuveMivoAgentSm::doCleanup() {
+  TRACE(0, "{}", __PRETTY_FUNCTION__);
+  cleanedUp_ = true;
+  cleanUpComponents();
+
+  if (in_.redStatus->mode() == Redundancy::Mode::active) {
+    noxTapAggHelperDel();
+    const auto& componentStatus = mounts_->tapAggMounts.componentStatus;
+    componentStatus->componentGroupIdDelAll();
+    componentStatus->actionSetGroupIdDelAll();
+  }
+  if (veldraChunk()) {
+    in_.veldra->freeChunk(in_.veldra->name());
+    veldraChunkDel();
+  }
+}
+
+// An idle agent cleans up every two seconds, so whatever is configured later needs back what the cleanup removed.
+void DuveMivoAgentSm::handleActive() {
+  if (mounts_->mivoStatus->active() && std::exchange(cleanedUp_, false)) {
+    resumeComponents();
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo

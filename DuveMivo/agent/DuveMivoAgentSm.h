@@ -1,0 +1,192 @@
+#pragma once
+
+#include "platform/duve/Ids.h"
+#include "platform/framework/Slot.h"
+#include "platform/reactive/SmControl.h"
+
+// clang-format off
+namespace Agent { class AgentCommandRequestDirSm; }
+namespace Redundancy { struct RedundancyStatus; }
+namespace Ruk { struct TimerWheel; }
+namespace SchanAccel { struct CoprocessorStatus; struct HwShadow; }
+namespace TapAgg { struct PmapGroupConfig; }
+namespace Vantry { class EntityManager; }
+namespace Veldra { class VeldraChunk; class VeldraManager; }
+namespace Hardware::Duve::CsdHelper { class ScsdHelperSm; }
+// clang-format on
+
+namespace Nox::NoxTapAgg {
+class ComponentSm;
+struct ForwardingInformation;
+class GroupAllocator;
+class TapPortSm;
+class TapPortSmHelper;
+class ToolGroupSm;
+class ToolPortSm;
+}  // namespace Nox::NoxTapAgg
+
+namespace Hardware::Duve {
+class ExemTableMirrorOnCongestion;
+struct FapPortData;
+class SharedHwShadow;
+struct SharedVeldraInfo;
+struct Status;
+}  // namespace Hardware::Duve
+
+namespace Hardware::Duve::Mivo {
+
+struct AgentMounts;
+class ClbResourceMgrSm;
+struct DbData;
+class DuveMivoActiveSm;
+class DuveMivoCmdRingHelper;
+class DuveMivoCmdRingSm;
+class DuveMivoCommonData;
+class DuveMivoMcastSm;
+class EgressPortProfileSm;
+class ExemEmTableWriter;
+struct FwdCodePortProfileList;
+struct GroupComponentMap;
+class MivoTcamDbManagerSm;
+class NexthopGroupDestinationSm;
+class NexthopGroupHelper;
+class TapAggConfigSm;
+class TapAggDuvoHelper;
+class TapAggForwardingSm;
+class TapAggHelper;
+struct TapAggHelperStatus;
+class TapAggProfileSm;
+class TapAggResourceMgrSm;
+class TapAggShowHelper;
+class TapAggSm;
+class TapAggTimestampConfigSm;
+class TcamWriter;
+
+/// The owner of every feature component. It waits for the active redundancy role, then creates the components that the
+/// system's chips call for, once, and hands each its inputs. From then on it passes on changes of the port map and the
+/// cleanup requests of an idle agent. Losing the active role tears nothing down.
+///
+/// StartOperations.cpp has the order of creation; StartChip.cpp and StartTap.cpp wire the components; FanOut.cpp calls
+/// them.
+class DuveMivoAgentSm : public Qel::Reactor {
+  QEL_TYPE(DuveMivoAgentSm, Qel::Reactor);
+
+  static constexpr const char* recircPortTapAggRequestName = "tap-aggregation";
+  static constexpr const char* recircPortMirrorRequestName = "mirroring";
+  static constexpr const char* recircPortEgressSflowRequestName = "egressSflow";
+
+  /// What the agent has besides its mounts.
+  struct Inputs {
+    Pelto::Ptr<const Redundancy::RedundancyStatus> redStatus;
+    /// The consistent copy, not the mounted entity.
+    Pelto::Ptr<Status> duveSystemStatus;
+    Pelto::Ptr<Ruk::TimerWheel> timerWheel;
+    Pelto::Ptr<Agent::AgentCommandRequestDirSm> cmdRequestDirSm;
+    Pelto::Ptr<const SchanAccel::CoprocessorStatus> coprocessorStatus;
+    Pelto::Ptr<SchanAccel::CoprocessorStatus> attachedCoprocessor;
+    Pelto::Ptr<const FapPortData> fapPortData;
+    Pelto::Ptr<Veldra::VeldraManager> veldra;
+    Pelto::Ptr<Vantry::EntityManager> entityManager;
+  };
+
+  DuveMivoAgentSm(Pelto::String agentName, Inputs inputs, Pelto::Ptr<const AgentMounts> mounts);
+
+  const Pelto::Ptr<Status>& duveSystemStatus() const { return in_.duveSystemStatus; }
+
+  /// Has every component redo what it has programmed by port.
+  void handlePortMapVersion();
+  /// Has every component that keeps tables by FAP add or drop those of `fap`.
+  void handleFapChange(FapId fap, bool present);
+
+ private:
+  void handleInitialize();
+  void handleRedundancyStatus();
+  void doCleanup();
+  void handleActive();
+
+  void cleanUpComponents();
+  void resumeComponents();
+
+  void startOperations();
+  void startCommonData();
+  void startActivityDecision();
+
+  void startCommandRing();
+  void startTcamServices();
+  void startHwShadow();
+  void startClb();
+
+  void startForwardingInformation();
+  void startEgressPortProfiles();
+  void startTapQueryHelper();
+  void startMulticast();
+  void startNexthopGroups();
+  void startGenericTapMachines();
+  void startTapStreamMachines();
+  void startTapResourceManager();
+  void startTapTimestamping();
+  void startTapAggSm();
+  void startTapShowHelper();
+
+  /// The policy-map group of that name; null if it is missing.
+  Pelto::Ptr<const TapAgg::PmapGroupConfig> pmapGroupConfig(const Pelto::String& groupName) const;
+
+  const Inputs in_;
+  const Pelto::Ptr<const AgentMounts> mounts_;
+  /// What the stream state machines are given.
+  const Oyx::SmControl oyxSmControl_{};
+  bool duveMivoOperationsStarted_ = false;
+  /// A cleanup has run since the agent was last found active.
+  bool cleanedUp_ = false;
+
+ public:
+  // The components, in the order of their creation, so that each is released before those that it was given. A slot
+  // stays empty on a system whose gate is closed.
+  QEL_SLOT(FwdCodePortProfileList, fwdCodePortProfileList);
+  QEL_SLOT(SharedVeldraInfo, sharedVeldraInfo);
+  QEL_SLOT(DuveMivoCommonData, scsd);
+  QEL_SLOT(CsdHelper::ScsdHelperSm, scsdHelper);
+  QEL_SLOT(Nox::NoxTapAgg::ForwardingInformation, fwdInfo);
+  QEL_SLOT(DuveMivoActiveSm, duveMivoActiveSm);
+
+  QEL_SLOT(DuveMivoCmdRingHelper, mivoCmdRingHelper);
+  QEL_SLOT(DuveMivoCmdRingSm, mivoCmdRingSm);
+  QEL_SLOT(SharedHwShadow, sharedHwShadow);
+  QEL_SLOT(DbData, dbData);
+  QEL_SLOT(MivoTcamDbManagerSm, tcamDbManagerSm);
+  QEL_SLOT(TcamWriter, tcamWriter);
+
+  QEL_SLOT(Veldra::VeldraChunk, veldraChunk);
+  QEL_SLOT(ExemTableMirrorOnCongestion, exemTableMirrorOnCongestion);
+  QEL_SLOT(SchanAccel::HwShadow, hwShadow);
+  QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
+  QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
+  QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
+  QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
+
+  QEL_SLOT(TapAggHelperStatus, helperStatus);
+  QEL_SLOT(DuveMivoMcastSm, mcastSm);
+
+  QEL_SLOT(Nox::NoxTapAgg::GroupAllocator, nhgAllocator);
+  QEL_SLOT(NexthopGroupHelper, tapAggNexthopHelper);
+  QEL_SLOT(NexthopGroupDestinationSm, nhgDestinationSm);
+
+  QEL_SLOT(Nox::NoxTapAgg::TapPortSmHelper, noxTapAggHelper);
+  QEL_SLOT(Nox::NoxTapAgg::TapPortSm, tapAggPortSm);
+  QEL_SLOT(GroupComponentMap, groupComponentMap);
+  QEL_SLOT(Nox::NoxTapAgg::GroupAllocator, groupAllocator);
+  QEL_SLOT(Nox::NoxTapAgg::ComponentSm, tapAggComponentSm);
+  QEL_SLOT(Nox::NoxTapAgg::ToolGroupSm, toolGroupSm);
+  QEL_SLOT(Nox::NoxTapAgg::ToolPortSm, toolPortSm);
+  QEL_SLOT(TapAggConfigSm, tapAggConfigSm);
+  QEL_SLOT(TapAggProfileSm, tapAggProfileSm);
+  QEL_SLOT(TapAggForwardingSm, tapAggForwardingSm);
+
+  QEL_SLOT(TapAggResourceMgrSm, tapAggResourceMgrSm);
+  QEL_SLOT(TapAggTimestampConfigSm, tapAggTimestampConfigSm);
+  QEL_SLOT(TapAggHelper, tapAggHelper);
+  QEL_SLOT(TapAggSm, tapAggSm);
+  QEL_SLOT(TapAggShowHelper, tapAggShowHelper);
+};
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,65 @@
+#include "DuveMivo/agent/DuveMivoPortMap.h"
+
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "platform/entities/DuveTm.h"
+#include "platform/framework/Assert.h"
+#include "platform/framework/Trace.h"
+
+QEL_TRACE_FACILITY("DuveMivo");
+
+namespace Hardware::Duve::Mivo {
+
+void DuveMivoPortMapHelper::doOnPortMapChange(bool flag) {
+  TRACE(0, "{}{}", __PRETTY_FUNCTION__, flag);
+  if (!agentSm()) {
+    TRACE(0, "{} agent not initialized yet", __PRETTY_FUNCTION__);
+    return;
+  }
+  agentSm()->handlePortMapVersion();
+}
+
+void DuveMivoPortMapHelper::doOnFapChange(FapId fap) {
+  TRACE(0, "virtual void Hardware::Duve::Mivo::DuveMivoPortMapHelper::doOnFapChange(Hardware::Duve::FapId) FapId: {}",
+        fap);
+  if (agentSm()) {
+    agentSm()->handleFapChange(fap, fapPortData()->fapHas(fap));
+  }
+}
+
+void DuveMivoPortMapHelper::doOnFapPortChange(FapId fap, Vorin::IntfId intfId) {
+  TRACE(0,
+        "virtual void Hardware::Duve::Mivo::DuveMivoPortMapHelper::doOnFapPortChange(Hardware::Duve::FapId, "
+        "Vorin::IntfId) FapId: {} IntfId: {}",
+        fap, intfId);
+}
+
+DuveMivoPortMapSm::DuveMivoPortMapSm(Pelto::Ptr<const Status> duveStatus, Pelto::Ptr<FapPortData> fapPortData,
+                                     Pelto::Ptr<FapPortData> changedFapPortData,
+                                     Pelto::Ptr<DuvePortMapHelper> duvePortMapHelper,
+                                     Pelto::Ptr<const SchanAccel::CoprocessorStatus> copStatus,
+                                     Pelto::Ptr<const DuveTm::TmMapping> tmMapping)
+    : DuvePortMapCopSm(std::move(duveStatus), std::move(fapPortData), std::move(changedFapPortData),
+                       std::move(duvePortMapHelper), std::move(copStatus)),
+      tmMapping_(std::move(tmMapping)) {
+  if (tmMapping_) {
+    watch(tmMapping_->portTmMap, &DuveMivoPortMapSm::handlePortTmMap);
+  }
+}
+
+void DuveMivoPortMapSm::handlePortMapUpdate() {
+  TRACE(0, "DuveMivoPortMapSm::{}", __func__);
+  if (!agentSm()) {
+    TRACE(0, "DuveMivoPortMapSm::{} agent not initialized yet", __func__);
+    return;
+  }
+  DuvePortMapCopSm::handlePortMapUpdate();
+  QEL_ASSERT(agentSm()->duveSystemStatus()->portMapValid());
+  if (portMapVersionNumberHandled() == mivoPortMapVersionNumberHandled_) {
+    TRACE(8, "DuveMivoPortMapSm::{} PortMapVersionNumberHandled not updated", __func__);
+    return;
+  }
+}
+
+void DuveMivoPortMapSm::handlePortTmMap() { duvePortMapHelper()->doOnPortMapChange(true); }
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,23 @@
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "platform/framework/Trace.h"
+
+// The events that the agent state machine passes on to the components that exist, each in its fixed order.
+
+QEL_TRACE_FACILITY("DuveMivo");
+
+namespace Hardware::Duve::Mivo {
+
+void DuveMivoAgentSm::handlePortMapVersion() { TRACE(8, "Passing the port map on to the components"); }
+
+void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
+  TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
+}
+
+void DuveMivoAgentSm::cleanUpComponents() {}
+
+void DuveMivoAgentSm::resumeComponents() {
+  TRACE(0, "Active after a cleanup: programming the chips again");
+  handlePortMapVersion();
+}
+
+}  // namespace Hardware::Duve::Mivo

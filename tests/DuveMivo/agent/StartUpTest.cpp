@@ -1,0 +1,90 @@
+#include "DuveMivo/agent/AgentMounts.h"
+#include "DuveMivo/agent/ChipGates.h"
+#include "DuveMivo/agent/MountTable.h"
+#include "tests/support/Fixtures.h"
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+const std::string jericho2 = "[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-4}]";
+
+std::string openGates(FapType mode, const std::vector<FapType>& faps) {
+  Status status;
+  status.oldestFapInSystemIs(mode);
+  for (const FapType type : faps) {
+    status.fapTypeIs(FapId(status.fapType.size()), type);
+    status.fapRevMajorIs(static_cast<FapRevMajor>(status.fapType.size()), type);
+  }
+  const ChipGates gates = ChipGates::of(status);
+  return std::string(gates.jericho2 ? "j2 " : "") + (gates.jericho2OrJericho3 ? "j2|j3 " : "") +
+         (gates.commandRing ? "ring " : "") + (gates.tapStreams ? "streams " : "") +
+         (gates.tapAggSm ? "tapAggSm " : "");
+}
+
+TEST(ChipGates, FollowTheModeAndTheFamiliesPresent) {
+  EXPECT_EQ(openGates(fapTypeJericho, {fapTypeJericho}), "ring tapAggSm ");
+  EXPECT_EQ(openGates(fapTypeJericho2, {fapTypeJericho2}), "j2 j2|j3 ring streams ");
+  EXPECT_EQ(openGates(fapTypeJericho3, {fapTypeJericho3}), "j2|j3 ring streams ");
+  EXPECT_EQ(openGates(fapTypeJericho, {fapTypeJericho, fapTypeJericho2}), "j2 j2|j3 ring tapAggSm ");
+  EXPECT_EQ(openGates(fapTypeJericho, {fapTypeJericho, fapTypeJericho3}), "j2|j3 ring streams tapAggSm ");
+  EXPECT_EQ(openGates(fapTypeUnknown, {}), "");
+  // The components of a Jericho2 FAP need the ring before the mode is known, too.
+  EXPECT_EQ(openGates(fapTypeUnknown, {fapTypeJericho2}), "j2 j2|j3 ring ");
+
+  const AgentBase::Process simulation({.env = {{"SIMULATION_VMID", ""}}});
+  EXPECT_EQ(openGates(fapTypeUnknown, {}), "tapAggSm ");
+  EXPECT_EQ(openGates(fapTypeJericho3, {fapTypeJericho3}), "j2|j3 ring streams ");
+}
+
+TEST(StartUp, MountsCarryTheirModesAndAJerichoSystemGetsNoGatedEntity) {
+  for (const bool gateOpen : {false, true}) {
+    TestSwitch sw(gateOpen ? "[{name: Fap0, chip: BCM88860_A0}]" : "[{name: Fap0, chip: Jericho}]");
+    sw.start();
+    AgentBase::CAgent& agent = *sw.process()->agent();
+
+    std::map<std::string, int> modes;
+    const auto group = agent.entityManager()->getMountGroup(agent);
+    for (const Vantry::Mount& mount : group->mounts()) {
+      ++modes[mount.mode];
+    }
+    EXPECT_EQ(modes, (decltype(modes){{"r", 77}, {"w", 38}, {"ri", 9}, {"wc", 7}, {"cw", 1}, {"wi", 1}, {"fwc", 1}}));
+
+    const auto mounts = fetchMounts(agent, sw.entity<Status>(statusPath));
+    EXPECT_TRUE(mounts->ethIntfStatusDir && mounts->tapAggMounts.eedbTapAggConfig && mounts->postcardMounts.ipStatus);
+    EXPECT_EQ(mounts->sflowMounts.ipStatus != nullptr, gateOpen);
+    EXPECT_EQ(mounts->tapAggMounts.ethIntfConfigDir != nullptr, gateOpen);
+    EXPECT_EQ(mounts->tapAggMounts.egressLlvpTable != nullptr, gateOpen);
+  }
+}
+
+TEST(StartUp, WaitsForAValidPortMap) {
+  TestSwitch sw(jericho2);
+  sw.start("hardware/duve/system/status/duve: {portMapValid: false}");
+  sw.wait(5);
+  sw.expect("sim/agent: {component: []}");
+
+  sw.patch("hardware/duve/system/status/duve: {portMapValid: true}");
+  sw.expect("sim/agent: {component: {scsd: true}}");
+}
+
+TEST(PortMapFanOut, HearsOfTheFirstMapOfFapsAndOfTrafficManagerQueues) {
+  const char* fanOut = "Passing the port map on";
+  TestSwitch sw(jericho2);
+  TraceCapture traces("DuveMivo/8");
+  sw.start();
+  EXPECT_EQ(traces.count(fanOut), 1U);
+  EXPECT_EQ(traces.count("FAP 0 is present"), 1U);
+
+  traces.records.clear();
+  sw.patch("hardware/duve/tm/mapping: {portTmMap: {256: {voq: 9}}}");
+  EXPECT_EQ(traces.count(fanOut), 1U);
+
+  sw.patch("sim/switch: {fap: {Fap1: {chip: BCM88690_B0, ports: Ethernet5-8}}}");
+  EXPECT_EQ(traces.count("FAP 1 is present"), 1U);
+  sw.patch("sim/switch: {fap: {Fap1: null}}");
+  EXPECT_EQ(traces.count("FAP 1 is gone"), 1U);
+  EXPECT_EQ(traces.count(fanOut), 3U);
+}
+
+}  // namespace
+}  // namespace Hardware::Duve::Mivo
