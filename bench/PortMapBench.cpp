@@ -1,0 +1,78 @@
+#include "bench/Bench.h"
+#include "platform/duve/ConsistentDuveStatusSm.h"
+#include "platform/duve/DuvePortMap.h"
+#include "platform/duve/ScsdHelperSm.h"
+#include "sim/LagPeer.h"
+#include "sim/Switch.h"
+
+namespace {
+
+using namespace Hardware::Duve;
+
+constexpr int portsPerFap = 128;
+
+Sim::SwitchConfig hardwareOf(const benchmark::State& state) {
+  Sim::SwitchConfig config;
+  for (int fap = 0; fap < state.range(0) / portsPerFap; ++fap) {
+    const auto ports = Sim::PortList::parse(Qel::format("Ethernet{}/1-{}", fap + 1, portsPerFap));
+    config.faps.push_back({Qel::format("Fap{}", fap), {Hardware::BCM88850_A0}, ports.value()});
+  }
+  return config;
+}
+
+/// What an agent keeps of the ports and LAGs: the consistent status, the common data and the port data.
+class PortView {
+ public:
+  explicit PortView(Sim::Switch& sw)
+      : copySm_(sw.entity<Status>(statusPath), status_),
+        commonDataSm_(status_, sw.entity<Hardware::DuveLag::Status>(Hardware::DuveLag::statusPath),
+                      std::make_shared<CsdHelper::DuveCommonSmData>()),
+        portMapSm_(status_, helper_->fapPortData(), helper_->changedFapPortData(), helper_, coprocessors_) {
+    coprocessors_->fapmaskIs(SchanAccel::Fapmask::allFaps());
+    sw.loop().settle();
+  }
+
+ private:
+  Pelto::Ptr<Status> status_ = std::make_shared<Status>();
+  Pelto::Ptr<SchanAccel::CoprocessorStatus> coprocessors_ = std::make_shared<SchanAccel::CoprocessorStatus>();
+  Pelto::Ptr<DuvePortMapHelper> helper_ =
+      std::make_shared<DuvePortMapHelper>(std::make_shared<FapPortData>(), std::make_shared<FapPortData>());
+  ConsistentDuveStatusSm copySm_;
+  CsdHelper::ScsdHelperSm commonDataSm_;
+  DuvePortMapCopSm portMapSm_;
+};
+
+void portViewStartUp(benchmark::State& state) {
+  Sim::Switch sw(hardwareOf(state));
+  for (auto _ : state) {
+    const PortView view(sw);
+  }
+}
+BENCHMARK(portViewStartUp)->Arg(256)->Arg(2048);
+
+void portAndLagMemberFlap(benchmark::State& state) {
+  Sim::Switch sw(hardwareOf(state));
+  const PortView view(sw);
+  const auto status = sw.entity<Status>(statusPath);
+  const auto lags = sw.entity<Sim::LagKnobs>("sim/lag");
+  const Vorin::IntfId lag("Port-Channel1");
+  const Vorin::IntfId port("Ethernet2/7");
+  const SystemPhyPortId systemPort = status->systemPhyPortId(port);
+  for (auto _ : state) {
+    lags->memberIs(lag, {});
+    status->systemPhyPortIdDel(port);
+    sw.loop().settle();
+    status->systemPhyPortIdIs(port, systemPort);
+    lags->memberIs(lag, {port});
+    sw.loop().settle();
+  }
+}
+BENCHMARK(portAndLagMemberFlap)->Arg(256)->Arg(2048);
+
+const Bench::Ratio ratios[] = {
+    {"taking in the port map: 2,048 ports / 256", "portViewStartUp/2048", "portViewStartUp/256", 16},
+    {"one port and LAG member coming and going: 2,048 ports / 256", "portAndLagMemberFlap/2048",
+     "portAndLagMemberFlap/256", 2},
+};
+
+}  // namespace
