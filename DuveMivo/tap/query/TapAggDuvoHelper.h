@@ -3,6 +3,7 @@
 #include "DuveMivo/multicast/TapAggUtils.h"
 #include "DuveMivo/tap/query/TapAggTypes.h"
 #include "platform/entities/IntfList.h"
+#include "platform/framework/Slot.h"
 
 namespace Hardware::DuveLag {
 struct Status;
