@@ -70,7 +70,8 @@ IntfId TapAggDuvoHelper::singleDestinationPort(const DestinationId& destination,
     return port.valid() ? in_.smcd->sppidToIntfId(port) : IntfId();
   }
   // A LAG that had no hardware id when it was recorded has no partition either.
-  if (destination.idType() != DestinationId::idTypeLag || destination.partition() == LagPartition::partitionUndefined_) {
+  if (destination.idType() != DestinationId::idTypeLag ||
+      destination.partition() == LagPartition::partitionUndefined_) {
     return {};
   }
   const IntfId lag = in_.smcd->lagIdToIntfId({destination.partition(), LagNumber(destination.destination())});

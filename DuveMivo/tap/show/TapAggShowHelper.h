@@ -13,9 +13,9 @@ namespace Hardware::Duve::Mivo {
 
 class DuveMivoCommonData;
 
-/// Writes the answer to the "tapagg" command: groups or components, LAGs, and nexthop groups, in three sections. It only
-/// reads. The command line parses the answer, so its layout is fixed: every field ends in ";" and every item of a list
-/// in ",".
+/// Writes the answer to the "tapagg" command: groups or components, LAGs, and nexthop groups, in three sections. It
+/// only reads. The command line parses the answer, so its layout is fixed: every field ends in ";" and every item of a
+/// list in ",".
 class TapAggShowHelper : public Pelto::Node {
  public:
   struct Inputs {

@@ -1,0 +1,82 @@
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/multicast/TapAggUtils.h"
+#include "platform/entities/MivoStatus.h"
+#include "platform/entities/TrafficPolicy.h"
+#include "platform/framework/Dir.h"
+#include "tests/support/Fixtures.h"
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+class TapAggUtilsTest : public testing::Test {
+ protected:
+  TapAggUtilsTest() { smcd->statusIs(sw.entity<MivoStatus>(mivoStatusPath)); }
+
+  TestSwitch sw{R"([{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-2},
+                    {name: Fap1, chip: BCM88690_B0, ports: Ethernet3-4}])"};
+  const Pelto::Ptr<DuveMivoCommonData> smcd =
+      std::make_shared<DuveMivoCommonData>("smcd", sw.entity<Status>(statusPath), nullptr);
+  TapAggUtils utils{{
+      .smcd = smcd,
+      .tapAggCliConfig = sw.entity<TapAgg::CliConfig>("tapagg/cliconfig"),
+      .tapAggIntfConfig = nullptr,
+      .tapAggIvrelIntfConfig = nullptr,
+      .tapAggPmapTypeConfig = sw.entity<TapAgg::PmapConfig>("tapagg/pmapconfig")->pmapType(),
+      .tapAggIvrelPmapTypeConfig =
+          sw.entity<TrafficPolicy::TrafficPolicyConfig>("trafficPolicies/input/cli")->pmapType(),
+      .tapAggPmapGroupConfigDir = sw.entity<Qel::Dir>("tapagg/pmapgroupconfig"),
+  }};
+};
+
+TEST_F(TapAggUtilsTest, AnActionSetInheritsFromItsClassAllButTheHeaderRemoval) {
+  sw.patch(R"(
+    trafficPolicies/input/cli:
+      pmapType:
+        pmap:
+          P:
+            currCfg:
+              classAction:
+                C:
+                  policyAction:
+                    10: {_type: PolicyMap::SetIdentityTag, identityTag: {outer: 5}}
+                    11: {_type: PolicyMap::StripHeaderBytes, stripHeaderInfo: {headerKind: 1, mode: 3}}
+                    25: {_type: PolicyMap::SetHeaderRemove, headerRemove: {size: 14}}
+                    26:
+                      _type: PolicyMap::ActionSet
+                      namedActionSet:
+                        plain: {}
+                        own:
+                          identityTagAction: {identityTag: {outer: 6}}
+                          stripHeaderAction: {stripHeaderInfo: {headerKind: 2, mode: 1}})");
+  const std::pair<const char*, const char*> cases[] = {
+      {"grivrel%P%C", "5 3 14"}, {"grasetTP%P%C%plain", "5 3 0"}, {"grasetTP%P%C%own", "6 0 0"},
+      {"grpmap%P%C", "0 0 0"},   {"graset%P%C%own", "0 0 0"},     {"grivrel%P", "0 0 0"},
+  };
+  for (const auto& [group, attributes] : cases) {
+    EXPECT_EQ(Qel::format("{} {} {}", utils.getPmapGroupVlanId(group).outer, utils.getPmapGroupDot1qStripMode(group),
+                          utils.getPmapGroupHeaderRemove(group).size),
+              attributes)
+        << group;
+  }
+  EXPECT_EQ(utils.getPmapGroupConfig(TapAgg::PolicyFeatureType::trafficPolicy)->name(), "DuveIvrel");
+}
+
+TEST_F(TapAggUtilsTest, RemembersWhereAPortWasUntilTheToolPortsAreRefreshed) {
+  const Vorin::IntfId port("Ethernet3");
+  TraceCapture traces("TapAggUtils/3");
+  EXPECT_EQ(utils.fapIdForIntf(port), FapId(1));
+  sw.patch("{sim/switch: {fap: {Fap1: null}}, hardware/duve/mivo: {toolPort: {Ethernet3: {}}}}");
+  EXPECT_EQ(utils.sppidForIntf(port), SystemPhyPortId(258));
+  EXPECT_EQ(utils.fapIdForIntf(port), FapId(1));
+  EXPECT_TRUE(traces.records.empty());
+
+  utils.updateToolIntfCache();
+  EXPECT_FALSE(utils.sppidForIntf(port).valid());
+  EXPECT_FALSE(utils.fapIdForIntf(Vorin::IntfId("Ethernet4")).valid());
+  EXPECT_EQ(traces.records,
+            (std::vector<std::string>{"Cannot find SystemPhyPortId for Ethernet3",
+                                      "Cannot find SystemPhyPortId for Ethernet4", "Cannot find FapId for Ethernet4"}));
+}
+
+}  // namespace
+}  // namespace Hardware::Duve::Mivo
