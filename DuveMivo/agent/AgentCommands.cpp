@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/tap/show/TapAggShowHelper.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Trace.h"
 
@@ -24,6 +25,7 @@ constexpr std::pair<std::string_view, View> keywords[] = {
 
 void TapAggShowCommandCB::handleCommand(U32 socket, const Pelto::String&) {
   TRACE(0, "virtual void Hardware::Duve::Mivo::TapAggShowCommandCB::handleCommand(U32, const String&)");
+  agentSm_->tapAggShowHelper.ifFilled(&TapAggShowHelper::showTapAgg, socket);
   Agent::closeSocket(socket);
 }
 

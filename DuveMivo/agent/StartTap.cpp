@@ -2,22 +2,69 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/multicast/TapAggHelperStatus.h"
+#include "DuveMivo/tap/query/TapAggDuvoHelper.h"
+#include "DuveMivo/tap/show/TapAggShowHelper.h"
+#include "platform/nox/ComponentSm.h"
+#include "platform/nox/TapAggPortSms.h"
 
 // The wiring of TAP aggregation and of the multicast components.
 
 namespace Hardware::Duve::Mivo {
 
-void DuveMivoAgentSm::startForwardingInformation() {}
+void DuveMivoAgentSm::startForwardingInformation() {
+  fwdInfoIs();
+  // The query helper keeps the map that it is made with, and finds a policy's ports in it.
+  groupComponentMapIs();
+}
 
 void DuveMivoAgentSm::startEgressPortProfiles() {}
 
-void DuveMivoAgentSm::startTapQueryHelper() {}
+void DuveMivoAgentSm::startTapQueryHelper() {
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  const auto helper = tapAggDuvoHelperIs(TapAggDuvoHelper::Inputs{
+      .smcd = scsd(),
+      .hwDuveStatus = in_.duveSystemStatus,
+      .hwFruConfig = mounts_->sysFruConfig,
+      .mcastStatus = mounts_->mcastStatus,
+      .mivoStatus = mounts_->mivoStatus,
+      .lagStatus = mounts_->duveLagStatus,
+      .fwdInfo = fwdInfo(),
+      .groupComponentMap = groupComponentMap(),
+  });
+  helper->setAllLinecardNames();
+  helper->utilsIs(TapAggUtils::Inputs{
+      .smcd = scsd(),
+      .tapAggCliConfig = tap.tapAggCliConfig,
+      .tapAggIntfConfig = tap.tapAggIntfConfig,
+      .tapAggIvrelIntfConfig = tap.tapAggIvrelIntfConfig,
+      .tapAggPmapTypeConfig = tap.tapAggPmapConfig->pmapType(),
+      .tapAggIvrelPmapTypeConfig = tap.trafficPolicyConfig->pmapType(),
+      .tapAggPmapGroupConfigDir = tap.tapAggPmapGroupConfigDir,
+  });
+}
 
 void DuveMivoAgentSm::startMulticast() { scsd()->helperStatusIs(helperStatusIs()); }
 
 void DuveMivoAgentSm::startNexthopGroups() {}
 
-void DuveMivoAgentSm::startGenericTapMachines() {}
+void DuveMivoAgentSm::startGenericTapMachines() {
+  using Policies = Nox::NoxTapAgg::TapPortSmHelper::Policies;
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  noxTapAggHelperIs(Policies{pmapGroupConfig(TapAgg::pmapGroupConfigName), tap.tapAggPmapConfig->pmapType()},
+                    Policies{pmapGroupConfig(TapAgg::ivrelGroupConfigName), tap.trafficPolicyConfig->pmapType()});
+  tapAggPortSmIs(tap.tapAggHwConfig, fwdInfo());
+  tapAggComponentSmIs(Nox::NoxTapAgg::ComponentSm::Inputs{
+      .hwConfig = tap.tapAggHwConfig,
+      .fwdInfo = fwdInfo(),
+      .tapAggIntfConfig = tap.tapAggIntfConfig,
+      .tapAggIvrelIntfConfig = tap.tapAggIvrelIntfConfig,
+      .componentStatus = tap.componentStatus,
+      .allocator = groupAllocatorIs(),
+      .helper = noxTapAggHelper(),
+  });
+  toolGroupSmIs(tap.tapAggHwConfig, fwdInfo());
+  toolPortSmIs(tap.tapAggHwConfig, fwdInfo());
+}
 
 void DuveMivoAgentSm::startTapStreamMachines() {}
 
@@ -27,6 +74,15 @@ void DuveMivoAgentSm::startTapTimestamping() {}
 
 void DuveMivoAgentSm::startTapAggSm() {}
 
-void DuveMivoAgentSm::startTapShowHelper() {}
+void DuveMivoAgentSm::startTapShowHelper() {
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  tapAggShowHelperIs(TapAggShowHelper::Inputs{
+      .smcd = scsd(),
+      .tapAggIntfConfig = tap.tapAggIntfConfig,
+      .tapAggIvrelIntfConfig = tap.tapAggIvrelIntfConfig,
+      .fwdInfo = fwdInfo(),
+      .mcastConfig = tap.tapAggMcastConfig,
+  });
+}
 
 }  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,25 @@
+#include "tests/support/Fixtures.h"
+
+namespace {
+
+constexpr const char* oneTap = R"(
+  tapagg/cliconfig: {mode: 1}
+  tapagg/hwconfig: {tapPort: {Ethernet1: {tapGroup: [tools]}}})";
+
+TEST(TapAggDump, HasNoComponentsInJericho3Mode) {
+  TestSwitch sw("[{name: Fap0, chip: BCM88860_A0, ports: Ethernet1-4}]");
+  sw.start(oneTap);
+  sw.expect("tapagg/componentstatus: {componentGroupId: {tools: 1}}");
+  EXPECT_EQ(sw.command("tapagg", ""), "------\n------\n");
+}
+
+TEST(TapAggDump, HasNoComponentsAfterTheLastJerichoFapHasLeft) {
+  TestSwitch sw(
+      R"([{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-4}, {name: Old, chip: Jericho, ports: Ethernet5-8}])");
+  sw.start(oneTap);
+  sw.patch("sim/switch: {fap: {Old: null}}");
+  sw.expect("hardware/duve/system/status/duve: {oldestFapInSystem: 3}");
+  EXPECT_EQ(sw.command("tapagg", ""), "------\n------\n");
+}
+
+}  // namespace
