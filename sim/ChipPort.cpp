@@ -45,7 +45,8 @@ class Request {
       case opcodeRegisterWrite: return write();
       case opcodeTableRead:
       case opcodeRegisterRead: return read();
-      case opcodeBulkRead: return bulkRead(bus);
+      case opcodeBulkRead:
+      case opcodeBulkWrite: return bulkTransfer(bus);
       case opcodeExactMatch: return exactMatch();
       case opcodeNop: return accelErrorNone;
       default: return message_.word == Message().word ? accelErrorNone : accelErrorBadMessage;
@@ -86,7 +87,7 @@ class Request {
     return accelErrorNone;
   }
 
-  AccelErrorState bulkRead(Hardware::Duve::DmaMemory& bus) {
+  AccelErrorState bulkTransfer(Hardware::Duve::DmaMemory& bus) {
     const U32 entryBytes = word(Message::bulkEntryBytesWord);
     const U32 count = word(Message::bulkEntryCountWord);
     if (words_ < Message::bulkReadWords || entryBytes == 0 || count == 0) {
@@ -98,7 +99,12 @@ class Request {
       return accelErrorBadBusAddress;
     }
     for (U32 entry = 0; entry < count; ++entry) {
-      std::ranges::copy(chip_.read(location(entry), entryBytes), buffer.subspan(entry * entryBytes).begin());
+      const std::span<U8> image = buffer.subspan(entry * entryBytes, entryBytes);
+      if (header_.opcode == opcodeBulkWrite) {
+        chip_.write(location(entry), image);
+      } else {
+        std::ranges::copy(chip_.read(location(entry), entryBytes), image.begin());
+      }
     }
     return accelErrorNone;
   }

@@ -6,10 +6,12 @@
 #include "sim/MulticastService.h"
 #include "sim/OutlifPeer.h"
 #include "sim/Peer.h"
+#include "sim/SharedTables.h"
 #include "sim/Switch.h"
 #include "sim/SyslogPeer.h"
 #include "sim/SystemPeer.h"
 #include "sim/TapAggCli.h"
+#include "sim/TcamService.h"
 
 namespace Sim {
 
@@ -20,6 +22,8 @@ void addPeers(Switch& sw) {
   sw.addPeer<LagPeer>();
   sw.addPeer<Chips>();
   sw.addPeer<Coprocessor>();
+  sw.addPeer<TcamService>();
+  sw.addPeer<SharedTables>();
   sw.addPeer<SyslogPeer>();
   sw.addPeer<AgentObserver>();
   sw.addPeer<TapAggCli>();

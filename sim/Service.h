@@ -24,6 +24,7 @@ class Service : public Peer {
   Service(const Pelto::String& name, Pelto::Ptr<const ServiceKnobs> knobs);
 
   void later(std::function<void()> answer);
+  void dropAnswers() { answers_.clear(); }
 
   bool failing() const { return knobs_->fail(); }
   /// Whether the scenario's `capacity` leaves room beside what is in use.

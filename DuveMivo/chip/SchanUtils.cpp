@@ -66,10 +66,7 @@ void fillBulkCmd(BcmAsicBase* accessor, const ZoreRavurIdorav* cmd, Message* msg
            opcode, offset, arrayIndex, dmaAddr, numEntries, chipType, coreId);
   requireTable(*accessor);
   fillRead(*cmd, msg, opcode, addressOf(*accessor, coreId, offset, arrayIndex));
-  msg->word[Message::bulkBusAddressWord] = static_cast<U32>(dmaAddr);
-  msg->word[Message::bulkBusAddressWord + 1] = static_cast<U32>(dmaAddr >> 32);
-  msg->word[Message::bulkEntryBytesWord] = imageBytes(*accessor);
-  msg->word[Message::bulkEntryCountWord] = numEntries;
+  msg->bulkTransferIs(dmaAddr, imageBytes(*accessor), numEntries);
 }
 
 void emTableInitAndFillCmd(BcmAsicBase* accessor, const ZoreRavurIdorav* cmd, Message* msg, U32 opcode, U32 entry,

@@ -16,6 +16,7 @@ enum Opcode : U32 {
   opcodeTableWrite = 9,
   opcodeRegisterRead = 11,
   opcodeRegisterWrite = 13,
+  opcodeBulkWrite = 15,
   opcodeExactMatch = 53,
   opcodeNop = 59,
 };
@@ -48,7 +49,7 @@ struct schan_xmsg_user_ {
   static constexpr U32 imageWord = 2;
   static constexpr U32 exactMatchImageWord = 7;
   static constexpr U32 replyImageWord = 1;
-  /// A bulk read's bus address (low word first), the length of an entry in bytes, and the number of entries.
+  /// A bulk transfer's bus address (low word first), the length of an entry in bytes, and the number of entries.
   static constexpr U32 bulkBusAddressWord = 2;
   static constexpr U32 bulkEntryBytesWord = 4;
   static constexpr U32 bulkEntryCountWord = 6;
@@ -59,6 +60,13 @@ struct schan_xmsg_user_ {
   /// The bytes from a word to the end of the message.
   std::span<U8> from(U32 firstWord) {
     return std::span(reinterpret_cast<U8*>(word.data()), size).subspan(firstWord * wordBytes);
+  }
+
+  void bulkTransferIs(U64 busAddress, U32 entryBytes, U32 entryCount) {
+    word[bulkBusAddressWord] = static_cast<U32>(busAddress);
+    word[bulkBusAddressWord + 1] = static_cast<U32>(busAddress >> 32);
+    word[bulkEntryBytesWord] = entryBytes;
+    word[bulkEntryCountWord] = entryCount;
   }
 
   std::array<U32, size / wordBytes> word{};

@@ -116,6 +116,7 @@ struct Grant : Qel::Entity {
   QEL_ENTITY(Grant);
   QEL_ATTR(U32, requestId);
   QEL_ATTR(GrantResult, result);
+  QEL_ATTR(DbKeySize, keySize, dbKeySize160);
   /// In the order granted, and fewer than asked for unless the result is `granted`. A pair goes by its first bank.
   QEL_ATTR(std::vector<U8>, bank);
   /// Raised last.

@@ -21,6 +21,16 @@ PathTypes::PathTypes(std::initializer_list<Row> rows) {
   }
 }
 
+std::vector<Pelto::String> PathTypes::below(std::string_view prefix) {
+  std::vector<Pelto::String> paths;
+  for (const auto& [path, typeName] : pathTypes()) {
+    if (path.starts_with(prefix)) {
+      paths.push_back(path);
+    }
+  }
+  return paths;
+}
+
 Database::Database() {
   QEL_ASSERT(!currentDatabase, "one state database at a time");
   currentDatabase = this;

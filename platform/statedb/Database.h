@@ -15,6 +15,9 @@ struct PathTypes {
   };
 
   PathTypes(std::initializer_list<Row> rows);
+
+  /// The known paths that begin with `prefix`.
+  static std::vector<Pelto::String> below(std::string_view prefix);
 };
 
 /// The switch's state database: entities by path. It outlives every agent process.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/entities/SwTable.h"
+#include "sim/ChipStore.h"
+#include "sim/Peer.h"
+
+namespace Sim {
+
+class Chips;
+
+/// Merges the shared software tables into the chips: each owner's masked bits go into the chip's entry, and come out
+/// again when the owner deletes its entry. A chip that comes up gets the entries that stand for its FAP, unless they
+/// were laid out for another type of chip: those are dropped, with their masks.
+class SharedTables : public Peer {
+ public:
+  explicit SharedTables(Switch& sw);
+
+ private:
+  /// One chip table, and the software table of each of its owners.
+  struct Table {
+    Pelto::String name;
+    std::vector<Pelto::Ptr<Hardware::SwTable>> shares;
+  };
+
+  void handleChip(Hardware::Duve::FapId fap);
+  /// Clears the bits of `stale` in the chip's entry, and puts in what the owners have for it.
+  void merge(const Table& table, const Hardware::EntryKey& key, const Hardware::SwTableImage* stale);
+
+  Chips& chips_;
+  std::map<Pelto::String, Table> tables_;
+  /// The chip that each FAP id stood for last.
+  std::map<Hardware::Duve::FapId, Hardware::ChipType> chipTypes_;
+};
+
+}  // namespace Sim

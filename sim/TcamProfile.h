@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/entities/VazaVivo.h"
+#include "sim/Service.h"
+
+namespace Sim {
+
+/// The width of a key, written in bits (160 or 320) or as the number of its `DbKeySize`.
+struct TcamKeyWidth {
+  VazaVivo::DbKeySize keySize = VazaVivo::dbKeySize160;
+
+  static std::optional<TcamKeyWidth> parse(std::string_view text);
+  Pelto::String stringValue() const { return keySize == VazaVivo::dbKeySize320 ? "320" : "160"; }
+  bool operator==(const TcamKeyWidth&) const = default;
+};
+
+/// `sim/tcamService`. Its `capacity` counts the banks of each TCAM; the rest is the TCAM profile.
+struct TcamKnobs : ServiceKnobs {
+  QEL_ENTITY(TcamKnobs, ServiceKnobs);
+  /// Whether the tap-port database can set an outlif, without which even a single tool port needs a multicast group.
+  QEL_ATTR(bool, outlifAction, true);
+  QEL_ATTR(TcamKeyWidth, keySize);
+};
+
+/// The tap-port database as the knobs ask for it.
+Pelto::Ptr<VazaVivo::TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs);
+
+}  // namespace Sim
