@@ -6,6 +6,7 @@ namespace Hardware::Duve {
 
 QEL_DEFINE(LagStatus);
 QEL_DEFINE(InternalLagClientStatus);
+QEL_DEFINE(InternalLag);
 QEL_DEFINE(DuveLagInternalLagConfig);
 
 }  // namespace Hardware::Duve

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/duve/Ids.h"
+#include "platform/duve/Fapmask.h"
 #include "platform/framework/Entity.h"
 #include "platform/framework/IntfId.h"
 
@@ -28,8 +28,24 @@ struct InternalLagClientStatus : Qel::Entity {
   QEL_ENTITY(InternalLagClientStatus);
 };
 
+/// A hardware LAG as some FAPs have it.
+struct LagIdFapmask {
+  LagId lagId;
+  SchanAccel::Fapmask fapmask;
+
+  QEL_FIELDS(lagId, fapmask);
+  auto operator<=>(const LagIdFapmask&) const = default;
+};
+
+/// A LAG that is no port channel: the next hops of a tunnel, by member index. One that is unresolved is the empty id.
+struct InternalLag : Qel::Entity {
+  QEL_ENTITY(InternalLag);
+  QEL_MAP(LagMemberId, Vorin::IntfId, member);
+};
+
 struct DuveLagInternalLagConfig : Qel::Entity {
   QEL_ENTITY(DuveLagInternalLagConfig);
+  QEL_ENTITIES(LagIdFapmask, InternalLag, internalLag);
 };
 
 }  // namespace Hardware::Duve

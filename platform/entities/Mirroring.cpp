@@ -4,6 +4,7 @@
 
 namespace Mirroring {
 
+QEL_DEFINE(SrcIntf);
 QEL_DEFINE(Session);
 QEL_DEFINE(Config);
 QEL_DEFINE(HwStatus);

@@ -1,0 +1,36 @@
+#include "DuveMivo/chip/ExemEmTableWriter.h"
+
+#include "DuveMivo/chip/MirroringTypes.h"
+#include "platform/duve/CmdRing.h"
+#include "platform/duve/ExactMatch.h"
+#include "platform/duve/TapAggFapmask.h"
+#include "platform/framework/Trace.h"
+
+namespace Hardware::Duve::Mivo {
+
+QEL_TRACE_FACILITY("ExemEmTableWriter");
+
+void ExemEmTableWriter::programExemCongestionEntry(const Pelto::String& sessionName, bool add) const {
+  const auto session = in_.epmfMirrorInfo ? in_.epmfMirrorInfo->epmfMirrorSessionInfo(sessionName) : nullptr;
+  if (!session) {
+    return;
+  }
+  const auto actionProfile = static_cast<U8>(2 * session->epmfProfileId() + 1);
+  TRACE(4, "ExemEmTableWriter::programExemCongestionEntry, add: {}, Action Profile: {}", add, actionProfile);
+
+  ExemEntry entry{{}, ExemPayloadMirrorActionProfile(actionProfile)};
+  const auto allFaps = SchanAccel::Fapmask::allFaps();
+  if (add) {
+    entry.key.fapmaskIs(allFaps - getTapAggFapmask(*in_.duveStatus, *in_.tapAggCliConfig));
+    in_.exemTableMirrorOnCongestion->addExemEntry(entry.key, entry.payload);
+  } else {
+    entry.key.fapmaskIs(allFaps);
+    in_.exemTableMirrorOnCongestion->deleteExemEntry(entry.key);
+  }
+
+  const auto batch = SchanAccel::schanCmdsFactory();
+  batch->cmdEnq(exemWriteCmdFactory(entry.key.fapmask(), in_.duveStatus, entry, add ? emCmdAdd : emCmdDelete));
+  Duve::cmdBatchEnqHelper(in_.cmdRingConfig, batch);
+}
+
+}  // namespace Hardware::Duve::Mivo

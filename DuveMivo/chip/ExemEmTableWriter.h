@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/framework/Format.h"
+
+// clang-format off
+namespace SchanAccel { class CmdRingConfig; }
+namespace TapAgg { struct CliConfig; }
+namespace Hardware::Duve { class ExemTableMirrorOnCongestion; struct Status; }
+// clang-format on
+
+namespace Hardware::Duve::Mivo {
+
+struct EpmfMirrorInfo;
+
+struct ExemEmTableSize {
+  static constexpr U32 maxNumExemEntries = 2;
+};
+
+/// Writes the exact-match entry by which congestion selects a session's egress mirror action.
+class ExemEmTableWriter : public Pelto::Node {
+ public:
+  struct Inputs {
+    Pelto::Ptr<const Status> duveStatus;
+    Pelto::Ptr<SchanAccel::CmdRingConfig> cmdRingConfig;
+    Pelto::Ptr<ExemTableMirrorOnCongestion> exemTableMirrorOnCongestion;
+    Pelto::Ptr<const EpmfMirrorInfo> epmfMirrorInfo;
+    Pelto::Ptr<const TapAgg::CliConfig> tapAggCliConfig;
+
+    QEL_FIELDS(duveStatus, cmdRingConfig, exemTableMirrorOnCongestion, epmfMirrorInfo, tapAggCliConfig);
+  };
+
+  explicit ExemEmTableWriter(Inputs inputs) : in_(std::move(inputs)) {}
+
+  /// Adds the entry on the FAPs that do not run TAP aggregation, or removes it from all. Does nothing for a session that
+  /// holds no EPMF profile.
+  void programExemCongestionEntry(const Pelto::String& sessionName, bool add) const;
+
+ private:
+  const Inputs in_;
+};
+
+}  // namespace Hardware::Duve::Mivo

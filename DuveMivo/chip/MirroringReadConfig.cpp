@@ -1,0 +1,144 @@
+#include "DuveMivo/chip/MirroringReadConfig.h"
+
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/registers/Ipp.h"
+#include "platform/framework/Toggles.h"
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+using enum CmdType;
+using Mirroring::Direction;
+using Vorin::IntfId;
+
+/// The system port of the CPU queue for mirrored packets.
+constexpr U32 cpuMirrorPort = 49;
+/// A LAG destination has the member id above these bits.
+constexpr U32 lagNumberMask = 0xFFF;
+
+}  // namespace
+
+MirroringReadConfig::MirroringReadConfig(Inputs inputs, Pelto::Ptr<const Mirroring::Config> mirroringHwConfig,
+                                         Pelto::Ptr<const DuveLagInternalLagConfig> duveLagInternalLagConfig)
+    : ReadConfig(std::move(inputs), {readIhbSnifActProfile, readSnifActionTable, readIhpLlMirrorProfile,
+                                     readTxLlMirrorProfile, readItppSniffSysHeaderInfo}),
+      mirroringHwConfig_(std::move(mirroringHwConfig)),
+      duveLagInternalLagConfig_(std::move(duveLagInternalLagConfig)) {}
+
+void MirroringReadConfig::readRxPortMirrorInfo(const Ring& ring) {
+  issuePerCore(ring, [this](const ReadRequest& request, U8 core) {
+    const auto region = ReadRegion::of<IhpLlMirrorProfile>(chipType(), CliShowConstants::ihpLlMirrorProfileOffset,
+                                                           CliShowConstants::ihpLlMirrorProfileCount, core);
+    return std::make_shared<IhpLlMirrorProfileReadCmd>(request, readDmaAddr() + region.offset);
+  });
+}
+
+void MirroringReadConfig::deliver() {
+  showPortSources();
+  for (const auto& [name, session] : mirroringHwConfig_->session) {
+    showAclSources(*session);
+  }
+}
+
+/// A port that is mirrored in both directions has its two rows together.
+void MirroringReadConfig::showPortSources() {
+  const auto showEgress = [this](IntfId intf) {
+    if (const SnifProfile profile = txPortMirrorInfo(intf).profileOf(VidIndex())) {
+      showSourcePortInfo(intf, profile, "Egress");
+    }
+    txPortMirrorInfoDel(intf);
+  };
+  for (const auto& [intf, info] : rxPortMirrorInfo) {
+    if (const SnifProfile profile = info.profileOf(VidIndex())) {
+      showSourcePortInfo(intf, profile, "Ingress");
+      showEgress(intf);
+    }
+  }
+  std::ranges::for_each(txPortMirrorInfo.keys(), showEgress);
+}
+
+void MirroringReadConfig::showAclSources(const Mirroring::Session& session) const {
+  for (const auto& [name, source] : session.srcIntf) {
+    if (source->aclName().empty() || session.id() == Mirroring::Session::noId) {
+      continue;
+    }
+    const SnifProfile profile(session.id() + 1);
+    const IntfId intf(name);
+    std::set<IntfId> ports{intf};
+    if (Vorin::PortChannelIntfId::isPortChannelIntfId(intf)) {
+      const auto members = smcd().lagToPort(intf);
+      ports = members ? members->port() : std::set<IntfId>();
+    }
+    for (const IntfId port : ports) {
+      if (const auto place = smcd().intfIdToFapPort.get(port); place && place->fapId == fapId()) {
+        showSourcePortAclInfo(port, profile, source->direction());
+      }
+    }
+  }
+}
+
+void MirroringReadConfig::showSourcePortAclInfo(IntfId srcIntf, SnifProfile mirrorProfile, Direction direction) const {
+  if ((direction == Direction::both || direction == Direction::tx) &&
+      VeskToggles::getToggleState("DuveToggles.json", "J2FilteredTxMirroringToGRE")) {
+    showSourcePortInfo(srcIntf, mirrorProfile, "OutAcl");
+  }
+  if (direction == Direction::both || direction == Direction::rx) {
+    showSourcePortInfo(srcIntf, mirrorProfile, "InAcl");
+  }
+}
+
+void MirroringReadConfig::showSourcePortInfo(IntfId srcIntf, SnifProfile mirrorProfile, std::string_view label) const {
+  const ActionCmdMirrorInfo* command = actionCmdMirrorInfo.find(mirrorProfile);
+  if (!command) {
+    return;
+  }
+  switch (const DestinationId& destination = command->destinationId; destination.idType()) {
+    case DestinationId::idTypeSnoopLag: return showLagDestination(srcIntf, *command, label);
+    case DestinationId::idTypeSnoopSysPort: return showPortDestination(srcIntf, *command, label);
+    default: TRACE(8, "unrecognized destType {} id {}", destination.idType(), destination.destination());
+  }
+}
+
+/// With an out-LIF the destination is a GRE tunnel, and the LAG is made of its next hops.
+void MirroringReadConfig::showLagDestination(IntfId srcIntf, const ActionCmdMirrorInfo& command,
+                                             std::string_view label) const {
+  const DestinationId& destination = command.destinationId;
+  const U32 number = destination.destination() & lagNumberMask;
+  if (destination.partition() == LagPartition::partitionUndefined_) {
+    TRACE(0, "Unexpected undefined partition in LAG destination");
+    return;
+  }
+  if (!LagNumber::inRange(number)) {
+    TRACE(0, "Unexpected LAG number {} in LAG destination", number);
+    return;
+  }
+  const LagId lag{destination.partition(), LagNumber(number)};
+  const bool isTunnel = command.outlifValue != 0;
+  answer(Qel::format("| {:<19} | {:<19}LagId:{:<6} | {:<7}   | {:<10}         |\n", srcIntf,
+                     isTunnel ? Qel::format("TunnelId:{:#x}", command.outlifValue) : smcd().lagIdToIntfId(lag).stringValue(),
+                     lag, label, command.prob));
+  if (const auto nextHops = isTunnel ? duveLagInternalLagConfig_->internalLag({lag, SchanAccel::Fapmask::allFaps()}) : nullptr) {
+    for (const auto& [index, member] : nextHops->member) {
+      answer(Qel::format("| {:<19} | {:<31} | --        |                    |\n", "   NextHop",
+                         member ? member.stringValue() : "invalid dst"));
+    }
+  }
+}
+
+void MirroringReadConfig::showPortDestination(IntfId srcIntf, const ActionCmdMirrorInfo& command,
+                                              std::string_view label) const {
+  const U32 port = command.destinationId.destination();
+  if (!SystemPhyPortId::inRange(port)) {
+    TRACE(8, "session not programmed, destType: {} id {}", command.destinationId.idType(), port);
+    return;
+  }
+  const auto intf = smcd().sppidToIntfId.get(SystemPhyPortId(port));
+  if (port != cpuMirrorPort && !intf) {
+    TRACE(8, "dst port {} can't be found for ingress mirroring session {} on fap {}", port, command.mirrorProfile, fapId());
+    return;
+  }
+  answer(Qel::format("| {:<19} | {:<31} | {:<7}   | {:<10}         |\n", srcIntf,
+                     port == cpuMirrorPort ? "CoppSystemMirroring" : intf->stringValue(), label, command.prob));
+}
+
+}  // namespace Hardware::Duve::Mivo

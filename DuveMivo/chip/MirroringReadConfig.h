@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DuveMivo/chip/ReadConfig.h"
+#include "platform/entities/Mirroring.h"
+
+namespace Hardware::Duve {
+struct DuveLagInternalLagConfig;
+}
+
+namespace Hardware::Duve::Mivo {
+
+/// Answers "mirroring": a row for each mirrored source and direction, with where the chip sends the copies and how
+/// often. The creator issues `readRxPortMirrorInfo`, `readTxPortMirrorInfo` and `readActionCmdSnifInfo`.
+class MirroringReadConfig : public ReadConfig {
+ public:
+  MirroringReadConfig(Inputs inputs, Pelto::Ptr<const Mirroring::Config> mirroringHwConfig,
+                      Pelto::Ptr<const DuveLagInternalLagConfig> duveLagInternalLagConfig);
+
+  void readRxPortMirrorInfo(const Ring& ring);
+
+ private:
+  void deliver() override;
+  void showPortSources();
+  void showAclSources(const Mirroring::Session& session) const;
+  void showSourcePortAclInfo(Vorin::IntfId srcIntf, SnifProfile mirrorProfile, Mirroring::Direction direction) const;
+  void showSourcePortInfo(Vorin::IntfId srcIntf, SnifProfile mirrorProfile, std::string_view label) const;
+  void showLagDestination(Vorin::IntfId srcIntf, const ActionCmdMirrorInfo& command, std::string_view label) const;
+  void showPortDestination(Vorin::IntfId srcIntf, const ActionCmdMirrorInfo& command, std::string_view label) const;
+
+  Pelto::Ptr<const Mirroring::Config> mirroringHwConfig_;
+  Pelto::Ptr<const DuveLagInternalLagConfig> duveLagInternalLagConfig_;
+};
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,133 @@
+#include "DuveMivo/chip/ReadConfig.h"
+
+#include <algorithm>
+
+#include "DuveMivo/registers/Etpp.h"
+#include "platform/duve/Dmamem.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/framework/Assert.h"
+#include "platform/statedb/AgentCommand.h"
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+using enum CmdType;
+using Layout = CliShowConstants;
+
+const Qel::TraceHandle readConfigTrace("MivoReadConfig");
+
+bool isPerCore(CmdType type) {
+  return type == readIhpLlMirrorProfile || type == readTxLlMirrorProfile || type == readTxMirrorAction ||
+         type == readTxMirrorProfileMapping;
+}
+
+}  // namespace
+
+const Qel::TraceHandle& ReadConfig::traceHandle() { return readConfigTrace; }
+
+ReadConfig::ReadConfig(Inputs inputs, std::vector<CmdType> awaited, Purpose purpose)
+    : inputs_(std::move(inputs)),
+      awaited_(std::move(awaited)),
+      chipType_(duveStatus().fapRevision(fapId()).chipType()),
+      coreCount_(readable() ? std::min(duveStatus().numCores(fapId()), Layout::maxCores) : U8{0}) {
+  if (purpose == Purpose::answerCommand) {
+    handleInitialized();
+  }
+}
+
+void ReadConfig::handleInitialized() {
+  readBufName_ = Qel::format("DuveMivoReadBuf-{}", reqNum());
+  readDmaAddr_ = dmamemAlloc(inputs_.duveStatus, readBufName_, Layout::readBufSize, false);
+  QEL_ASSERT_AS(readDmaAddr_ != 0, "physicalAddress");
+  readBuf_ = static_cast<U8*>(dmamem_map(readBufName_, 1, 0, 0));
+  QEL_ASSERT_AS(readBuf_, "readBuf");
+  std::fill_n(readBuf_, Layout::readBufSize, 0);
+}
+
+bool ReadConfig::readable() const { return chipTypeToFapType(chipType_) >= fapTypeJericho2; }
+
+std::span<U8> ReadConfig::entry(const ReadRegion& region, U32 index) const {
+  const U32 offset = region.offset + index * region.entryBytes;
+  QEL_ASSERT(readBuf_ && offset + region.entryBytes <= Layout::readBufSize);
+  return {readBuf_ + offset, region.entryBytes};
+}
+
+ReadRegion ReadConfig::txLlMirrorProfileRegion(U8 core) const {
+  return ReadRegion::of<TxLlMirrorProfile>(chipType_, Layout::txLlMirrorProfileOffset, Layout::txLlMirrorProfileCount, core);
+}
+
+void ReadConfig::readQueueIs(CmdType type, U8 count) {
+  readQueue_.is(type, isPerCore(type) ? std::min(count, Layout::maxCores) : count);
+}
+
+U8 ReadConfig::readQueueDel(CmdType type) {
+  const U8 count = readQueue_(type);
+  readQueue_.del(type);
+  return count;
+}
+
+bool ReadConfig::issue(const Ring& ring, const std::function<void(SchanAccel::SchanCmds&, const ReadRequest&)>& append) {
+  if (!readable()) {
+    for (const CmdType type : awaited_) {
+      readQueueIs(type, 0);
+    }
+    return false;
+  }
+  const auto batch = SchanAccel::schanCmdsFactory();
+  append(*batch, {SchanAccel::Fapmask::of(fapId()), inputs_.duveStatus, reqNum(), chipType_});
+  cmdBatchEnqHelper(ring, batch);
+  return true;
+}
+
+void ReadConfig::issuePerCore(const Ring& ring, const std::function<Pelto::Ptr<ReadCmd>(const ReadRequest&, U8)>& make) {
+  issue(ring, [&](SchanAccel::SchanCmds& batch, const ReadRequest& request) {
+    for (U8 core = 0; core < coreCount_; ++core) {
+      const auto cmd = make(request, core);
+      cmd->coreInfoIs(localCoreIdToCoreInfo(LocalCoreId(core)));
+      batch.cmdEnq(cmd);
+    }
+  });
+}
+
+void ReadConfig::readActionCmdSnifInfo(const Ring& ring, SnifType snifType) {
+  issue(ring, [&](SchanAccel::SchanCmds& batch, const ReadRequest& request) {
+    batch.cmdEnq(std::make_shared<SnifActionTableReadCmd>(request, readDmaAddr_ + Layout::snifActionTableOffset, snifType));
+    batch.cmdEnq(std::make_shared<IhbSnifActProfileReadCmd>(request, readDmaAddr_ + Layout::ihbSnifActProfileOffset, snifType));
+    if (snifType == snifTypeSample_) {
+      batch.cmdEnq(std::make_shared<IppdStatSampleCodeToCmdReadCmd>(request, ingressSflowStatCode));
+      batch.cmdEnq(std::make_shared<IppdStatSampleCodeToCmdReadCmd>(request, egressSflowStatCode));
+    } else if (snifType == snifTypeMirror_) {
+      batch.cmdEnq(std::make_shared<SnifSysHeaderInfoTableReadCmd>(request, readDmaAddr_ + Layout::itppSniffSysHeaderInfoOffset));
+    }
+  });
+}
+
+void ReadConfig::readTxPortMirrorInfo(const Ring& ring) {
+  issuePerCore(ring, [this](const ReadRequest& request, U8 core) {
+    return std::make_shared<TxLlMirrorProfileReadCmd>(request, readDmaAddr_ + txLlMirrorProfileRegion(core).offset);
+  });
+}
+
+bool ReadConfig::readsComplete() const {
+  const bool complete = std::ranges::all_of(awaited_, [this](CmdType type) { return readQueue(type) == 0; });
+  TRACE(8, "readsComplete: {}", complete);
+  return complete;
+}
+
+void ReadConfig::processCompletedReadConfig() {
+  QEL_ASSERT(readsComplete(), "reads not yet complete");
+  try {
+    deliver();
+  } catch (const Qel::RangeException& error) {
+    TRACE(0, "The answer to request {} ends early: {}", reqNum(), error.what());
+  }
+  if (readBuf_) {
+    dmamem_unmap(readBufName_, std::exchange(readBuf_, nullptr), Layout::readBufSize);
+    dmamem_free(readBufName_);
+    Agent::closeSocket(socket());
+  }
+}
+
+void ReadConfig::answer(std::string_view text) const { Agent::writeAnswer(socket(), text); }
+
+}  // namespace Hardware::Duve::Mivo
