@@ -2,6 +2,7 @@
 
 #include "platform/duve/StatusQueries.h"
 #include "platform/framework/Reflection.h"
+#include "sim/Coprocessor.h"
 #include "sim/Switch.h"
 
 namespace Sim {
@@ -48,7 +49,8 @@ Chassis::Chassis(Switch& sw)
     : knobs_(sw.entity<SwitchKnobs>("sim/switch")),
       status_(sw.entity<Status>(statusPath)),
       fruConfig_(sw.entity<FruConfig>("hardware/duve/system/config/fru")),
-      coprocessors_(sw.entity<SchanAccel::CoprocessorStatusAttrLog>(SchanAccel::coprocessorStatusPath)) {
+      coprocessors_(sw.entity<SchanAccel::CoprocessorStatusAttrLog>(SchanAccel::coprocessorStatusPath)),
+      coprocessorKnobs_(sw.entity<CoprocessorKnobs>(coprocessorKnobsPath)) {
   const auto redundancy = sw.entity<Redundancy::RedundancyStatus>(Redundancy::statusPath);
   const auto publishRole = [this, redundancy] { redundancy->modeIs(knobs_->role()); };
   redundancy->protocolIs(Redundancy::Protocol::simplex);
@@ -65,6 +67,7 @@ Chassis::Chassis(Switch& sw)
     }
   });
   watch(knobs_->fap, &Chassis::handleFap);
+  watch(coprocessorKnobs_->attached, &Chassis::publishCoprocessor);
 }
 
 void Chassis::handleFap(const Pelto::String& name, const FapKnobs* old) {
@@ -164,7 +167,7 @@ void Chassis::summariseSlot(Fru::SlotId slot, SlotState state) {
 
 void Chassis::publishCoprocessor() {
   const SchanAccel::Fapmask faps = getSystemFapmask(*status_);
-  faps.empty() ? coprocessors_->coprocessorDel(coprocessorName)
+  faps.empty() || !coprocessorKnobs_->attached() ? coprocessors_->coprocessorDel(coprocessorName)
                : coprocessors_->coprocessorIs(coprocessorName, {faps.firstFapId(), faps});
 }
 

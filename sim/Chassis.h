@@ -9,6 +9,8 @@
 
 namespace Sim {
 
+struct CoprocessorKnobs;
+
 /// A FAP of `sim/switch`. It is fitted once it has a chip.
 struct FapKnobs {
   Chip chip;
@@ -56,6 +58,7 @@ class Chassis : public Peer {
   Pelto::Ptr<Hardware::Duve::Status> status_;
   Pelto::Ptr<Hardware::Duve::FruConfig> fruConfig_;
   Pelto::Ptr<SchanAccel::CoprocessorStatusAttrLog> coprocessors_;
+  Pelto::Ptr<const CoprocessorKnobs> coprocessorKnobs_;
 
   Ruk::NumAllocator fapIds_{0, SchanAccel::FapId::max};
   std::map<Vorin::IntfId, Hardware::Duve::SystemPhyPortId> systemPorts_;
