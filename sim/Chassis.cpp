@@ -167,8 +167,9 @@ void Chassis::summariseSlot(Fru::SlotId slot, SlotState state) {
 
 void Chassis::publishCoprocessor() {
   const SchanAccel::Fapmask faps = getSystemFapmask(*status_);
-  faps.empty() || !coprocessorKnobs_->attached() ? coprocessors_->coprocessorDel(coprocessorName)
-               : coprocessors_->coprocessorIs(coprocessorName, {faps.firstFapId(), faps});
+  faps.empty() || !coprocessorKnobs_->attached()
+      ? coprocessors_->coprocessorDel(coprocessorName)
+      : coprocessors_->coprocessorIs(coprocessorName, {faps.firstFapId(), faps});
 }
 
 void Chassis::portsIs(FapId fap, const std::vector<Vorin::IntfId>& ports) {

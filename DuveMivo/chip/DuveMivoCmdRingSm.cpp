@@ -27,7 +27,8 @@ constexpr U32 accelIndex = 18;
 bool DuveMivoCmdRingErrorHelper::ignored(const AccelErrorState& errorState,
                                          const Pelto::Ptr<SchanAccel::SchanCmd>& errorCmd) {
   using enum CmdType;
-  constexpr CmdType portMacWrites[] = {writeCdmacRsvMask, writeCdmacRxMaxSize, writeClmacRxMaxSize, writeClportMacRsvMask};
+  constexpr CmdType portMacWrites[] = {writeCdmacRsvMask, writeCdmacRxMaxSize, writeClmacRxMaxSize,
+                                       writeClportMacRsvMask};
   constexpr U8 portMacErrors[] = {112, 118, 213};
   const auto* cmd = dynamic_cast<const DuveMivoSchanCmd*>(errorCmd.get());
   return cmd && std::ranges::count(portMacWrites, cmd->cmdType()) != 0 &&
@@ -71,7 +72,8 @@ void DuveMivoCmdRingSm::doInitializeCmdRing() {
   readCmdRingConfigIs("readCmdRingConfig");
   watch(readCmdRingStatusIs("readCmdRingStatus")->completedVersion, &DuveMivoCmdRingSm::handleReadCmdRingStatus);
   cleanupCmdRingConfigIs("cleanupCmdRingConfig")->ignoreCompletedCmdsIs(true);
-  watch(cleanupCmdRingStatusIs("cleanupCmdRingStatus")->completedVersion, &DuveMivoCmdRingSm::handleCleanupCmdRingStatus);
+  watch(cleanupCmdRingStatusIs("cleanupCmdRingStatus")->completedVersion,
+        &DuveMivoCmdRingSm::handleCleanupCmdRingStatus);
   // An agent that was killed during its cleanup has left the flag set.
   handleCleanupCmdRingStatus();
 
@@ -81,9 +83,9 @@ void DuveMivoCmdRingSm::doInitializeCmdRing() {
   in_.cmdRingHelper->readCmdRingStatusIs(readCmdRingStatus());
 
   const auto pairs = SchanAccel::cmdRingConfigStatusPairsFactory("DuveMivo");
-  for (const auto& [config, status] : {std::pair(writeCmdRingConfig(), writeCmdRingStatus()),
-                                       std::pair(readCmdRingConfig(), readCmdRingStatus()),
-                                       std::pair(cleanupCmdRingConfig(), cleanupCmdRingStatus())}) {
+  for (const auto& [config, status] :
+       {std::pair(writeCmdRingConfig(), writeCmdRingStatus()), std::pair(readCmdRingConfig(), readCmdRingStatus()),
+        std::pair(cleanupCmdRingConfig(), cleanupCmdRingStatus())}) {
     pairs->configEnq(config);
     pairs->statusIs(config, status);
   }

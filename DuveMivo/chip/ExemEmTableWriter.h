@@ -31,8 +31,8 @@ class ExemEmTableWriter : public Pelto::Node {
 
   explicit ExemEmTableWriter(Inputs inputs) : in_(std::move(inputs)) {}
 
-  /// Adds the entry on the FAPs that do not run TAP aggregation, or removes it from all. Does nothing for a session that
-  /// holds no EPMF profile.
+  /// Adds the entry on the FAPs that do not run TAP aggregation, or removes it from all. Does nothing for a session
+  /// that holds no EPMF profile.
   void programExemCongestionEntry(const Pelto::String& sessionName, bool add) const;
 
  private:

@@ -27,7 +27,8 @@ void MirroringEgressTableReadConfig::readTxMirrorAction(const Ring& ring) {
 }
 
 void MirroringEgressTableReadConfig::readTxMirrorProfileMapping(const Ring& ring) {
-  issuePerCore(ring, [](const ReadRequest& request, U8) { return std::make_shared<TxMirrorProfileMappingReadCmd>(request); });
+  issuePerCore(ring,
+               [](const ReadRequest& request, U8) { return std::make_shared<TxMirrorProfileMappingReadCmd>(request); });
 }
 
 void MirroringEgressTableReadConfig::deliver() {
@@ -61,7 +62,8 @@ void MirroringEgressTableReadConfig::doDumpRawTxLlMirrorProfile() const {
   }
   dump("Tx Port Mirroring Profile Table (ETPPB_VID_MIRROR_PROFILE_TABLE)", columns,
        CliShowConstants::txLlMirrorProfileCount, [this](U8 core, U32 port) {
-         const U32 profiles = viewOf<TxLlMirrorProfile>(chipType(), entry(txLlMirrorProfileRegion(core), port)).outPortMirrorProfile();
+         const U32 profiles =
+             viewOf<TxLlMirrorProfile>(chipType(), entry(txLlMirrorProfileRegion(core), port)).outPortMirrorProfile();
          Pelto::String row = Qel::format("{:6}", port);
          for (U32 vid = VidIndex::min; vid <= VidIndex::max; ++vid) {
            row += Qel::format("\t{:6}", bits(profiles, vid * txMirrorProfileBits, txMirrorProfileBits));
@@ -73,14 +75,19 @@ void MirroringEgressTableReadConfig::doDumpRawTxLlMirrorProfile() const {
 /// The columns are cut from the raw profile where the first Jericho2 chips have them.
 void MirroringEgressTableReadConfig::doDumpRawTxMirrorAction() const {
   dump("Tx Mirror Action Table (ETPPB_MIRROR_ACTION_TABLE)",
-       {{"Mirror Action Profile", 21}, {"Probablity", 10}, {"Crop Packet", 11}, {"Append Original FTMH", 20}, {"Recycle Cmd (Mirror Profile)", 28}},
+       {{"Mirror Action Profile", 21},
+        {"Probablity", 10},
+        {"Crop Packet", 11},
+        {"Append Original FTMH", 20},
+        {"Recycle Cmd (Mirror Profile)", 28}},
        txMirrorProfileCount, [this](U8 core, U32 profile) {
          const U64 raw = valueOf(txMirrorActionInfo(core).profileById, profile);
          const U64 probability = bits(raw, 1, 32);
          const U64 cropPacket = bits(raw, 35, 1);
          const U64 appendOriginalFtmh = bits(raw, 36, 1);
          const U64 recycleCmd = bits(raw, 37, 4);
-         return Qel::format("{:21}\t0x{:08x}\t{:11}\t{:20}\t{:28}", profile, probability, cropPacket, appendOriginalFtmh, recycleCmd);
+         return Qel::format("{:21}\t0x{:08x}\t{:11}\t{:20}\t{:28}", profile, probability, cropPacket,
+                            appendOriginalFtmh, recycleCmd);
        });
 }
 

@@ -114,10 +114,12 @@ void MirroringReadConfig::showLagDestination(IntfId srcIntf, const ActionCmdMirr
   }
   const LagId lag{destination.partition(), LagNumber(number)};
   const bool isTunnel = command.outlifValue != 0;
-  answer(Qel::format("| {:<19} | {:<19}LagId:{:<6} | {:<7}   | {:<10}         |\n", srcIntf,
-                     isTunnel ? Qel::format("TunnelId:{:#x}", command.outlifValue) : smcd().lagIdToIntfId(lag).stringValue(),
-                     lag, label, command.prob));
-  if (const auto nextHops = isTunnel ? duveLagInternalLagConfig_->internalLag({lag, SchanAccel::Fapmask::allFaps()}) : nullptr) {
+  answer(Qel::format(
+      "| {:<19} | {:<19}LagId:{:<6} | {:<7}   | {:<10}         |\n", srcIntf,
+      isTunnel ? Qel::format("TunnelId:{:#x}", command.outlifValue) : smcd().lagIdToIntfId(lag).stringValue(), lag,
+      label, command.prob));
+  if (const auto nextHops =
+          isTunnel ? duveLagInternalLagConfig_->internalLag({lag, SchanAccel::Fapmask::allFaps()}) : nullptr) {
     for (const auto& [index, member] : nextHops->member) {
       answer(Qel::format("| {:<19} | {:<31} | --        |                    |\n", "   NextHop",
                          member ? member.stringValue() : "invalid dst"));
@@ -134,7 +136,8 @@ void MirroringReadConfig::showPortDestination(IntfId srcIntf, const ActionCmdMir
   }
   const auto intf = smcd().sppidToIntfId.get(SystemPhyPortId(port));
   if (port != cpuMirrorPort && !intf) {
-    TRACE(8, "dst port {} can't be found for ingress mirroring session {} on fap {}", port, command.mirrorProfile, fapId());
+    TRACE(8, "dst port {} can't be found for ingress mirroring session {} on fap {}", port, command.mirrorProfile,
+          fapId());
     return;
   }
   answer(Qel::format("| {:<19} | {:<31} | {:<7}   | {:<10}         |\n", srcIntf,

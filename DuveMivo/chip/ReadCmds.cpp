@@ -61,36 +61,56 @@ void ReadCmd::readRespFromBuf(U8* reply) {
 }
 
 IhbSnifActProfileReadCmd::IhbSnifActProfileReadCmd(const ReadRequest& request, U64 dmaAddr, SnifType type)
-    : ReadCmd(request, {.className = "IhbSnifActProfileReadCmd", .cmdType = readIhbSnifActProfile,
-                        .accessorClass = "IhbSnifActProfile", .variant = type, .entry = startIndex,
-                        .numEntries = numEntries, .dmaAddr = dmaAddr}),
+    : ReadCmd(request, {.className = "IhbSnifActProfileReadCmd",
+                        .cmdType = readIhbSnifActProfile,
+                        .accessorClass = "IhbSnifActProfile",
+                        .variant = type,
+                        .entry = startIndex,
+                        .numEntries = numEntries,
+                        .dmaAddr = dmaAddr}),
       snifType(type) {}
 
 SnifActionTableReadCmd::SnifActionTableReadCmd(const ReadRequest& request, U64 dmaAddr, SnifType type)
-    : ReadCmd(request, {.className = "SnifActionTableReadCmd", .cmdType = readSnifActionTable,
-                        .accessorClass = "SnifActionTable", .arrayIndex = type, .entry = startIndex,
-                        .numEntries = numEntries, .dmaAddr = dmaAddr}),
+    : ReadCmd(request, {.className = "SnifActionTableReadCmd",
+                        .cmdType = readSnifActionTable,
+                        .accessorClass = "SnifActionTable",
+                        .arrayIndex = type,
+                        .entry = startIndex,
+                        .numEntries = numEntries,
+                        .dmaAddr = dmaAddr}),
       snifType(type) {}
 
 SnifSysHeaderInfoTableReadCmd::SnifSysHeaderInfoTableReadCmd(const ReadRequest& request, U64 dmaAddr)
-    : ReadCmd(request, {.className = "SnifSysHeaderInfoTableReadCmd", .cmdType = readItppSniffSysHeaderInfo,
-                        .accessorClass = "SnifSysHeaderInfoTable", .entry = startIndex, .numEntries = numEntries,
+    : ReadCmd(request, {.className = "SnifSysHeaderInfoTableReadCmd",
+                        .cmdType = readItppSniffSysHeaderInfo,
+                        .accessorClass = "SnifSysHeaderInfoTable",
+                        .entry = startIndex,
+                        .numEntries = numEntries,
                         .dmaAddr = dmaAddr}) {}
 
 IhpLlMirrorProfileReadCmd::IhpLlMirrorProfileReadCmd(const ReadRequest& request, U64 dmaAddr)
-    : ReadCmd(request, {.className = "IhpLlMirrorProfileReadCmd", .cmdType = readIhpLlMirrorProfile,
-                        .accessorClass = "IhpLlMirrorProfile", .entry = startIndex, .numEntries = numEntries,
+    : ReadCmd(request, {.className = "IhpLlMirrorProfileReadCmd",
+                        .cmdType = readIhpLlMirrorProfile,
+                        .accessorClass = "IhpLlMirrorProfile",
+                        .entry = startIndex,
+                        .numEntries = numEntries,
                         .dmaAddr = dmaAddr}) {}
 
 TxLlMirrorProfileReadCmd::TxLlMirrorProfileReadCmd(const ReadRequest& request, U64 dmaAddr)
-    : ReadCmd(request, {.className = "TxLlMirrorProfileReadCmd", .cmdType = readTxLlMirrorProfile,
-                        .accessorClass = "TxLlMirrorProfile", .entry = startIndex, .numEntries = numEntries,
+    : ReadCmd(request, {.className = "TxLlMirrorProfileReadCmd",
+                        .cmdType = readTxLlMirrorProfile,
+                        .accessorClass = "TxLlMirrorProfile",
+                        .entry = startIndex,
+                        .numEntries = numEntries,
                         .dmaAddr = dmaAddr}) {}
 
 IppdStatSampleCodeToCmdReadCmd::IppdStatSampleCodeToCmdReadCmd(const ReadRequest& request, U16 code)
-    : ReadCmd(request, {.className = "IppdStatSampleCodeToCmdReadCmd", .cmdType = readIppdStatSampleCodeToCmd,
-                        .accessorClass = "IppdStatSampleCodeToCmd", .entry = code,
-                        .errorText = "Error reading from IppdStatSampleCodeToCmd, firstFapId: {} numFaps: {}, coreInfo: {}"}),
+    : ReadCmd(request,
+              {.className = "IppdStatSampleCodeToCmdReadCmd",
+               .cmdType = readIppdStatSampleCodeToCmd,
+               .accessorClass = "IppdStatSampleCodeToCmd",
+               .entry = code,
+               .errorText = "Error reading from IppdStatSampleCodeToCmd, firstFapId: {} numFaps: {}, coreInfo: {}"}),
       statisticsCode(code) {}
 
 void IppdStatSampleCodeToCmdReadCmd::decode(std::span<U8> image) {
@@ -99,7 +119,8 @@ void IppdStatSampleCodeToCmdReadCmd::decode(std::span<U8> image) {
 }
 
 TxMirrorActionReadCmd::TxMirrorActionReadCmd(const ReadRequest& request)
-    : ReadCmd(request, {.className = "TxMirrorActionReadCmd", .cmdType = readTxMirrorAction,
+    : ReadCmd(request, {.className = "TxMirrorActionReadCmd",
+                        .cmdType = readTxMirrorAction,
                         .accessorClass = "TxMirrorAction",
                         .errorText = "Error reading from TxMirrorAction, firstFapId: {}, numFaps: {}, coreInfo: {}",
                         .assertion = "txMirrorAction.getSchanAddress( schanAddr, accType, dstBlk, coreId, 0 )"}) {}
@@ -113,10 +134,12 @@ void TxMirrorActionReadCmd::decode(std::span<U8> image) {
 }
 
 TxMirrorProfileMappingReadCmd::TxMirrorProfileMappingReadCmd(const ReadRequest& request)
-    : ReadCmd(request, {.className = "TxMirrorProfileMappingReadCmd", .cmdType = readTxMirrorProfileMapping,
-                        .accessorClass = "TxMirrorProfileMapping",
-                        .errorText = "Error reading from TxMirrorProfileMapping, firstFapId: {}, numFapse: {}, coreInfo: {}",
-                        .assertion = "txMirrorProfileMapping.getSchanAddress( schanAddr, accType, dstBlk, coreId, 0 )"}) {}
+    : ReadCmd(request,
+              {.className = "TxMirrorProfileMappingReadCmd",
+               .cmdType = readTxMirrorProfileMapping,
+               .accessorClass = "TxMirrorProfileMapping",
+               .errorText = "Error reading from TxMirrorProfileMapping, firstFapId: {}, numFapse: {}, coreInfo: {}",
+               .assertion = "txMirrorProfileMapping.getSchanAddress( schanAddr, accType, dstBlk, coreId, 0 )"}) {}
 
 void TxMirrorProfileMappingReadCmd::decode(std::span<U8> image) {
   const auto mapping = viewOf<TxMirrorProfileMapping>(chipType(), image);
@@ -127,7 +150,8 @@ void TxMirrorProfileMappingReadCmd::decode(std::span<U8> image) {
 }
 
 IreIntfBaseAddrConfigReadCmd::IreIntfBaseAddrConfigReadCmd(const ReadRequest& request)
-    : ReadCmd(request, {.className = "IreIntfBaseAddrConfigReadCmd", .cmdType = readIreIntfBaseAddrConfig,
+    : ReadCmd(request, {.className = "IreIntfBaseAddrConfigReadCmd",
+                        .cmdType = readIreIntfBaseAddrConfig,
                         .accessorClass = "IreIntfConfig",
                         .errorText = "Error reading from IreIntfConfig, firstFapId: {}, numFaps: {}, coreInfo: {}",
                         .assertion = "ireIntfConfig.getSchanAddress( schanAddr, accType, dstBlk, coreId, 0 )"}) {}

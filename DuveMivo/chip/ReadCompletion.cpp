@@ -90,7 +90,8 @@ void changeSflowCmd(ReadConfig& config, U32 profile, const Change& change) {
 
 template <class Change>
 void changeActionCmd(ReadConfig& config, SnifType snifType, U32 profile, const Change& change) {
-  QEL_ASSERT_AS(snifType == snifTypeMirror_ || snifType == snifTypeSample_, "false", "Unhandled SnifType: " << snifType);
+  QEL_ASSERT_AS(snifType == snifTypeMirror_ || snifType == snifTypeSample_, "false",
+                "Unhandled SnifType: " << snifType);
   snifType == snifTypeMirror_ ? changeMirrorCmd(config, profile, change) : changeSflowCmd(config, profile, change);
 }
 
@@ -108,7 +109,8 @@ U8 globalIdOf(const TxMirrorInfo* txMirrorInfo, U32 txProfileId) {
 /// One decoder for each kind of read, named after its command type.
 struct Decoders {
   void doReadIhbSnifActProfile(const IhbSnifActProfileReadCmd& cmd) const {
-    for (const auto& [profile, entry] : usedProfiles<IhbSnifActProfile>(config, cmd, Layout::ihbSnifActProfileOffset, cmd.numEntries)) {
+    for (const auto& [profile, entry] :
+         usedProfiles<IhbSnifActProfile>(config, cmd, Layout::ihbSnifActProfileOffset, cmd.numEntries)) {
       const U32 prob = entry.samplingProbability();
       TRACE(8, "profile {} has nonzero prop {}", profile, prob);
       changeActionCmd(config, cmd.snifType, profile, [&](MivoActionCmdInfo& info) { info.prob = prob; });
@@ -117,7 +119,8 @@ struct Decoders {
 
   void doReadSnifActionTable(const SnifActionTableReadCmd& cmd) const {
     const FapType fapType = config.duveStatus().fapType(config.fapId());
-    for (const auto& [profile, entry] : usedProfiles<SnifActionTable>(config, cmd, Layout::snifActionTableOffset, cmd.numEntries)) {
+    for (const auto& [profile, entry] :
+         usedProfiles<SnifActionTable>(config, cmd, Layout::snifActionTableOffset, cmd.numEntries)) {
       if (entry.destination() == 0) {
         continue;
       }
@@ -135,7 +138,8 @@ struct Decoders {
   }
 
   void doReadItppSniffSysHeaderInfo(const SnifSysHeaderInfoTableReadCmd& cmd) const {
-    for (const auto& [profile, entry] : usedProfiles<SnifSysHeaderInfoTable>(config, cmd, Layout::itppSniffSysHeaderInfoOffset, cmd.numEntries)) {
+    for (const auto& [profile, entry] :
+         usedProfiles<SnifSysHeaderInfoTable>(config, cmd, Layout::itppSniffSysHeaderInfoOffset, cmd.numEntries)) {
       const U64 outlif = entry.sniffAppendMode() ? entry.newSystemHeader().bits(outlifOffsetInHeader, outlifBits)
                                                  : entry.ftmhBaseData().bits(outlifOffsetInFtmh, outlifBits);
       if (outlif != 0) {
@@ -146,7 +150,8 @@ struct Decoders {
   }
 
   void doReadIppdStatSampleCodeToCmd(const IppdStatSampleCodeToCmdReadCmd& cmd) const {
-    TRACE(9, "IppdStatSampleCodeToCmd Read cmd {} for code {} for reqNum {}", cmd.statisticsCmd, cmd.statisticsCode, cmd.reqNum());
+    TRACE(9, "IppdStatSampleCodeToCmd Read cmd {} for code {} for reqNum {}", cmd.statisticsCmd, cmd.statisticsCode,
+          cmd.reqNum());
     changeSflowCmd(config, cmd.statisticsCmd, [&](ActionCmdSflowInfo& info) {
       info.statisticsCmd = cmd.statisticsCmd;
       info.statisticsCode = cmd.statisticsCode;
@@ -154,7 +159,8 @@ struct Decoders {
   }
 
   void doReadIhpLlMirrorProfile(const IhpLlMirrorProfileReadCmd& cmd) const {
-    for (const auto& [port, entry] : usedPorts<IhpLlMirrorProfile>(config, cmd, Layout::ihpLlMirrorProfileOffset, cmd.numEntries)) {
+    for (const auto& [port, entry] :
+         usedPorts<IhpLlMirrorProfile>(config, cmd, Layout::ihpLlMirrorProfileOffset, cmd.numEntries)) {
       TRACE(8, "fapPortId {} has nonzero profile: {}", port, entry.llMirrorProfile());
       if (!storePortProfile(config.rxPortMirrorInfo, config, cmd, port, entry.llMirrorProfile())) {
         return;
@@ -163,7 +169,8 @@ struct Decoders {
   }
 
   void doReadTxLlMirrorProfile(const TxLlMirrorProfileReadCmd& cmd) const {
-    for (const auto& [port, entry] : usedPorts<TxLlMirrorProfile>(config, cmd, Layout::txLlMirrorProfileOffset, cmd.numEntries)) {
+    for (const auto& [port, entry] :
+         usedPorts<TxLlMirrorProfile>(config, cmd, Layout::txLlMirrorProfileOffset, cmd.numEntries)) {
       const U32 profiles = entry.outPortMirrorProfile();
       if (profiles == noTxMirroring) {
         continue;

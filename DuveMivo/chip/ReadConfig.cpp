@@ -53,7 +53,8 @@ std::span<U8> ReadConfig::entry(const ReadRegion& region, U32 index) const {
 }
 
 ReadRegion ReadConfig::txLlMirrorProfileRegion(U8 core) const {
-  return ReadRegion::of<TxLlMirrorProfile>(chipType_, Layout::txLlMirrorProfileOffset, Layout::txLlMirrorProfileCount, core);
+  return ReadRegion::of<TxLlMirrorProfile>(chipType_, Layout::txLlMirrorProfileOffset, Layout::txLlMirrorProfileCount,
+                                           core);
 }
 
 void ReadConfig::readQueueIs(CmdType type, U8 count) {
@@ -66,7 +67,8 @@ U8 ReadConfig::readQueueDel(CmdType type) {
   return count;
 }
 
-bool ReadConfig::issue(const Ring& ring, const std::function<void(SchanAccel::SchanCmds&, const ReadRequest&)>& append) {
+bool ReadConfig::issue(const Ring& ring,
+                       const std::function<void(SchanAccel::SchanCmds&, const ReadRequest&)>& append) {
   if (!readable()) {
     for (const CmdType type : awaited_) {
       readQueueIs(type, 0);
@@ -79,7 +81,8 @@ bool ReadConfig::issue(const Ring& ring, const std::function<void(SchanAccel::Sc
   return true;
 }
 
-void ReadConfig::issuePerCore(const Ring& ring, const std::function<Pelto::Ptr<ReadCmd>(const ReadRequest&, U8)>& make) {
+void ReadConfig::issuePerCore(const Ring& ring,
+                              const std::function<Pelto::Ptr<ReadCmd>(const ReadRequest&, U8)>& make) {
   issue(ring, [&](SchanAccel::SchanCmds& batch, const ReadRequest& request) {
     for (U8 core = 0; core < coreCount_; ++core) {
       const auto cmd = make(request, core);
@@ -91,13 +94,16 @@ void ReadConfig::issuePerCore(const Ring& ring, const std::function<Pelto::Ptr<R
 
 void ReadConfig::readActionCmdSnifInfo(const Ring& ring, SnifType snifType) {
   issue(ring, [&](SchanAccel::SchanCmds& batch, const ReadRequest& request) {
-    batch.cmdEnq(std::make_shared<SnifActionTableReadCmd>(request, readDmaAddr_ + Layout::snifActionTableOffset, snifType));
-    batch.cmdEnq(std::make_shared<IhbSnifActProfileReadCmd>(request, readDmaAddr_ + Layout::ihbSnifActProfileOffset, snifType));
+    batch.cmdEnq(
+        std::make_shared<SnifActionTableReadCmd>(request, readDmaAddr_ + Layout::snifActionTableOffset, snifType));
+    batch.cmdEnq(
+        std::make_shared<IhbSnifActProfileReadCmd>(request, readDmaAddr_ + Layout::ihbSnifActProfileOffset, snifType));
     if (snifType == snifTypeSample_) {
       batch.cmdEnq(std::make_shared<IppdStatSampleCodeToCmdReadCmd>(request, ingressSflowStatCode));
       batch.cmdEnq(std::make_shared<IppdStatSampleCodeToCmdReadCmd>(request, egressSflowStatCode));
     } else if (snifType == snifTypeMirror_) {
-      batch.cmdEnq(std::make_shared<SnifSysHeaderInfoTableReadCmd>(request, readDmaAddr_ + Layout::itppSniffSysHeaderInfoOffset));
+      batch.cmdEnq(std::make_shared<SnifSysHeaderInfoTableReadCmd>(
+          request, readDmaAddr_ + Layout::itppSniffSysHeaderInfoOffset));
     }
   });
 }

@@ -6,7 +6,8 @@ namespace Hardware::Duve::Mivo {
 
 SflowReadConfig::SflowReadConfig(Inputs inputs)
     : ReadConfig(std::move(inputs),
-                 {CmdType::readIhbSnifActProfile, CmdType::readSnifActionTable, CmdType::readIppdStatSampleCodeToCmd}) {}
+                 {CmdType::readIhbSnifActProfile, CmdType::readSnifActionTable, CmdType::readIppdStatSampleCodeToCmd}) {
+}
 
 void SflowReadConfig::deliver() {
   for (const auto& [sampled, listed] : sflowPortCode().intfPortCode) {
@@ -24,7 +25,8 @@ void SflowReadConfig::deliver() {
   }
 }
 
-void SflowReadConfig::printSflowTableInfo(Vorin::IntfId lagIntf, Vorin::IntfId intf, const ActionCmdSflowInfo& info) const {
+void SflowReadConfig::printSflowTableInfo(Vorin::IntfId lagIntf, Vorin::IntfId intf,
+                                          const ActionCmdSflowInfo& info) const {
   const PortMap place = duveStatus().portMap(duveStatus().systemPhyPortId(intf));
   if (!place.valid() || place.fapId != fapId()) {
     TRACE(8, "{} invalid or not on fap {}", intf, fapId());
