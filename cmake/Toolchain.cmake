@@ -18,6 +18,15 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=
 add_compile_options(-fno-semantic-interposition)
 add_link_options(LINKER:-z,defs LINKER:--no-as-needed)
 
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # Where the kernel cannot run 32-bit programs, the tests run under an emulator.
+  execute_process(COMMAND /lib/ld-linux.so.2 --version RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  if(failed)
+    find_program(QEMU_I386 qemu-i386 REQUIRED)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_I386})
+  endif()
+endif()
+
 find_program(CCACHE ccache)
 if(CCACHE)
   # These settings let checkouts in different places share one cache, precompiled header included.
