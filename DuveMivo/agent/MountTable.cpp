@@ -2,6 +2,7 @@
 
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/ChipGates.h"
+#include "platform/duve/SharedSwTable.h"
 #include "platform/entities/Pci.h"
 #include "platform/statedb/CAgent.h"
 
@@ -238,7 +239,8 @@ Pelto::Ptr<const AgentMounts> fetchMounts(const AgentBase::CAgent& agent, const 
   const bool gateOpen = ChipGates::of(*duveStatus).jericho2OrJericho3;
   const auto deliver = [&](const Pelto::String& path, const Target& target) {
     if (target.store && (target.kind == Target::Kind::always || gateOpen)) {
-      target.store(agent.entityManager()->getEntity(path));
+      const Vantry::EntityManager& mounted = *agent.entityManager();
+      target.store(target.kind == Target::Kind::sharedTable ? swTable(mounted, path) : mounted.getEntity(path));
     }
   };
 

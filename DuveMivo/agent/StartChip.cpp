@@ -4,15 +4,21 @@
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/chip/DuveMivoCmdRingSm.h"
 #include "DuveMivo/chip/ExemEmTableWriter.h"
+#include "DuveMivo/chip/MivoTcamDbManagerSm.h"
+#include "DuveMivo/chip/MivoTcamWriter.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
 #include "platform/duve/ExactMatch.h"
 #include "platform/duve/HwShadow.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/duve/Veldra.h"
+#include "platform/duve/tcam/SharedHwShadow.h"
 
 // The wiring of the components through which the features reach the chips.
 
 namespace Hardware::Duve::Mivo {
 
 void DuveMivoAgentSm::startCommandRing() {
+  sharedHwShadowIs(sharedVeldraInfo());
   mivoCmdRingSmIs(name(), DuveMivoCmdRingSm::Inputs{.smcd = scsd(),
                                                     .coprocessorStatus = in_.coprocessorStatus,
                                                     .attachedCoprocessor = in_.attachedCoprocessor,
@@ -20,7 +26,19 @@ void DuveMivoAgentSm::startCommandRing() {
                                                     .mivoStatus = mounts_->mivoStatus});
 }
 
-void DuveMivoAgentSm::startTcamServices() {}
+void DuveMivoAgentSm::startTcamServices() {
+  const auto writeRing = mivoCmdRingHelper()->writeCmdRingConfig();
+  dbDataIs()->entryRequestIs(RuviVO::entryRequestFactory("DuveMivoEntryRequest"));
+  dbData()->entryReplyIs(RuviVO::entryReplyFactory("DuveMivoEntryReply"));
+  tcamDbManagerSmIs(MivoTcamDbManagerSm::Inputs{.hwDuveStatus = in_.duveSystemStatus,
+                                                .tcamGrantStatus = mounts_->tcamMounts.tcamGrantStatus,
+                                                .tcamRequestDir = mounts_->tcamMounts.tcamRequestDir,
+                                                .sharedHwShadow = sharedHwShadow(),
+                                                .writeCmdRingConfig = writeRing,
+                                                .dbData = dbData()});
+  tcamDbManagerSm()->insertFapTcams(*supportedFapRevMajors(*in_.duveSystemStatus, fapTypeJericho));
+  tcamWriterIs(scsd(), dbData(), sharedHwShadow(), writeRing);
+}
 
 void DuveMivoAgentSm::startHwShadow() {
   constexpr U64 chunkSize = 512;
