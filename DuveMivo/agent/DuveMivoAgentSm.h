@@ -28,6 +28,7 @@ class ToolPortSm;
 namespace Hardware::Duve {
 class ExemTableMirrorOnCongestion;
 struct FapPortData;
+struct FapRevMajorList;
 class SharedHwShadow;
 struct SharedVeldraInfo;
 struct Status;
@@ -114,7 +115,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startCommandRing();
   void startTcamServices();
   void startHwShadow();
-  void startClb();
+  void startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
 
   void startForwardingInformation();
   void startEgressPortProfiles();

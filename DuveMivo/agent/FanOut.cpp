@@ -1,4 +1,5 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "platform/framework/Trace.h"
 
 // The events that the agent state machine passes on to the components that exist, each in its fixed order.
@@ -7,7 +8,10 @@ QEL_TRACE_FACILITY("DuveMivo");
 
 namespace Hardware::Duve::Mivo {
 
-void DuveMivoAgentSm::handlePortMapVersion() { TRACE(8, "Passing the port map on to the components"); }
+void DuveMivoAgentSm::handlePortMapVersion() {
+  TRACE(8, "Passing the port map on to the components");
+  clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
+}
 
 void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");

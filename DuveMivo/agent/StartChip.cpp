@@ -1,6 +1,7 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/agent/HwShadowChunk.h"
+#include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/chip/DuveMivoCmdRingSm.h"
 #include "DuveMivo/chip/ExemEmTableWriter.h"
@@ -55,6 +56,8 @@ void DuveMivoAgentSm::startHwShadow() {
                                                 .tapAggCliConfig = mounts_->tapAggMounts.tapAggCliConfig});
 }
 
-void DuveMivoAgentSm::startClb() {}
+void DuveMivoAgentSm::startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors) {
+  clbResourceMgrSmIs(fapRevMajors, in_.duveSystemStatus, mivoCmdRingHelper());
+}
 
 }  // namespace Hardware::Duve::Mivo

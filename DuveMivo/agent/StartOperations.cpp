@@ -5,6 +5,7 @@
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "platform/duve/ScsdHelperSm.h"
 #include "platform/duve/SnoopProfileAllocator.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/framework/Trace.h"
 
 QEL_TRACE_FACILITY("DuveMivo");
@@ -14,6 +15,11 @@ namespace {
 
 /// The rank of TAP aggregation among those that choose a slot's TCAM profile.
 constexpr U32 tapAggTcamProfilePriority = 20;
+
+/// The revisions that mirroring and sampling are given: those of Jericho3 if it is present, else those of Jericho2.
+Pelto::Ptr<const FapRevMajorList> newestFamilysRevMajors(const Status& status) {
+  return supportedFapRevMajors(status, isFapTypeSupported(status, fapTypeJericho3) ? fapTypeJericho3 : fapTypeJericho2);
+}
 
 }  // namespace
 
@@ -34,8 +40,9 @@ void DuveMivoAgentSm::startOperations() {
     startTcamServices();
   }
   if (gates.jericho2OrJericho3) {
+    const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
     startHwShadow();
-    startClb();
+    startClb(fapRevMajors);
     startEgressPortProfiles();
     startTapQueryHelper();
   }
