@@ -2,6 +2,9 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/multicast/TapAggHelperStatus.h"
+#include "DuveMivo/tap/forwarding/TapAggForwardingSm.h"
+#include "DuveMivo/tap/ports/TapAggConfigSm.h"
+#include "DuveMivo/tap/ports/TapAggProfileSm.h"
 #include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
 #include "platform/nox/ComponentSm.h"
@@ -66,7 +69,44 @@ void DuveMivoAgentSm::startGenericTapMachines() {
   toolPortSmIs(tap.tapAggHwConfig, fwdInfo());
 }
 
-void DuveMivoAgentSm::startTapStreamMachines() {}
+void DuveMivoAgentSm::startTapStreamMachines() {
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  const TapAggConfigSm::Inputs configInputs{
+      .fwdInfo = fwdInfo(),
+      .duveStatus = in_.duveSystemStatus,
+      .mivoStatus = mounts_->mivoStatus,
+      .lagStatus = mounts_->duveLagStatus,
+      .helper = tapAggDuvoHelper(),
+  };
+  tapAggConfigSmIs(configInputs, oyxSmControl_);
+
+  const TapAggProfileSm::Inputs profileInputs{
+      .duveStatus = in_.duveSystemStatus,
+      .cliConfig = tap.tapAggCliConfig,
+      .cliTcamProfileInputDir = mounts_->cliTcamProfileInputDir,
+      .tcamProfileInputDir = mounts_->tcamProfileInputDir,
+      .helper = tapAggDuvoHelper(),
+  };
+  tapAggProfileSmIs(profileInputs, oyxSmControl_);
+
+  const TapAggForwardingSm::Inputs forwardingInputs{
+      .duveStatus = in_.duveSystemStatus,
+      .tunnelStatus = tap.tapAggTunnelStatus,
+      .lagStatus = mounts_->duveLagStatus,
+      .fwdInfo = fwdInfo(),
+      .groupComponentMap = groupComponentMap(),
+      .mivoStatus = mounts_->mivoStatus,
+      .helper = tapAggDuvoHelper(),
+      .mcastConfig = tap.tapAggMcastConfig,
+      .mcastStatus = mounts_->mcastStatus,
+      .pmapConfig = tap.tapAggPmapConfig->pmapType(),
+      .ivrelConfig = tap.trafficPolicyConfig->pmapType(),
+      .pmapTapAggIntfConfig = tap.tapAggIntfConfig,
+      .ivrelTapAggIntfConfig = tap.tapAggIvrelIntfConfig,
+      .coprocessorStatus = in_.coprocessorStatus,
+  };
+  tapAggForwardingSmIs(forwardingInputs, oyxSmControl_);
+}
 
 void DuveMivoAgentSm::startTapResourceManager() {}
 

@@ -40,8 +40,13 @@ void TapAggForwardingSm::eventToGroupAllocatorVersionStream(const ComponentKey& 
 }
 
 // `source` is a source of the component, one that has left it, or a member of a LAG that is one.
-void TapAggForwardingSm::eventToGroupAllocatorInputStream(const ComponentKey& key, const String& source, bool lagMemberDeleted) {
-  TRACE(7, "groupAllocatorInputStream = merge( groupAllocatorGroupIdStream, groupAllocatorSourceStream, oyx_pipeline2, oyx_pipeline5, systemPhyPortIdSourceStream, nullComponentSourceKeyMapStream ): key={} source={} lagMemberDeleted={}", key, source, lagMemberDeleted);
+void TapAggForwardingSm::eventToGroupAllocatorInputStream(const ComponentKey& key, const String& source,
+                                                          bool lagMemberDeleted) {
+  TRACE(7,
+        "groupAllocatorInputStream = merge( groupAllocatorGroupIdStream, groupAllocatorSourceStream, oyx_pipeline2, "
+        "oyx_pipeline5, systemPhyPortIdSourceStream, nullComponentSourceKeyMapStream ): key={} source={} "
+        "lagMemberDeleted={}",
+        key, source, lagMemberDeleted);
   eventToGroupAllocatorCleanupStream(key, source);
   eventToGroupAllocatorCreateStream(key, source, lagMemberDeleted);
 }
@@ -64,10 +69,16 @@ void TapAggForwardingSm::eventToGroupAllocatorCleanupStream(const ComponentKey& 
 
   bool deleteOldGroupId = false;
   if (old.bySource && *old.bySource != group && !belongsElsewhere && mivoStatus_->destinationHas(*old.bySource)) {
-    TRACE(7, "Line 483: merge( groupAllocatorCleanupStream ): source={} maybeComponent={} maybeOldGroupIdBySource={} maybeOldGroupIdByKey={}", source, component, old.bySource, old.byKey);
+    TRACE(7,
+          "Line 483: merge( groupAllocatorCleanupStream ): source={} maybeComponent={} maybeOldGroupIdBySource={} "
+          "maybeOldGroupIdByKey={}",
+          source, component, old.bySource, old.byKey);
     deleteOldGroupId = leaveOldGroup(source, *old.bySource);
   } else {
-    TRACE(7, "Line 483: merge( groupAllocatorCleanupStream ): maybeComponent={} maybeOldGroupIdBySource={} maybeOldGroupIdByKey={}", component, old.bySource, old.byKey);
+    TRACE(7,
+          "Line 483: merge( groupAllocatorCleanupStream ): maybeComponent={} maybeOldGroupIdBySource={} "
+          "maybeOldGroupIdByKey={}",
+          component, old.bySource, old.byKey);
   }
   deleteUnusedGroups(deleteOldGroupId, component, old);
 }
@@ -88,8 +99,12 @@ bool TapAggForwardingSm::leaveOldGroup(const String& source, GroupId oldGroupId)
   return record->groupNameSet.empty();
 }
 
-void TapAggForwardingSm::deleteUnusedGroups(bool deleteOldGroupId, const ComponentPtr& component, const OldGroups& old) {
-  TRACE(7, "Line 483: merge( oyx_pipeline6, oyx_pipeline7 ): deleteOldGroupId={} maybeComponent={} maybeOldGroupIdBySource={} maybeOldGroupIdByKey={}", deleteOldGroupId, component, old.bySource, old.byKey);
+void TapAggForwardingSm::deleteUnusedGroups(bool deleteOldGroupId, const ComponentPtr& component,
+                                            const OldGroups& old) {
+  TRACE(7,
+        "Line 483: merge( oyx_pipeline6, oyx_pipeline7 ): deleteOldGroupId={} maybeComponent={} "
+        "maybeOldGroupIdBySource={} maybeOldGroupIdByKey={}",
+        deleteOldGroupId, component, old.bySource, old.byKey);
   const auto deleteGroup = [this](GroupId groupId, Oyx::Step recordTarget, Oyx::Step mapTarget) {
     // An action set may have been given the id already.
     if (!local_.asetGroupIdMap.has(groupId)) {
@@ -98,16 +113,20 @@ void TapAggForwardingSm::deleteUnusedGroups(bool deleteOldGroupId, const Compone
     into(mapTarget, groupId).write(local_.groupIdMap, std::nullopt);
   };
   if (deleteOldGroupId) {
-    deleteGroup(*old.bySource, "mivoStatus.destination[ ( *maybeOldGroupIdBySource ) ]", "groupIdMap[ ( *maybeOldGroupIdBySource ) ]");
+    deleteGroup(*old.bySource, "mivoStatus.destination[ ( *maybeOldGroupIdBySource ) ]",
+                "groupIdMap[ ( *maybeOldGroupIdBySource ) ]");
   }
   if (!component && old.byKey) {
-    deleteGroup(*old.byKey, "mivoStatus.destination[ ( *maybeOldGroupIdByKey ) ]", "groupIdMap[ ( *maybeOldGroupIdByKey ) ]");
+    deleteGroup(*old.byKey, "mivoStatus.destination[ ( *maybeOldGroupIdByKey ) ]",
+                "groupIdMap[ ( *maybeOldGroupIdByKey ) ]");
   }
   into("dummy").inserting(0);
 }
 
-void TapAggForwardingSm::eventToGroupAllocatorCreateStream(const ComponentKey& key, const String& source, bool lagMemberDeleted) {
-  TRACE(7, "groupAllocatorCreateStream = merge( groupAllocatorInputStream ): key={} source={} lagMemberDeleted={}", key, source, lagMemberDeleted);
+void TapAggForwardingSm::eventToGroupAllocatorCreateStream(const ComponentKey& key, const String& source,
+                                                           bool lagMemberDeleted) {
+  TRACE(7, "groupAllocatorCreateStream = merge( groupAllocatorInputStream ): key={} source={} lagMemberDeleted={}", key,
+        source, lagMemberDeleted);
   const ComponentPtr component = fwdInfo_->component(key);
   const GroupId groupId = groupOf(component);
   TRACE(5, "groupAllocatorCreateStream: addGroupDestination {}", groupId.valid());
@@ -121,7 +140,8 @@ void TapAggForwardingSm::eventToGroupAllocatorCreateStream(const ComponentKey& k
 
   const Mirroring::IntfList sourceIntfList = helper_->getSourceIntfs(source);
   const bool listed = component->sourceHas(source);
-  const bool changed = !listed || helper_->compDestinationUpdated(groupId, source, lagMemberDeleted, key, sourceIntfList);
+  const bool changed =
+      !listed || helper_->compDestinationUpdated(groupId, source, lagMemberDeleted, key, sourceIntfList);
   writeGroupName("destination.groupNameSet[ source ]", record, source, listed);
   into("destination.destination").write(record->destination, helper_->getDestination(key));
   writeEdits(*record, key.identityTag, key.macAddress, key.dot1qStrip);
@@ -175,7 +195,8 @@ void TapAggForwardingSm::eventToActionSetComponentUpdateStream(const ComponentKe
     TRACE(5, "Updating destination for {}, groupId {}", asetName, groupId);
     const GroupId asetGroupId(*groupId);
     const DestinationPtr record = createRecord("mivoStatus.destination[ ( *asetGroupId ) ]", asetGroupId);
-    TRACE(5, "identityTag {}, macAddress {}, removeVlans {}", properties.identityTag, properties.macAddress, properties.removeVlans);
+    TRACE(5, "identityTag {}, macAddress {}, removeVlans {}", properties.identityTag, properties.macAddress,
+          properties.removeVlans);
     writeEdits(*record, properties.identityTag, properties.macAddress, properties.removeVlans);
     queueGroup("groupProcessList[ ( *asetGroupId ) ]", asetGroupId);
   });
@@ -185,7 +206,8 @@ void TapAggForwardingSm::eventToActionSetComponentUpdateStream(const ComponentKe
 void TapAggForwardingSm::eventToGroupProcessor() {
   TRACE(7, "groupProcessor = Poll fired");
   const std::size_t length = local_.groupProcessList.size();
-  if (!filter(length == std::exchange(oldGroupListLength_, length), "( len( groupProcessList ) == oldGroupListLength )")) {
+  if (!filter(length == std::exchange(oldGroupListLength_, length),
+              "( len( groupProcessList ) == oldGroupListLength )")) {
     return;
   }
   flatten("groupProcessList", local_.groupProcessList, [this](GroupId groupId) {
@@ -215,18 +237,21 @@ void TapAggForwardingSm::deleteRecord(Oyx::Step target, GroupId groupId) {
   mivoStatus_->destinationDel(groupId);
 }
 
-void TapAggForwardingSm::writeEdits(Destination& record, Bridging::IdentityTuple identityTag, const Vorin::EthAddrTuple& macAddress, Bridging::Dot1qStrip dot1qStrip) {
+void TapAggForwardingSm::writeEdits(Destination& record, Bridging::IdentityTuple identityTag,
+                                    const Vorin::EthAddrTuple& macAddress, Bridging::Dot1qStrip dot1qStrip) {
   into("destination.identityTag").write(record.identityTag, identityTag);
   into("destination.macAddress").write(record.macAddress, macAddress);
   into("destination.dot1qStrip").write(record.dot1qStrip, dot1qStrip);
 }
 
-void TapAggForwardingSm::writeGroupName(Oyx::Step target, const DestinationPtr& record, const String& source, bool present) {
+void TapAggForwardingSm::writeGroupName(Oyx::Step target, const DestinationPtr& record, const String& source,
+                                        bool present) {
   groupNameSetOutput_.seenIs(record, source);
   into(target, source).write(record->groupNameSet, present);
 }
 
-void TapAggForwardingSm::writeSourcePort(Oyx::Step target, const DestinationPtr& record, SystemPhyPortId sppid, bool present) {
+void TapAggForwardingSm::writeSourcePort(Oyx::Step target, const DestinationPtr& record, SystemPhyPortId sppid,
+                                         bool present) {
   sourceOutput_.seenIs(record, sppid);
   into(target, sppid).write(record->source, present);
 }

@@ -13,8 +13,13 @@ constexpr const char* memberTarget = "mcastConfig.request[ mcastKey ].portVlan[ 
 }  // namespace
 
 // Whatever `portVlans` says, the request is also brought in line with all that the component reaches now.
-void TapAggForwardingSm::eventToMcastRequestStream(const ComponentKey& key, U16 groupId, const PortVlanList& portVlans, bool added) {
-  TRACE(7, "mcastRequestStream = merge( toolPortEnabledStream, toolGroupUpdateStream, componentRemovalMcastStream, oyx_pipeline11, oyx_pipeline14, oyx_pipeline17, singlePortSupportStream, coprocessorStatusStream, nullDestinationKeyMapStream ): key={} groupId={} portVlans={} added={}", key, groupId, portVlans, added);
+void TapAggForwardingSm::eventToMcastRequestStream(const ComponentKey& key, U16 groupId, const PortVlanList& portVlans,
+                                                   bool added) {
+  TRACE(7,
+        "mcastRequestStream = merge( toolPortEnabledStream, toolGroupUpdateStream, componentRemovalMcastStream, "
+        "oyx_pipeline11, oyx_pipeline14, oyx_pipeline17, singlePortSupportStream, coprocessorStatusStream, "
+        "nullDestinationKeyMapStream ): key={} groupId={} portVlans={} added={}",
+        key, groupId, portVlans, added);
   TRACE(5, "mcastRequestStream: key {}, groupId {}, portVlans {}, added {}", key, groupId, portVlans, added);
   withdrawRequestOfOldId(key, groupId);
   const GroupKey mcastKey{tapAggKind, groupId};
@@ -55,7 +60,8 @@ void TapAggForwardingSm::dropMembersWithOldOutlifs(GroupKey mcastKey, const Port
     const Maybe<U32> oldOutlif = local_.outlifCache.get(groupIdToolPort);
     if (oldOutlif && *oldOutlif != member.vlan) {
       into("outlifUpdated").write(local_.outlifUpdated, true);
-      writeMember("mcastConfig.request[ mcastKey ].portVlan[ oldPortVlan ]", mcastKey, {member.intf, *oldOutlif}, false);
+      writeMember("mcastConfig.request[ mcastKey ].portVlan[ oldPortVlan ]", mcastKey, {member.intf, *oldOutlif},
+                  false);
     }
     into("outlifCache[ groupIdToolPort ]", groupIdToolPort).write(local_.outlifCache, member.vlan);
   });
@@ -103,7 +109,8 @@ void TapAggForwardingSm::publishWithoutRequest(const ComponentKey& key, GroupId 
   }
   const DestinationId destination = helper_->getDestination(key);
   const GroupId actionSetGroupId = helper_->getActionSetGroupId(key);
-  if (local_.outlifUpdated() || destination != record->destination() || actionSetGroupId != record->actionSetSinglePortDestGroupId()) {
+  if (local_.outlifUpdated() || destination != record->destination() ||
+      actionSetGroupId != record->actionSetSinglePortDestGroupId()) {
     into("destination.destination").write(record->destination, destination);
     into("destination.actionSetSinglePortDestGroupId").write(record->actionSetSinglePortDestGroupId, actionSetGroupId);
     raiseVersion(*record);

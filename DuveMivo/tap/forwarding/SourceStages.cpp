@@ -41,21 +41,30 @@ void TapAggForwardingSm::eventToSystemPhyPortIdSourceStream(IntfId intfId, Maybe
   eventToGroupAllocatorInputStream(*key, tapPort, false);
 }
 
-void TapAggForwardingSm::eventToLagMemberIdStream(IntfId lagIntfId, IntfId memberIntfId, Maybe<LagMemberId> maybeLagMemberId) {
-  TRACE(7, "lagMemberIdStream = from( lagStatus.lagStatus[].memberId[] ): lagIntfId={} memberIntfId={} maybeLagMemberId={}", lagIntfId, memberIntfId, maybeLagMemberId);
+void TapAggForwardingSm::eventToLagMemberIdStream(IntfId lagIntfId, IntfId memberIntfId,
+                                                  Maybe<LagMemberId> maybeLagMemberId) {
+  TRACE(
+      7,
+      "lagMemberIdStream = from( lagStatus.lagStatus[].memberId[] ): lagIntfId={} memberIntfId={} maybeLagMemberId={}",
+      lagIntfId, memberIntfId, maybeLagMemberId);
   eventToLagMemberUpdateDefaultForwardingStream(lagIntfId, memberIntfId, hasLeft(maybeLagMemberId));
 }
 
 void TapAggForwardingSm::eventToComponentSourceKeyMapStream(const String& source, const Maybe<ComponentKey>& maybeKey) {
-  TRACE(7, "componentSourceKeyMapStream = from( fwdInfo.componentSourceKeyMap[] ): source={} maybeKey={}", source, maybeKey);
+  TRACE(7, "componentSourceKeyMapStream = from( fwdInfo.componentSourceKeyMap[] ): source={} maybeKey={}", source,
+        maybeKey);
   if (filter(helper_->isLagIntfName(source), "helper.isLagIntfName( source )")) {
     eventToLagMemberUpdateDefaultForwardingStream(IntfId(source), IntfId(), !maybeKey || *maybeKey == ComponentKey());
   }
 }
 
 // Without a member it speaks of all that the LAG has.
-void TapAggForwardingSm::eventToLagMemberUpdateDefaultForwardingStream(IntfId lagIntfId, IntfId maybeMemberIntfId, bool lagMemberDeleted) {
-  TRACE(7, "lagMemberUpdateDefaultForwardingStream = merge( lagMemberIdStream, componentSourceKeyMapStream ): lagIntfId={} maybeMemberIntfId={} lagMemberDeleted={}", lagIntfId, maybeMemberIntfId, lagMemberDeleted);
+void TapAggForwardingSm::eventToLagMemberUpdateDefaultForwardingStream(IntfId lagIntfId, IntfId maybeMemberIntfId,
+                                                                       bool lagMemberDeleted) {
+  TRACE(7,
+        "lagMemberUpdateDefaultForwardingStream = merge( lagMemberIdStream, componentSourceKeyMapStream ): "
+        "lagIntfId={} maybeMemberIntfId={} lagMemberDeleted={}",
+        lagIntfId, maybeMemberIntfId, lagMemberDeleted);
   TRACE(5, "lagMemberUpdateDefaultForwardingStream {} {} {}", lagIntfId, maybeMemberIntfId, lagMemberDeleted);
   const Maybe<ComponentKey> key = fwdInfo_->componentSourceKeyMap.get(lagIntfId.stringValue());
   const auto lag = lagStatus_->lagStatus(lagIntfId);
@@ -64,21 +73,30 @@ void TapAggForwardingSm::eventToLagMemberUpdateDefaultForwardingStream(IntfId la
     return;
   }
   const auto send = [&](IntfId member) {
-    TRACE(7, "Line 413: merge( oyx_pipeline3, oyx_pipeline4 ): memberIntfId={} lagMemberDeleted={} maybeKey={}", member, lagMemberDeleted, key);
+    TRACE(7, "Line 413: merge( oyx_pipeline3, oyx_pipeline4 ): memberIntfId={} lagMemberDeleted={} maybeKey={}", member,
+          lagMemberDeleted, key);
     TRACE(5, "lagMemberUpdateDefaultForwardingStream lag member {}", member);
     eventToGroupAllocatorInputStream(*key, member.stringValue(), lagMemberDeleted);
   };
   if (maybeMemberIntfId) {
-    TRACE(7, "Line 413: merge( lagMemberUpdateDefaultForwardingStream ): maybeMemberIntfId={} lagMemberDeleted={} maybeKey={}", maybeMemberIntfId, lagMemberDeleted, key);
+    TRACE(7,
+          "Line 413: merge( lagMemberUpdateDefaultForwardingStream ): maybeMemberIntfId={} lagMemberDeleted={} "
+          "maybeKey={}",
+          maybeMemberIntfId, lagMemberDeleted, key);
     send(maybeMemberIntfId);
   } else {
-    TRACE(7, "Line 413: merge( lagMemberUpdateDefaultForwardingStream ): lagIntfId={} lagMemberDeleted={} maybeKey={}", lagIntfId, lagMemberDeleted, key);
+    TRACE(7, "Line 413: merge( lagMemberUpdateDefaultForwardingStream ): lagIntfId={} lagMemberDeleted={} maybeKey={}",
+          lagIntfId, lagMemberDeleted, key);
     flatten("( *lagStatus.lagStatus[ lagIntfId ] ).memberId", lag->memberId, send);
   }
 }
 
-void TapAggForwardingSm::eventToLagMemberPolicyStream(IntfId lagIntfId, IntfId memberIntfId, Maybe<LagMemberId> maybeLagMemberId) {
-  TRACE(7, "lagMemberPolicyStream = from( lagStatus.lagStatus[].memberId[] ): lagIntfId={} memberIntfId={} maybeLagMemberId={}", lagIntfId, memberIntfId, maybeLagMemberId);
+void TapAggForwardingSm::eventToLagMemberPolicyStream(IntfId lagIntfId, IntfId memberIntfId,
+                                                      Maybe<LagMemberId> maybeLagMemberId) {
+  TRACE(7,
+        "lagMemberPolicyStream = from( lagStatus.lagStatus[].memberId[] ): lagIntfId={} memberIntfId={} "
+        "maybeLagMemberId={}",
+        lagIntfId, memberIntfId, maybeLagMemberId);
   TRACE(5, "lagMemberPolicyStream: {} {}", lagIntfId, memberIntfId);
   const Maybe<String> ivrel = ivrelTapAggIntfConfig_->intf.get(lagIntfId);
   const Maybe<String> pmap = pmapTapAggIntfConfig_->intf.get(lagIntfId);
@@ -89,12 +107,14 @@ void TapAggForwardingSm::eventToLagMemberPolicyStream(IntfId lagIntfId, IntfId m
 }
 
 void TapAggForwardingSm::eventToTapAggIntfConfigPolicyMapStream(IntfId tapPort, const Maybe<String>& maybePolicyName) {
-  TRACE(7, "tapAggIntfConfigPolicyMapStream = from( pmapTapAggIntfConfig.intf[] ): tapPort={} maybePolicyName={}", tapPort, maybePolicyName);
+  TRACE(7, "tapAggIntfConfigPolicyMapStream = from( pmapTapAggIntfConfig.intf[] ): tapPort={} maybePolicyName={}",
+        tapPort, maybePolicyName);
   handleBinding(tapPort, maybePolicyName, false);
 }
 
 void TapAggForwardingSm::eventToTapAggIntfConfigIvrelStream(IntfId tapPort, const Maybe<String>& maybePolicyName) {
-  TRACE(7, "tapAggIntfConfigIvrelStream = from( ivrelTapAggIntfConfig.intf[] ): tapPort={} maybePolicyName={}", tapPort, maybePolicyName);
+  TRACE(7, "tapAggIntfConfigIvrelStream = from( ivrelTapAggIntfConfig.intf[] ): tapPort={} maybePolicyName={}", tapPort,
+        maybePolicyName);
   handleBinding(tapPort, maybePolicyName, true);
 }
 
@@ -118,8 +138,13 @@ void TapAggForwardingSm::handleBinding(IntfId intfId, const Maybe<String>& maybe
 }
 
 // A port follows one policy: that of the binding which came last.
-void TapAggForwardingSm::eventToTapAggIntfConfigStream(IntfId tapPort, const Maybe<String>& maybePolicyName, bool isIvrel, bool lagMemberDeleted) {
-  TRACE(7, "tapAggIntfConfigStream = merge( tapAggIntfConfigPolicyMapStream, tapAggIntfConfigIvrelStream, tapAggPolicyConfigPmapStream, tapAggPolicyConfigIvrelStream, lagMemberPolicyStream ): tapPort={} maybePolicyName={} isIvrel={} lagMemberDeleted={}", tapPort, maybePolicyName, isIvrel, lagMemberDeleted);
+void TapAggForwardingSm::eventToTapAggIntfConfigStream(IntfId tapPort, const Maybe<String>& maybePolicyName,
+                                                       bool isIvrel, bool lagMemberDeleted) {
+  TRACE(7,
+        "tapAggIntfConfigStream = merge( tapAggIntfConfigPolicyMapStream, tapAggIntfConfigIvrelStream, "
+        "tapAggPolicyConfigPmapStream, tapAggPolicyConfigIvrelStream, lagMemberPolicyStream ): tapPort={} "
+        "maybePolicyName={} isIvrel={} lagMemberDeleted={}",
+        tapPort, maybePolicyName, isIvrel, lagMemberDeleted);
   TRACE(5, "tapAggIntfConfigStream {} {}", tapPort, maybePolicyName);
   const Maybe<Policy> policy = maybePolicyName && !lagMemberDeleted ? Policy{*maybePolicyName, isIvrel}
                                                                     : remainingPolicy(tapPort, lagMemberDeleted);
@@ -142,7 +167,8 @@ std::optional<TapAggForwardingSm::Policy> TapAggForwardingSm::boundPolicy(IntfId
   return std::nullopt;
 }
 
-std::optional<TapAggForwardingSm::Policy> TapAggForwardingSm::remainingPolicy(IntfId tapPort, bool lagMemberDeleted) const {
+std::optional<TapAggForwardingSm::Policy> TapAggForwardingSm::remainingPolicy(IntfId tapPort,
+                                                                              bool lagMemberDeleted) const {
   const Maybe<Policy> own = boundPolicy(tapPort);
   return own || lagMemberDeleted ? own : boundPolicy(helper_->getParentLag(tapPort));
 }
@@ -150,7 +176,8 @@ std::optional<TapAggForwardingSm::Policy> TapAggForwardingSm::remainingPolicy(In
 void TapAggForwardingSm::leavePolicy(IntfId tapPort, const Policy& policy, bool lagMemberDeleted) {
   if (const auto ports = groupComponentMap_->policySource(policy.name)) {
     policyTapPortOutput_.seenIs(policy.name, tapPort);
-    into("groupComponentMap.policySource[ lastPolicyName ].tapPort[ tapPort ]", policy.name, tapPort).write(ports->tapPort, false);
+    into("groupComponentMap.policySource[ lastPolicyName ].tapPort[ tapPort ]", policy.name, tapPort)
+        .write(ports->tapPort, false);
     if (ports->tapPort.empty()) {
       groupComponentMap_->policySourceDel(policy.name);
     }

@@ -88,23 +88,23 @@ void TapAggForwardingSm::declareOutputs() {
   groupNameSetOutput_.reconciles(&Destination::groupNameSet);
 
   using Outputs = std::initializer_list<Oyx::Output*>;
-  for (Oyx::Output* output : Outputs{&mcastKeyMapOutput_, &featureFlagOutput_, &outlifUpdatedOutput_, &portVlanOutput_,
-                                     &outlifCacheOutput_, &actionSetSinglePortOutput_, &versionNumOutput_,
-                                     &requestIdOutput_, &destinationOutput_}) {
+  for (Oyx::Output* output :
+       Outputs{&mcastKeyMapOutput_, &featureFlagOutput_, &outlifUpdatedOutput_, &portVlanOutput_, &outlifCacheOutput_,
+               &actionSetSinglePortOutput_, &versionNumOutput_, &requestIdOutput_, &destinationOutput_}) {
     output->after(toolPortEnabledStream_, coprocessorStatusStream_, singlePortSupportStream_, lagStatusStream_,
                   nullDestinationKeyMapStream_, systemPhyPortIdStream_, toolGroupUpdateStream_, outlifGroupIdStream_,
                   componentRemovalMcastStream_);
   }
-  for (Oyx::Output* output : Outputs{&destinationSourceUpdatedOutput_, &sourceOutput_, &groupNameSetOutput_,
-                                     &recordOutput_, &groupIdMapOutput_, &dummyOutput_, &destinationOutput_,
-                                     &identityTagOutput_, &macAddressOutput_, &groupProcessListOutput_,
-                                     &dot1qStripOutput_}) {
+  for (Oyx::Output* output :
+       Outputs{&destinationSourceUpdatedOutput_, &sourceOutput_, &groupNameSetOutput_, &recordOutput_,
+               &groupIdMapOutput_, &dummyOutput_, &destinationOutput_, &identityTagOutput_, &macAddressOutput_,
+               &groupProcessListOutput_, &dot1qStripOutput_}) {
     output->after(lagMemberIdStream_, nullComponentSourceKeyMapStream_, componentSourceKeyMapStream_,
                   groupAllocatorVersionStream_, groupAllocatorSourceStream_, groupAllocatorGroupIdStream_,
                   systemPhyPortIdSourceStream_);
   }
-  for (Oyx::Output* output : Outputs{&recordOutput_, &identityTagOutput_, &macAddressOutput_, &groupProcessListOutput_,
-                                     &dot1qStripOutput_}) {
+  for (Oyx::Output* output :
+       Outputs{&recordOutput_, &identityTagOutput_, &macAddressOutput_, &groupProcessListOutput_, &dot1qStripOutput_}) {
     output->after(actionSetGroupIdStream_, actionSetComponentUpdateStream_);
   }
   for (Oyx::Output* output : Outputs{&sourceOutput_, &policyTapPortOutput_}) {
@@ -140,7 +140,8 @@ void TapAggForwardingSm::eventToTapAggPolicyConfigPmapStream(const String& polic
 }
 
 void TapAggForwardingSm::eventToTapAggPolicyConfigIvrelStream(const String& policyName) {
-  TRACE(7, "tapAggPolicyConfigIvrelStream = from( ivrelConfig.pmap[].currCfg.classAction[] ): policyName={}", policyName);
+  TRACE(7, "tapAggPolicyConfigIvrelStream = from( ivrelConfig.pmap[].currCfg.classAction[] ): policyName={}",
+        policyName);
   filter(false, "false");
 }
 

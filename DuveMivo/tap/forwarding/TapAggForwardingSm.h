@@ -24,8 +24,8 @@ namespace Hardware::Duve::Mivo {
 
 class TapAggDuvoHelper;
 
-/// Turns the components of the forwarding information into what the chips need: a destination record in `MivoStatus` for
-/// each TAP group, a multicast request for each group that one port cannot serve, and the list of each policy's tap
+/// Turns the components of the forwarding information into what the chips need: a destination record in `MivoStatus`
+/// for each TAP group, a multicast request for each group that one port cannot serve, and the list of each policy's tap
 /// ports. A new group comes about in this order:
 ///
 ///   1. Its first source makes the record.                                        GroupStages.cpp
@@ -202,31 +202,50 @@ class TapAggForwardingSm : public Oyx::Machine {
   std::map<IntfId, String> ivrelBinding_;
   std::size_t oldGroupListLength_ = 0;
 
-  Oyx::Stream<IntfId, IntfId, Maybe<LagMemberId>> lagMemberPolicyStream_{*this, "lagMemberPolicyStream", 22, &Sm::eventToLagMemberPolicyStream};
-  Oyx::Stream<String> tapAggPolicyConfigPmapStream_{*this, "tapAggPolicyConfigPmapStream", 20, &Sm::eventToTapAggPolicyConfigPmapStream};
-  Oyx::Stream<IntfId, Maybe<String>> tapAggIntfConfigPolicyMapStream_{*this, "tapAggIntfConfigPolicyMapStream", 18, &Sm::eventToTapAggIntfConfigPolicyMapStream};
+  Oyx::Stream<IntfId, IntfId, Maybe<LagMemberId>> lagMemberPolicyStream_{*this, "lagMemberPolicyStream", 22,
+                                                                         &Sm::eventToLagMemberPolicyStream};
+  Oyx::Stream<String> tapAggPolicyConfigPmapStream_{*this, "tapAggPolicyConfigPmapStream", 20,
+                                                    &Sm::eventToTapAggPolicyConfigPmapStream};
+  Oyx::Stream<IntfId, Maybe<String>> tapAggIntfConfigPolicyMapStream_{*this, "tapAggIntfConfigPolicyMapStream", 18,
+                                                                      &Sm::eventToTapAggIntfConfigPolicyMapStream};
   Oyx::Stream<IntfId> toolPortEnabledStream_{*this, "toolPortEnabledStream", 17, &Sm::eventToToolPortEnabledStream};
   Oyx::Stream<> coprocessorStatusStream_{*this, "coprocessorStatusStream", 15, &Sm::eventToCoprocessorStatusStream};
   Oyx::Stream<> singlePortSupportStream_{*this, "singlePortSupportStream", 14, &Sm::eventToSinglePortSupportStream};
   Oyx::Stream<IntfId, IntfId> lagStatusStream_{*this, "lagStatusStream", 13, &Sm::eventToLagStatusStream};
-  Oyx::Backlog<Oyx::Keys<>> nullDestinationKeyMapStream_{*this, "nullDestinationKeyMapStream", 16, &Sm::eventToNullDestinationKeyMapStream};
-  Oyx::Stream<String> tapAggPolicyConfigIvrelStream_{*this, "tapAggPolicyConfigIvrelStream", 21, &Sm::eventToTapAggPolicyConfigIvrelStream};
-  Oyx::Backlog<Oyx::Keys<IntfId>, Maybe<SystemPhyPortId>> systemPhyPortIdStream_{*this, "systemPhyPortIdStream", 12, &Sm::eventToSystemPhyPortIdStream};
-  Oyx::Stream<IntfId, IntfId, Maybe<LagMemberId>> lagMemberIdStream_{*this, "lagMemberIdStream", 3, &Sm::eventToLagMemberIdStream};
-  Oyx::Stream<> nullComponentSourceKeyMapStream_{*this, "nullComponentSourceKeyMapStream", 6, &Sm::eventToNullComponentSourceKeyMapStream};
+  Oyx::Backlog<Oyx::Keys<>> nullDestinationKeyMapStream_{*this, "nullDestinationKeyMapStream", 16,
+                                                         &Sm::eventToNullDestinationKeyMapStream};
+  Oyx::Stream<String> tapAggPolicyConfigIvrelStream_{*this, "tapAggPolicyConfigIvrelStream", 21,
+                                                     &Sm::eventToTapAggPolicyConfigIvrelStream};
+  Oyx::Backlog<Oyx::Keys<IntfId>, Maybe<SystemPhyPortId>> systemPhyPortIdStream_{*this, "systemPhyPortIdStream", 12,
+                                                                                 &Sm::eventToSystemPhyPortIdStream};
+  Oyx::Stream<IntfId, IntfId, Maybe<LagMemberId>> lagMemberIdStream_{*this, "lagMemberIdStream", 3,
+                                                                     &Sm::eventToLagMemberIdStream};
+  Oyx::Stream<> nullComponentSourceKeyMapStream_{*this, "nullComponentSourceKeyMapStream", 6,
+                                                 &Sm::eventToNullComponentSourceKeyMapStream};
   Oyx::Stream<GroupKey> mcastResponseStream_{*this, "mcastResponseStream", 23, &Sm::eventToMcastResponseStream};
-  Oyx::Stream<String, Maybe<ComponentKey>> componentSourceKeyMapStream_{*this, "componentSourceKeyMapStream", 4, &Sm::eventToComponentSourceKeyMapStream};
-  Oyx::Stream<IntfId, Maybe<String>> tapAggIntfConfigIvrelStream_{*this, "tapAggIntfConfigIvrelStream", 19, &Sm::eventToTapAggIntfConfigIvrelStream};
-  Oyx::Stream<ComponentKey> groupAllocatorVersionStream_{*this, "groupAllocatorVersionStream", 2, &Sm::eventToGroupAllocatorVersionStream};
-  Oyx::Backlog<Oyx::Keys<String, IntfId>, Maybe<bool>> toolGroupUpdateStream_{*this, "toolGroupUpdateStream", 9, &Sm::eventToToolGroupUpdateStream};
-  Oyx::Stream<ComponentKey, String> groupAllocatorSourceStream_{*this, "groupAllocatorSourceStream", 1, &Sm::eventToGroupAllocatorSourceStream};
-  Oyx::Stream<ComponentKey> groupAllocatorGroupIdStream_{*this, "groupAllocatorGroupIdStream", 0, &Sm::eventToGroupAllocatorGroupIdStream};
-  Oyx::Stream<String, Maybe<U16>> actionSetGroupIdStream_{*this, "actionSetGroupIdStream", 8, &Sm::eventToActionSetGroupIdStream};
-  Oyx::Backlog<Oyx::Keys<GroupId>, Maybe<GroupIdOutlifMap>> outlifGroupIdStream_{*this, "outlifGroupIdStream", 11, &Sm::eventToOutlifGroupIdStream};
-  Oyx::Stream<IntfId, Maybe<SystemPhyPortId>> systemPhyPortIdSourceStream_{*this, "systemPhyPortIdSourceStream", 5, &Sm::eventToSystemPhyPortIdSourceStream};
-  Oyx::Stream<ComponentKey, ComponentPtr> actionSetComponentUpdateStream_{*this, "actionSetComponentUpdateStream", 7, &Sm::eventToActionSetComponentUpdateStream};
+  Oyx::Stream<String, Maybe<ComponentKey>> componentSourceKeyMapStream_{*this, "componentSourceKeyMapStream", 4,
+                                                                        &Sm::eventToComponentSourceKeyMapStream};
+  Oyx::Stream<IntfId, Maybe<String>> tapAggIntfConfigIvrelStream_{*this, "tapAggIntfConfigIvrelStream", 19,
+                                                                  &Sm::eventToTapAggIntfConfigIvrelStream};
+  Oyx::Stream<ComponentKey> groupAllocatorVersionStream_{*this, "groupAllocatorVersionStream", 2,
+                                                         &Sm::eventToGroupAllocatorVersionStream};
+  Oyx::Backlog<Oyx::Keys<String, IntfId>, Maybe<bool>> toolGroupUpdateStream_{*this, "toolGroupUpdateStream", 9,
+                                                                              &Sm::eventToToolGroupUpdateStream};
+  Oyx::Stream<ComponentKey, String> groupAllocatorSourceStream_{*this, "groupAllocatorSourceStream", 1,
+                                                                &Sm::eventToGroupAllocatorSourceStream};
+  Oyx::Stream<ComponentKey> groupAllocatorGroupIdStream_{*this, "groupAllocatorGroupIdStream", 0,
+                                                         &Sm::eventToGroupAllocatorGroupIdStream};
+  Oyx::Stream<String, Maybe<U16>> actionSetGroupIdStream_{*this, "actionSetGroupIdStream", 8,
+                                                          &Sm::eventToActionSetGroupIdStream};
+  Oyx::Backlog<Oyx::Keys<GroupId>, Maybe<GroupIdOutlifMap>> outlifGroupIdStream_{*this, "outlifGroupIdStream", 11,
+                                                                                 &Sm::eventToOutlifGroupIdStream};
+  Oyx::Stream<IntfId, Maybe<SystemPhyPortId>> systemPhyPortIdSourceStream_{*this, "systemPhyPortIdSourceStream", 5,
+                                                                           &Sm::eventToSystemPhyPortIdSourceStream};
+  Oyx::Stream<ComponentKey, ComponentPtr> actionSetComponentUpdateStream_{*this, "actionSetComponentUpdateStream", 7,
+                                                                          &Sm::eventToActionSetComponentUpdateStream};
   Oyx::Poll groupProcessor_{*this, "groupProcessor", 0.25, &Sm::eventToGroupProcessor};
-  Oyx::Backlog<Oyx::Keys<ComponentKey>, Maybe<U16>> componentRemovalMcastStream_{*this, "componentRemovalMcastStream", 10, &Sm::eventToComponentRemovalMcastStream};
+  Oyx::Backlog<Oyx::Keys<ComponentKey>, Maybe<U16>> componentRemovalMcastStream_{
+      *this, "componentRemovalMcastStream", 10, &Sm::eventToComponentRemovalMcastStream};
 
   Oyx::Output mcastKeyMapOutput_{*this, "mcastKeyMapOutput"};
   Oyx::Output featureFlagOutput_{*this, "multicastGroupRequestPtrFeatureFlagOutput"};
@@ -239,7 +258,8 @@ class TapAggForwardingSm : public Oyx::Machine {
   Oyx::InEntryOutput<Destination, SystemPhyPortId> sourceOutput_{*this, "hardwareDuveMivoDestinationPtrSourceOutput"};
   Oyx::NestedOutput<String, IntfId> policyTapPortOutput_{*this, "groupComponentMapPolicySourceTapPortOutput"};
   Oyx::Output actionSetSinglePortOutput_{*this, "hardwareDuveMivoDestinationPtrActionSetSinglePortDestGroupIdOutput"};
-  Oyx::InEntryOutput<Destination, String> groupNameSetOutput_{*this, "hardwareDuveMivoDestinationPtrGroupNameSetOutput"};
+  Oyx::InEntryOutput<Destination, String> groupNameSetOutput_{*this,
+                                                              "hardwareDuveMivoDestinationPtrGroupNameSetOutput"};
   Oyx::CollectionOutput<GroupId> recordOutput_{*this, "mivoStatusDestinationOutput"};
   Oyx::Output versionNumOutput_{*this, "hardwareDuveMivoDestinationPtrVersionNumOutput"};
   Oyx::Output groupIdMapOutput_{*this, "groupIdMapOutput"};

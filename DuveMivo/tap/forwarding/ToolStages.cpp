@@ -17,13 +17,16 @@ void TapAggForwardingSm::eventToToolPortEnabledStream(IntfId intfId) {
   flatten("destKeyMap.componentKey", destKeyMap->componentKey, [&](const ComponentKey& key) {
     const ComponentPtr component = fwdInfo_->component(key);
     if (filter(component != nullptr, "fwdInfo.component[ key ]")) {
-      eventToMcastRequestStream(key, component->groupId(), helper_->getSingleIntfPortVlansForComponentKey(key, intfId), added);
+      eventToMcastRequestStream(key, component->groupId(), helper_->getSingleIntfPortVlansForComponentKey(key, intfId),
+                                added);
     }
   });
 }
 
-void TapAggForwardingSm::eventToToolGroupUpdateStream(const String& groupName, IntfId toolPort, Maybe<bool> maybeAdded) {
-  TRACE(7, "toolGroupUpdateStream = from( fwdInfo.toolGroupMap[].toolPort[] ): groupName={} toolPort={} maybeAdded={}", groupName, toolPort, maybeAdded);
+void TapAggForwardingSm::eventToToolGroupUpdateStream(const String& groupName, IntfId toolPort,
+                                                      Maybe<bool> maybeAdded) {
+  TRACE(7, "toolGroupUpdateStream = from( fwdInfo.toolGroupMap[].toolPort[] ): groupName={} toolPort={} maybeAdded={}",
+        groupName, toolPort, maybeAdded);
   TRACE(5, "toolGroupUpdateStream: groupName {}, toolPort {}, maybeAdded {}", groupName, toolPort, maybeAdded);
   const auto destinationKeyMap = fwdInfo_->componentDestinationKeyMap(groupName);
   if (!filter(destinationKeyMap != nullptr, "maybeDestinationKeyMap")) {
@@ -32,7 +35,8 @@ void TapAggForwardingSm::eventToToolGroupUpdateStream(const String& groupName, I
   flatten("destinationKeyMap.componentKey", destinationKeyMap->componentKey, [&](const ComponentKey& key) {
     const ComponentPtr component = fwdInfo_->component(key);
     if (filter(component != nullptr, "maybeComponent")) {
-      const auto portVlans = helper_->getPortVlansForToolGroupUpdate(component, groupName, toolPort, maybeAdded.has_value());
+      const auto portVlans =
+          helper_->getPortVlansForToolGroupUpdate(component, groupName, toolPort, maybeAdded.has_value());
       requestUnlessEmpty(key, component->groupId(), portVlans, maybeAdded.value_or(false));
     }
   });
@@ -56,13 +60,15 @@ void TapAggForwardingSm::eventToSystemPhyPortIdStream(IntfId intfId, Maybe<Syste
     TRACE(7, "Line 719: merge( systemPhyPortIdStream ): {}added={} componentKey={} component={}",
           added ? "" : Qel::format("intfId={} ", intfId), added, key, component);
     const PortVlanList portVlans = membersAffected(key, intfId, added);
-    TRACE(7, "Line 719: merge( oyx_pipeline12, oyx_pipeline13 ): portVlans={} added={} componentKey={} component={}", portVlans, added, key, component);
+    TRACE(7, "Line 719: merge( oyx_pipeline12, oyx_pipeline13 ): portVlans={} added={} componentKey={} component={}",
+          portVlans, added, key, component);
     requestUnlessEmpty(key, component->groupId(), portVlans, added);
   });
 }
 
 void TapAggForwardingSm::eventToLagStatusStream(IntfId lagIntfId, IntfId memberIntfId) {
-  TRACE(7, "lagStatusStream = from( lagStatus.lagStatus[].memberId[] ): lagIntfId={} memberIntfId={}", lagIntfId, memberIntfId);
+  TRACE(7, "lagStatusStream = from( lagStatus.lagStatus[].memberId[] ): lagIntfId={} memberIntfId={}", lagIntfId,
+        memberIntfId);
   TRACE(5, "lagStatusStream: lagIntfId {}, memberIntfId {}", lagIntfId, memberIntfId);
   // The loss of its last member is the last that is heard of a LAG, and its hardware id may then go to another.
   const bool added = lagStatus_->lagStatusHas(lagIntfId) && !helper_->isEmptyLag(lagIntfId);
@@ -70,7 +76,8 @@ void TapAggForwardingSm::eventToLagStatusStream(IntfId lagIntfId, IntfId memberI
     TRACE(7, "Line 738: merge( lagStatusStream ): {}added={} componentKey={} component={}",
           added ? "" : Qel::format("lagIntfId={} ", lagIntfId), added, key, component);
     const PortVlanList portVlans = membersAffected(key, lagIntfId, added);
-    TRACE(7, "Line 738: merge( oyx_pipeline15, oyx_pipeline16 ): portVlans={} added={} componentKey={} component={}", portVlans, added, key, component);
+    TRACE(7, "Line 738: merge( oyx_pipeline15, oyx_pipeline16 ): portVlans={} added={} componentKey={} component={}",
+          portVlans, added, key, component);
     requestUnlessEmpty(key, component->groupId(), portVlans, added);
   });
 }
@@ -81,7 +88,8 @@ PortVlanList TapAggForwardingSm::membersAffected(const ComponentKey& key, IntfId
 
 // No member can be named without its group's outlif, so this is what starts the request of a new group.
 void TapAggForwardingSm::eventToOutlifGroupIdStream(GroupId groupId, const Maybe<GroupIdOutlifMap>& maybeOutlifMap) {
-  TRACE(7, "outlifGroupIdStream = from( tunnelStatus.groupIdOutlifMap[] ): groupId={} maybeOutlifMap={}", groupId, maybeOutlifMap);
+  TRACE(7, "outlifGroupIdStream = from( tunnelStatus.groupIdOutlifMap[] ): groupId={} maybeOutlifMap={}", groupId,
+        maybeOutlifMap);
   TRACE(5, "outlifGroupIdStream: groupId {}, maybeOutlifMap {}", groupId, maybeOutlifMap);
   if (mivoStatus_->destinationHas(groupId)) {
     queueGroup("groupProcessList[ groupId ]", groupId);
@@ -129,7 +137,8 @@ void TapAggForwardingSm::handleSinglePortSupport() {
   }
 }
 
-void TapAggForwardingSm::requestUnlessEmpty(const ComponentKey& key, U16 groupId, const PortVlanList& portVlans, bool added) {
+void TapAggForwardingSm::requestUnlessEmpty(const ComponentKey& key, U16 groupId, const PortVlanList& portVlans,
+                                            bool added) {
   if (filter(!portVlans.portVlan.empty(), "( len( portVlans.portVlan ) > 0 )")) {
     eventToMcastRequestStream(key, groupId, portVlans, added);
   }

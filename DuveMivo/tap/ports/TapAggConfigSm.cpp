@@ -40,15 +40,15 @@ TapAggConfigSm::TapAggConfigSm(const Inputs& inputs, const Oyx::SmControl& duvoC
       .items(&LagStatus::memberId, lagStatusStream_);
 
   tapPortOutput_.reconciles(mivoStatus_->tapPort);
-  for (Oyx::Output* setting : {&tapPortTruncateOutput_, &tapPortVxlanStripOutput_, &tapPortGreStripOutput_,
-                               &tapPortIdentityTagOutput_, &tapPortGtpStripOutput_, &tapPortMvGrePortIdOutput_,
-                               &tapPortTapHeaderRemoveOutput_}) {
+  for (Oyx::Output* setting :
+       {&tapPortTruncateOutput_, &tapPortVxlanStripOutput_, &tapPortGreStripOutput_, &tapPortIdentityTagOutput_,
+        &tapPortGtpStripOutput_, &tapPortMvGrePortIdOutput_, &tapPortTapHeaderRemoveOutput_}) {
     setting->partOf(tapPortOutput_).after(tapPortConfigStream_, systemPhyPortIdStream_, lagStatusStream_);
   }
   toolPortOutput_.reconciles(mivoStatus_->toolPort);
-  for (Oyx::Output* setting : {&toolPortDot1qStripOutput_, &toolPortIdentityModeOutput_,
-                               &toolPortMvGreTaggingModeOutput_, &toolPortVnStripOutput_, &toolPortTruncateOutput_,
-                               &toolPortMplsPopOutput_, &toolPortBrStripOutput_}) {
+  for (Oyx::Output* setting :
+       {&toolPortDot1qStripOutput_, &toolPortIdentityModeOutput_, &toolPortMvGreTaggingModeOutput_,
+        &toolPortVnStripOutput_, &toolPortTruncateOutput_, &toolPortMplsPopOutput_, &toolPortBrStripOutput_}) {
     setting->partOf(toolPortOutput_).after(toolPortConfigStream_, systemPhyPortIdStream_, lagStatusStream_);
   }
   start();
@@ -69,7 +69,10 @@ void TapAggConfigSm::forEachPortOf(IntfId intfId, const Stage& stage) const {
 }
 
 void TapAggConfigSm::eventToTapPortConfigStream(IntfId intfId) {
-  TRACE(7, "tapPortConfigStream = from( fwdInfo.tapPort[].{{ truncationSize, vxlanStrip, greStrip, gtpStrip, headerRemove, identityTag, mvGrePortId }} ): intfId={}", intfId);
+  TRACE(7,
+        "tapPortConfigStream = from( fwdInfo.tapPort[].{{ truncationSize, vxlanStrip, greStrip, gtpStrip, "
+        "headerRemove, identityTag, mvGrePortId }} ): intfId={}",
+        intfId);
   TRACE(5, "tapPortConfigStream: {}", intfId);
   TRACE(7, "Line 79: merge( tapPortConfigStream ): intfId={}", intfId);
   forEachPortOf(intfId, [this](IntfId tapPort, IntfId lagIntfId) {
@@ -79,7 +82,10 @@ void TapAggConfigSm::eventToTapPortConfigStream(IntfId intfId) {
 }
 
 void TapAggConfigSm::eventToToolPortConfigStream(IntfId intfId) {
-  TRACE(7, "toolPortConfigStream = from( fwdInfo.toolPort[].{{ truncationSize, idTagMode, mvGreTagMode, mplsPop, vnStrip, brStrip, removeVlans }} ): intfId={}", intfId);
+  TRACE(7,
+        "toolPortConfigStream = from( fwdInfo.toolPort[].{{ truncationSize, idTagMode, mvGreTagMode, mplsPop, vnStrip, "
+        "brStrip, removeVlans }} ): intfId={}",
+        intfId);
   TRACE(7, "Line 164: merge( toolPortConfigStream ): intfId={}", intfId);
   forEachPortOf(intfId, [this](IntfId toolPort, IntfId lagIntfId) {
     TRACE(7, "Line 164: merge( oyx_pipeline4, oyx_pipeline5 ): toolPort={} lagIntfId={}", toolPort, lagIntfId);
@@ -92,14 +98,16 @@ void TapAggConfigSm::eventToToolPortConfigStream(IntfId intfId) {
 }
 
 void TapAggConfigSm::eventToLagStatusStream(IntfId lagIntfId, IntfId lagMemberIntfId) {
-  TRACE(7, "lagStatusStream = from( lagStatus.lagStatus[].memberId[] ): lagIntfId={} lagMemberIntfId={}", lagIntfId, lagMemberIntfId);
+  TRACE(7, "lagStatusStream = from( lagStatus.lagStatus[].memberId[] ): lagIntfId={} lagMemberIntfId={}", lagIntfId,
+        lagMemberIntfId);
   TRACE(5, "lagStatusStream: {} {}", lagIntfId, lagMemberIntfId);
   publishTapPort(lagMemberIntfId, lagIntfId);
   publishToolPort(lagMemberIntfId, lagIntfId);
 }
 
 void TapAggConfigSm::eventToSystemPhyPortIdStream(IntfId intfId, std::optional<SystemPhyPortId> maybeSystemPhyPortId) {
-  TRACE(7, "systemPhyPortIdStream = from( duveStatus.systemPhyPortId[] ): intfId={} maybeSystemPhyPortId={}", intfId, maybeSystemPhyPortId);
+  TRACE(7, "systemPhyPortIdStream = from( duveStatus.systemPhyPortId[] ): intfId={} maybeSystemPhyPortId={}", intfId,
+        maybeSystemPhyPortId);
   TRACE(5, "systemPhyPortIdStream: {}", intfId);
   if (filter(maybeSystemPhyPortId.has_value(), "maybeSystemPhyPortId")) {
     const IntfId lagIntfId = helper_->getParentLag(intfId);
@@ -113,20 +121,21 @@ void TapAggConfigSm::eventToSystemPhyPortIdStream(IntfId intfId, std::optional<S
 template <class Entry, class Properties>
 auto TapAggConfigSm::settingWriter(Qel::Entities<IntfId, Entry>& entries, IntfId port,
                                    Pelto::Ptr<Properties> properties) const {
-  return [this, &entries, port, properties]<class T>(Oyx::Step target, Qel::Attr<T> Entry::*to, auto from,
-                                                     auto... unset) {
-    if (properties) {
-      const auto value = ((*properties).*from)();
-      into(target, port).write((*entries.is(port)).*to, ((value == unset) || ...) ? T() : static_cast<T>(value));
-    } else {
-      into(target, port).deleting();
-      entries.del(port);
-    }
-  };
+  return
+      [this, &entries, port, properties]<class T>(Oyx::Step target, Qel::Attr<T> Entry::*to, auto from, auto... unset) {
+        if (properties) {
+          const auto value = ((*properties).*from)();
+          into(target, port).write((*entries.is(port)).*to, ((value == unset) || ...) ? T() : static_cast<T>(value));
+        } else {
+          into(target, port).deleting();
+          entries.del(port);
+        }
+      };
 }
 
 void TapAggConfigSm::publishTapPort(IntfId tapPort, IntfId lagIntfId) {
-  TRACE(7, "Line 99: merge( lagStatusStream, oyx_pipeline2, systemPhyPortIdStream ): tapPort={} lagIntfId={}", tapPort, lagIntfId);
+  TRACE(7, "Line 99: merge( lagStatusStream, oyx_pipeline2, systemPhyPortIdStream ): tapPort={} lagIntfId={}", tapPort,
+        lagIntfId);
   const auto lag = lagStatus_->lagStatus(lagIntfId);
   const bool isMember = lag && lag->memberId.get(tapPort).value_or(noMember) != noMember;
   const bool isTapPort = helper_->isTapPort(tapPort, isMember ? lagIntfId : IntfId());
@@ -134,7 +143,8 @@ void TapAggConfigSm::publishTapPort(IntfId tapPort, IntfId lagIntfId) {
   TRACE(5, "Tap port: {} lag: {} tapPortOrLag: {} isTapPort: {}", tapPort, lagIntfId, tapPortOrLag, isTapPort);
 
   tapPortOutput_.seenIs(tapPort);
-  const auto write = settingWriter(mivoStatus_->tapPort, tapPort, isTapPort ? fwdInfo_->tapPort(tapPortOrLag) : nullptr);
+  const auto write =
+      settingWriter(mivoStatus_->tapPort, tapPort, isTapPort ? fwdInfo_->tapPort(tapPortOrLag) : nullptr);
   write("mivoStatus.tapPort[ tapPort ].truncate", &TapPortConfig::truncate, &Tap::truncationSize, Tap::truncationUnset);
   write("mivoStatus.tapPort[ tapPort ].vxlanStrip", &TapPortConfig::vxlanStrip, &Tap::vxlanStrip);
   write("mivoStatus.tapPort[ tapPort ].greStrip", &TapPortConfig::greStrip, &Tap::greStrip);
@@ -145,7 +155,8 @@ void TapAggConfigSm::publishTapPort(IntfId tapPort, IntfId lagIntfId) {
 }
 
 void TapAggConfigSm::publishToolPort(IntfId toolPort, IntfId lagIntfId) {
-  TRACE(7, "Line 175: merge( lagStatusStream, oyx_pipeline6, systemPhyPortIdStream ): toolPort={} lagIntfId={}", toolPort, lagIntfId);
+  TRACE(7, "Line 175: merge( lagStatusStream, oyx_pipeline6, systemPhyPortIdStream ): toolPort={} lagIntfId={}",
+        toolPort, lagIntfId);
   const bool isToolPort = helper_->isToolPort(toolPort, lagIntfId);
   const bool intfConfiguredAsTool = helper_->isToolPort(toolPort, IntfId());
   if (!filter(isToolPort || !lagIntfId || !intfConfiguredAsTool,
@@ -156,10 +167,13 @@ void TapAggConfigSm::publishToolPort(IntfId toolPort, IntfId lagIntfId) {
 
   toolPortOutput_.seenIs(toolPort);
   const IntfId toolPortOrLag = lagIntfId ? lagIntfId : toolPort;
-  const auto write = settingWriter(mivoStatus_->toolPort, toolPort, isToolPort ? fwdInfo_->toolPort(toolPortOrLag) : nullptr);
+  const auto write =
+      settingWriter(mivoStatus_->toolPort, toolPort, isToolPort ? fwdInfo_->toolPort(toolPortOrLag) : nullptr);
   write("mivoStatus.toolPort[ toolPort ].truncate", &ToolPortConfig::truncate, &Tool::truncationSize);
-  write("mivoStatus.toolPort[ toolPort ].identityMode", &ToolPortConfig::identityMode, &Tool::idTagMode, Tool::modeUnset);
-  write("mivoStatus.toolPort[ toolPort ].mvGreTaggingMode", &ToolPortConfig::mvGreTaggingMode, &Tool::mvGreTagMode, Tool::modeUnset);
+  write("mivoStatus.toolPort[ toolPort ].identityMode", &ToolPortConfig::identityMode, &Tool::idTagMode,
+        Tool::modeUnset);
+  write("mivoStatus.toolPort[ toolPort ].mvGreTaggingMode", &ToolPortConfig::mvGreTaggingMode, &Tool::mvGreTagMode,
+        Tool::modeUnset);
   write("mivoStatus.toolPort[ toolPort ].mplsPop", &ToolPortConfig::mplsPop, &Tool::mplsPop);
   write("mivoStatus.toolPort[ toolPort ].vnStrip", &ToolPortConfig::vnStrip, &Tool::vnStrip);
   write("mivoStatus.toolPort[ toolPort ].brStrip", &ToolPortConfig::brStrip, &Tool::brStrip);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/framework/IntfId.h"
 #include "platform/duve/Ids.h"
+#include "platform/framework/IntfId.h"
 #include "platform/reactive/Oyx.h"
 
 namespace Nox::NoxTapAgg {
@@ -63,7 +63,8 @@ class TapAggConfigSm : public Oyx::Machine {
   const Pelto::Ptr<const TapAggDuvoHelper> helper_;
 
   Oyx::Stream<IntfId> toolPortConfigStream_{*this, "toolPortConfigStream", 3, &Sm::eventToToolPortConfigStream};
-  Oyx::Stream<IntfId, std::optional<SystemPhyPortId>> systemPhyPortIdStream_{*this, "systemPhyPortIdStream", 2, &Sm::eventToSystemPhyPortIdStream};
+  Oyx::Stream<IntfId, std::optional<SystemPhyPortId>> systemPhyPortIdStream_{*this, "systemPhyPortIdStream", 2,
+                                                                             &Sm::eventToSystemPhyPortIdStream};
   Oyx::Stream<IntfId> tapPortConfigStream_{*this, "tapPortConfigStream", 1, &Sm::eventToTapPortConfigStream};
   Oyx::Stream<IntfId, IntfId> lagStatusStream_{*this, "lagStatusStream", 0, &Sm::eventToLagStatusStream};
 

@@ -48,7 +48,8 @@ TapAggProfileSm::TapAggProfileSm(const Inputs& inputs, const Oyx::SmControl& duv
 
 void TapAggProfileSm::eventToCliConfigMode() {
   TRACE(7, "cliConfigMode = from( cliConfig.modeVersion ):");
-  flatten("helper.linecardName", helper_->linecardName, [this](const String& slot) { eventToProfileHandlerStream(slot); });
+  flatten("helper.linecardName", helper_->linecardName,
+          [this](const String& slot) { eventToProfileHandlerStream(slot); });
 }
 
 void TapAggProfileSm::eventToCliConfigModeRemoves() {
@@ -86,14 +87,19 @@ void TapAggProfileSm::eventToDummyStream2() {
 }
 
 void TapAggProfileSm::eventToProfileHandlerStream(const String& slot) {
-  TRACE(7, "profileHandlerStream = merge( cliConfigMode, cliConfigModeRemoves, slotInfoStream, linecardNames, dummyStream, dummyStream2 ): slot={}", slot);
+  TRACE(7,
+        "profileHandlerStream = merge( cliConfigMode, cliConfigModeRemoves, slotInfoStream, linecardNames, "
+        "dummyStream, dummyStream2 ): slot={}",
+        slot);
   const TapAggMode mode = cliConfig_->mode();
   const String profile = chooseProfile(slot, mode);
-  TRACE(7, "Line 276: merge( oyx_pipeline0, oyx_pipeline10, oyx_pipeline7 ): tcamProfileName={} slot={} mode={}", profile, slot, mode);
+  TRACE(7, "Line 276: merge( oyx_pipeline0, oyx_pipeline10, oyx_pipeline7 ): tcamProfileName={} slot={} mode={}",
+        profile, slot, mode);
   // The set of TAP slots may have changed, and with it what all of their TCAMs can do.
   helper_->singlePortSupportChanged();
 
-  const bool runsTap = mode == TapAggMode::exclusive || (mode == TapAggMode::mixed && cliConfig_->sliceProfileConfigHas(slot));
+  const bool runsTap =
+      mode == TapAggMode::exclusive || (mode == TapAggMode::mixed && cliConfig_->sliceProfileConfigHas(slot));
   sliceProfileConfigOutput_.seenIs(slot);
   into("tcamProfileInputDir.sliceProfileConfig[ slot ]", slot)
       .write(tcamProfileInputDir_->sliceProfileConfig, runsTap ? std::optional(profile) : std::nullopt);
@@ -127,7 +133,8 @@ Pelto::String TapAggProfileSm::perSlotProfile(const String& slot, TapAggMode mod
     TRACE(7, "Line 304: merge( oyx_pipeline2 ): slot={} mode={} cliSlotTcamProfile={}", slot, mode, configured);
     profile = *configured;
   }
-  TRACE(7, "Line 298: merge( oyx_pipeline4, oyx_pipeline5, oyx_pipeline6 ): profileName={} slot={} mode={}", profile, slot, mode);
+  TRACE(7, "Line 298: merge( oyx_pipeline4, oyx_pipeline5, oyx_pipeline6 ): profileName={} slot={} mode={}", profile,
+        slot, mode);
   return profile;
 }
 

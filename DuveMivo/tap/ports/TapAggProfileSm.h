@@ -19,8 +19,8 @@ namespace Hardware::Duve::Mivo {
 
 class TapAggDuvoHelper;
 
-/// Asks for the TCAM profile that TAP aggregation needs on each linecard slot. An edit of the mode or of a profile takes
-/// effect when the command line raises `modeVersion`, or when a slot comes or goes.
+/// Asks for the TCAM profile that TAP aggregation needs on each linecard slot. An edit of the mode or of a profile
+/// takes effect when the command line raises `modeVersion`, or when a slot comes or goes.
 class TapAggProfileSm : public Oyx::Machine {
  public:
   struct Inputs {

@@ -3,6 +3,7 @@
 #include "DuveMivo/agent/DuveMivoAgent.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/tap/forwarding/TapAggForwardingSm.h"
+#include "DuveMivo/tap/ports/TapAggProfileSm.h"
 #include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "platform/entities/DuveStatus.h"
 #include "tests/support/Fixtures.h"
@@ -46,7 +47,8 @@ class TapAggForwardingSmTest : public testing::Test {
   }
   void expectRequests(const char* requests) {
     sw.wait(1);
-    sw.expect(Qel::format("{{hardware/duve/mcastGroup/config/DuveMivoTapAgg/ClientConfig: {{request: {}}}}}", requests));
+    sw.expect(
+        Qel::format("{{hardware/duve/mcastGroup/config/DuveMivoTapAgg/ClientConfig: {{request: {}}}}}", requests));
   }
 
   TestSwitch sw{"[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}]"};

@@ -24,8 +24,9 @@ TEST(TapAggProfileSm, EachEditOfTheCommandLineChoosesTheProfileOfEverySlot) {
   sw.expect("{hardware/tcam/profiles/input/tapagg: {sliceProfileConfig: null}}");
   for (const auto& step : steps) {
     SCOPED_TRACE(step.cliConfig);
-    sw.patch(Qel::format("{{tapagg/cliconfig: {}, hardware/tcam/profiles/input/cli: {{sliceProfileConfig: {{global: {}}}}}}}",
-                         step.cliConfig, step.systemProfile));
+    sw.patch(Qel::format(
+        "{{tapagg/cliconfig: {}, hardware/tcam/profiles/input/cli: {{sliceProfileConfig: {{global: {}}}}}}}",
+        step.cliConfig, step.systemProfile));
     sw.expect(Qel::format("{{hardware/tcam/profiles/input/tapagg: {{sliceProfileConfig: {}}}}}", step.expected));
   }
 }
