@@ -78,5 +78,14 @@ TEST_F(TapAggUtilsTest, RemembersWhereAPortWasUntilTheToolPortsAreRefreshed) {
                                       "Cannot find SystemPhyPortId for Ethernet4", "Cannot find FapId for Ethernet4"}));
 }
 
+TEST_F(TapAggUtilsTest, SinglePortDestinationsNeedTapFapsWithTheOutlifAction) {
+  sw.start("sim/tcamService: {outlifAction: true}");
+  EXPECT_FALSE(utils.tcamSupportsSinglePortDest());
+  sw.patch("tapagg/cliconfig: {mode: 1}");
+  EXPECT_TRUE(utils.tcamSupportsSinglePortDest());
+  sw.patch("sim/tcamService: {outlifAction: false}");
+  EXPECT_FALSE(utils.tcamSupportsSinglePortDest());
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo
