@@ -145,13 +145,22 @@ class SequenceMaker {
   }
 
   std::string configStep() {
-    switch (below(10)) {
+    switch (below(12)) {
       case 0:
-      case 1: {
-        const char* truncation = pick(std::vector<const char*>{"", ", truncationSize: 128", ", truncationSize: null"});
-        return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapGroup: {}{}}}}}}}}}}}", portOrLag(),
-                           groups(), truncation);
-      }
+      case 1:
+        return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapGroup: {}}}}}}}}}}}", portOrLag(),
+                           groups());
+      case 10:
+        return fmt::format(
+            "{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {}}}}}}}}}", portOrLag(),
+            pick(std::vector<const char*>{"{truncationSize: 128}", "{truncationSize: null}", "{vxlanStrip: true}",
+                                          "{vxlanStrip: null, greStrip: true}", "{identityTag: {outer: 5}}",
+                                          "{identityTag: null, gtpStrip: true}"}));
+      case 11:
+        return fmt::format("{{patch: {{tapagg/hwconfig: {{toolPort: {{{}: {}}}}}}}}}", portOrLag(),
+                           pick(std::vector<const char*>{"{truncationSize: 200}", "{truncationSize: null}",
+                                                         "{idTagMode: 1}", "{idTagMode: null, mplsPop: true}",
+                                                         "{removeVlans: 1}", "{removeVlans: null, mplsPop: null}"}));
       case 2:
         return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapRawIntf: [{}]}}}}}}}}}}", portOrLag(),
                            port());
@@ -172,13 +181,14 @@ class SequenceMaker {
             "grpmap%P%C: {}, graset%P%C%x: {}}}}}}}}}}}}}",
             coin() ? fmt::format("{{tapGroup: {}}}", groups()) : "null",
             coin() ? fmt::format("{{tapRawIntf: [{}]}}", port()) : "null");
-      default:
+      case 9:
         return fmt::format(
             "{{patch: {{tapagg/pmapgroupconfig: {{entityPtr: {{DuveIvrel: {{tapAggInternalGroupMap: {{"
             "grivrel%T%C: {}, grasetTP%T%C%x: {}}}}}}}}}}}}}",
             coin() ? fmt::format("{{tapGroup: {}}}", groups()) : "null",
             coin() ? fmt::format("{{tapRawIntf: [{}, {}]}}", port(), port()) : "null");
     }
+    return "{wait: 0}";
   }
 
   std::string lagStep() {
