@@ -2,6 +2,7 @@
 #include "DuveMivo/agent/ChipGates.h"
 #include "DuveMivo/agent/MountTable.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace Hardware::Duve::Mivo {
 namespace {
@@ -54,6 +55,37 @@ TEST(StartUp, MountsCarryTheirModesAndAJerichoSystemGetsNoGatedEntity) {
     EXPECT_EQ(mounts->sflowMounts.ipStatus != nullptr, gateOpen);
     EXPECT_EQ(mounts->tapAggMounts.ethIntfConfigDir != nullptr, gateOpen);
     EXPECT_EQ(mounts->tapAggMounts.egressLlvpTable != nullptr, gateOpen);
+  }
+}
+
+TEST(StartUp, LooksAtTheRoleOnlyOnceTheCommandCallbacksAreRegistered) {
+  const std::vector<std::string> steps = {" DuveMivo agent is not initialized yet. Skip.",
+                                          "void Hardware::Duve::Mivo::DuveMivoAgentSm::handleInitialize()",
+                                          "   waiting to become active...", "   active and non-sso"};
+  TestSwitch sw(jericho2);
+  const TraceCapture traces("DuveMivo/0");
+  sw.start("sim/switch: {role: 3}");
+  sw.patch("sim/switch: {role: 5}");
+
+  std::vector<std::string> taken;
+  std::ranges::copy_if(traces.records, std::back_inserter(taken),
+                       [&](const std::string& text) { return std::ranges::count(steps, text) != 0; });
+  EXPECT_EQ(taken, (std::vector<std::string>{steps[0], steps[0], steps[1], steps[2], steps[3]}));
+}
+
+TEST(StartUp, NamesItsBinaryTraceAfterTheAgentAndTheProcessOnlyWithoutADirectory) {
+  const TemporaryDirectory directory;
+  const std::string temporary = std::filesystem::temp_directory_path();
+  const std::pair<std::string, std::string> cases[] = {
+      {"{ZEPHLOGDIR: " + directory.path() + "}", directory.path() + "/DuveMivoAgent.qt"},
+      {"{ZEPHLOGDIR: ''}", temporary + "/DuveMivoAgent.qt"},
+      {"{}", temporary + "/DuveMivoAgent-" + std::to_string(getpid()) + ".qt"},
+  };
+  unsetenv("ZEPHLOGDIR");
+  for (const auto& [env, file] : cases) {
+    TestSwitch sw(jericho2);
+    sw.start("sim/process: {env: " + env + "}");
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << env;
   }
 }
 
