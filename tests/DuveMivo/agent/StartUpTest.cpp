@@ -1,6 +1,9 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/ChipGates.h"
+#include "DuveMivo/agent/DuveMivoAgent.h"
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/agent/MountTable.h"
+#include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -97,6 +100,15 @@ TEST(StartUp, WaitsForAValidPortMap) {
 
   sw.patch("hardware/duve/system/status/duve: {portMapValid: true}");
   sw.expect("sim/agent: {component: {scsd: true}}");
+}
+
+// The forwarding machine fills the policies' map after the query helper is made, and the helper must see it.
+TEST(StartUp, TheQueryHelperFindsThePortsThatAPolicyIsBoundTo) {
+  TestSwitch sw(jericho2);
+  sw.start("{tapagg/cliconfig: {mode: 1}, tapagg/intfconfig: {intf: {Ethernet1: P}}}");
+  const auto& agentSm = *dynamic_cast<DuveMivoAgent&>(*sw.process()->agent()).agentSm();
+  const Mirroring::IntfList ports = agentSm.tapAggDuvoHelper()->getSourceIntfs("grpmap%P%C");
+  EXPECT_EQ(ports.intf, (std::map<Vorin::IntfId, bool>{{Vorin::IntfId("Ethernet1"), true}}));
 }
 
 TEST(PortMapFanOut, HearsOfTheFirstMapOfFapsAndOfTrafficManagerQueues) {
