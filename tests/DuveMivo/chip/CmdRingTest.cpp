@@ -219,6 +219,11 @@ TEST_F(CmdRing, TheCleanupLeavesTheProfilePoolsToMirroring) {
 
   bench.patch("hardware/duve/mivo: {active: true, doCleanup: 1}");
   bench.expect(R"(sim/chip/Two/CfgMapSniffToMirrorAction: {"1,0,0": {epmfSnifProfile0: 7, epmfSnifProfile1: 1}})");
+  bench.expect("hardware/duve/mivo: {schanCleanupInProgress: false}");
+  // One batch, and none for the requests that follow while the agent is inactive.
+  bench.patch("hardware/duve/mivo: {active: false, doCleanup: 2}");
+  bench.patch("hardware/duve/mivo: {doCleanup: 3}");
+  EXPECT_EQ(bench.ringSm->cleanupCmdRingConfig()->enqueueVersion(), 1U);
   EXPECT_EQ(bench.ringSm->txMirrorInfo(), txPool);
   EXPECT_EQ(bench.ringSm->epmfMirrorInfo(), epmfPool);
   EXPECT_TRUE(txPool->txMirrorSessionInfoHas("s"));

@@ -41,21 +41,30 @@ TEST_F(TapAggUtilsTest, AnActionSetInheritsFromItsClassAllButTheHeaderRemoval) {
                     10: {_type: PolicyMap::SetIdentityTag, identityTag: {outer: 5}}
                     11: {_type: PolicyMap::StripHeaderBytes, stripHeaderInfo: {headerKind: 1, mode: 3}}
                     25: {_type: PolicyMap::SetHeaderRemove, headerRemove: {size: 14}}
+                    33: {_type: PolicyMap::SetMacAddress, macAddress: {dst: "00:00:00:00:00:0a"}}
                     26:
                       _type: PolicyMap::ActionSet
                       namedActionSet:
                         plain: {}
                         own:
                           identityTagAction: {identityTag: {outer: 6}}
-                          stripHeaderAction: {stripHeaderInfo: {headerKind: 2, mode: 1}})");
+                          stripHeaderAction: {stripHeaderInfo: {headerKind: 2, mode: 1}}
+                          macAddressAction: {macAddress: {dst: "00:00:00:00:00:0b", src: "00:00:00:00:00:0c"}})");
+  // The identity tag, the tags to strip, the header removal and the MAC rewrite.
   const std::pair<const char*, const char*> cases[] = {
-      {"grivrel%P%C", "5 3 14"}, {"grasetTP%P%C%plain", "5 3 0"}, {"grasetTP%P%C%own", "6 0 0"},
-      {"grpmap%P%C", "0 0 0"},   {"graset%P%C%own", "0 0 0"},     {"grivrel%P", "0 0 0"},
+      {"grivrel%P%C", "5 3 14 00:00:00:00:00:0a>00:00:00:00:00:00"},
+      {"grasetTP%P%C%plain", "5 3 0 00:00:00:00:00:0a>00:00:00:00:00:00"},
+      {"grasetTP%P%C%own", "6 0 0 00:00:00:00:00:0b>00:00:00:00:00:0c"},
+      {"grpmap%P%C", "0 0 0 00:00:00:00:00:00>00:00:00:00:00:00"},
+      {"graset%P%C%own", "0 0 0 00:00:00:00:00:00>00:00:00:00:00:00"},
+      {"grivrel%P", "0 0 0 00:00:00:00:00:00>00:00:00:00:00:00"},
   };
   for (const auto& [group, attributes] : cases) {
-    EXPECT_EQ(Qel::format("{} {} {}", utils.getPmapGroupVlanId(group).outer, utils.getPmapGroupDot1qStripMode(group),
-                          utils.getPmapGroupHeaderRemove(group).size),
-              attributes)
+    const Vorin::EthAddrTuple mac = utils.getPmapGroupMacAddress(group);
+    EXPECT_EQ(
+        Qel::format("{} {} {} {}>{}", utils.getPmapGroupVlanId(group).outer, utils.getPmapGroupDot1qStripMode(group),
+                    utils.getPmapGroupHeaderRemove(group).size, mac.dst.stringValue(), mac.src.stringValue()),
+        attributes)
         << group;
   }
   EXPECT_EQ(utils.getPmapGroupConfig(TapAgg::PolicyFeatureType::trafficPolicy)->name(), "DuveIvrel");
