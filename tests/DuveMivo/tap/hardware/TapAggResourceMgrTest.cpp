@@ -69,15 +69,17 @@ TEST_F(TimestampOverrideTest, TheTimestampProfileDisplacesTheToolPortsFeature) {
        }) {
     SCOPED_TRACE(c.toolPort);
     timestampModeIs(Interface::timestampModeDisabled);
-    sw.patch(Qel::format("{{sim/syslog: {{message: []}}, tapagg/hwconfig: {{toolPort: {{Ethernet2: {}}}}}}}", c.toolPort));
+    sw.patch(
+        Qel::format("{{sim/syslog: {{message: []}}, tapagg/hwconfig: {{toolPort: {{Ethernet2: {}}}}}}}", c.toolPort));
     sw.expect(Qel::format("{{sim/chip/Fap0/EtppaPerPortTable: {{'1,0,2': {}}}, sim/syslog: {{message: []}}}}",
                           c.profile == 0 ? "null" : Qel::format("{{termContextPortProfile: {}}}", c.profile)));
 
     timestampModeIs(Interface::timestampModeHeader);
     const std::string message =
-        c.feature ? Qel::format("[{{name: TAPAGG_TIMESTAMP_FEATURE_OVERRIDE, severity: 4, text: '\"{}\" feature "
-                                "disabled on Ethernet2 due to shared resources with timestamping.'}}]",
-                                c.feature)
+        c.feature ? Qel::format(
+                        "[{{name: TAPAGG_TIMESTAMP_FEATURE_OVERRIDE, severity: 4, text: '\"{}\" feature "
+                        "disabled on Ethernet2 due to shared resources with timestamping.'}}]",
+                        c.feature)
                   : "[]";
     sw.expect("{sim/chip/Fap0/EtppaPerPortTable: {'1,0,2': {termContextPortProfile: 5}}, sim/syslog: {message: " +
               message + "}}");
