@@ -156,6 +156,16 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   using Destinations = Qel::ReactorPerEntry<VaveZirUze::GroupId, Destination>;
   using Replies = Qel::ReactorPerEntry<U32, RuviVO::Reply>;
 
+  /// Where a tap port's valid entry was written.
+  struct TcamPlace {
+    SystemTcamId tcamId;
+    FapId fapId;
+    FapPortId fapPortId;
+    U8 bank = 0;
+
+    bool operator==(const TcamPlace&) const = default;
+  };
+
   /// What a tap port's action is made of.
   struct TapPortAction {
     DestinationId destination{DestinationId::idTypeSysPort, 0};
@@ -194,6 +204,10 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void updateHwShadowTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
   void updateHwTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
   void handleEntryReply(U32 id);
+  /// A tap port that has moved, or has no port any more, leaves behind an entry that would apply to whichever port
+  /// takes its place. It is made invalid unless a tap port is there now.
+  void invalidateOldTcamEntry(Vorin::IntfId intf, const std::optional<TcamPlace>& current);
+  bool tapPortAt(FapId fap, FapPortId fapPortId) const;
 
   // Chip-wide tables (TapAggTables.cpp).
   void configureLlvpTable();
@@ -214,6 +228,8 @@ class TapAggResourceMgrSm : public Qel::Reactor {
 
   // What each change rewrites (TapPortFeatures.cpp).
   void handleTapPort(Vorin::IntfId intf);
+  /// The same for the MAC and PTC settings of a tap port that has moved: its old place gets the defaults back.
+  void restoreOldTapPortPlace(Vorin::IntfId intf);
   void handleFcsError(Vorin::IntfId intf, bool isTapPort, bool isActive);
   void handleFcsErrorMode();
   void handleTapTruncation(Vorin::IntfId intf);
@@ -233,6 +249,7 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   bool tapAggEnabled_ = false;
   std::map<SystemTcamId, U32> dbReqId_;
   std::map<Vorin::IntfId, Pelto::Ptr<TapPortInfo>> hwTapPortInfo_;
+  std::map<Vorin::IntfId, TcamPlace> tcamPlace_;
 
   /// Hears of the replies that come and go.
   Pelto::Ptr<Qel::Reactor> entryReplyIn_;

@@ -195,6 +195,7 @@ void TapAggResourceMgrSm::programTcamTapPort(IntfId intf) {
   TRACE(8, "TapAggResourceMgrSm::programTcamTapPort intf {}", intf);
   if (!validPortOnManagedFapType(intf)) {
     TRACE(8, "Intf {} invalid or not on managed Fap", intf);
+    invalidateOldTcamEntry(intf, std::nullopt);
     return;
   }
   const auto mapping = intfIdMapping(intf);
@@ -209,12 +210,47 @@ void TapAggResourceMgrSm::programTcamTapPort(IntfId intf) {
   const U8 bank = reply->entries().front().bank;
   const auto offset = static_cast<U16>(mapping->fapPortId.value() & 0xFFFF);
   const bool active = in_.mivoStatus->tapPortHas(intf);
+  invalidateOldTcamEntry(intf, TcamPlace{mapping->tcamId, mapping->fapId, mapping->fapPortId, bank});
   updateHwShadowTcamEntry(bank, offset, *mapping, active);
   updateHwTcamEntry(bank, offset, *mapping);
   if (active) {
     updateHwShadowTcamActionEntry(bank, offset, *mapping);
     updateHwTcamActionEntry(bank, offset, *mapping);
+    tcamPlace_.insert_or_assign(intf, TcamPlace{mapping->tcamId, mapping->fapId, mapping->fapPortId, bank});
+  } else {
+    tcamPlace_.erase(intf);
   }
+}
+
+bool TapAggResourceMgrSm::tapPortAt(FapId fap, FapPortId fapPortId) const {
+  for (const IntfId intf : in_.mivoStatus->tapPort.keys()) {
+    const PortMap portMap = in_.fapPortData->intfToPortMap(intf);
+    if (portMap.fapId == fap && portMap.fapPortId == fapPortId) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TapAggResourceMgrSm::invalidateOldTcamEntry(IntfId intf, const std::optional<TcamPlace>& current) {
+  const auto recorded = tcamPlace_.find(intf);
+  if (recorded == tcamPlace_.end() || recorded->second == current) {
+    return;
+  }
+  const TcamPlace old = recorded->second;
+  tcamPlace_.erase(recorded);
+  // A bank that was given back may hold another database's entries by now.
+  const auto held = dbReqId_.find(old.tcamId);
+  const auto reply = held == dbReqId_.end() ? nullptr : in_.dbData->entryReply()->reply(held->second);
+  if (!reply || reply->entries().empty() || reply->entries().front().bank != old.bank ||
+      tapPortAt(old.fapId, old.fapPortId)) {
+    return;
+  }
+  TRACE(5, "TapAggResourceMgrSm::invalidateOldTcamEntry {} left tcam {} offset {}", intf, old.tcamId, old.fapPortId);
+  const IntfIdMapping mapping(intf, old.fapId, old.tcamId, old.fapPortId, SystemPhyPortId(), LocalCoreId());
+  const auto offset = static_cast<U16>(old.fapPortId.value() & 0xFFFF);
+  updateHwShadowTcamEntry(old.bank, offset, mapping, false);
+  updateHwTcamEntry(old.bank, offset, mapping);
 }
 
 Pelto::Ptr<ZavaRurera::TcamHwEntry> TapAggResourceMgrSm::buildTcamEntryForTapPort(const IntfIdMapping& mapping,
