@@ -170,6 +170,7 @@ void TapAggResourceMgrSm::handleInitialized() {
     return;
   }
   initialized_ = true;
+  reconcilePerPortTables();
   in_.tcamDbManagerSm->insertFapTcams(*in_.fapRevMajorList);
   in_.tcamDbManagerSm->createDbSm(dbTapPort);
   handleOperationalMode();

@@ -224,6 +224,8 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void writeEgressPerPortTableTermCtx(Vorin::IntfId intf, bool clear);
   void writeEgressPerPortTableEmCmd(Vorin::IntfId intf, bool clear);
   void initPerPortTables();
+  /// Drops the entries of ports that are no tool ports: those that stopped being one while nothing was programmed.
+  void reconcilePerPortTables();
   std::optional<U8> toolPortLlvpProfile(Vorin::IntfId intf, const VaveZirUze::ToolPortConfig& toolPort) const;
 
   // What each change rewrites (TapPortFeatures.cpp).
