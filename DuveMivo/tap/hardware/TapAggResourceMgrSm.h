@@ -203,6 +203,8 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
   void updateHwShadowTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
   void updateHwTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
+  template <class AddCommands>
+  void enqueueFromShadow(const IntfIdMapping& mapping, std::string_view what, const AddCommands& addCommands);
   void handleEntryReply(U32 id);
   /// A tap port that has moved, or has no port any more, leaves behind an entry that would apply to whichever port
   /// takes its place. It is made invalid unless a tap port is there now.

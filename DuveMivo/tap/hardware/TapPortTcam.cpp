@@ -423,8 +423,10 @@ void TapAggResourceMgrSm::updateHwShadowTcamActionEntry(U8 bank, U16 offset, con
   }
 }
 
-void TapAggResourceMgrSm::updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping) {
-  TRACE(8, "TapAggResourceMgrSm::updateHwTcamEntry intf: {}", mapping.intfId);
+// Each chip write is one batch, which copies from the shadow what was written there just before.
+template <class AddCommands>
+void TapAggResourceMgrSm::enqueueFromShadow(const IntfIdMapping& mapping, std::string_view what,
+                                            const AddCommands& addCommands) {
   const auto info = dbInfo(mapping.fapId);
   if (!info) {
     TRACE(3, "dbTapPort not ready yet or no dbTapPort in profile");
@@ -432,31 +434,32 @@ void TapAggResourceMgrSm::updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMap
   }
   const RuviVO::FapTcam& fapTcam = RuviVO::VazaVivoInterface::tcamIface()->getFapTcamByDbType(mapping.tcamId, *info);
   const auto cmds = ZavaRurera::tcamBulkCmdsFactory();
-  for (U8 half = 0; half < banksPerEntry(info->keySize()); ++half) {
-    fapTcam.bulkWriteEntries(*cmds, bank + half, offset, 1);
-  }
+  addCommands(fapTcam, *cmds, info->keySize());
   Duve::cmdBatchEnqHelper(in_.writeCmdRingConfig, cmds);
-  TRACE(3, "Num cmds batch enqueued in TCAM entry: {} Enq version num: {}", in_.writeCmdRingConfig->cmdBatch().size(),
-        in_.writeCmdRingConfig->enqueueVersion());
+  TRACE(3, "Num cmds batch enqueued in TCAM {}: {} Enq version num: {}", what,
+        in_.writeCmdRingConfig->cmdBatch().size(), in_.writeCmdRingConfig->enqueueVersion());
+}
+
+void TapAggResourceMgrSm::updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping) {
+  TRACE(8, "TapAggResourceMgrSm::updateHwTcamEntry intf: {}", mapping.intfId);
+  enqueueFromShadow(mapping, "entry",
+                    [&](const RuviVO::FapTcam& fapTcam, SchanAccel::SchanCmds& cmds, DbKeySize keySize) {
+                      for (U8 half = 0; half < banksPerEntry(keySize); ++half) {
+                        fapTcam.bulkWriteEntries(cmds, bank + half, offset, 1);
+                      }
+                    });
 }
 
 void TapAggResourceMgrSm::updateHwTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping) {
   TRACE(8, "TapAggResourceMgrSm::updateHwTcamActionEntry intf: {}", mapping.intfId);
-  const auto info = dbInfo(mapping.fapId);
-  if (!info) {
-    TRACE(3, "dbTapPort not ready yet or no dbTapPort in profile");
-    return;
-  }
-  const RuviVO::FapTcam& fapTcam = RuviVO::VazaVivoInterface::tcamIface()->getFapTcamByDbType(mapping.tcamId, *info);
-  const auto cmds = ZavaRurera::tcamBulkCmdsFactory();
-  for (U16 table = 0; table < actionBanksPerEntry(info->keySize()); ++table) {
-    const U16 actionBank = firstActionBank(bank) + table;
-    const U64 dmaAddress = in_.sharedHwShadow->getDmaAddress(fapTcam.actionLocation(actionBank, offset));
-    fapTcam.bulkWriteActions(*cmds, dmaAddress, actionBank, offset, 1, actionBank % 2 == 0, true);
-  }
-  Duve::cmdBatchEnqHelper(in_.writeCmdRingConfig, cmds);
-  TRACE(3, "Num cmds batch enqueued in TCAM entry action: {} Enq version num: {}",
-        in_.writeCmdRingConfig->cmdBatch().size(), in_.writeCmdRingConfig->enqueueVersion());
+  enqueueFromShadow(
+      mapping, "entry action", [&](const RuviVO::FapTcam& fapTcam, SchanAccel::SchanCmds& cmds, DbKeySize keySize) {
+        for (U16 table = 0; table < actionBanksPerEntry(keySize); ++table) {
+          const U16 actionBank = firstActionBank(bank) + table;
+          const U64 dmaAddress = in_.sharedHwShadow->getDmaAddress(fapTcam.actionLocation(actionBank, offset));
+          fapTcam.bulkWriteActions(cmds, dmaAddress, actionBank, offset, 1, actionBank % 2 == 0, true);
+        }
+      });
 }
 
 void TapAggResourceMgrSm::handleEntryReply(U32 id) {
