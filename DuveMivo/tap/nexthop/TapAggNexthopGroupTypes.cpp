@@ -19,18 +19,18 @@ QEL_DEFINE(NexthopGroupLocalStore);
 using Routing::NexthopGroup::NexthopGroupType;
 
 NexthopGroupHelper::NexthopGroupHelper(Inputs inputs) : in_(std::move(inputs)) {
-  TRACE(8, "NexthopGroupHelper::handleInitialized");
+  TRACE(8, "");
   for (const auto& [source, componentId] : in_.mivoStatus->sourceComponentIdMap) {
     in_.allocator->freeGroupBitmapDel(componentId);
   }
 }
 
 Nox::NexthopGroupHwVia NexthopGroupHelper::findDesignatedHwVia(const Nox::NexthopGroupHwAdj& nhgHwAdj) const {
-  TRACE(9, "NexthopGroupHelper::findDesignatedHwVia: nexthop-group {}", nhgHwAdj.name());
+  TRACE(9, ": nexthop-group {}", nhgHwAdj.name());
   for (const auto& [position, via] : nhgHwAdj.via) {
     if (via.l2Intf != Vorin::IntfId() && via.outlif != Nox::NexthopGroupHwVia::invalidOutlif) {
       TRACE(8,
-            "NexthopGroupHelper::findDesignatedHwVia designated entry for nexthop-group {}: l2Intf: {}, hop: {}, "
+            " designated entry for nexthop-group {}: l2Intf: {}, hop: {}, "
             "outlif: {}",
             nhgHwAdj.name(), via.l2Intf, via.hop, via.outlif);
       return via;
@@ -40,7 +40,7 @@ Nox::NexthopGroupHwVia NexthopGroupHelper::findDesignatedHwVia(const Nox::Nextho
 }
 
 bool NexthopGroupHelper::hasMvGreNexthopGroup(const NexthopGroupList& nhgList) const {
-  TRACE(9, "NexthopGroupHelper::hasMvGreNexthopGroup");
+  TRACE(9, "");
   for (const Pelto::String& nhgName : nhgList.nexthopGroupName) {
     if (in_.nhgStatus->allNexthopGroupType.get(nhgName) == NexthopGroupType::mvgre) {
       return true;
@@ -51,7 +51,7 @@ bool NexthopGroupHelper::hasMvGreNexthopGroup(const NexthopGroupList& nhgList) c
 
 Pelto::String NexthopGroupHelper::isSupportedNexthopGroupType(const Pelto::String& nhgName,
                                                               const Pelto::String& pmName) const {
-  TRACE(9, "NexthopGroupHelper::isSupportedNexthopGroupType");
+  TRACE(9, "");
   if (in_.cliConfig->mode() == TapAgg::TapAggMode{}) {
     return {};
   }

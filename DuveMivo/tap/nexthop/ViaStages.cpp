@@ -61,7 +61,8 @@ void NexthopGroupDestinationSm::eventToNhgViaWriteStream(const String& nhgName, 
     deleteVia(sourceName, nhgName);
   }
   // The check only tells; the group is used whatever its type.
-  TRACE(8, "{}", helper_->isSupportedNexthopGroupType(nhgName, sourceName));
+  const String unsupported = helper_->isSupportedNexthopGroupType(nhgName, sourceName);
+  TRACE(8, "{}", unsupported);
   eventToDestinationRequestStream(sourceName);
 }
 
