@@ -150,6 +150,10 @@ void DuveMivoAgentSm::startTapShowHelper() {
       .tapAggIvrelIntfConfig = tap.tapAggIvrelIntfConfig,
       .fwdInfo = fwdInfo(),
       .mcastConfig = tap.tapAggMcastConfig,
+      .nhgStatus = tap.tapAggNexthopGroupStatus,
+      .tapAggConfig = tap.tapAggHwConfig,
+      .nhgDestinationSm = nhgDestinationSm(),
+      .duvoHelper = tapAggDuvoHelper(),
   });
 }
 
