@@ -2,6 +2,7 @@
 
 #include "DuveMivo/agent/AgentCommands.h"
 #include "DuveMivo/agent/AgentMounts.h"
+#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
 #include "platform/duve/Veldra.h"
 #include "platform/entities/Redundancy.h"
 #include "platform/framework/Reflection.h"
@@ -27,6 +28,7 @@ void DuveMivoAgentSm::handleInitialize() {
   in_.cmdRequestDirSm->agentCommandCallbackIs(std::make_shared<TapAggShowCommandCB>("", "tapagg", this));
   in_.cmdRequestDirSm->agentCommandCallbackIs(
       std::make_shared<DuveMivoCommandCB>("", "DuveMivo::", in_.duveSystemStatus));
+  fwdCodePortProfileListIs();
   handleRedundancyStatus();
 }
 
