@@ -97,11 +97,17 @@ void NexthopGroupDestinationSm::deleteVia(const String& source, const String& nh
               &HwViaList::nhgHwVia, source, Maybe<Via>());
 }
 
-// The request is rewritten on every update: it stands while any source uses the group.
+// The request is rewritten on every update: it stands while any source uses the group. A group that no source uses
+// has no chosen interface either.
 void NexthopGroupDestinationSm::updateRequest(const String& nhgName) {
+  const bool used = store_->sourceNameListHas(nhgName);
   nexthopGroupRequestOutput_.seenIs(nhgName);
   into("nhgConfig.nexthopGroupRequest[ nhgName ]", nhgName)
-      .write(nhgConfig_->nexthopGroupRequest, store_->sourceNameListHas(nhgName) ? std::optional(true) : std::nullopt);
+      .write(nhgConfig_->nexthopGroupRequest, used ? std::optional(true) : std::nullopt);
+  if (!used && mcastNhgSelection_->chosenIntfHas(nhgName)) {
+    chosenIntfOutput_.seenIs(nhgName);
+    into("mcastNhgSelection.chosenIntf[ nhgName ]", nhgName).write(mcastNhgSelection_->chosenIntf, std::nullopt);
+  }
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -1,6 +1,8 @@
 // The stages that choose each source's via of each of its groups, ask for the source's destination whenever something
 // that it depends on changes, and take members whose via has gone out of the source's multicast request.
 
+#include <algorithm>
+
 #include "DuveMivo/tap/nexthop/NexthopGroupDestinationSm.h"
 
 namespace Hardware::Duve::Mivo {
@@ -125,12 +127,21 @@ void NexthopGroupDestinationSm::eventToMcastCleanupStream(const String& nhgName,
     return;
   }
   const PortVlan portVlan = memberOf(*oldNhgHwVia);
-  TRACE(5, "Removing {} for nhg:{} on source:{}", portVlan, nhgName, sourceName);
-  writeMember(mcastKey, portVlan, false);
+  // Two groups may reach the same port through the same outlif: the member stays while another group has it.
+  const bool shared = std::ranges::any_of(programmed->nhgHwVia, [&](const auto& entry) {
+    return entry.first != nhgName && memberOf(entry.second) == portVlan;
+  });
+  if (!shared) {
+    TRACE(5, "Removing {} for nhg:{} on source:{}", portVlan, nhgName, sourceName);
+    writeMember(mcastKey, portVlan, false);
+  }
   into("programmedHwViaCache[ sourceName ].nhgHwVia[ nhgName ]", sourceName, nhgName)
       .write(programmed->nhgHwVia, std::nullopt);
   if (programmed->nhgHwVia.empty()) {
     store_->programmedHwViaCacheDel(sourceName);
+  }
+  if (shared) {
+    return;
   }
   const auto request = mcastConfig_->request(mcastKey);
   if (!filter(request != nullptr, "maybeRequest")) {
