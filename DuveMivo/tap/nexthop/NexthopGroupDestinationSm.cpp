@@ -4,6 +4,7 @@
 #include "platform/framework/Dir.h"
 #include "platform/nox/GroupAllocator.h"
 #include "platform/reactive/Input.h"
+#include "platform/reactive/Registry.h"
 
 namespace Hardware::Duve::Mivo {
 
@@ -21,6 +22,9 @@ NexthopGroupDestinationSm::NexthopGroupDestinationSm(const Inputs& inputs, const
       mcastNhgSelection_(OYX_REQUIRED(inputs, mcastNhgSelection)),
       allocator_(OYX_REQUIRED(inputs, allocator)),
       startingComponentIds_(mivoStatus_->sourceComponentIdMap().begin(), mivoStatus_->sourceComponentIdMap().end()) {
+  Oyx::GlobalState::get().checkRegistry(
+      Oyx::RegistryKey::make(tapAggPmapGroupConfigDir_, NexthopGroupHelper::kickTimePath, tapAggPmapGroupConfigDir_,
+                             NexthopGroupHelper::nexthopGroupPath));
   declareInputs();
   declareOutputs();
   start();

@@ -6,6 +6,7 @@
 #include "platform/framework/Reflection.h"
 #include "platform/framework/Trace.h"
 #include "platform/nox/GroupAllocator.h"
+#include "platform/reactive/Registry.h"
 
 QEL_TRACE_FACILITY("NexthopGroupTypes");
 
@@ -18,7 +19,10 @@ QEL_DEFINE(NexthopGroupLocalStore);
 
 using Routing::NexthopGroup::NexthopGroupType;
 
-NexthopGroupHelper::NexthopGroupHelper(Inputs inputs) : in_(std::move(inputs)) {
+NexthopGroupHelper::NexthopGroupHelper(Inputs inputs)
+    : in_(std::move(inputs)),
+      kickTimeMaintainsAnchor_(Oyx::RegistryAnchor::make(in_.tapAggPmapGroupConfigDir, kickTimePath,
+                                                         in_.tapAggPmapGroupConfigDir, nexthopGroupPath)) {
   TRACE(8, "");
   for (const auto& [source, componentId] : in_.mivoStatus->sourceComponentIdMap) {
     in_.allocator->freeGroupBitmapDel(componentId);

@@ -15,6 +15,10 @@ namespace Nox::NoxTapAgg {
 class GroupAllocator;
 }
 
+namespace Oyx {
+class RegistryAnchor;
+}
+
 namespace Hardware::Duve::Mivo {
 
 struct MivoStatus;
@@ -83,8 +87,15 @@ class NexthopGroupHelper : public Pelto::Node {
   /// The policy's name in a policy source's name "prefix%policy%class"; empty for any other name.
   static Pelto::String getPmapName(const Pelto::String& name);
 
+  /// What the policy writer keeps: a class's `kickTime` changes after every edit of its `nexthopGroup`.
+  static constexpr const char* kickTimePath = "entityPtr< PmapGroupConfig >[].tapAggInternalNexthopGroupMap[].kickTime";
+  static constexpr const char* nexthopGroupPath =
+      "entityPtr< PmapGroupConfig >[].tapAggInternalNexthopGroupMap[].nexthopGroup[]";
+
  private:
   const Inputs in_;
+  /// Tells the destination machine that watching `kickTime` is enough.
+  const Pelto::Ptr<Oyx::RegistryAnchor> kickTimeMaintainsAnchor_;
 };
 
 }  // namespace Hardware::Duve::Mivo
