@@ -19,9 +19,11 @@ class TapAggDuvoHelper;
 ///
 ///   1. Its configuration makes the pairs of source and group, and asks for each group.    SourceStages.cpp
 ///   2. Each pair gets the group's designated via; any change asks for the destination.    ViaStages.cpp
-///   3. One group: the group's own nexthop index is the destination.                       DestinationStages.cpp
-///   4. Several: a component id, a multicast request with a member per via, and then the
-///      group that the service answers with. Members whose via has gone leave the request. McastStages.cpp
+///   3. Several groups: a component id, and a multicast request with a member for the via
+///      of each group. Members whose via has gone leave the request.                       McastStages.cpp,
+///      ViaStages.cpp
+///   4. The destination: the one group's nexthop index, or the multicast group that the
+///      service answers with.                                                              DestinationStages.cpp
 ///
 /// The three lists of the local store are inputs as well, so that a stage's write there reaches the next stage before
 /// the write returns: the order of a stage's writes is the order of what follows from them.
