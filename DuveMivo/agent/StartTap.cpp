@@ -7,12 +7,14 @@
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
+#include "DuveMivo/tap/nexthop/NexthopGroupDestinationSm.h"
 #include "DuveMivo/tap/ports/TapAggConfigSm.h"
 #include "DuveMivo/tap/ports/TapAggProfileSm.h"
 #include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/nox/ComponentSm.h"
+#include "platform/nox/GroupAllocator.h"
 #include "platform/nox/TapAggPortSms.h"
 
 // The wiring of TAP aggregation and of the multicast components.
@@ -63,7 +65,33 @@ void DuveMivoAgentSm::startTapQueryHelper() {
 
 void DuveMivoAgentSm::startMulticast() { scsd()->helperStatusIs(helperStatusIs()); }
 
-void DuveMivoAgentSm::startNexthopGroups() {}
+// The helper takes the ids that published sources hold out of the pool before the machine can hand any out.
+void DuveMivoAgentSm::startNexthopGroups() {
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  nhgAllocatorIs();
+  tapAggNexthopHelperIs(NexthopGroupHelper::Inputs{
+      .tapAggPmapGroupConfigDir = tap.tapAggPmapGroupConfigDir,
+      .mivoStatus = mounts_->mivoStatus,
+      .nhgStatus = tap.tapAggNexthopGroupStatus,
+      .allocator = nhgAllocator(),
+      .cliConfig = tap.tapAggCliConfig,
+  });
+  nhgDestinationSmIs(
+      NexthopGroupDestinationSm::Inputs{
+          .mivoStatus = mounts_->mivoStatus,
+          .nhgConfig = tap.tapAggNexthopGroupConfig,
+          .nhgStatus = tap.tapAggNexthopGroupStatus,
+          .tapAggPmapGroupConfigDir = tap.tapAggPmapGroupConfigDir,
+          .tapAggHwConfig = tap.tapAggHwConfig,
+          .mcastConfig = tap.tapAggNhgMcastConfig,
+          .mcastStatus = mounts_->mcastStatus,
+          .helper = tapAggNexthopHelper(),
+          .duvoHelper = tapAggDuvoHelper(),
+          .mcastNhgSelection = tap.mcastNhgSelection,
+          .allocator = nhgAllocator(),
+      },
+      oyxSmControl_);
+}
 
 void DuveMivoAgentSm::startGenericTapMachines() {
   using Policies = Nox::NoxTapAgg::TapPortSmHelper::Policies;
@@ -182,6 +210,10 @@ void DuveMivoAgentSm::startTapShowHelper() {
       .tapAggIvrelIntfConfig = tap.tapAggIvrelIntfConfig,
       .fwdInfo = fwdInfo(),
       .mcastConfig = tap.tapAggMcastConfig,
+      .nhgStatus = tap.tapAggNexthopGroupStatus,
+      .tapAggConfig = tap.tapAggHwConfig,
+      .nhgDestinationSm = nhgDestinationSm(),
+      .duvoHelper = tapAggDuvoHelper(),
   });
 }
 
