@@ -162,6 +162,7 @@ void DuveMivoAgentSm::startTapShowHelper() {
       .smcd = scsd(),
       .tapAggIntfConfig = tap.tapAggIntfConfig,
       .tapAggIvrelIntfConfig = tap.tapAggIvrelIntfConfig,
+      .helperStatus = helperStatus(),
       .fwdInfo = fwdInfo(),
       .mcastConfig = tap.tapAggMcastConfig,
   });

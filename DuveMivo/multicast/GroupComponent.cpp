@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/multicast/DuveMivoMcastSm.h"
 #include "DuveMivo/multicast/TapAggHelperStatus.h"
 #include "platform/framework/Assert.h"
 #include "platform/framework/Trace.h"
@@ -168,6 +169,10 @@ void ComponentManager::deleteComponent(McastComponentId id) {
   // The component may go here, and with it whatever it published.
   const Pelto::Ptr<McastComponent> removed = componentPendingDeleteDel(id);
   compIdAlloc_->free(id);
+  // The id's next owner requests a new group at once: the request that the audit waited for has gone.
+  if (mcastSm_) {
+    mcastSm_->mcastAuditTimerActiveForComponentDel(id);
+  }
 }
 
 Pelto::Ptr<McastComponent> ComponentManager::forceCreateComponent(McastComponentId id, const IntfIdList& memberList,
