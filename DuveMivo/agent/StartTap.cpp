@@ -2,6 +2,7 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/multicast/DuveMivoMcastSm.h"
 #include "DuveMivo/multicast/TapAggHelperStatus.h"
 #include "DuveMivo/tap/forwarding/TapAggForwardingSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
@@ -63,7 +64,20 @@ void DuveMivoAgentSm::startTapQueryHelper() {
   });
 }
 
-void DuveMivoAgentSm::startMulticast() { scsd()->helperStatusIs(helperStatusIs()); }
+void DuveMivoAgentSm::startMulticast() {
+  scsd()->helperStatusIs(helperStatusIs());
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  mcastSmIs(DuveMivoMcastSm::Inputs{
+      .smcd = scsd(),
+      .tapAggMcastConfig = tap.tapAggMcastConfig,
+      .tapAggNhgMcastConfig = tap.tapAggNhgMcastConfig,
+      .mirroringMcastConfig = mounts_->mirroringMounts.mirroringMcastConfig,
+      .mcastStatus = mounts_->mcastStatus,
+      .timerWheel = in_.timerWheel,
+      .helperStatus = helperStatus(),
+      .nhgStatus = tap.tapAggNexthopGroupStatus,
+  });
+}
 
 // The helper takes the ids that published sources hold out of the pool before the machine can hand any out.
 void DuveMivoAgentSm::startNexthopGroups() {
@@ -208,6 +222,7 @@ void DuveMivoAgentSm::startTapShowHelper() {
       .smcd = scsd(),
       .tapAggIntfConfig = tap.tapAggIntfConfig,
       .tapAggIvrelIntfConfig = tap.tapAggIvrelIntfConfig,
+      .helperStatus = helperStatus(),
       .fwdInfo = fwdInfo(),
       .mcastConfig = tap.tapAggMcastConfig,
       .nhgStatus = tap.tapAggNexthopGroupStatus,

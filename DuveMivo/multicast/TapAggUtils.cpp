@@ -1,10 +1,13 @@
 #include "DuveMivo/multicast/TapAggUtils.h"
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/multicast/TapAggHelperStatus.h"
+#include "DuveMivo/multicast/ToolGroup.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/duve/TapAggFapmask.h"
 #include "platform/duve/TcamDbStatusInterface.h"
 #include "platform/entities/MivoStatus.h"
+#include "platform/framework/Assert.h"
 #include "platform/framework/Dir.h"
 #include "platform/framework/Trace.h"
 
@@ -125,6 +128,81 @@ bool TapAggUtils::tcamSupportsSinglePortDest() const {
 
 Pelto::Ptr<VazaVivo::TcamDbStatusInterface> TapAggUtils::tcamDbStatusInterface() {
   return VazaVivo::TcamDbStatusInterface::tcamDbStatusInterface();
+}
+
+}  // namespace Hardware::Duve::Mivo
+
+namespace Hardware::Duve::Mivo {
+
+Pelto::Ptr<const VaveZirUze::ToolPortConfig> TapAggUtils::getToolPortCfg(const ToolGroup& group,
+                                                                         Vorin::IntfId intf) const {
+  QEL_ASSERT_AS(intf, "intfId && \"must be a valid interface\"");
+  const MivoStatus& status = *in_.smcd->status();
+  if (const Pelto::Ptr<VaveZirUze::ToolPortConfig> config = status.toolPort(intf)) {
+    return config;
+  }
+  TRACE(9, "getToolPortCfg toolPortCfg not found for {}", intf);
+  const Vorin::IntfId* member = group.hwLag.find(intf);
+  if (!member) {
+    member = group.swLag.find(intf);
+  }
+  if (!member) {
+    TRACE(0, "Internal error: getToolPortCfg of {}, which is no member of group {}", intf, group.name());
+    return nullptr;
+  }
+  if (*member == intf) {
+    TRACE(9, "getToolPortCfg {} is a LAG with no member", intf);
+    return nullptr;
+  }
+  return status.toolPort(*member);
+}
+
+Pelto::Ptr<IntfIdList> TapAggUtils::getTapPortsForGroup(const ToolGroup& group) const {
+  const Pelto::Ptr<IntfIdList> ports = intfIdListFactory();
+  for (const auto& [intf, config] : in_.smcd->status()->tapPort) {
+    if (config->groupId() == group.groupId()) {
+      ports->intfIs(intf, true);
+    }
+  }
+  if (!ports->intf.empty()) {
+    return ports;
+  }
+  const Pelto::String classGroup = TapAgg::getPmapCmapName(group.name());
+  const Pelto::String policy = TapAgg::enclosedPolicyName(classGroup);
+  const bool trafficPolicy = TapAgg::featureTypeOf(classGroup) == TapAgg::PolicyFeatureType::trafficPolicy;
+  const PolicyMap::IntfConfig& bindings = trafficPolicy ? *in_.tapAggIvrelIntfConfig : *in_.tapAggIntfConfig;
+  for (const auto& [intf, bound] : bindings.intf) {
+    if (bound != policy) {
+      continue;
+    }
+    if (Vorin::PortChannelIntfId::isPortChannelIntfId(intf)) {
+      if (const Pelto::Ptr<Nox::NoxLagPortList> members = in_.smcd->lagToPort(intf)) {
+        for (const Vorin::IntfId member : members->port) {
+          ports->intfIs(member, true);
+        }
+      }
+    } else {
+      ports->intfIs(intf, true);
+    }
+  }
+  return ports;
+}
+
+bool TapAggUtils::isForTapTunnel(const ToolGroup& group) const {
+  return in_.smcd->helperStatus()->tapTunnelGroupId.has(group.groupId());
+}
+
+DestinationId TapAggUtils::singleDestinationForGroup(const ToolGroup& group) const {
+  const Pelto::Ptr<IntfIdList> members = group.memberListForComp(*this);
+  if (members->intf.empty()) {
+    TRACE(0, "Internal error: singleDestinationForGroup of group {}, which has no member", group.name());
+    return DestinationId();
+  }
+  const Vorin::IntfId first = members->intf.begin()->first;
+  if (const LagDestId* lag = in_.smcd->lagDestId.find(first)) {
+    return DestinationId(lag->lagNumber);
+  }
+  return DestinationId(DestinationId::idTypeSysPort, in_.smcd->duveSystemStatus()->systemPhyPortId(first).value());
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -2,8 +2,10 @@
 
 #include <functional>
 
-#include "platform/duve/Ids.h"
+#include "DuveMivo/multicast/IntfIdList.h"
+#include "platform/duve/DestinationId.h"
 #include "platform/entities/TapAgg.h"
+#include "platform/entities/VaveZirUze.h"
 
 namespace Qel {
 struct Dir;
@@ -16,6 +18,7 @@ class TcamDbStatusInterface;
 namespace Hardware::Duve::Mivo {
 
 class DuveMivoCommonData;
+class ToolGroup;
 
 using TapAgg::isActionSetGroupName;
 
@@ -60,6 +63,17 @@ class TapAggUtils : public Pelto::Node {
   FapId fapIdForIntf(Vorin::IntfId intf) const;
   /// Takes the system port of every tool port anew, forgetting those that have gone.
   void updateToolIntfCache();
+
+  // Tool groups.
+  /// The settings of a member of the group; a LAG's are those of its designated member. Null for a LAG without one.
+  Pelto::Ptr<const VaveZirUze::ToolPortConfig> getToolPortCfg(const ToolGroup& group, Vorin::IntfId intf) const;
+  /// The tap ports whose traffic reaches the group: those whose default group it is, else those of the policy that
+  /// it is a group of, with a LAG's members for the LAG. A new list, the caller's.
+  Pelto::Ptr<IntfIdList> getTapPortsForGroup(const ToolGroup& group) const;
+  /// Whether the group serves a TAP tunnel.
+  bool isForTapTunnel(const ToolGroup& group) const;
+  /// Where the group's one member is: its LAG or its system port.
+  DestinationId singleDestinationForGroup(const ToolGroup& group) const;
 
   void portToLagDelegateIs(PortToLag delegate) { portToLagDelegate_ = std::move(delegate); }
   Vorin::IntfId portToLag(Vorin::IntfId intf) const;

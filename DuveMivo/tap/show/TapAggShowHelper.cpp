@@ -1,6 +1,8 @@
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/multicast/TapAggHelperStatus.h"
+#include "DuveMivo/multicast/ToolGroupComponent.h"
 #include "DuveMivo/tap/nexthop/NexthopGroupDestinationSm.h"
 #include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "platform/duve/StatusQueries.h"
@@ -56,6 +58,10 @@ void TapAggShowHelper::showTapAgg(U32 socket) const {
   TRACE(8, "showTapAgg Socket: {}", socket);
   if (isJericho2Mode(*in_.smcd->duveSystemStatus())) {
     printComponents(socket);
+  } else if (in_.helperStatus) {
+    for (const auto& [groupId, group] : in_.helperStatus->toolGroup) {
+      printGroupInfo(socket, *group);
+    }
   }
   Agent::writeAnswer(socket, separatorLine);
   for (const auto& [lag, ports] : in_.smcd->lagToPort) {
@@ -147,6 +153,28 @@ void TapAggShowHelper::printComponentInfo(U32 socket, const Component& component
     printLine(socket, actionSetId, destination, outlifOf(actionSetId), toolPortList(properties.destination), name,
               sourceIntfs);
   }
+}
+
+void TapAggShowHelper::printGroupInfo(U32 socket, const ToolGroup& group) const {
+  // Tool groups outlive a change of the system's mode, and are shown whatever it has become.
+  const auto regular = group.component(compTypeRegular);
+  const auto truncated = group.component(compTypeEgressTruncation);
+  const auto others = group.component(compTypeNotEgressTruncation);
+  const auto ingress = [](const Pelto::Ptr<ToolGroupComponent>& comp) {
+    return Qel::format("{:d}", comp && comp->requestReplicationMode() == replicationIngress_);
+  };
+  const auto groupOf = [](const Pelto::Ptr<ToolGroupComponent>& comp) {
+    return comp ? comp->mcastGroupId() : MulticastId();
+  };
+  const auto members = [](const Pelto::Ptr<ToolGroupComponent>& comp) {
+    return comp ? listOf(comp->memberPort()->intf.keys()) : Pelto::String();
+  };
+  const DestinationId destination =
+      regular ? DestinationId(DestinationId::idTypeMulticast, regular->mcastGroupId().value()) : DestinationId();
+  printLine(socket, group.groupId(), group.name(), destination.destination(), destination.idType(), ingress(regular),
+            groupOf(truncated), ingress(truncated), groupOf(others), ingress(others), outlifOf(group.groupId()),
+            members(regular), members(truncated), members(others),
+            listOf(getIntfsForPmapCmapName(group.name())->intf.keys()));
 }
 
 void TapAggShowHelper::printLagInfo(U32 socket, Vorin::IntfId lag, const Nox::NoxLagPortList& ports) {

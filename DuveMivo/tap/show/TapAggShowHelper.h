@@ -23,6 +23,8 @@ class DuveMivoCommonData;
 class NexthopGroupDestinationSm;
 struct NexthopGroupList;
 class TapAggDuvoHelper;
+struct TapAggHelperStatus;
+class ToolGroup;
 
 /// Writes the answer to the "tapagg" command: groups or components, LAGs, and nexthop groups, in three sections. It
 /// only reads. The command line parses the answer, so its layout is fixed: every field ends in ";" and every item of a
@@ -33,6 +35,8 @@ class TapAggShowHelper : public Pelto::Node {
     Pelto::Ptr<const DuveMivoCommonData> smcd;
     Pelto::Ptr<const PolicyMap::IntfConfig> tapAggIntfConfig;
     Pelto::Ptr<const PolicyMap::IntfConfig> tapAggIvrelIntfConfig;
+    /// Its tool groups are listed in every mode but Jericho2.
+    Pelto::Ptr<const TapAggHelperStatus> helperStatus;
     /// Null if the agent started in Jericho mode.
     Pelto::Ptr<const Nox::NoxTapAgg::ForwardingInformation> fwdInfo;
     Pelto::Ptr<const Multicast::Group::Config> mcastConfig;
@@ -42,14 +46,16 @@ class TapAggShowHelper : public Pelto::Node {
     Pelto::Ptr<const NexthopGroupDestinationSm> nhgDestinationSm;
     Pelto::Ptr<const TapAggDuvoHelper> duvoHelper;
 
-    QEL_FIELDS(smcd, tapAggIntfConfig, tapAggIvrelIntfConfig, fwdInfo, mcastConfig, nhgStatus, tapAggConfig,
-               nhgDestinationSm, duvoHelper);
+    QEL_FIELDS(smcd, tapAggIntfConfig, tapAggIvrelIntfConfig, helperStatus, fwdInfo, mcastConfig, nhgStatus,
+               tapAggConfig, nhgDestinationSm, duvoHelper);
   };
 
   explicit TapAggShowHelper(Inputs inputs) : in_(std::move(inputs)) {}
 
   /// Leaves the descriptor open.
   void showTapAgg(U32 socket) const;
+  /// One tool group's line: its components' groups, members and policy ports.
+  void printGroupInfo(U32 socket, const ToolGroup& group) const;
 
  private:
   void printComponents(U32 socket) const;

@@ -1,3 +1,5 @@
+#include "DuveMivo/multicast/TapAggHelperStatus.h"
+#include "DuveMivo/multicast/ToolGroupComponent.h"
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
 #include "platform/statedb/AgentCommand.h"
 #include "tests/DuveMivo/tap/TapModel.h"
@@ -12,6 +14,7 @@ class TapAggShowHelperTest : public TapModelTest {
     inputs.smcd = smcd;
     inputs.tapAggIntfConfig = policyMaps;
     inputs.tapAggIvrelIntfConfig = trafficPolicies;
+    inputs.helperStatus = helperStatus;
     inputs.fwdInfo = fwdInfo;
     inputs.mcastConfig = mcastConfig;
   }
@@ -25,8 +28,43 @@ class TapAggShowHelperTest : public TapModelTest {
   const Pelto::Ptr<PolicyMap::IntfConfig> policyMaps = std::make_shared<PolicyMap::IntfConfig>();
   const Pelto::Ptr<PolicyMap::IntfConfig> trafficPolicies = std::make_shared<PolicyMap::IntfConfig>();
   const Pelto::Ptr<Multicast::Group::Config> mcastConfig = std::make_shared<Multicast::Group::Config>();
+  const Pelto::Ptr<TapAggHelperStatus> helperStatus = std::make_shared<TapAggHelperStatus>();
   TapAggShowHelper::Inputs inputs;
 };
+
+TEST_F(TapAggShowHelperTest, PrintsToolGroupsInEveryModeButJericho2) {
+  const auto component = [&](U16 id, U32 group, const std::vector<IntfId>& members, ReplicationMode mode) {
+    const auto comp = std::make_shared<ToolGroupComponent>(McastComponentId(id), smcd, nullptr, helperStatus);
+    comp->mcastGroupIdIs(MulticastId(group));
+    comp->requestReplicationModeIs(mode);
+    for (const IntfId member : members) {
+      comp->memberPort()->intfIs(member, true);
+    }
+    return comp;
+  };
+  const auto port = ToolGroup::ToolGroupIs("gr_Ethernet1", GroupId(5));
+  port->componentIs(compTypeRegular, component(0, 7, {eth(3), eth(2)}, replicationIngress_));
+  const auto policy = ToolGroup::ToolGroupIs("grpmap%P%C", GroupId(6));
+  policy->componentIs(compTypeEgressTruncation, component(1, 8, {eth(4)}, replicationDefaultWithIngressSync_));
+  policy->componentIs(compTypeNotEgressTruncation, component(2, 9, {eth(5)}, replicationDefault_));
+  helperStatus->toolGroupIs(policy);
+  helperStatus->toolGroupIs(port);
+  policyMaps->intfIs(eth(1), "P");
+  trafficPolicies->intfIs(eth(6), "P");
+  outlifIs(6);
+
+  const std::string groups =
+      "5;gr_Ethernet1;7;4;1;65535;0;65535;0;4294967295;Ethernet2,Ethernet3,;;;;\n"
+      "6;grpmap%P%C;65535;0;0;8;0;9;0;1006;;Ethernet4,;Ethernet5,;Ethernet1,;\n"
+      "------\n"
+      "------\n";
+  for (const FapType mode : {fapTypeJericho, fapTypeJericho3, fapTypeUnknown}) {
+    duveStatus->oldestFapInSystemIs(mode);
+    EXPECT_EQ(dump(), groups) << mode;
+  }
+  duveStatus->oldestFapInSystemIs(fapTypeJericho2);
+  EXPECT_EQ(dump(), "------\n------\n");
+}
 
 TEST_F(TapAggShowHelperTest, PrintsComponentsWithTheirActionSetsAndLags) {
   toolGroupIs("g", {eth(10), eth(2)});
