@@ -3,6 +3,8 @@
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
+#include "DuveMivo/tap/jericho/TapAggHelper.h"
+#include "DuveMivo/tap/jericho/TapAggSm.h"
 #include "platform/framework/Trace.h"
 
 // The events that the agent state machine passes on to the components that exist, each in its fixed order.
@@ -16,7 +18,10 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
+  tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
 }
+
+void DuveMivoAgentSm::handlePortMapUpdate() { tapAggHelper.ifFilled(&TapAggHelper::updateToolPortFromPortMapChange); }
 
 void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
