@@ -55,7 +55,8 @@ TapAggSm::TapTunnelSm::Hooks TapAggSm::TapTunnelSm::hooks(TapAggSm& sm) {
           [&sm](const IntfId&, const Pelto::Ptr<const TunnelIntfConfig>& config) {
             return std::make_shared<TapTunnelSm>(sm, config);
           },
-      .repoint = [](TapTunnelSm& tunnel, const Pelto::Ptr<const TunnelIntfConfig>& config) { tunnel.point(config); },
+      .repoint = [](const auto&, TapTunnelSm& tunnel,
+                    const Pelto::Ptr<const TunnelIntfConfig>& config) { tunnel.point(config); },
       .retire = [](const IntfId&, TapTunnelSm& tunnel) { tunnel.prepareToDie(); },
   };
 }
@@ -80,7 +81,7 @@ void TapAggSm::TapTunnelSm::watchConfig() {
               [this](const IntfId&, const Pelto::Ptr<const TapDestination>& destination) {
                 return std::make_shared<TapMemberSm>(*this, destination);
               },
-          .repoint = [](TapMemberSm& member,
+          .repoint = [](const auto&, TapMemberSm& member,
                         const Pelto::Ptr<const TapDestination>& destination) { member.point(destination); },
       });
 }
