@@ -2,7 +2,6 @@
 
 #include "DuveMivo/chip/SwTableWriter.h"
 #include "DuveMivo/registers/Etpp.h"
-#include "DuveMivo/tap/hardware/EntryHooks.h"
 #include "platform/duve/FapPortData.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/MivoStatus.h"
