@@ -72,8 +72,11 @@ void EgressPortProfileSm::handleListedAndMvGrePorts() {
   }
 }
 
+// A port that has moved leaves its entries at its old place, where they would apply to the next port.
 void EgressPortProfileSm::handlePortMapVersion() {
   TRACE(0, "EgressPortProfileSm::handlePortMapVersion");
+  reconcile(*in_.egressPerPortTableFwdPrp);
+  reconcile(*in_.egressPerPortTableFwdCode);
   handleListedAndMvGrePorts();
 }
 

@@ -214,6 +214,8 @@ void TapAggResourceMgrSm::handlePortMapVersion() {
   in_.tcamDbManagerSm->insertFapTcams(*in_.fapRevMajorList);
   recreateDbSmIfGone();
   doRequestReleaseTcamBank();
+  // A tool port that has moved leaves its entries at its old place, where they would apply to the next port.
+  reconcilePerPortTables();
   doHandleConfig();
 }
 

@@ -226,7 +226,8 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void writeEgressPerPortTableTermCtx(Vorin::IntfId intf, bool clear);
   void writeEgressPerPortTableEmCmd(Vorin::IntfId intf, bool clear);
   void initPerPortTables();
-  /// Drops the entries of ports that are no tool ports: those that stopped being one while nothing was programmed.
+  /// Drops the entries of places where no tool port is: ports that moved, or stopped being tool ports while nothing
+  /// was programmed.
   void reconcilePerPortTables();
   std::optional<U8> toolPortLlvpProfile(Vorin::IntfId intf, const VaveZirUze::ToolPortConfig& toolPort) const;
 
