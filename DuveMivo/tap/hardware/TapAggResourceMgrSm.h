@@ -1,10 +1,10 @@
 #pragma once
 
+#include "DuveMivo/tap/hardware/EntryHooks.h"
 #include "platform/duve/DestinationId.h"
 #include "platform/entities/VaveZirUze.h"
 #include "platform/entities/VazaVivo.h"
 #include "platform/framework/IntfId.h"
-#include "platform/framework/ReactorPerEntry.h"
 
 // clang-format off
 namespace Errdisable { struct CauseStatus; }
@@ -147,14 +147,14 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   DestinationId tapPortDestination(Vorin::IntfId intf) const;
 
  private:
-  using TapPorts = Qel::ReactorPerEntry<Vorin::IntfId, VaveZirUze::TapPortConfig>;
-  using ToolPorts = Qel::ReactorPerEntry<Vorin::IntfId, VaveZirUze::ToolPortConfig>;
-  using KeyframeProfiles = Qel::ReactorPerEntry<Pelto::String, TimestampKeyframe::Profile>;
-  using EthIntfConfigs = Qel::ReactorPerEntry<Vorin::IntfId, Interface::EthIntfConfig>;
-  using TcamDbStatusDirs = Qel::ReactorPerEntry<Pelto::String, VazaVivo::TcamDbStatusDir>;
-  using NexthopGroupDestinations = Qel::ReactorPerEntry<Pelto::String, VaveZirUze::NexthopGroupDestination>;
-  using Destinations = Qel::ReactorPerEntry<VaveZirUze::GroupId, Destination>;
-  using Replies = Qel::ReactorPerEntry<U32, RuviVO::Reply>;
+  using TapPorts = EntryReactors<Vorin::IntfId, VaveZirUze::TapPortConfig>;
+  using ToolPorts = EntryReactors<Vorin::IntfId, VaveZirUze::ToolPortConfig>;
+  using KeyframeProfiles = EntryReactors<Pelto::String, TimestampKeyframe::Profile>;
+  using EthIntfConfigs = EntryReactors<Vorin::IntfId, Interface::EthIntfConfig>;
+  using TcamDbStatusDirs = EntryReactors<Pelto::String, VazaVivo::TcamDbStatusDir>;
+  using NexthopGroupDestinations = EntryReactors<Pelto::String, VaveZirUze::NexthopGroupDestination>;
+  using Destinations = EntryReactors<VaveZirUze::GroupId, Destination>;
+  using Replies = EntryReactors<U32, RuviVO::Reply>;
 
   /// Where a tap port's valid entry was written.
   struct TcamPlace {
@@ -226,7 +226,8 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void writeEgressPerPortTableTermCtx(Vorin::IntfId intf, bool clear);
   void writeEgressPerPortTableEmCmd(Vorin::IntfId intf, bool clear);
   void initPerPortTables();
-  /// Drops the entries of ports that are no tool ports: those that stopped being one while nothing was programmed.
+  /// Drops the entries of places where no tool port is: ports that moved, or stopped being tool ports while nothing
+  /// was programmed.
   void reconcilePerPortTables();
   std::optional<U8> toolPortLlvpProfile(Vorin::IntfId intf, const VaveZirUze::ToolPortConfig& toolPort) const;
 

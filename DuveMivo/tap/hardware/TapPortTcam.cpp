@@ -84,7 +84,8 @@ void TapAggResourceMgrSm::doRequestReleaseTcamBank() {
     if (!in_.fapRevMajorList->has(revision)) {
       continue;
     }
-    const auto dir = in_.tcamDbStatusDirBySlice->tcamDbStatusDir(fapIdToSliceId(fap, status));
+    const auto dir =
+        in_.tcamDbStatusDirBySlice ? in_.tcamDbStatusDirBySlice->tcamDbStatusDir(fapIdToSliceId(fap, status)) : nullptr;
     if (!dir || !dir->dbInfoHas(dbTapPort)) {
       TRACE(3, "TCAM database is not currently available. TCAM profile change may be in progress.");
       continue;

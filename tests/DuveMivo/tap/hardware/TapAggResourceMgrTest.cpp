@@ -1,4 +1,6 @@
 #include "DuveMivo/agent/DuveMivoAgent.h"
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
 #include "platform/entities/Interface.h"
 #include "platform/framework/BitStream.h"
 #include "platform/statedb/EntityManager.h"
@@ -91,6 +93,53 @@ TEST_F(TimestampOverrideTest, AnInterfaceThatIsNoToolPortKeepsNoEntry) {
   sw.patch("{tapagg/hwconfig: {toolPort: {Ethernet2: null}}}");
   timestampModeIs(Interface::timestampModeHeader);
   sw.expect("{sim/chip/Fap0/EtppaPerPortTable: {'1,0,2': null}, sim/syslog: {message: []}}");
+}
+
+}  // namespace
+}  // namespace Hardware::Duve::Mivo
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+using Item = FwdCodePortProfile::Item;
+
+/// The ports that the mirror destinations list, on a Jericho2 (Fap0) and a Jericho3 (Fap1).
+class EgressPortProfileTest : public testing::Test {
+ protected:
+  EgressPortProfileTest() { sw.start(); }
+
+  void list(const char* intf, std::optional<Item> item) {
+    auto& agent = *dynamic_cast<DuveMivoAgent&>(*sw.process()->agent()).agentSm();
+    const Pelto::Owner::Scope asAgent(&AgentBase::Process::current());
+    const Vorin::IntfId id = Vorin::IntfId::parse(intf).value();
+    item ? agent.fwdCodePortProfileList()->intfIs(id, *item) : agent.fwdCodePortProfileList()->intfDel(id);
+  }
+
+  TestSwitch sw{
+      "[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}, {name: Fap1, chip: BCM88860_A0, ports: "
+      "Ethernet9-16}]"};
+};
+
+TEST_F(EgressPortProfileTest, AListedPortHasItsProfilesUntilItIsNoLongerListed) {
+  list("Ethernet3", Item::raw_);
+  list("Ethernet11", Item::raw_);
+  sw.expect(R"({
+    sim/chip/Fap0/EtppaPerPortTable: {'0,0,3': {fwdCodePortProfile: 3, prpContextPortProfile: 1}},
+    sim/chip/Fap1/Gen5EtppaOutPerPortTable: {'2,0,3': {forwardCodeSelectionPortType: 3}},
+    sim/chip/Fap1/EtppaPrpPortAttributes: {'2,0,3': {prpContextPortProfile: 1}}})");
+
+  // Only normal and raw are profiles of a port; a refusal writes nothing.
+  list("Ethernet4", Item::tunnel_);
+  list("Ethernet3", Item::recycle_);
+  sw.expect(R"({
+    hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdPrp: {entry: {'0,4,0,1': null}},
+    sim/chip/Fap0/EtppaPerPortTable: {'0,0,3': {fwdCodePortProfile: 3, prpContextPortProfile: 1}}})");
+
+  list("Ethernet3", std::nullopt);
+  list("Ethernet11", std::nullopt);
+  sw.expect(R"({
+    hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdPrp: {entry: null},
+    hardware/duve/shared-table/Gen5EtppaOutPerPortTable/DuveMivoFwdCode: {entry: null}})");
 }
 
 }  // namespace
