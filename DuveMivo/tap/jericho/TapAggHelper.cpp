@@ -176,6 +176,8 @@ void TapAggHelper::deallocateAggGroup(U32 groupId) {
   groupCompHelper()->dirtyToolGroupDel(group);
   helperStatus_.toolGroupDel(id);
   in_.smcd->status()->destinationDel(id);
+  // The group's tap ports would go on sending to its multicast groups.
+  in_.smcd->status()->portBindingListDel(id);
   freeGroupIdIs(id);
   helperStatus_.toolGroupIdDel(name);
 }
