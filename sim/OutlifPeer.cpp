@@ -1,5 +1,6 @@
 #include "sim/OutlifPeer.h"
 
+#include "platform/duve/StatusQueries.h"
 #include "sim/Switch.h"
 
 namespace Sim {
@@ -15,8 +16,19 @@ constexpr const char* knobsPath = "sim/outlif";
 OutlifPeer::OutlifPeer(Switch& sw)
     : Service("OutlifPeer", sw.entity<ServiceKnobs>(knobsPath)),
       mivoStatus_(sw.entity<Mivo::MivoStatus>(Mivo::mivoStatusPath)),
-      tunnelStatus_(sw.entity<Mivo::TapAggTunnelStatus>(Mivo::tunnelStatusPath)) {
+      agentStatus_(sw.entity<Mivo::MivoStatus>(Mivo::mivoStatusPath)),
+      tunnelStatus_(sw.entity<Mivo::TapAggTunnelStatus>(Mivo::tunnelStatusPath)),
+      duveStatus_(sw.entity<Status>(statusPath)),
+      hwConfig_(sw.entity<TapAgg::HwConfig>("tapagg/hwconfig")) {
   watch(mivoStatus_->destination, &OutlifPeer::handleDestination);
+  watch(hwConfig_->toolPort, [this](Vorin::IntfId intf) { later([this, intf] { handleToolPort(intf); }); });
+  watch(duveStatus_->oldestFapInSystem, [this] {
+    later([this] {
+      for (const Vorin::IntfId intf : hwConfig_->toolPort.keys()) {
+        handleToolPort(intf);
+      }
+    });
+  });
   const auto knobs = sw.entity<ServiceKnobs>(knobsPath);
   const auto retry = [this] { later([this] { serveWaiting(); }); };
   watch(knobs->fail, retry);
@@ -47,6 +59,34 @@ void OutlifPeer::serveWaiting() {
     if (mivoStatus_->destinationHas(group) && !tunnelStatus_->groupIdOutlifMapHas(group)) {
       tunnelStatus_->groupIdOutlifMapIs(group, {.groupId = group, .outlif = Outlif(*outlifs_.alloc())});
     }
+  }
+}
+
+}  // namespace Sim
+
+namespace Sim {
+
+bool OutlifPeer::servesToolPorts() const {
+  return isJerichoMode(*duveStatus_) && isFapTypeSupported(*duveStatus_, fapTypeJericho2);
+}
+
+void OutlifPeer::handleToolPort(Vorin::IntfId intf) {
+  const bool wanted = servesToolPorts() && hwConfig_->toolPortHas(intf);
+  const auto outlif = agentStatus_->toolPortToOutLifMap.get(intf);
+  if (!wanted) {
+    if (outlif) {
+      toolOutlifs_.free(*outlif);
+      agentStatus_->toolPortToOutLifMapDel(intf);
+    }
+    return;
+  }
+  if (outlif || toolOutlifs_.freeCount() == 0) {
+    return;
+  }
+  agentStatus_->toolPortToOutLifMapIs(intf, *toolOutlifs_.alloc());
+  for (const auto& [group, entry] : std::map(tunnelStatus_->groupIdOutlifMap())) {
+    tunnelStatus_->groupIdOutlifMapDel(group);
+    tunnelStatus_->groupIdOutlifMapIs(group, entry);
   }
 }
 

@@ -2,11 +2,13 @@
 #include "sim/Chassis.h"
 #include "sim/Chips.h"
 #include "sim/Coprocessor.h"
+#include "sim/EgressResourceService.h"
 #include "sim/LagPeer.h"
 #include "sim/MulticastService.h"
 #include "sim/NexthopGroupService.h"
 #include "sim/OutlifPeer.h"
 #include "sim/Peer.h"
+#include "sim/RecircService.h"
 #include "sim/SharedTables.h"
 #include "sim/Switch.h"
 #include "sim/SyslogPeer.h"
@@ -31,6 +33,8 @@ void addPeers(Switch& sw) {
   sw.addPeer<MulticastService>();
   sw.addPeer<OutlifPeer>();
   sw.addPeer<NexthopGroupService>();
+  sw.addPeer<RecircService>();
+  sw.addPeer<EgressResourceService>();
 }
 
 }  // namespace Sim

@@ -96,6 +96,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
 
   /// Has every component redo what it has programmed by port.
   void handlePortMapVersion();
+  /// Has the TAP components take the ports' new places.
+  void handlePortMapUpdate();
   /// Has every component that keeps tables by FAP add or drop those of `fap`.
   void handleFapChange(FapId fap, bool present);
 

@@ -54,6 +54,7 @@ void DuveMivoPortMapSm::handlePortMapUpdate() {
   }
   DuvePortMapCopSm::handlePortMapUpdate();
   QEL_ASSERT(agentSm()->duveSystemStatus()->portMapValid());
+  agentSm()->handlePortMapUpdate();
   if (portMapVersionNumberHandled() == mivoPortMapVersionNumberHandled_) {
     TRACE(8, "DuveMivoPortMapSm::{} PortMapVersionNumberHandled not updated", __func__);
     return;

@@ -4,6 +4,8 @@
 #include "DuveMivo/multicast/DuveMivoMcastSm.h"
 #include "DuveMivo/multicast/TapAggHelperStatus.h"
 #include "DuveMivo/tap/forwarding/TapAggForwardingSm.h"
+#include "DuveMivo/tap/jericho/TapAggHelper.h"
+#include "DuveMivo/tap/jericho/TapAggSm.h"
 #include "DuveMivo/tap/nexthop/NexthopGroupDestinationSm.h"
 #include "DuveMivo/tap/ports/TapAggConfigSm.h"
 #include "DuveMivo/tap/ports/TapAggProfileSm.h"
@@ -154,7 +156,52 @@ void DuveMivoAgentSm::startTapResourceManager() {}
 
 void DuveMivoAgentSm::startTapTimestamping() {}
 
-void DuveMivoAgentSm::startTapAggSm() {}
+void DuveMivoAgentSm::startTapAggSm() {
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  const auto helper = tapAggHelperIs(TapAggHelper::Inputs{
+      .smcd = scsd(),
+      .mcastStatus = mounts_->mcastStatus,
+      .mcastAuditTimer = in_.timerWheel,
+      .recircPortRequest = mounts_->recircPortClientRequestDir->clientIs(recircPortTapAggRequestName),
+      .eedbTapAggConfig = tap.eedbTapAggConfig,
+      .eedbTapAggStatus = tap.eedbTapAggStatus,
+      .tapAggConfig = tap.tapAggHwConfig,
+      .helperStatus = helperStatus(),
+      .sysFruConfig = mounts_->sysFruConfig,
+      .mcastSm = mcastSm(),
+      .nhgStatus = tap.tapAggNexthopGroupStatus,
+      .tapAggPmapGroupConfigDir = tap.tapAggPmapGroupConfigDir,
+      .wyrConfig = mounts_->wyrConfig,
+  });
+  const auto& clock = Qel::activityManager()->clock();
+  tapAggSmIs(
+      Nox::TapAggSm::Inputs{
+          .smcd = scsd(),
+          .cliConfig = tap.tapAggCliConfig,
+          .hwConfig = tap.tapAggHwConfig,
+          .bridgingConfig = mounts_->bridgingConfig,
+          .ethIntfStatusDir = mounts_->ethIntfStatusDir,
+          .aggGroupClock = clock,
+          .replayClock = clock,
+          .hwCleanupClock = clock,
+          .helper = helper,
+          .pmapGroupConfigDir = tap.tapAggPmapGroupConfigDir,
+          .pmapGroupStatus = tap.tapAggPmapGroupStatus,
+          .hostFlushRequestDir = mounts_->hostFlushRequestDir,
+          .hostFlushReplyDir = mounts_->hostFlushReplyDir,
+          .hwStatus = tap.tapAggHwStatus,
+      },
+      TapAggSm::OwnInputs{
+          .tapAggIntfConfig = tap.tapAggIntfConfig,
+          .tapAggIvrelIntfConfig = tap.tapAggIvrelIntfConfig,
+          .tapAggPmapTypeConfig = tap.tapAggPmapConfig->pmapType(),
+          .tapAggIvrelPmapTypeConfig = tap.trafficPolicyConfig->pmapType(),
+          .cliTcamProfileInputDir = mounts_->cliTcamProfileInputDir,
+          .tcamProfileInputDir = mounts_->tcamProfileInputDir,
+          .recircPortRequest = mounts_->recircPortClientRequestDir->clientIs(recircPortTapAggRequestName),
+          .recircPortClientGrantDir = mounts_->recircPortClientGrantDir,
+      });
+}
 
 void DuveMivoAgentSm::startTapShowHelper() {
   const TapAggMounts& tap = mounts_->tapAggMounts;

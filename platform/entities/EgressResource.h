@@ -1,17 +1,72 @@
 #pragma once
 
 #include "platform/framework/Entity.h"
+#include "platform/framework/IntfId.h"
 
 namespace Hardware::Duve {
 
-namespace L3EgressResource {
+/// The egress encapsulation of an ARP entry: through which interface, and to which next hop.
+struct ArpKey {
+  Vorin::IntfId intf{};
+  U32 nexthopIndex = 0;
+  U16 vlan = 0;
 
-struct Config : Qel::Entity {
-  QEL_ENTITY(Config);
+  QEL_FIELDS(intf, nexthopIndex, vlan);
+  auto operator<=>(const ArpKey&) const = default;
 };
 
+/// The exchange with the service that hands out egress encapsulations (EEDB entries). Each client has a configuration
+/// of the keys that it wants and a status in which the service answers each with an outlif.
+namespace L3EgressResource {
+
+struct ClientConfig : Qel::Entity {
+  QEL_ENTITY(ClientConfig);
+  QEL_SET(ArpKey, arpOutlifRequest);
+};
+
+struct ClientStatus : Qel::Entity {
+  QEL_ENTITY(ClientStatus);
+  /// 0 means none.
+  QEL_MAP(ArpKey, U32, arpOutlif);
+};
+
+/// The clients of one agent, by name.
+struct Config : Qel::Entity {
+  QEL_ENTITY(Config);
+  QEL_ENTITIES(Pelto::String, ClientConfig, client);
+};
+
+/// The service creates the status of a client when the client appears.
 struct Status : Qel::Entity {
   QEL_ENTITY(Status);
+  QEL_ENTITIES(Pelto::String, ClientStatus, client);
+};
+
+/// One client's end of the exchange.
+class Client : public Pelto::Node {
+ public:
+  Client(Pelto::String name, Pelto::Ptr<Config> config, Pelto::Ptr<const Status> status);
+
+  const Pelto::String& name() const { return name_; }
+  const Pelto::Ptr<Config>& config() const { return config_; }
+  const Pelto::Ptr<const Status>& status() const { return status_; }
+  /// Its own request set, made with the client.
+  const Pelto::Ptr<ClientConfig>& clientConfig() const { return clientConfig_; }
+  /// Null until the service has seen the client.
+  Pelto::Ptr<const ClientStatus> clientStatus() const { return status_->client(name_); }
+
+  void requestArpOutlif(const ArpKey& key) { clientConfig_->arpOutlifRequestIs(key); }
+  void releaseArpOutlif(const ArpKey& key) { clientConfig_->arpOutlifRequestDel(key); }
+
+  bool hasNotificationActive() const { return notificationActive_; }
+  void hasNotificationActiveIs(bool active) { notificationActive_ = active; }
+
+ private:
+  const Pelto::String name_;
+  const Pelto::Ptr<Config> config_;
+  const Pelto::Ptr<const Status> status_;
+  const Pelto::Ptr<ClientConfig> clientConfig_;
+  bool notificationActive_ = false;
 };
 
 }  // namespace L3EgressResource

@@ -4,6 +4,7 @@
 
 namespace Interface {
 
+QEL_DEFINE(TapDestination);
 QEL_DEFINE(TunnelIntfConfig);
 QEL_DEFINE(EthIntfStatusDir);
 QEL_DEFINE(EthIntfConfigDir);

@@ -62,4 +62,12 @@ class Database {
   Pelto::Singletons services_;
 };
 
+namespace QelUtils {
+
+/// Sends the changes that are buffered for other processes now, and answers how many went. Here every change is
+/// delivered as it is made, so none are ever buffered.
+inline U32 flushAttrLogConnections() { return 0; }
+
+}  // namespace QelUtils
+
 }  // namespace Vantry

@@ -1,0 +1,136 @@
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/tap/jericho/TapAggSmNested.h"
+#include "platform/entities/MivoStatus.h"
+#include "platform/framework/Trace.h"
+
+// The recirculation ports that the tap ports are granted, published in `MivoStatus`.
+
+QEL_TRACE_FACILITY("DuveMivoTapAggSm");
+
+namespace Hardware::Duve::Mivo {
+
+using Recirculation::Grant;
+using Recirculation::GrantDir;
+
+/// Takes one grant whenever its version changes.
+class TapAggSm::GrantDirSm::GrantSm : public Qel::Reactor {
+ public:
+  GrantSm(GrantDirSm& dir, Pelto::Ptr<const Grant> grant) : dir_(dir) { point(std::move(grant)); }
+
+  const Pelto::Ptr<const Grant>& grant() const { return grant_; }
+
+  void point(Pelto::Ptr<const Grant> grant) {
+    unwatchAll();
+    grant_ = std::move(grant);
+    watch(grant_->version, [this] { handle(); });
+  }
+  void handle() { dir_.sm_.handleRecircPortGrantVersion(*dir_.dir_, *grant_); }
+
+ private:
+  GrantDirSm& dir_;
+  Pelto::Ptr<const Grant> grant_;
+};
+
+TapAggSm::GrantDirSm::GrantDirSm(TapAggSm& sm, Pelto::Ptr<const GrantDir> dir) : sm_(sm), dir_(std::move(dir)) {
+  track();
+}
+
+TapAggSm::GrantDirSm::Hooks TapAggSm::GrantDirSm::hooks(TapAggSm& sm) {
+  return {
+      .create = [&sm](const Pelto::String&,
+                      const Pelto::Ptr<const GrantDir>& dir) { return std::make_shared<GrantDirSm>(sm, dir); },
+      .repoint = [](GrantDirSm& reactor, const Pelto::Ptr<const GrantDir>& dir) { reactor.point(dir); },
+      .retire = [](const Pelto::String&, GrantDirSm& reactor) { reactor.withdrawAll(); },
+  };
+}
+
+// A new grant is taken when its version next changes; a grant object that replaces another is taken at once.
+void TapAggSm::GrantDirSm::track() {
+  grant_.track(
+      dir_->grant,
+      {
+          .create = [this](const Pelto::String&,
+                           const Pelto::Ptr<const Grant>& grant) { return std::make_shared<GrantSm>(*this, grant); },
+          .repoint =
+              [](GrantSm& reactor, const Pelto::Ptr<const Grant>& grant) {
+                reactor.point(grant);
+                reactor.handle();
+              },
+          .retire = [this](const Pelto::String& name, GrantSm&) { sm_.handleRecircPortGrantRemove(name); },
+      });
+}
+
+void TapAggSm::GrantDirSm::point(const Pelto::Ptr<const GrantDir>& dir) {
+  for (const auto& reactor : grant_.reactors()) {
+    if (!dir->grantHas(reactor->grant()->name())) {
+      sm_.handleRecircPortGrantRemove(reactor->grant()->name());
+    }
+  }
+  dir_ = dir;
+  track();
+  handleAll();
+}
+
+void TapAggSm::GrantDirSm::withdrawAll() {
+  for (const auto& reactor : grant_.reactors()) {
+    sm_.handleRecircPortGrantRemove(reactor->grant()->name());
+  }
+}
+
+void TapAggSm::GrantDirSm::handleAll() {
+  for (const auto& reactor : grant_.reactors()) {
+    TRACE(9, "handleRecircPortGrants: reprocessing grant for {}", reactor->grant()->name());
+    reactor->handle();
+  }
+}
+
+void TapAggSm::handleRecircPortGrants() {
+  TRACE(9, "handleRecircPortGrants");
+  if (const auto dir = grantDir_(own_.recircPortRequest->name())) {
+    dir->handleAll();
+  }
+}
+
+// A grant without ports has failed. The tap port keeps no entry of a port that it was granted before.
+void TapAggSm::handleRecircPortGrantVersion(const GrantDir& grantDir, const Grant& grant) {
+  TRACE(9, "handleRecircPortGrantVersion: {} {} success: {} version: {}", grantDir.name(), grant.name(),
+        grant.success(), grant.version());
+  if (grantDir.name() != own_.recircPortRequest->name()) {
+    return;
+  }
+  RecircPort port{FapId(0), FapPortId(0), LocalCoreId(0)};
+  if (grant.success() && !grant.recircPort.empty()) {
+    port = grant.recircPort.begin()->first;
+  }
+  const auto intf = Vorin::IntfId::parse(grant.name());
+  const auto entry = intf ? status_.tapPort(*intf) : nullptr;
+  if (!entry) {
+    return;
+  }
+  entry->recircPortIs(port);
+  for (const auto& [mapped, tapPort] : std::map(status_.recircPortMap())) {
+    if (tapPort == *intf && !(port.valid() && mapped == port)) {
+      status_.recircPortMapDel(mapped);
+    }
+  }
+  if (port.valid()) {
+    status_.recircPortMapIs(port, *intf);
+  }
+}
+
+void TapAggSm::handleRecircPortGrantRemove(const Pelto::String& name) {
+  TRACE(9, "handleRecircPortGrantRemove: {}", name);
+  for (const auto& [port, intf] : status_.recircPortMap) {
+    if (intf.stringValue() == name) {
+      const Vorin::IntfId tap = intf;
+      const RecircPort granted = port;
+      status_.recircPortMapDel(granted);
+      if (const auto entry = status_.tapPort(tap)) {
+        entry->recircPortIs(RecircPort());
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/entities/EgressResource.h"
+#include "platform/framework/Bitmap.h"
+#include "sim/Service.h"
+
+namespace Sim {
+
+/// The service that hands out egress encapsulations. It creates the status of a client when the client appears, and
+/// gives each request of it an outlif of its own, which stays while the request does. A request that is refused
+/// ("sim/egressResource") waits until there is room.
+class EgressResourceService : public Service {
+ public:
+  static constexpr U32 firstOutlif = 0x20000;
+  static constexpr U32 lastOutlif = firstOutlif + 0xFFFF;
+
+  explicit EgressResourceService(Switch& sw);
+
+ private:
+  using ArpKey = Hardware::Duve::ArpKey;
+
+  void handleClient(const Pelto::String& client);
+  void handleRequest(const Pelto::String& client, const ArpKey& key);
+  void serveWaiting();
+
+  const Pelto::Ptr<const Hardware::Duve::L3EgressResource::Config> config_;
+  const Pelto::Ptr<Hardware::Duve::L3EgressResource::Status> status_;
+  Ruk::NumAllocator outlifs_{firstOutlif, lastOutlif};
+  std::deque<std::pair<Pelto::String, ArpKey>> waiting_;
+  Pelto::Ptr<Qel::Reactor> watchers_;
+};
+
+}  // namespace Sim
