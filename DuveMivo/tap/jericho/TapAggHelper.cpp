@@ -2,6 +2,7 @@
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/multicast/DuveMivoMcastSm.h"
+#include "DuveMivo/multicast/IntfIdList.h"
 #include "DuveMivo/multicast/TapAggGroupComponentHelper.h"
 #include "DuveMivo/multicast/TapAggHelperStatus.h"
 #include "DuveMivo/multicast/TapAggTranslationHelper.h"
@@ -158,7 +159,8 @@ void TapAggHelper::deallocateAggGroup(U32 groupId) {
     return;
   }
   const Pelto::String name = group->name();
-  for (const auto& [intf, member] : group->memberListAll(*utils())->intf) {
+  const Pelto::Ptr<IntfIdList> members = group->memberListAll(*utils());
+  for (const auto& [intf, member] : members->intf) {
     updateToolPortToGroupMap(intf, groupId, false, 0);
   }
   group->toolPortDelAll();
@@ -180,6 +182,11 @@ void TapAggHelper::deallocateAggGroup(U32 groupId) {
   in_.smcd->status()->portBindingListDel(id);
   freeGroupIdIs(id);
   helperStatus_.toolGroupIdDel(name);
+}
+
+void TapAggHelper::collectReleasedComponents() {
+  groupCompHelper()->handlersCommonPrelude();
+  groupCompHelper()->handlersCommonPostlude();
 }
 
 void TapAggHelper::verifyAggGroup(U32 groupId) {

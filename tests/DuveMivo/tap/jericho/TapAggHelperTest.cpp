@@ -1,5 +1,5 @@
-// What the scenarios cannot say of TAP aggregation in mode Jericho: the bookkeeping of group ids over hundreds of groups,
-// and the TCAM profiles of the slices.
+// What the scenarios cannot say of TAP aggregation in mode Jericho: the bookkeeping of group ids over hundreds of
+// groups, and the TCAM profiles of the slices.
 
 #include "DuveMivo/agent/DuveMivoAgent.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
@@ -17,9 +17,7 @@ class TapAggHelperTest : public testing::Test {
     sw.wait(1);
   }
 
-  TapAggHelper& helper() {
-    return *dynamic_cast<DuveMivoAgent&>(*sw.process()->agent()).agentSm()->tapAggHelper();
-  }
+  TapAggHelper& helper() { return *dynamic_cast<DuveMivoAgent&>(*sw.process()->agent()).agentSm()->tapAggHelper(); }
   U32 allocate(const Pelto::String& name) { return helper().allocateAggGroup(name); }
   /// Groups "n0" to "n<count - 1>".
   void allocateMany(U32 count) {
@@ -82,8 +80,7 @@ TEST(TapAggHelperTcamProfile, TheModeChoosesTheProfileOfEverySlice) {
     const char* expected;
   } steps[] = {
       // What the start chose; slices outside the linecards stay.
-      {"{}", "null",
-       "{Linecard1: tap-aggregation-default, Linecard2: tap-aggregation-default, Linecard9: left-over}"},
+      {"{}", "null", "{Linecard1: tap-aggregation-default, Linecard2: tap-aggregation-default, Linecard9: left-over}"},
       {"{truncationSize: 1}", "tap-aggregation-extended", "{Linecard1: tap-aggregation-extended}"},
       {"{truncationSize: 2}", "routing", "{Linecard1: tap-aggregation-default}"},
       {"{tcamProfile: mine, sliceProfileConfig: {Linecard1: other}}", "routing", "{Linecard1: mine, Linecard2: mine}"},
@@ -94,11 +91,14 @@ TEST(TapAggHelperTcamProfile, TheModeChoosesTheProfileOfEverySlice) {
   };
   TestSwitch sw(R"([{name: Fap0, chip: Jericho, ports: Ethernet1},
                     {name: Fap1, chip: Jericho, ports: Ethernet2, slot: Linecard2}])");
-  sw.start("{tapagg/cliconfig: {mode: 1}, hardware/tcam/profiles/input/tapagg: {sliceProfileConfig: {Linecard9: left-over}}}");
+  sw.start(
+      "{tapagg/cliconfig: {mode: 1}, hardware/tcam/profiles/input/tapagg: {sliceProfileConfig: {Linecard9: "
+      "left-over}}}");
   for (const auto& step : steps) {
     SCOPED_TRACE(step.cliConfig);
     // The command line's profile first: the machine looks at it when the mode's version rises.
-    sw.patch(Qel::format("{{hardware/tcam/profiles/input/cli: {{sliceProfileConfig: {{global: {}}}}}}}", step.cliProfile));
+    sw.patch(
+        Qel::format("{{hardware/tcam/profiles/input/cli: {{sliceProfileConfig: {{global: {}}}}}}}", step.cliProfile));
     sw.patch(Qel::format("{{tapagg/cliconfig: {}}}", step.cliConfig));
     sw.expect(Qel::format("{{hardware/tcam/profiles/input/tapagg: {{priority: 20, sliceProfileConfig: {}}}}}",
                           step.expected));
