@@ -30,6 +30,10 @@ TapAggHelper::TapAggHelper(Inputs inputs)
 
 TapAggHelper::~TapAggHelper() {
   doCleanup();
+  // A tool group holds its components, and they the common data that holds the tool groups.
+  for (const auto& [id, group] : helperStatus_.toolGroup) {
+    group->componentDelAll();
+  }
   utilsDel();
   groupCompHelperDel();
   translationHelperDel();
@@ -69,10 +73,12 @@ void TapAggHelper::handleInitialized(TapAggSm* parent) {
         .tapAggConfig = in_.tapAggConfig,
     });
   }
-  in_.smcd->snoopProfileAlloc()->releaseNotificationIs(
-      [translation = translationHelper()](FapId fap, SnoopProfile profile) {
-        translation->handleSnoopProfileReleased(fap, profile);
-      });
+  // The helper takes the notification away again before it goes: see doCleanup.
+  in_.smcd->snoopProfileAlloc()->releaseNotificationIs([this](FapId fap, SnoopProfile profile) {
+    if (translationHelper()) {
+      translationHelper()->handleSnoopProfileReleased(fap, profile);
+    }
+  });
 }
 
 void TapAggHelper::doCleanup() {
