@@ -263,6 +263,14 @@ bool TapAggGroupComponentHelper::generateCommonSnoopProfileInternal(ToolGroupCom
     for (const VaveZirUze::GroupId groupId : comp.toolGroup.keys()) {
       comp.removeToolGroupTmTruncation(groupId, compTypeEgressTruncation);
     }
+    // During a replay the entries keep their profiles, which nothing would give back once they are overwritten.
+    for (const auto& [fap, refCount] : comp.snoopRefCount()) {
+      if (refCount->refs() == 0 && refCount->snoopProfile() != noSnoop) {
+        const SnoopProfile held = refCount->snoopProfile();
+        refCount->snoopProfileIs(noSnoop);
+        allocator.releaseSnoopProfile(fap, held);
+      }
+    }
     common = allocator.requestSnoopProfile(componentFaps);
     for (const auto& [fap, listed] : componentFaps.fap) {
       comp.snoopRefCountIs(fap)->snoopProfileIs(common);

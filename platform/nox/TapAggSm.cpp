@@ -397,6 +397,9 @@ void TapAggSm::cleanUpGroups() {
     }
     groups_.erase(name);
   }
+  if (released) {
+    handleGroupsReleased();
+  }
   if (released && std::ranges::any_of(groups_, [](const auto& entry) {
         return entry.second.configured && entry.second.id == TapAggHelper::noGroupId;
       })) {

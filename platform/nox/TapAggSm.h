@@ -99,6 +99,8 @@ class TapAggSm : public Qel::Reactor {
   /// A group that the configuration asks for is in use; a derived machine may know of others.
   virtual bool groupInUse(U32 groupId) const;
   virtual bool readyForHwCleanup() const;
+  /// After groups that nothing used were released, from the same task.
+  virtual void handleGroupsReleased() {}
 
  private:
   struct ToolSettings {

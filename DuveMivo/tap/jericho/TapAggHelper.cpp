@@ -2,6 +2,7 @@
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/multicast/DuveMivoMcastSm.h"
+#include "DuveMivo/multicast/IntfIdList.h"
 #include "DuveMivo/multicast/TapAggGroupComponentHelper.h"
 #include "DuveMivo/multicast/TapAggHelperStatus.h"
 #include "DuveMivo/multicast/TapAggTranslationHelper.h"
@@ -29,6 +30,10 @@ TapAggHelper::TapAggHelper(Inputs inputs)
 
 TapAggHelper::~TapAggHelper() {
   doCleanup();
+  // A tool group holds its components, and they the common data that holds the tool groups.
+  for (const auto& [id, group] : helperStatus_.toolGroup) {
+    group->componentDelAll();
+  }
   utilsDel();
   groupCompHelperDel();
   translationHelperDel();
@@ -68,10 +73,12 @@ void TapAggHelper::handleInitialized(TapAggSm* parent) {
         .tapAggConfig = in_.tapAggConfig,
     });
   }
-  in_.smcd->snoopProfileAlloc()->releaseNotificationIs(
-      [translation = translationHelper()](FapId fap, SnoopProfile profile) {
-        translation->handleSnoopProfileReleased(fap, profile);
-      });
+  // The helper takes the notification away again before it goes: see doCleanup.
+  in_.smcd->snoopProfileAlloc()->releaseNotificationIs([this](FapId fap, SnoopProfile profile) {
+    if (translationHelper()) {
+      translationHelper()->handleSnoopProfileReleased(fap, profile);
+    }
+  });
 }
 
 void TapAggHelper::doCleanup() {
@@ -158,7 +165,8 @@ void TapAggHelper::deallocateAggGroup(U32 groupId) {
     return;
   }
   const Pelto::String name = group->name();
-  for (const auto& [intf, member] : group->memberListAll(*utils())->intf) {
+  const Pelto::Ptr<IntfIdList> members = group->memberListAll(*utils());
+  for (const auto& [intf, member] : members->intf) {
     updateToolPortToGroupMap(intf, groupId, false, 0);
   }
   group->toolPortDelAll();
@@ -176,8 +184,15 @@ void TapAggHelper::deallocateAggGroup(U32 groupId) {
   groupCompHelper()->dirtyToolGroupDel(group);
   helperStatus_.toolGroupDel(id);
   in_.smcd->status()->destinationDel(id);
+  // The group's tap ports would go on sending to its multicast groups.
+  in_.smcd->status()->portBindingListDel(id);
   freeGroupIdIs(id);
   helperStatus_.toolGroupIdDel(name);
+}
+
+void TapAggHelper::collectReleasedComponents() {
+  groupCompHelper()->handlersCommonPrelude();
+  groupCompHelper()->handlersCommonPostlude();
 }
 
 void TapAggHelper::verifyAggGroup(U32 groupId) {

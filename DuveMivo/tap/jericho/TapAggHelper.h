@@ -154,6 +154,8 @@ class TapAggHelper : public Nox::TapAggHelper {
   void handlePortMapVersion();
   void updateToolPortFromPortMapChange();
   void updateGroupOutlif(GroupId groupId);
+  /// Collects the components that released groups have left, with a handler of their own.
+  void collectReleasedComponents();
   /// Re-creates a tool group under the id that it had before a restart.
   void registerGroup(const Pelto::String& name, GroupId groupId);
 

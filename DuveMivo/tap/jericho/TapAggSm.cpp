@@ -79,6 +79,9 @@ bool TapAggSm::readyForHwCleanup() const {
   return Nox::TapAggSm::readyForHwCleanup();
 }
 
+// A released group leaves its components to be collected, and their multicast requests to be withdrawn.
+void TapAggSm::handleGroupsReleased() { helper_.collectReleasedComponents(); }
+
 void TapAggSm::handleLagDestId(IntfId lag) {
   const LagDestId destination = smcd_.lagDestId(lag);
   TRACE(5, "TapAggSm::handleLagDestId  valid:{} isHwLag:{} lagNumber:{} sysPort:{}", destination.valid,

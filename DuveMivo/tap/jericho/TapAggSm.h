@@ -77,6 +77,7 @@ class TapAggSm : public Nox::TapAggSm {
   void handleInitialized() override;
   bool groupInUse(U32 groupId) const override;
   bool readyForHwCleanup() const override;
+  void handleGroupsReleased() override;
 
  private:
   class GrantDirSm;

@@ -84,6 +84,9 @@ class TapAggSm::PolicySm::ClassSm : public Qel::Reactor {
   void actionIs(ActionType type, bool apply) {
     const auto action = classAction_->policyAction(type);
     const auto [position, added] = action_.try_emplace(type, action);
+    if (added || position->second != action) {
+      watchValue(type, action);
+    }
     if (!added && position->second != action) {
       position->second = action;
       if (apply) {
@@ -92,7 +95,25 @@ class TapAggSm::PolicySm::ClassSm : public Qel::Reactor {
     }
   }
 
+  // The command line edits an action in place, so its value is watched as well as its place in the class.
+  void watchValue(ActionType type, const Pelto::Ptr<const PolicyMap::Action>& action) {
+    auto watcher = std::make_shared<Qel::Reactor>();
+    watcher->follow(*this);
+    const auto changed = [this, type] {
+      sm().handlePolicyAction(*policy_.pmap_, *classAction_, type, policy_.featureType_);
+    };
+    if (const auto tag = std::dynamic_pointer_cast<const PolicyMap::SetIdentityTag>(action)) {
+      watcher->watch(tag->identityTag, changed);
+    } else if (const auto strip = std::dynamic_pointer_cast<const PolicyMap::StripHeaderBytes>(action)) {
+      watcher->watch(strip->stripHeaderInfo, changed);
+    } else if (const auto remove = std::dynamic_pointer_cast<const PolicyMap::SetHeaderRemove>(action)) {
+      watcher->watch(remove->headerRemove, changed);
+    }
+    valueWatcher_[type] = watcher;
+  }
+
   void actionDel(ActionType type) {
+    valueWatcher_.erase(type);
     if (action_.erase(type) != 0) {
       sm().handlePolicyActionRemove(policy_.pmap_->name(), classAction_->name(), type, policy_.featureType_);
     }
@@ -101,6 +122,7 @@ class TapAggSm::PolicySm::ClassSm : public Qel::Reactor {
   PolicySm& policy_;
   Pelto::Ptr<const ClassAction> classAction_;
   std::map<ActionType, Pelto::Ptr<const PolicyMap::Action>> action_;
+  std::map<ActionType, Pelto::Ptr<Qel::Reactor>> valueWatcher_;
 };
 
 TapAggSm::PolicyFamily::PolicyFamily(TapAggSm& sm, TapAgg::PolicyFeatureType featureType,

@@ -120,6 +120,24 @@ TEST_F(TruncationTest, AComponentKeepsOneProfileOnAllItsFapsAndStartsOverWhenItC
   expectSnoopDestinations("{0: null, 1: {destinationInfo: {2: {}}}}");
 }
 
+TEST_F(TruncationTest, AReplayThatStartsOverGivesBackTheProfileThatTheRunBeforeHeld) {
+  tapGroupIs(1, eth(8));
+  tapGroupIs(5, eth(8));
+  // What the restart rebuild makes: the component in garbage with the profile of the run before, on FAP 0 only.
+  const auto members = intfIdListFactory();
+  members->intfIs(eth(8), true);
+  const auto comp = std::static_pointer_cast<ToolGroupComponent>(
+      manager().forceCreateComponent(McastComponentId(0), *members, {}, {}));
+  comp->forceSetSnoopProfile(FapId(0), 1);
+  allocator->forceSnoopProfileUsed(FapId(1), 1);
+  helperStatus->replayingKeepUnusedSnoopProfilesIs(true);
+  handleToolGroup(1);
+  handleToolGroup(5);
+  EXPECT_EQ(comp->snoopRefCount(FapId(0))->snoopProfile(), 2);
+  EXPECT_FALSE(allocator->isUsed(FapId(0), 1));
+  EXPECT_EQ(allocator->usedCount(FapId(0)), 1U);
+}
+
 TEST_F(TruncationTest, APolicyPortThatIsNoTapPortIsBoundWithoutASnoopProfile) {
   const auto group = toolGroupIs("grivrel%P%C", 9, {eth(6)});
   toolPortIs(eth(6), truncation);
