@@ -81,7 +81,7 @@ DuveMivoMcastSm::DuveMivoMcastSm(Inputs inputs)
              [this](const GroupKey& key, const ResponseReactors::Entry& response) {
                return std::make_shared<McastResponseReactor>(*this, key, response);
              },
-         .repoint = [](const GroupKey&, McastResponseReactor& reactor,
+         .repoint = [](McastResponseReactor& reactor,
                        const ResponseReactors::Entry& response) { reactor.notifierIs(response); },
          .retire = [this](const GroupKey& key, McastResponseReactor&) { handleMcastGroupResponse(key); }});
   }

@@ -39,7 +39,7 @@ TapAggSm::GrantDirSm::Hooks TapAggSm::GrantDirSm::hooks(TapAggSm& sm) {
   return {
       .create = [&sm](const Pelto::String&,
                       const Pelto::Ptr<const GrantDir>& dir) { return std::make_shared<GrantDirSm>(sm, dir); },
-      .repoint = [](const auto&, GrantDirSm& reactor, const Pelto::Ptr<const GrantDir>& dir) { reactor.point(dir); },
+      .repoint = [](GrantDirSm& reactor, const Pelto::Ptr<const GrantDir>& dir) { reactor.point(dir); },
       .retire = [](const Pelto::String&, GrantDirSm& reactor) { reactor.withdrawAll(); },
   };
 }
@@ -52,7 +52,7 @@ void TapAggSm::GrantDirSm::track() {
           .create = [this](const Pelto::String&,
                            const Pelto::Ptr<const Grant>& grant) { return std::make_shared<GrantSm>(*this, grant); },
           .repoint =
-              [](const auto&, GrantSm& reactor, const Pelto::Ptr<const Grant>& grant) {
+              [](GrantSm& reactor, const Pelto::Ptr<const Grant>& grant) {
                 reactor.point(grant);
                 reactor.handle();
               },

@@ -128,14 +128,14 @@ class TapAggSm::PolicySm::ClassSm : public Qel::Reactor {
 TapAggSm::PolicyFamily::PolicyFamily(TapAggSm& sm, TapAgg::PolicyFeatureType featureType,
                                      const Pelto::Ptr<const PolicyMap::PolicyMapTypeConfig>& typeConfig) {
   using Entry = Pelto::Ptr<const PolicyMapConfig>;
-  pmap_.track(
-      typeConfig->pmap,
-      {
-          .create = [&sm, featureType](const Pelto::String&,
-                                       const Entry& pmap) { return std::make_shared<PolicySm>(sm, featureType, pmap); },
-          .repoint = [](const auto&, PolicySm& policy, const Entry& pmap) { policy.point(pmap); },
-          .retire = [](const Pelto::String&, PolicySm& policy) { policy.retire(); },
-      });
+  pmap_.track(typeConfig->pmap, {
+                                    .create =
+                                        [&sm, featureType](const Pelto::String&, const Entry& pmap) {
+                                          return std::make_shared<PolicySm>(sm, featureType, pmap);
+                                        },
+                                    .repoint = [](PolicySm& policy, const Entry& pmap) { policy.point(pmap); },
+                                    .retire = [](const Pelto::String&, PolicySm& policy) { policy.retire(); },
+                                });
 }
 
 TapAggSm::PolicySm::PolicySm(TapAggSm& sm, TapAgg::PolicyFeatureType featureType,

@@ -55,8 +55,7 @@ TapAggSm::TapTunnelSm::Hooks TapAggSm::TapTunnelSm::hooks(TapAggSm& sm) {
           [&sm](const IntfId&, const Pelto::Ptr<const TunnelIntfConfig>& config) {
             return std::make_shared<TapTunnelSm>(sm, config);
           },
-      .repoint = [](const auto&, TapTunnelSm& tunnel,
-                    const Pelto::Ptr<const TunnelIntfConfig>& config) { tunnel.point(config); },
+      .repoint = [](TapTunnelSm& tunnel, const Pelto::Ptr<const TunnelIntfConfig>& config) { tunnel.point(config); },
       .retire = [](const IntfId&, TapTunnelSm& tunnel) { tunnel.prepareToDie(); },
   };
 }
@@ -81,7 +80,7 @@ void TapAggSm::TapTunnelSm::watchConfig() {
               [this](const IntfId&, const Pelto::Ptr<const TapDestination>& destination) {
                 return std::make_shared<TapMemberSm>(*this, destination);
               },
-          .repoint = [](const auto&, TapMemberSm& member,
+          .repoint = [](TapMemberSm& member,
                         const Pelto::Ptr<const TapDestination>& destination) { member.point(destination); },
       });
 }
