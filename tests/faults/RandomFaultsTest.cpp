@@ -8,6 +8,7 @@
 //   DUVE_FAULTS_STEPS=n    the length of a sequence (default 60)
 //   DUVE_FAULTS_RUNS=n     how many seeds each switch gets (default 40)
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,14 +321,19 @@ struct Outcome {
   bool passed = false;
 };
 
-/// Plays `steps` in a child process.
-Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps) {
+/// Plays `steps` in a child process; a quiet one says nothing of what fails.
+Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps, bool quiet = false) {
   int progress[2];
   EXPECT_EQ(pipe(progress), 0);
   std::cout.flush();
   const pid_t child = fork();
   if (child == 0) {
     close(progress[0]);
+    if (quiet) {
+      const int nowhere = open("/dev/null", O_WRONLY);
+      dup2(nowhere, STDOUT_FILENO);
+      dup2(nowhere, STDERR_FILENO);
+    }
     const auto tell = [&](Progress what) { (void)!write(progress[1], &what, 1); };
     {
       TestSwitch sw(fapsYaml(kind));
@@ -363,6 +369,25 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps)
 
 void PrintTo(const SwitchKind& kind, std::ostream* out) { *out << kind.name; }
 
+/// The shortest sequence that still fails which leaving out single steps of `steps`, a failing one, can give.
+std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string> steps) {
+  for (bool shorter = true; shorter;) {
+    shorter = false;
+    for (std::size_t i = steps.size(); i-- > 0;) {
+      std::vector<std::string> candidate = steps;
+      candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(i));
+      const Outcome outcome = playApart(kind, candidate, true);
+      if (!outcome.passed) {
+        candidate.resize(outcome.stepsBegun);
+        steps = std::move(candidate);
+        i = std::min(i, steps.size());
+        shorter = true;
+      }
+    }
+  }
+  return steps;
+}
+
 class RandomFaults : public testing::TestWithParam<SwitchKind> {};
 
 TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
@@ -381,11 +406,14 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
     programmed += outcome.programmed;
     if (!outcome.passed) {
       steps.resize(outcome.stepsBegun);
+      steps = shrink(kind, std::move(steps));
+      // Once more, to say what fails.
+      playApart(kind, steps);
       ADD_FAILURE() << "this sequence fails at its last step:\n" << scenarioText(kind, seed, steps);
       return;
     }
   }
-  std::cout << programmed << " of " << runs << " sequences programmed multicast groups\n";
+  EXPECT_GT(programmed, 0) << "no sequence programmed a multicast group, so they test little";
 }
 
 INSTANTIATE_TEST_SUITE_P(, RandomFaults, testing::ValuesIn(switchKinds),
