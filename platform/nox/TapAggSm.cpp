@@ -118,6 +118,8 @@ void TapAggSm::computeConfiguredGroups() {
       group.tapPort.clear();
     }
   }
+  // A port sends to one group: its LAG's while the LAG is a tap port with a group, else its own.
+  std::map<IntfId, Group*> groupOfPort;
   for (const auto& [tap, config] : in_.hwConfig->tapPort) {
     if (config->tapGroup.empty() && config->tapRawIntf.empty()) {
       continue;
@@ -126,7 +128,16 @@ void TapAggSm::computeConfiguredGroups() {
     group.configured = true;
     group.content.aggGroup = setOf(config->tapGroup);
     group.content.aggIntf = setOf(config->tapRawIntf);
-    group.tapPort = physicalPorts(tap);
+    const bool lag = Vorin::PortChannelIntfId::isPortChannelIntfId(tap);
+    for (const IntfId port : physicalPorts(tap)) {
+      const auto [owner, fresh] = groupOfPort.try_emplace(port, &group);
+      if (!fresh && lag) {
+        owner->second = &group;
+      }
+    }
+  }
+  for (const auto& [port, group] : groupOfPort) {
+    group->tapPort.insert(port);
   }
   for (const auto& [dirName, entity] : in_.pmapGroupConfigDir->entityPtr) {
     const auto config = std::dynamic_pointer_cast<const TapAgg::PmapGroupConfig>(entity);
