@@ -97,10 +97,14 @@ std::set<IntfId> TapAggSm::physicalPorts(IntfId intf) const {
   return Vorin::PortChannelIntfId::isPortChannelIntfId(intf) ? lagPorts(intf) : std::set<IntfId>{intf};
 }
 
-// A tool interface that is no tool port (a raw interface of a tap port, say) is not reached.
+// A tool interface that is no tool port (a raw interface of a tap port, say) is not reached. A port in a LAG that is a
+// tool port is reached through the LAG alone.
 std::set<IntfId> TapAggSm::members(const Group& group) const {
   std::set<IntfId> result;
   for (const auto& [intf, config] : in_.hwConfig->toolPort) {
+    if (const IntfId lag = portToLag(intf); lag != IntfId() && in_.hwConfig->toolPortHas(lag)) {
+      continue;
+    }
     const bool named = std::ranges::any_of(config->toolGroup,
                                            [&](const Pelto::String& g) { return group.content.aggGroup.contains(g); });
     if (named || group.content.aggIntf.contains(intf)) {
@@ -307,7 +311,11 @@ void TapAggSm::applyMembers(Group& group) {
   if (group.id == TapAggHelper::noGroupId) {
     return;
   }
-  for (const IntfId member : members(group)) {
+  // LAGs first: a port that has left a LAG leaves the LAG's groups before it joins any of them on its own.
+  std::vector<IntfId> ordered;
+  std::ranges::copy(members(group), std::back_inserter(ordered));
+  std::ranges::stable_partition(ordered, &Vorin::PortChannelIntfId::isPortChannelIntfId);
+  for (const IntfId member : ordered) {
     const bool lag = Vorin::PortChannelIntfId::isPortChannelIntfId(member);
     const bool configuredPort = toolPort_.contains(member);
     if (!lag && !configuredPort) {
