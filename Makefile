@@ -1,6 +1,6 @@
 # Front end to the CMake presets. PRESET is default, sanitize or i386.
 PRESET ?= default
-SCENARIO ?= examples/start-up.yaml
+SCENARIO ?= examples/first-tap.yaml
 JOBS ?= $(shell nproc)
 
 BUILD := build/$(PRESET)

@@ -4,6 +4,7 @@
 #include "sim/Coprocessor.h"
 #include "sim/LagPeer.h"
 #include "sim/MulticastService.h"
+#include "sim/NexthopGroupService.h"
 #include "sim/OutlifPeer.h"
 #include "sim/Peer.h"
 #include "sim/SharedTables.h"
@@ -29,6 +30,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<TapAggCli>();
   sw.addPeer<MulticastService>();
   sw.addPeer<OutlifPeer>();
+  sw.addPeer<NexthopGroupService>();
 }
 
 }  // namespace Sim

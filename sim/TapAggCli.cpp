@@ -17,15 +17,28 @@ TapAggCli::TapAggCli(Switch& sw) {
   watch(sw.entity<NoxTcam::TcamProfileInputDir>("hardware/tcam/profiles/input/cli")->sliceProfileConfig, raiseVersion);
 
   const auto groupConfigs = sw.entity<Qel::Dir>("tapagg/pmapgroupconfig");
-  groupConfigs->entityIs<TapAgg::PmapGroupConfig>(TapAgg::pmapGroupConfigName)
-      ->featureTypeIs(TapAgg::PolicyFeatureType::policyMap);
-  groupConfigs->entityIs<TapAgg::PmapGroupConfig>(TapAgg::ivrelGroupConfigName)
-      ->featureTypeIs(TapAgg::PolicyFeatureType::trafficPolicy);
+  for (const auto& [name, featureType] :
+       {std::pair(TapAgg::pmapGroupConfigName, TapAgg::PolicyFeatureType::policyMap),
+        std::pair(TapAgg::ivrelGroupConfigName, TapAgg::PolicyFeatureType::trafficPolicy)}) {
+    const auto groupConfig = groupConfigs->entityIs<TapAgg::PmapGroupConfig>(name);
+    groupConfig->featureTypeIs(featureType);
+    kickOnEdit(groupConfig);
+  }
 
   completePolicies(sw.entity<TapAgg::PmapConfig>("tapagg/pmapconfig")->pmapType(),
                    PolicyMap::PolicyKind::tapAggPolicyMap);
   completePolicies(sw.entity<TrafficPolicy::TrafficPolicyConfig>("trafficPolicies/input/cli")->pmapType(),
                    PolicyMap::PolicyKind::trafficPolicy);
+}
+
+// A class's nexthop groups are read only when its `kickTime` changes, which the writer does after every edit of them.
+void TapAggCli::kickOnEdit(const Pelto::Ptr<TapAgg::PmapGroupConfig>& groupConfig) {
+  const auto kick = [groupConfig](const Pelto::String& pmapCmapName) {
+    if (const auto entry = groupConfig->tapAggInternalNexthopGroupMap(pmapCmapName)) {
+      entry->kickTimeIs(entry->kickTime() + 1);
+    }
+  };
+  watchEntries(groupConfig->tapAggInternalNexthopGroupMap, kick, &TapAgg::TapAggInternalNexthopGroupMap::nexthopGroup);
 }
 
 void TapAggCli::completePolicies(const Pelto::Ptr<PolicyMap::PolicyMapTypeConfig>& policies,

@@ -2,6 +2,7 @@
 
 #include "DuveMivo/agent/AgentCommands.h"
 #include "DuveMivo/agent/AgentMounts.h"
+#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
 #include "platform/duve/Veldra.h"
 #include "platform/entities/Redundancy.h"
 #include "platform/framework/Assert.h"
@@ -33,6 +34,7 @@ void DuveMivoAgentSm::handleInitialize() {
       std::make_shared<DuveMivoCommandCB>("", "DuveMivo::", in_.duveSystemStatus));
   QEL_ASSERT_AS(!initialize_, "!initialize()");
   initialize_ = true;
+  fwdCodePortProfileListIs();
   handleRedundancyStatus();
 }
 

@@ -1,5 +1,8 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
+#include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
+#include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
 #include "platform/framework/Trace.h"
 
 // The events that the agent state machine passes on to the components that exist, each in its fixed order.
@@ -11,16 +14,26 @@ namespace Hardware::Duve::Mivo {
 void DuveMivoAgentSm::handlePortMapVersion() {
   TRACE(8, "Passing the port map on to the components");
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
+  egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
+  tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
 }
 
 void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
+  egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
+  tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
 }
 
-void DuveMivoAgentSm::cleanUpComponents() {}
+// The egress port profiles clean up by themselves, on the same stamp.
+void DuveMivoAgentSm::cleanUpComponents() {
+  tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::doCleanup);
+  tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::doCleanup);
+}
 
 void DuveMivoAgentSm::resumeComponents() {
   TRACE(0, "Active after a cleanup: programming the chips again");
+  tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::resume);
+  egressPortProfileSm.ifFilled(&EgressPortProfileSm::resume);
   handlePortMapVersion();
 }
 

@@ -1,13 +1,20 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/multicast/TapAggHelperStatus.h"
 #include "DuveMivo/tap/forwarding/TapAggForwardingSm.h"
+#include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
+#include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
+#include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
+#include "DuveMivo/tap/nexthop/NexthopGroupDestinationSm.h"
 #include "DuveMivo/tap/ports/TapAggConfigSm.h"
 #include "DuveMivo/tap/ports/TapAggProfileSm.h"
 #include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/nox/ComponentSm.h"
+#include "platform/nox/GroupAllocator.h"
 #include "platform/nox/TapAggPortSms.h"
 
 // The wiring of TAP aggregation and of the multicast components.
@@ -20,7 +27,17 @@ void DuveMivoAgentSm::startForwardingInformation() {
   groupComponentMapIs();
 }
 
-void DuveMivoAgentSm::startEgressPortProfiles() {}
+void DuveMivoAgentSm::startEgressPortProfiles() {
+  egressPortProfileSmIs(EgressPortProfileSm::Inputs{
+      .fwdCodePortProfileList = fwdCodePortProfileList(),
+      .duveMivoStatus = mounts_->mivoStatus,
+      .egressPerPortTableFwdPrp = mounts_->sflowMounts.egressPerPortFwdPrp,
+      .egressPerPortTableFwdCode = mounts_->mirroringMounts.egressPerPortTableFwdCode,
+      .egressPrpContextPortProfile = mounts_->mirroringMounts.egressPrpContextPortProfile,
+      .duveStatus = in_.duveSystemStatus,
+      .fapPortData = in_.fapPortData,
+  });
+}
 
 void DuveMivoAgentSm::startTapQueryHelper() {
   const TapAggMounts& tap = mounts_->tapAggMounts;
@@ -48,7 +65,33 @@ void DuveMivoAgentSm::startTapQueryHelper() {
 
 void DuveMivoAgentSm::startMulticast() { scsd()->helperStatusIs(helperStatusIs()); }
 
-void DuveMivoAgentSm::startNexthopGroups() {}
+// The helper takes the ids that published sources hold out of the pool before the machine can hand any out.
+void DuveMivoAgentSm::startNexthopGroups() {
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  nhgAllocatorIs();
+  tapAggNexthopHelperIs(NexthopGroupHelper::Inputs{
+      .tapAggPmapGroupConfigDir = tap.tapAggPmapGroupConfigDir,
+      .mivoStatus = mounts_->mivoStatus,
+      .nhgStatus = tap.tapAggNexthopGroupStatus,
+      .allocator = nhgAllocator(),
+      .cliConfig = tap.tapAggCliConfig,
+  });
+  nhgDestinationSmIs(
+      NexthopGroupDestinationSm::Inputs{
+          .mivoStatus = mounts_->mivoStatus,
+          .nhgConfig = tap.tapAggNexthopGroupConfig,
+          .nhgStatus = tap.tapAggNexthopGroupStatus,
+          .tapAggPmapGroupConfigDir = tap.tapAggPmapGroupConfigDir,
+          .tapAggHwConfig = tap.tapAggHwConfig,
+          .mcastConfig = tap.tapAggNhgMcastConfig,
+          .mcastStatus = mounts_->mcastStatus,
+          .helper = tapAggNexthopHelper(),
+          .duvoHelper = tapAggDuvoHelper(),
+          .mcastNhgSelection = tap.mcastNhgSelection,
+          .allocator = nhgAllocator(),
+      },
+      oyxSmControl_);
+}
 
 void DuveMivoAgentSm::startGenericTapMachines() {
   using Policies = Nox::NoxTapAgg::TapPortSmHelper::Policies;
@@ -108,9 +151,54 @@ void DuveMivoAgentSm::startTapStreamMachines() {
   tapAggForwardingSmIs(forwardingInputs, oyxSmControl_);
 }
 
-void DuveMivoAgentSm::startTapResourceManager() {}
+void DuveMivoAgentSm::startTapResourceManager() {
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  tapAggResourceMgrSmIs(TapAggResourceMgrSm::Inputs{
+      .duveStatus = in_.duveSystemStatus,
+      .smcd = scsd(),
+      .fapPortData = in_.fapPortData,
+      .tcamDbStatusDirBySlice = mounts_->tcamMounts.tcamDbStatusDirBySlice,
+      .mivoStatus = mounts_->mivoStatus,
+      .tapAggCliConfig = tap.tapAggCliConfig,
+      .tapAggHwStatus = tap.tapAggHwStatus,
+      .mivoFilteringAct = tap.mivoFilteringAct,
+      .egressLlvpTable = tap.egressLlvpTable,
+      .egressPerPortTableEmCmd = tap.egressPerPortEmCmd,
+      .egressPerPortTableLlvp = tap.egressPerPortLlvp,
+      .egressPerPortTableTermCtx = tap.egressPerPortTermCtx,
+      .egressPerPortTableFwdCtx = tap.egressPerPortFwdCtx,
+      .egressProtocolMap = tap.egressProtocolMap,
+      .etppaPphBaseFieldsCg2 = tap.etppaPphBaseFieldsCg2,
+      .ingressLlrLlvpTable = tap.ingressLlrLlvp,
+      .ippaVttTrapStrengths0 = tap.ippaVttTrapStrengths0,
+      .ippfVttTrapStrengths0 = tap.ippfVttTrapStrengths0,
+      .fapRevMajorList = supportedFapRevMajors(*in_.duveSystemStatus, fapTypeJericho2),
+      .writeCmdRingConfig = mivoCmdRingHelper()->writeCmdRingConfig(),
+      .redStatus = in_.redStatus,
+      .sharedHwShadow = sharedHwShadow(),
+      .tapAggPortCauseStatus = tap.tapAggPortCauseStatus,
+      .timestampKeyframeConfig = tap.timestampKeyframeConfig,
+      .timestampKeyframeStatus = tap.timestampKeyframeStatus,
+      .dbData = dbData(),
+      .tcamDbManagerSm = tcamDbManagerSm(),
+      .tunnelStatus = tap.tapAggTunnelStatus,
+      .ethIntfConfigDir = tap.ethIntfConfigDir,
+      .duvoHelper = tapAggDuvoHelper(),
+      .fwdInfo = fwdInfo(),
+      .wyrConfig = mounts_->wyrConfig,
+  });
+}
 
-void DuveMivoAgentSm::startTapTimestamping() {}
+void DuveMivoAgentSm::startTapTimestamping() {
+  const TapAggMounts& tap = mounts_->tapAggMounts;
+  tapAggTimestampConfigSmIs(TapAggTimestampConfigSm::Inputs{
+      .featureConfigDir = tap.timestampConfigDir,
+      .duveStatus = in_.duveSystemStatus,
+      .tapAggCliConfig = tap.tapAggCliConfig,
+      .coprocessorStatus = in_.coprocessorStatus,
+      .timestampIntfStatus = tap.timestampIntfStatus,
+  });
+}
 
 void DuveMivoAgentSm::startTapAggSm() {}
 
@@ -122,6 +210,10 @@ void DuveMivoAgentSm::startTapShowHelper() {
       .tapAggIvrelIntfConfig = tap.tapAggIvrelIntfConfig,
       .fwdInfo = fwdInfo(),
       .mcastConfig = tap.tapAggMcastConfig,
+      .nhgStatus = tap.tapAggNexthopGroupStatus,
+      .tapAggConfig = tap.tapAggHwConfig,
+      .nhgDestinationSm = nhgDestinationSm(),
+      .duvoHelper = tapAggDuvoHelper(),
   });
 }
 

@@ -33,7 +33,7 @@ TapPortInfo::TapPortInfo(Pelto::Ptr<const Status> chipStatus, Pelto::Ptr<const M
     : duveStatus(std::move(chipStatus)), mivoStatus(std::move(featureStatus)), intfId(intf) {}
 
 void TapPortInfo::writeRsvMask(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const {
-  if (InternalRecircIntfId::isInternalRecircIntfId(intfId)) {
+  if (InternalRecircIntfId::isInternalRecircIntfId(intfId) || nifPort == noNifPort) {
     return;
   }
   TRACE(8, "TapPortInfo mask: {}", macRsvMask);
@@ -42,7 +42,7 @@ void TapPortInfo::writeRsvMask(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring
 }
 
 void TapPortInfo::writeRxMaxSize(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const {
-  if (InternalRecircIntfId::isInternalRecircIntfId(intfId)) {
+  if (InternalRecircIntfId::isInternalRecircIntfId(intfId) || nifPort == noNifPort) {
     return;
   }
   TRACE(8, "TapPortInfo rxMaxSize: {}", rxMaxSize);

@@ -28,7 +28,10 @@ struct TapPortInfo : Pelto::Node {
   /// Adds the bits to `macRsvMask`, or takes them out. It writes nothing.
   void updateMacRsvMask(U32 bits, bool set) { macRsvMask = set ? macRsvMask | bits : macRsvMask & ~bits; }
 
-  /// These two pass over an internal recirculation interface, which has no MAC.
+  /// What `nifPort` holds for a port that the chip status gives no MAC.
+  static constexpr AradNifPortId noNifPort = ~AradNifPortId{0};
+
+  /// These two pass over a port without a MAC: an internal recirculation interface, or one without a NIF port.
   void writeRsvMask(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
   void writeRxMaxSize(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
   /// The profile follows the VXLAN-strip setting that `mivoStatus` has for the port.
@@ -38,7 +41,7 @@ struct TapPortInfo : Pelto::Node {
   const Pelto::Ptr<const MivoStatus> mivoStatus;
   const Vorin::IntfId intfId;
 
-  AradNifPortId nifPort = 0;
+  AradNifPortId nifPort = noNifPort;
   U32 fapPortId = 0;
   FapId fapId;
   LocalCoreId coreId{0};

@@ -6,6 +6,7 @@ namespace Interface {
 
 QEL_DEFINE(TunnelIntfConfig);
 QEL_DEFINE(EthIntfStatusDir);
+QEL_DEFINE(EthIntfConfig);
 QEL_DEFINE(EthIntfConfigDir);
 QEL_DEFINE(TunnelIntfConfigDir);
 QEL_DEFINE(IntfForwardingModelInputDir);

@@ -4,7 +4,9 @@
 
 namespace TimestampKeyframe {
 
+QEL_DEFINE(Profile);
 QEL_DEFINE(CliConfig);
+QEL_DEFINE(ProfileIntfs);
 QEL_DEFINE(Status);
 
 }  // namespace TimestampKeyframe

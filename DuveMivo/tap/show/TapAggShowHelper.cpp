@@ -1,8 +1,11 @@
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/tap/nexthop/NexthopGroupDestinationSm.h"
+#include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/entities/MivoStatus.h"
+#include "platform/entities/TapAgg.h"
 #include "platform/entities/TapAggNames.h"
 #include "platform/framework/Assert.h"
 #include "platform/framework/Trace.h"
@@ -59,6 +62,65 @@ void TapAggShowHelper::showTapAgg(U32 socket) const {
     printLagInfo(socket, lag, *ports);
   }
   Agent::writeAnswer(socket, separatorLine);
+  if (in_.nhgDestinationSm) {
+    printNexthopGroups(socket);
+  }
+}
+
+void TapAggShowHelper::printNexthopGroups(U32 socket) const {
+  U32 index = 0;
+  std::set<Pelto::String> seen;
+  for (const auto& [sourceName, list] : in_.nhgDestinationSm->localAttrStore()->nexthopGroupList) {
+    if (seen.contains(sourceName)) {
+      continue;
+    }
+    std::vector<Pelto::String> taps;
+    if (in_.duvoHelper->isIntfName(sourceName)) {
+      taps = getTapsForNhgDestination(*list);
+      seen.insert(taps.begin(), taps.end());
+    } else {
+      for (const Vorin::IntfId intf : getIntfsForPmapCmapName(sourceName)->intf.keys()) {
+        taps.push_back(intf.stringValue());
+      }
+    }
+    printNexthopGroupInfo(socket, ++index, sourceName, *list, taps);
+  }
+}
+
+// A source with one group lists every via of the group; one with several, the via chosen for each.
+void TapAggShowHelper::printNexthopGroupInfo(U32 socket, U32 index, const Pelto::String& sourceName,
+                                             const NexthopGroupList& list,
+                                             const std::vector<Pelto::String>& taps) const {
+  const MivoStatus& status = *in_.smcd->status();
+  auto published = status.policyNexthopGroupDestination(sourceName);
+  published = published ? published : status.tapNexthopGroupDestination(sourceName);
+  const DestinationId destination = published ? published->destination() : DestinationId();
+  const auto chosen = in_.nhgDestinationSm->localAttrStore()->hwViaList(sourceName);
+  Pelto::String vias;
+  for (const Pelto::String& nhgName : list.nexthopGroupName) {
+    if (chosen && chosen->nhgHwVia.size() > 1) {
+      if (const auto via = chosen->nhgHwVia.get(nhgName); via && *via != Nox::NexthopGroupHwVia()) {
+        vias += Qel::format("{}:{},", via->l2Intf, via->outlif);
+      }
+    } else if (const auto adjacency = in_.nhgStatus->nexthopGroupHwAdj(nhgName)) {
+      for (const auto& [position, via] : adjacency->via) {
+        vias += Qel::format("{}:{},", via.l2Intf, via.outlif);
+      }
+    }
+  }
+  printLine(socket, Qel::format("nhg_{}", index), in_.duvoHelper->isIntfName(sourceName) ? "" : sourceName,
+            listOf(list.nexthopGroupName), destination.destination(), destination.idType(), listOf(taps), vias);
+}
+
+std::vector<Pelto::String> TapAggShowHelper::getTapsForNhgDestination(const NexthopGroupList& list) const {
+  TRACE(8, "getTapsForNhgDestination");
+  std::vector<Pelto::String> taps;
+  for (const auto& [intf, config] : in_.tapAggConfig->tapPort) {
+    if (config->tapNexthopGroup.keys() == list.nexthopGroupName.keys()) {
+      taps.push_back(intf.stringValue());
+    }
+  }
+  return taps;
 }
 
 void TapAggShowHelper::printComponents(U32 socket) const {

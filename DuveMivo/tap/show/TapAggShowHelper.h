@@ -6,12 +6,23 @@
 #include "platform/entities/PolicyMap.h"
 
 namespace Nox {
+struct NexthopGroupStatus;
+}
+
+namespace TapAgg {
+struct HwConfig;
+}
+
+namespace Nox {
 struct NoxLagPortList;
 }
 
 namespace Hardware::Duve::Mivo {
 
 class DuveMivoCommonData;
+class NexthopGroupDestinationSm;
+struct NexthopGroupList;
+class TapAggDuvoHelper;
 
 /// Writes the answer to the "tapagg" command: groups or components, LAGs, and nexthop groups, in three sections. It
 /// only reads. The command line parses the answer, so its layout is fixed: every field ends in ";" and every item of a
@@ -25,8 +36,14 @@ class TapAggShowHelper : public Pelto::Node {
     /// Null if the agent started in Jericho mode.
     Pelto::Ptr<const Nox::NoxTapAgg::ForwardingInformation> fwdInfo;
     Pelto::Ptr<const Multicast::Group::Config> mcastConfig;
+    Pelto::Ptr<const Nox::NexthopGroupStatus> nhgStatus;
+    Pelto::Ptr<const TapAgg::HwConfig> tapAggConfig;
+    /// Null on a system without Jericho2 or Jericho3 FAPs: there are no nexthop-group sources.
+    Pelto::Ptr<const NexthopGroupDestinationSm> nhgDestinationSm;
+    Pelto::Ptr<const TapAggDuvoHelper> duvoHelper;
 
-    QEL_FIELDS(smcd, tapAggIntfConfig, tapAggIvrelIntfConfig, fwdInfo, mcastConfig);
+    QEL_FIELDS(smcd, tapAggIntfConfig, tapAggIvrelIntfConfig, fwdInfo, mcastConfig, nhgStatus, tapAggConfig,
+               nhgDestinationSm, duvoHelper);
   };
 
   explicit TapAggShowHelper(Inputs inputs) : in_(std::move(inputs)) {}
@@ -38,6 +55,11 @@ class TapAggShowHelper : public Pelto::Node {
   void printComponents(U32 socket) const;
   void printComponentInfo(U32 socket, const Nox::NoxTapAgg::Component& component) const;
   static void printLagInfo(U32 socket, Vorin::IntfId lag, const Nox::NoxLagPortList& ports);
+  /// One line for each policy source, and one for each set of tap ports that send to the same nexthop groups.
+  void printNexthopGroups(U32 socket) const;
+  void printNexthopGroupInfo(U32 socket, U32 index, const Pelto::String& sourceName, const NexthopGroupList& list,
+                             const std::vector<Pelto::String>& taps) const;
+  std::vector<Pelto::String> getTapsForNhgDestination(const NexthopGroupList& list) const;
 
   Pelto::String destinationFields(U16 groupId) const;
   Pelto::String toolPortList(const Nox::NoxTapAgg::DestinationNames& names) const;

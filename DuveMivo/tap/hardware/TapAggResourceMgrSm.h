@@ -1,0 +1,250 @@
+#pragma once
+
+#include "platform/duve/DestinationId.h"
+#include "platform/entities/VaveZirUze.h"
+#include "platform/entities/VazaVivo.h"
+#include "platform/framework/IntfId.h"
+#include "platform/framework/ReactorPerEntry.h"
+
+// clang-format off
+namespace Errdisable { struct CauseStatus; }
+namespace Interface { struct EthIntfConfig; struct EthIntfConfigDir; }
+namespace Nox::NoxTapAgg { struct ForwardingInformation; }
+namespace Redundancy { struct RedundancyStatus; }
+namespace SchanAccel { class CmdRingConfig; class Fapmask; }
+namespace TapAgg { struct CliConfig; struct HwStatus; }
+namespace TimestampKeyframe { struct CliConfig; struct Profile; struct Status; }
+namespace Wyr::Cli { struct Config; }
+namespace Hardware { struct SwTable; }
+namespace Hardware::Duve { struct FapPortData; struct FapRevMajorList; class SharedHwShadow; struct Status; }
+namespace Hardware::Duve::RuviVO { struct EntryReply; struct Reply; }
+namespace Hardware::Duve::ZavaRurera { class TcamHwAction; class TcamHwEntry; }
+// clang-format on
+
+namespace Hardware::Duve::Mivo {
+
+struct DbData;
+struct Destination;
+class DuveMivoCommonData;
+class MivoTcamDbManagerSm;
+struct MivoStatus;
+class TapAggDuvoHelper;
+struct TapAggTunnelStatus;
+struct TapPortInfo;
+
+/// Where one interface sits in the hardware: what the TCAM entry of a tap port is built from.
+struct IntfIdMapping : Pelto::Node {
+  IntfIdMapping(Vorin::IntfId intfId, FapId fapId, SystemTcamId tcamId, FapPortId fapPortId,
+                SystemPhyPortId sysPhyPortId, LocalCoreId core)
+      : intfId(intfId), fapId(fapId), tcamId(tcamId), fapPortId(fapPortId), sysPhyPortId(sysPhyPortId), core(core) {}
+
+  const Vorin::IntfId intfId;
+  const FapId fapId;
+  const SystemTcamId tcamId;
+  /// Its low 16 bits are also the offset of the port's entry in its bank.
+  const FapPortId fapPortId;
+  const SystemPhyPortId sysPhyPortId;
+  const LocalCoreId core;
+};
+
+struct TcamHwConstants {
+  /// The entries asked for on each TCAM. The tap-port database is indexed by FAP port, so any number gets a whole bank.
+  static constexpr U8 noOfDefaultEntries = 2;
+  static constexpr U32 tcamBankSizeJericho2 = 2048;
+  static constexpr U32 tcamBankSizeJericho = 4096;
+  static constexpr U32 tcamBankSizeQumranAx = 2048;
+  static constexpr U32 tcamBankSizeArad = 2048;
+
+  bool operator==(const TcamHwConstants&) const = default;
+};
+
+/// The TPID indexes of the two special tags that tapped frames may carry before their VLAN tags.
+struct TapAggSpecialTagTpids {
+  static constexpr U8 tpIdL2Ts = 6;
+  static constexpr U8 tpIdVnBr = 7;
+
+  bool operator==(const TapAggSpecialTagTpids&) const = default;
+};
+
+/// Programs TAP aggregation into the Jericho2-family FAPs: the tap-port TCAM database, with an entry and an action for
+/// each tap port that sends it to its group's destination; the chip-wide tables that TAP mode needs; the egress fields
+/// of tool ports; and the MAC and PTC settings of tap ports. It keeps no configuration: every write is computed from
+/// what it watches when the write is made.
+///
+/// It starts once the tap-port database is ready on every managed FAP in TAP mode, and runs while the command line's
+/// mode is 1 or 2. Its TCAM entries and port registers go through the write ring; everything else is an entry of the
+/// shared software tables.
+///
+/// TapAggResourceMgrSm.cpp has the life cycle and the routing of changes; TapPortTcam.cpp the database and the
+/// entries; TapAggTables.cpp the chip-wide and per-port tables; TapPortFeatures.cpp what each kind of change rewrites.
+class TapAggResourceMgrSm : public Qel::Reactor {
+ public:
+  /// The tap-port database.
+  static constexpr VazaVivo::Database dbTapPort = VazaVivo::dbTapPort;
+  /// What stands for no group.
+  static constexpr U16 noGroup = 0xFFFF;
+
+  struct Inputs {
+    Pelto::Ptr<const Status> duveStatus;
+    Pelto::Ptr<const DuveMivoCommonData> smcd;
+    Pelto::Ptr<const FapPortData> fapPortData;
+    Pelto::Ptr<const VazaVivo::TcamDbStatusDirBySlice> tcamDbStatusDirBySlice;
+    Pelto::Ptr<const MivoStatus> mivoStatus;
+    Pelto::Ptr<const TapAgg::CliConfig> tapAggCliConfig;
+    Pelto::Ptr<const TapAgg::HwStatus> tapAggHwStatus;
+    Pelto::Ptr<SwTable> mivoFilteringAct;
+    Pelto::Ptr<SwTable> egressLlvpTable;
+    Pelto::Ptr<SwTable> egressPerPortTableEmCmd;
+    Pelto::Ptr<SwTable> egressPerPortTableLlvp;
+    Pelto::Ptr<SwTable> egressPerPortTableTermCtx;
+    Pelto::Ptr<SwTable> egressPerPortTableFwdCtx;
+    Pelto::Ptr<SwTable> egressProtocolMap;
+    Pelto::Ptr<SwTable> etppaPphBaseFieldsCg2;
+    Pelto::Ptr<SwTable> ingressLlrLlvpTable;
+    Pelto::Ptr<SwTable> ippaVttTrapStrengths0;
+    Pelto::Ptr<SwTable> ippfVttTrapStrengths0;
+    Pelto::Ptr<const FapRevMajorList> fapRevMajorList;
+    Pelto::Ptr<SchanAccel::CmdRingConfig> writeCmdRingConfig;
+    Pelto::Ptr<const Redundancy::RedundancyStatus> redStatus;
+    Pelto::Ptr<SharedHwShadow> sharedHwShadow;
+    Pelto::Ptr<Errdisable::CauseStatus> tapAggPortCauseStatus;
+    Pelto::Ptr<const TimestampKeyframe::CliConfig> timestampKeyframeConfig;
+    Pelto::Ptr<const TimestampKeyframe::Status> timestampKeyframeStatus;
+    Pelto::Ptr<DbData> dbData;
+    Pelto::Ptr<MivoTcamDbManagerSm> tcamDbManagerSm;
+    Pelto::Ptr<const TapAggTunnelStatus> tunnelStatus;
+    Pelto::Ptr<const Interface::EthIntfConfigDir> ethIntfConfigDir;
+    Pelto::Ptr<const TapAggDuvoHelper> duvoHelper;
+    Pelto::Ptr<const Nox::NoxTapAgg::ForwardingInformation> fwdInfo;
+    Pelto::Ptr<const Wyr::Cli::Config> wyrConfig;
+  };
+
+  explicit TapAggResourceMgrSm(Inputs inputs);
+  ~TapAggResourceMgrSm() override;
+
+  bool initialized() const { return initialized_; }
+  bool tapAggEnabled() const { return tapAggEnabled_; }
+  /// The request id of each TCAM's entries.
+  const std::map<SystemTcamId, U32>& dbReqId() const { return dbReqId_; }
+  Pelto::Ptr<TapPortInfo> hwTapPortInfo(Vorin::IntfId intf) const;
+
+  // What the agent passes on.
+  void handlePortMapVersion();
+  void handleFapChange(FapId fap, bool added);
+  /// Removes the ESEM commands of every FAP.
+  void doCleanup();
+
+  /// The interface is mapped to a port of a FAP of a managed revision.
+  bool validPortOnManagedFapType(Vorin::IntfId intf) const;
+
+  // The tap port's TCAM entry: the only way into it. A port that is not active, or no tap port any more, gets its key
+  // written invalid and its action words left alone.
+  void programTcamTapPort(Vorin::IntfId intf);
+  /// The action of a tap port's entry as it would be written now, in bank `bank`; none without the database.
+  Pelto::Ptr<ZavaRurera::TcamHwAction> buildTcamActionEntryForTapPort(U8 bank, const IntfIdMapping& mapping) const;
+  Pelto::Ptr<ZavaRurera::TcamHwEntry> buildTcamEntryForTapPort(const IntfIdMapping& mapping, bool isActive) const;
+  /// Where the port's traffic goes: its group's destination, or its nexthop groups', or nowhere.
+  DestinationId tapPortDestination(Vorin::IntfId intf) const;
+
+ private:
+  using TapPorts = Qel::ReactorPerEntry<Vorin::IntfId, VaveZirUze::TapPortConfig>;
+  using ToolPorts = Qel::ReactorPerEntry<Vorin::IntfId, VaveZirUze::ToolPortConfig>;
+  using KeyframeProfiles = Qel::ReactorPerEntry<Pelto::String, TimestampKeyframe::Profile>;
+  using EthIntfConfigs = Qel::ReactorPerEntry<Vorin::IntfId, Interface::EthIntfConfig>;
+  using TcamDbStatusDirs = Qel::ReactorPerEntry<Pelto::String, VazaVivo::TcamDbStatusDir>;
+  using NexthopGroupDestinations = Qel::ReactorPerEntry<Pelto::String, VaveZirUze::NexthopGroupDestination>;
+  using Destinations = Qel::ReactorPerEntry<VaveZirUze::GroupId, Destination>;
+  using Replies = Qel::ReactorPerEntry<U32, RuviVO::Reply>;
+
+  /// What a tap port's action is made of.
+  struct TapPortAction {
+    DestinationId destination{DestinationId::idTypeSysPort, 0};
+    U32 outlif = 0;
+    U32 headerRemove = 0;
+  };
+
+  // Life cycle and routing (TapAggResourceMgrSm.cpp).
+  void subscribe();
+  void trackEntries();
+  void trackReplies();
+  void handleInitialized();
+  void handleOperationalMode();
+  void handleSlotInfo(const Pelto::String& slice);
+  void handleTapPortEntry(Vorin::IntfId intf);
+  void handleToolPortEntry(Vorin::IntfId intf);
+  void initTapAggHw();
+  void doHandleConfig();
+  bool isTapAggMode() const;
+
+  // The database and its banks (TapPortTcam.cpp).
+  bool tapAggFapDbInfoReady() const;
+  void doRequestReleaseTcamBank();
+  void handleTcamKeyVersion();
+  void handleTcamDbStatusDir();
+  void recreateDbSmIfGone();
+  bool isDbTapPortKeySize320(FapId fap) const;
+  Pelto::Ptr<const VazaVivo::TcamDbInfo> dbInfo(FapId fap) const;
+  Pelto::Ptr<const IntfIdMapping> intfIdMapping(Vorin::IntfId intf) const;
+
+  // The entries (TapPortTcam.cpp).
+  TapPortAction tapPortAction(Vorin::IntfId intf) const;
+  VaveZirUze::GroupId tapPortGroupId(Vorin::IntfId intf) const;
+  void updateHwShadowTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping, bool isActive);
+  void updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
+  void updateHwShadowTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
+  void updateHwTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
+  void handleEntryReply(U32 id);
+
+  // Chip-wide tables (TapAggTables.cpp).
+  void configureLlvpTable();
+  void configureFilteringAction();
+  void configurePphBaseFieldsCg2Table();
+  void handleGreProtocol();
+  /// Writes an entry of a chip-wide table on every managed FAP of `faps`, in each instance.
+  template <class Accessor, class Fill>
+  void writeGlobal(SwTable& table, const SchanAccel::Fapmask& faps, U16 index, const Fill& fill);
+  void writeFilteringActionProfileFwd(const SchanAccel::Fapmask& faps, U8 saMulticast, U8 saEqualsDa);
+
+  // Per-port tables (TapAggTables.cpp).
+  void writeEgressPerPortTableLlvp(Vorin::IntfId intf, bool clear);
+  void writeEgressPerPortTableTermCtx(Vorin::IntfId intf, bool clear);
+  void writeEgressPerPortTableEmCmd(Vorin::IntfId intf, bool clear);
+  void initPerPortTables();
+  std::optional<U8> toolPortLlvpProfile(Vorin::IntfId intf, const VaveZirUze::ToolPortConfig& toolPort) const;
+
+  // What each change rewrites (TapPortFeatures.cpp).
+  void handleTapPort(Vorin::IntfId intf);
+  void handleFcsError(Vorin::IntfId intf, bool isTapPort, bool isActive);
+  void handleFcsErrorMode();
+  void handleTapTruncation(Vorin::IntfId intf);
+  void handleTruncationSize();
+  void handleTapVxlanStrip(Vorin::IntfId intf);
+  void handleToolPort(Vorin::IntfId intf);
+  void handleToolPorts();
+  void handleTimestampKeyframeConfig(const Pelto::String& profile);
+  void handleForwardingEngineEncryption(FapId fap);
+  void handleSession(Vorin::IntfId intf);
+  void handleDestination(VaveZirUze::GroupId groupId);
+  void handleTapNexthopGroupDestination(const Pelto::String& name);
+  void handleComponentSource(const Pelto::String& name);
+
+  const Inputs in_;
+  bool initialized_ = false;
+  bool tapAggEnabled_ = false;
+  std::map<SystemTcamId, U32> dbReqId_;
+  std::map<Vorin::IntfId, Pelto::Ptr<TapPortInfo>> hwTapPortInfo_;
+
+  /// Hears of the replies that come and go.
+  Pelto::Ptr<Qel::Reactor> entryReplyIn_;
+  // One reactor for each entry that the manager watches, in the order in which they are made.
+  Replies replyVersion_{*this};
+  TapPorts tapPort_{*this};
+  KeyframeProfiles keyframeProfile_{*this};
+  ToolPorts toolPort_{*this};
+  EthIntfConfigs ethIntfConfig_{*this};
+  TcamDbStatusDirs tcamDbStatusDir_{*this};
+  NexthopGroupDestinations tapNexthopGroupDestination_{*this};
+  Destinations destination_{*this};
+};
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,9 @@
+#include "platform/entities/PtpTimeSync.h"
+
+#include "platform/framework/Reflection.h"
+
+namespace PtpTimeSync {
+
+QEL_DEFINE(TimestampFeatureConfig);
+
+}  // namespace PtpTimeSync
