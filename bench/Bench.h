@@ -9,6 +9,8 @@ namespace Bench {
 
 /// How often `operator new` has been called so far.
 std::size_t allocationCount();
+/// How many bytes that `operator new` handed out are still in use.
+std::size_t liveBytes();
 
 /// Reports the allocations per iteration of a benchmark that runs during its lifetime.
 class CountAllocations {

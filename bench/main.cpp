@@ -1,4 +1,5 @@
 #include <fmt/core.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 namespace {
 
 std::size_t allocations = 0;
+std::size_t liveBytes = 0;
 
 struct Comparison {
   std::string what;
@@ -61,14 +63,19 @@ class Reporter : public benchmark::ConsoleReporter {
 [[gnu::noinline]] void* operator new(std::size_t size) {
   ++allocations;
   if (void* memory = std::malloc(size)) {
+    liveBytes += malloc_usable_size(memory);
     return memory;
   }
   throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+  liveBytes -= malloc_usable_size(memory);
+  std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { operator delete(memory); }
 
 std::size_t Bench::allocationCount() { return allocations; }
+std::size_t Bench::liveBytes() { return ::liveBytes; }
 
 Bench::Ratio::Ratio(std::string what, std::string measured, std::string baseline, double limit) {
   comparisons().push_back({std::move(what), std::move(measured), std::move(baseline), limit});

@@ -16,7 +16,7 @@ struct ChipGates {
   /// A FAP of either family is present.
   bool jericho2OrJericho3 = false;
   /// The command rings and the TCAM services. It holds whenever `jericho2OrJericho3` does, whose components write
-  /// through them.
+  /// through them; TAP GRE tunnel termination, which writes through the TCAM services, needs it too.
   bool commandRing = false;
   /// TAP aggregation by the stream state machines: in mode Jericho2, or with a Jericho3 FAP.
   bool tapStreams = false;

@@ -4,6 +4,7 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "platform/duve/Veldra.h"
 #include "platform/entities/Redundancy.h"
+#include "platform/framework/Assert.h"
 #include "platform/framework/Reflection.h"
 #include "platform/framework/Trace.h"
 
@@ -19,6 +20,9 @@ DuveMivoAgentSm::DuveMivoAgentSm(Pelto::String agentName, Inputs inputs, Pelto::
   watch(in_.redStatus->protocol, &DuveMivoAgentSm::handleRedundancyStatus);
   watch(mounts_->mivoStatus->doCleanup, &DuveMivoAgentSm::doCleanup);
   watch(mounts_->mivoStatus->active, &DuveMivoAgentSm::handleActive);
+  // Once for each watched attribute of the redundancy status; neither call can start anything yet.
+  handleRedundancyStatus();
+  handleRedundancyStatus();
   handleInitialize();
 }
 
@@ -27,12 +31,18 @@ void DuveMivoAgentSm::handleInitialize() {
   in_.cmdRequestDirSm->agentCommandCallbackIs(std::make_shared<TapAggShowCommandCB>("", "tapagg", this));
   in_.cmdRequestDirSm->agentCommandCallbackIs(
       std::make_shared<DuveMivoCommandCB>("", "DuveMivo::", in_.duveSystemStatus));
+  QEL_ASSERT_AS(!initialize_, "!initialize()");
+  initialize_ = true;
   handleRedundancyStatus();
 }
 
 void DuveMivoAgentSm::handleRedundancyStatus() {
   const Redundancy::RedundancyStatus& redundancy = *in_.redStatus;
   TRACE(0, "{} protocol: {},  mode: {}", __PRETTY_FUNCTION__, redundancy.protocol(), redundancy.mode());
+  if (!initialize_) {
+    TRACE(0, " DuveMivo agent is not initialized yet. Skip.");
+    return;
+  }
   if (redundancy.mode() != Redundancy::Mode::active) {
     TRACE(0, "   waiting to become active...");
     return;

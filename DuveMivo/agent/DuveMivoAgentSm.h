@@ -136,6 +136,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   const Pelto::Ptr<const AgentMounts> mounts_;
   /// What the stream state machines are given.
   const Oyx::SmControl oyxSmControl_{};
+  /// The command callbacks are registered; from now on the active role starts operations.
+  bool initialize_ = false;
   bool duveMivoOperationsStarted_ = false;
   /// A cleanup has run since the agent was last found active.
   bool cleanedUp_ = false;

@@ -8,7 +8,8 @@
 namespace Hardware::Duve::Mivo {
 
 /// The bookkeeping of TAP aggregation that several components share. Nobody watches it, and no mutator touches a second
-/// collection: the writer keeps them consistent.
+/// collection: the writer keeps them consistent. `foo.take(key)` removes an entry and answers it, or the empty value
+/// (an invalid group id, the empty interface, an empty list, false) if there was none.
 struct TapAggHelperStatus : Pelto::Node {
   // These four quiet parts of the machinery while the configuration is replayed after a restart.
   /// A snoop profile that cannot be had is traced, not logged.

@@ -75,7 +75,8 @@ class Accessor : public AsicUtils::BcmAsicBase {
  private:
   /// Whether a field may skip the general path, which traces, checks and copies bit runs.
   bool inWholeWords(const Layout& layout) const {
-    return len_ >= layout.wordBytes && !accessorTrace.enabled(callTraceLevel);
+    // One comparison: for a layout that is never reached, 0 - 1 wraps around to more than any length.
+    return layout.wordBytes - 1 < len_ && !accessorTrace.enabled(callTraceLevel);
   }
   static bool straddles(const Layout& layout) { return layout.offset % 32 + layout.width > 32; }
   U8* firstWord(const Layout& layout) const { return buf_ + layout.offset / 32 * 4; }

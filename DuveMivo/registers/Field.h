@@ -41,10 +41,10 @@ struct Placement {
   U8 tag = 0;
 };
 
-/// Where one chip has a field; its width is 0 if the chip lacks it.
+/// Where one chip has a field; its width is 0 if the chip lacks it. A chip that lacks the field has the layout whose
+/// members are all 0: g++ 12 zero-fills some elements of a constant array of layouts instead of giving them their
+/// default members, so no member may default to anything else.
 struct Layout {
-  static constexpr U32 never = 0x10000;  ///< Longer than any image.
-
   constexpr Layout() = default;
   constexpr Layout(const Placement& placement, U16 number)
       : offset(placement.offset + number * placement.step),
@@ -63,8 +63,8 @@ struct Layout {
 
   U16 offset = 0;
   U16 width = 0;
-  /// The image length from which on the field can be reached through one or two whole words.
-  U32 wordBytes = never;
+  /// The image length from which on the field can be reached through one or two whole words; 0 if it never can.
+  U32 wordBytes = 0;
   bool isTag = false;
   U8 tag = 0;
 };

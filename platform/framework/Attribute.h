@@ -92,18 +92,7 @@ class Collection : public Attribute {
   }
   std::optional<Key> keyAfter(const Key& key) const { return keyAt(entries_.upper_bound(key)); }
 
-  void del(const Key& key) {
-    const auto position = entries_.find(key);
-    if (position == entries_.end() || !writable()) {
-      return;
-    }
-    const auto removed = entries_.extract(position);
-    if constexpr (isSet) {
-      changed(removed.value(), nullptr);
-    } else {
-      changed(removed.key(), &removed.mapped());
-    }
-  }
+  void del(const Key& key) { extract(key); }
 
   void delAll() {
     for (const Key& key : keys()) {
@@ -130,6 +119,21 @@ class Collection : public Attribute {
   }
 
  protected:
+  /// Removes the entry and publishes its removal; the result is empty if nothing was removed.
+  typename Container::node_type extract(const Key& key) {
+    const auto position = entries_.find(key);
+    if (position == entries_.end() || !writable()) {
+      return {};
+    }
+    auto removed = entries_.extract(position);
+    if constexpr (isSet) {
+      changed(removed.value(), nullptr);
+    } else {
+      changed(removed.key(), &removed.mapped());
+    }
+    return removed;
+  }
+
   /// `key` must not lie in the collection: a subscriber may delete the entry.
   void changed(const Key& key, const void* old) {
     ++version_;
@@ -198,6 +202,12 @@ class Map : public Collection<std::map<K, V>> {
   std::optional<V> get(const K& key) const {
     const V* value = find(key);
     return value ? std::optional<V>(*value) : std::nullopt;
+  }
+
+  /// Deletes the entry under `key` and answers its value, or `V`'s default if there was none.
+  V take(const K& key) {
+    auto removed = this->extract(key);
+    return removed ? std::move(removed.mapped()) : V{};
   }
 
   void is(K key, V value) {
@@ -300,7 +310,8 @@ struct Line {};
   }                                 \
   ::Qel::Set<K> name
 
-/// A map of values: like a set, with `foo(key)`, `foo.get(key)` and `fooIs(key, value)`.
+/// A map of values: like a set, with `foo(key)`, `foo.get(key)` and `fooIs(key, value)`; `foo.take(key)` deletes and
+/// answers what it deleted.
 #define QEL_MAP(K, V, name)                      \
   QEL_COLLECTION(K, name)                        \
   template <class = void>                        \

@@ -1,7 +1,11 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/ChipGates.h"
+#include "DuveMivo/agent/DuveMivoAgent.h"
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/agent/MountTable.h"
+#include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace Hardware::Duve::Mivo {
 namespace {
@@ -57,6 +61,37 @@ TEST(StartUp, MountsCarryTheirModesAndAJerichoSystemGetsNoGatedEntity) {
   }
 }
 
+TEST(StartUp, LooksAtTheRoleOnlyOnceTheCommandCallbacksAreRegistered) {
+  const std::vector<std::string> steps = {" DuveMivo agent is not initialized yet. Skip.",
+                                          "void Hardware::Duve::Mivo::DuveMivoAgentSm::handleInitialize()",
+                                          "   waiting to become active...", "   active and non-sso"};
+  TestSwitch sw(jericho2);
+  const TraceCapture traces("DuveMivo/0");
+  sw.start("sim/switch: {role: 3}");
+  sw.patch("sim/switch: {role: 5}");
+
+  std::vector<std::string> taken;
+  std::ranges::copy_if(traces.records, std::back_inserter(taken),
+                       [&](const std::string& text) { return std::ranges::count(steps, text) != 0; });
+  EXPECT_EQ(taken, (std::vector<std::string>{steps[0], steps[0], steps[1], steps[2], steps[3]}));
+}
+
+TEST(StartUp, NamesItsBinaryTraceAfterTheAgentAndTheProcessOnlyWithoutADirectory) {
+  const TemporaryDirectory directory;
+  const std::string temporary = std::filesystem::temp_directory_path();
+  const std::pair<std::string, std::string> cases[] = {
+      {"{ZEPHLOGDIR: " + directory.path() + "}", directory.path() + "/DuveMivoAgent.qt"},
+      {"{ZEPHLOGDIR: ''}", temporary + "/DuveMivoAgent.qt"},
+      {"{}", temporary + "/DuveMivoAgent-" + std::to_string(getpid()) + ".qt"},
+  };
+  unsetenv("ZEPHLOGDIR");
+  for (const auto& [env, file] : cases) {
+    TestSwitch sw(jericho2);
+    sw.start("sim/process: {env: " + env + "}");
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << env;
+  }
+}
+
 TEST(StartUp, WaitsForAValidPortMap) {
   TestSwitch sw(jericho2);
   sw.start("hardware/duve/system/status/duve: {portMapValid: false}");
@@ -65,6 +100,15 @@ TEST(StartUp, WaitsForAValidPortMap) {
 
   sw.patch("hardware/duve/system/status/duve: {portMapValid: true}");
   sw.expect("sim/agent: {component: {scsd: true}}");
+}
+
+// The forwarding machine fills the policies' map after the query helper is made, and the helper must see it.
+TEST(StartUp, TheQueryHelperFindsThePortsThatAPolicyIsBoundTo) {
+  TestSwitch sw(jericho2);
+  sw.start("{tapagg/cliconfig: {mode: 1}, tapagg/intfconfig: {intf: {Ethernet1: P}}}");
+  const auto& agentSm = *dynamic_cast<DuveMivoAgent&>(*sw.process()->agent()).agentSm();
+  const Mirroring::IntfList ports = agentSm.tapAggDuvoHelper()->getSourceIntfs("grpmap%P%C");
+  EXPECT_EQ(ports.intf, (std::map<Vorin::IntfId, bool>{{Vorin::IntfId("Ethernet1"), true}}));
 }
 
 TEST(PortMapFanOut, HearsOfTheFirstMapOfFapsAndOfTrafficManagerQueues) {

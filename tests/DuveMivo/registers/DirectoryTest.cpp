@@ -225,6 +225,31 @@ TEST(Directory, AWriteReadsBackAndTouchesNoOtherBit) {
   }
 }
 
+TEST(Directory, EveryFieldReadsItsOwnBits) {
+  for (const auto* accessorClass : Catalogue::all()) {
+    for (const U8 chip : all) {
+      for (const auto& field : accessorClass->fields(ChipType{chip})) {
+        SCOPED_TRACE(Qel::format("{}.{} on {}", accessorClass->name(), field.name, chip));
+        const auto accessor = accessorClass->create(ChipType{chip});
+        std::vector<U8> image(4 * accessor->width());
+        for (std::size_t byte = 0; byte < image.size(); ++byte) {
+          image[byte] = static_cast<U8>(0x9d * byte + 0x3b);
+        }
+        accessor->attachBuf(image.data(), static_cast<U32>(image.size()));
+        // Read-only and wide fields too, the wide ones a 64-bit word at a time.
+        for (int word = 0; 64 * word < field.width; ++word) {
+          U64 expected = 0;
+          for (int bit = 0; bit < std::min(64, field.width - 64 * word); ++bit) {
+            const int at = field.offset + 64 * word + bit;
+            expected |= U64{image[at / 8] >> at % 8 & 1U} << bit;
+          }
+          EXPECT_EQ(accessor->stringField(std::string(field.name), static_cast<U16>(word)), expected) << word;
+        }
+      }
+    }
+  }
+}
+
 TEST(Directory, NoTwoEntriesShareAnAddress) {
   for (const U8 chip : all) {
     std::map<std::pair<bool, AsicUtils::SchanAddress>, std::string_view> owner;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "DuveMivo/registers/DuveMivoMetaInfo.h"
@@ -38,6 +39,35 @@ TEST(MisuseDeathTest, AFieldThatTheChipLacks) {
   EXPECT_DEATH(entry.mirrorCodeClear(), "`0'");
   EXPECT_DEATH(entry.fieldOffset(206), "`0'");
   EXPECT_DEATH(entry.mirrorCodeClearLen(), " chipType: BCM88690_B0 variant: 0 does not have field MIRROR_CODE_CLEAR");
+}
+
+// Through the fast path of whole words too: every field that some chip has, on every chip that lacks it.
+TEST(MisuseDeathTest, EveryFieldOnEveryChipThatLacksIt) {
+  for (const auto* accessorClass : AsicUtils::Catalogue::all()) {
+    std::map<std::string_view, bool> unsettable;
+    for (const U8 chip : {10, 11, 12, 14, 15, 16, 17, 20, 25}) {
+      for (const auto& field : accessorClass->fields(ChipType{chip})) {
+        unsettable[field.name] = field.readOnly || field.width > 64;
+      }
+    }
+    for (const U8 chip : {10, 11, 12, 14, 15, 16, 17, 20, 25}) {
+      if (accessorClass->variantCount(ChipType{chip}) == 0) {
+        continue;
+      }
+      const auto accessor = accessorClass->create(ChipType{chip});
+      for (const auto& [name, onlyRead] : unsettable) {
+        if (!accessorClass->field(ChipType{chip}, name)) {
+          const Pelto::String stem(name);
+          SCOPED_TRACE(Qel::format("{}.{} on {}", accessorClass->name(), name, chip));
+          if (onlyRead) {
+            EXPECT_DEATH(accessor->stringField(stem), "`0'");
+          } else {
+            EXPECT_DEATH(accessor->stringFieldIs(stem, 0), "`0'");
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(MisuseDeathTest, AShortImageThenALargeValue) {

@@ -1,0 +1,200 @@
+// TAP aggregation on 16 Jericho2 FAPs, small and large: half the ports are tap ports, the others form tool groups of
+// four, and each group is fed by four tap ports. The switch and its configuration exist before the agent starts.
+
+#include <sys/resource.h>
+
+#include "bench/Bench.h"
+#include "sim/Switch.h"
+
+namespace {
+
+constexpr int fapCount = 16;
+constexpr int portsPerGroup = 4;
+constexpr int smallSwitch = 128;
+constexpr int largeSwitch = 2048;
+/// Long enough for every peer to answer and for the agent's timers to have run once.
+constexpr Qel::Seconds settleTime{3};
+
+Sim::SwitchConfig hardwareOf(int ports) {
+  Sim::SwitchConfig config;
+  for (int fap = 0; fap < fapCount; ++fap) {
+    const auto list = Sim::PortList::parse(Qel::format("Ethernet{}/1-{}", fap + 1, ports / fapCount));
+    config.faps.push_back({Qel::format("Fap{}", fap), {Hardware::BCM88690_B0}, list.value()});
+  }
+  return config;
+}
+
+/// The ports of the configuration, with the tap and tool ports of each group side by side on a FAP.
+struct Layout {
+  explicit Layout(int ports) {
+    const int perFap = ports / fapCount;
+    for (int fap = 0; fap < fapCount; ++fap) {
+      for (int port = 0; port < perFap; ++port) {
+        auto& list = port < perFap / 2 ? tapPorts : toolPorts;
+        list.push_back(Qel::format("Ethernet{}/{}", fap + 1, port + 1));
+      }
+    }
+  }
+  std::size_t groupCount() const { return toolPorts.size() / portsPerGroup; }
+  static Pelto::String groupName(std::size_t group) { return Qel::format("g{}", group); }
+  static std::size_t groupOf(std::size_t port) { return port / portsPerGroup; }
+
+  std::vector<Pelto::String> tapPorts;
+  std::vector<Pelto::String> toolPorts;
+};
+
+Qel::Value groupList(std::vector<std::size_t> groups) {
+  std::vector<Qel::Value> names;
+  for (const std::size_t group : groups) {
+    names.push_back(Qel::Value::text(Layout::groupName(group)));
+  }
+  return Qel::Value::list(std::move(names));
+}
+
+Qel::Value portGroups(const Pelto::String& port, const char* attribute, std::vector<std::size_t> groups) {
+  return Qel::Value::map({{port, Qel::Value::map({{attribute, groupList(std::move(groups))}})}});
+}
+
+/// A switch with its configuration, and no agent yet.
+class ConfiguredSwitch {
+ public:
+  explicit ConfiguredSwitch(int ports) : layout_(ports), sw_(hardwareOf(ports)) {
+    sw_.inspector().patch("tapagg/cliconfig", Qel::Value::map({{"mode", Qel::Value::number("1")}}));
+    std::vector<Qel::Value::Member> tap, tool;
+    for (std::size_t port = 0; port < layout_.tapPorts.size(); ++port) {
+      tap.emplace_back(layout_.tapPorts[port], groupsOf("tapGroup", Layout::groupOf(port)));
+      tool.emplace_back(layout_.toolPorts[port], groupsOf("toolGroup", Layout::groupOf(port)));
+    }
+    sw_.inspector().patch("tapagg/hwconfig", Qel::Value::map({{"tapPort", Qel::Value::map(std::move(tap))},
+                                                              {"toolPort", Qel::Value::map(std::move(tool))}}));
+    sw_.loop().settle();
+  }
+
+  void start() {
+    sw_.startAgent();
+    sw_.loop().advance(settleTime);
+  }
+  void restart() {
+    sw_.killAgent();
+    start();
+  }
+
+  /// Moves the first tap port to the second group, or back.
+  void moveTapPort(bool away) { hwconfig("tapPort", portGroups(layout_.tapPorts[0], "tapGroup", {away ? 1u : 0u})); }
+  /// Adds the first tool port to the second group, or takes it out again.
+  void toolPortJoins(bool joins) {
+    hwconfig("toolPort", portGroups(layout_.toolPorts[0], "toolGroup",
+                                    joins ? std::vector<std::size_t>{0, 1} : std::vector<std::size_t>{0}));
+  }
+
+  /// Whether every group has its multicast group, so that the start reached the chips.
+  std::size_t multicastGroupCount() {
+    const Qel::Value multicast = sw_.inspector().read("sim/multicast");
+    const Qel::Value* groups = multicast.find("group");
+    return groups && groups->isMap() ? groups->asMap().size() : 0;
+  }
+  std::size_t groupCount() const { return layout_.groupCount(); }
+
+ private:
+  static Qel::Value groupsOf(const char* attribute, std::size_t group) {
+    return Qel::Value::map({{attribute, groupList({group})}});
+  }
+  void hwconfig(const char* collection, Qel::Value ports) {
+    sw_.inspector().patch("tapagg/hwconfig", Qel::Value::map({{collection, std::move(ports)}}));
+    sw_.loop().settle();
+  }
+
+  Layout layout_;
+  Sim::Switch sw_;
+};
+
+void checkProgrammed(benchmark::State& state, ConfiguredSwitch& sw) {
+  if (sw.multicastGroupCount() != sw.groupCount()) {
+    state.SkipWithError("not every group has its multicast group");
+  }
+}
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void tapColdStart(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto sw = std::make_unique<ConfiguredSwitch>(static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    sw->start();
+    state.PauseTiming();
+    checkProgrammed(state, *sw);
+    sw.reset();
+    state.ResumeTiming();
+  }
+  state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(tapColdStart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+
+void tapRestart(benchmark::State& state) {
+  ConfiguredSwitch sw(static_cast<int>(state.range(0)));
+  sw.start();
+  for (auto _ : state) {
+    sw.restart();
+  }
+  checkProgrammed(state, sw);
+}
+BENCHMARK(tapRestart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+
+void tapPortMoves(benchmark::State& state) {
+  ConfiguredSwitch sw(static_cast<int>(state.range(0)));
+  sw.start();
+  bool away = false;
+  for (auto _ : state) {
+    sw.moveTapPort(away = !away);
+  }
+  sw.moveTapPort(false);
+  checkProgrammed(state, sw);
+}
+BENCHMARK(tapPortMoves)->Arg(smallSwitch)->Arg(largeSwitch);
+
+void toolPortJoins(benchmark::State& state) {
+  ConfiguredSwitch sw(static_cast<int>(state.range(0)));
+  sw.start();
+  bool joins = false;
+  for (auto _ : state) {
+    sw.toolPortJoins(joins = !joins);
+  }
+  sw.toolPortJoins(false);
+  checkProgrammed(state, sw);
+}
+BENCHMARK(toolPortJoins)->Arg(smallSwitch)->Arg(largeSwitch);
+
+/// Whether 10,000 changes, each undone by the next, leave the heap as they found it.
+void tapChangesLeaveNoGrowth(benchmark::State& state) {
+  constexpr int changes = 10'000;
+  ConfiguredSwitch sw(largeSwitch);
+  sw.start();
+  // One cycle first, so that what the first change builds for good is counted before.
+  sw.moveTapPort(true), sw.moveTapPort(false), sw.toolPortJoins(true), sw.toolPortJoins(false);
+  const std::size_t before = Bench::liveBytes();
+  for (auto _ : state) {
+    for (int change = 0; change < changes / 4; ++change) {
+      sw.moveTapPort(true), sw.moveTapPort(false), sw.toolPortJoins(true), sw.toolPortJoins(false);
+    }
+  }
+  state.counters["growthKB"] =
+      (static_cast<double>(Bench::liveBytes()) - static_cast<double>(before)) / 1024.0 / state.iterations();
+  state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(tapChangesLeaveNoGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const auto large = Qel::format("/{}", largeSwitch);
+const auto small = Qel::format("/{}", smallSwitch);
+const Bench::Ratio ratios[] = {
+    {"TAP cold start to programmed chips, 2,048 ports over 128", "tapColdStart" + large, "tapColdStart" + small, 24},
+    {"TAP restart, 2,048 ports over 128", "tapRestart" + large, "tapRestart" + small, 24},
+    {"A tap port moves to another group, 2,048 ports over 128", "tapPortMoves" + large, "tapPortMoves" + small, 2},
+    {"A tool port joins a group, 2,048 ports over 128", "toolPortJoins" + large, "toolPortJoins" + small, 2},
+};
+
+}  // namespace
