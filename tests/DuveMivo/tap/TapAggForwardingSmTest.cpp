@@ -133,6 +133,18 @@ TEST_F(TapAggForwardingSmTest, ALateEventForTheOldComponentLeavesTheSourceInItsN
   expectRecords("{10: {source: [257]}, 11: {groupNameSet: [Ethernet1], source: [256]}}");
 }
 
+TEST_F(TapAggForwardingSmTest, ASourceThatMovesOnLeavesThePortsThatTheRecordStillNames) {
+  sw.patch("{tapagg/intfconfig: {intf: {Ethernet1: P}}}");
+  componentIs(a, 10, "Ethernet1");
+  componentIs(a, 10, "grpmap%P%C");
+  expectRecords("{10: {groupNameSet: [Ethernet1, grpmap%P%C], source: [256]}}");
+  // The class is taken out of its old component last.
+  componentIs(b, 11, "grpmap%P%C");
+  expectRecords("{10: {groupNameSet: [Ethernet1], source: [256]}, 11: {groupNameSet: [grpmap%P%C], source: [256]}}");
+  fwdInfo().component(a)->sourceDel("grpmap%P%C");
+  expectRecords("{10: {groupNameSet: [Ethernet1], source: [256]}, 11: {groupNameSet: [grpmap%P%C], source: [256]}}");
+}
+
 TEST_F(TapAggForwardingSmTest, AnActionSetWithANewIdLeavesNoRecordUnderTheOld) {
   fwdInfo().actionSetGroupIdIs("graset%P%C%x", 300);
   fwdInfo().actionSetGroupIdIs("graset%P%C%x", 301);
@@ -147,6 +159,20 @@ TEST_F(TapAggForwardingSmTest, APortWhoseIdChangesIsNoSourceUnderTheOld) {
   componentIs(a, 10, "Ethernet1");
   agent().duveSystemStatus()->systemPhyPortIdIs(Vorin::IntfId("Ethernet1"), SystemPhyPortId(500));
   expectRecords("{10: {source: [500]}}");
+
+  // Another port of the group has the old id by the time that its own changes.
+  componentIs(a, 10, "Ethernet2");
+  expectRecords("{10: {source: [257, 500]}}");
+  const auto status = agent().duveSystemStatus();
+  const auto publish = [&](const char* port, U16 id) {
+    status->sppidToIntfIdIs(SystemPhyPortId(id), Vorin::IntfId(port));
+    status->systemPhyPortIdIs(Vorin::IntfId(port), SystemPhyPortId(id));
+  };
+  status->systemPhyPortIdDel(Vorin::IntfId("Ethernet2"));
+  status->sppidToIntfIdDel(SystemPhyPortId(257));
+  publish("Ethernet1", 257);
+  publish("Ethernet2", 500);
+  expectRecords("{10: {source: [257, 500]}}");
 }
 
 TEST_F(TapAggForwardingSmTest, AReplayedDeletionOfBothBindingsLeavesThePortNoPolicy) {
