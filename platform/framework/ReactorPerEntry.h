@@ -16,7 +16,7 @@ class ReactorPerEntry : public Reactor {
     /// Optional: runs once a new reactor can be found under its key.
     std::function<void(const K&, R&)> started;
     /// Optional: points the reactor at the entry that replaced its own. Without it the reactor retires for a new one.
-    std::function<void(const K&, R&, const Entry&)> repoint;
+    std::function<void(R&, const Entry&)> repoint;
     /// Optional: runs when the entry has gone, after its reactor was taken out and before it is released.
     std::function<void(const K&, R&)> retire;
   };
@@ -74,7 +74,7 @@ class ReactorPerEntry : public Reactor {
       }
       if (entry && hooks_.repoint) {
         position->second.entry = entry;
-        return hooks_.repoint(key, *child.reactor, entry);
+        return hooks_.repoint(*child.reactor, entry);
       }
       children_.erase(position);
       if (hooks_.retire) {

@@ -2,7 +2,6 @@
 
 #include "DuveMivo/chip/SwTableWriter.h"
 #include "DuveMivo/registers/Etpp.h"
-#include "DuveMivo/tap/hardware/EntryHooks.h"
 #include "platform/duve/FapPortData.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/MivoStatus.h"
@@ -73,8 +72,11 @@ void EgressPortProfileSm::handleListedAndMvGrePorts() {
   }
 }
 
+// A port that has moved leaves its entries at its old place, where they would apply to the next port.
 void EgressPortProfileSm::handlePortMapVersion() {
   TRACE(0, "EgressPortProfileSm::handlePortMapVersion");
+  reconcile(*in_.egressPerPortTableFwdPrp);
+  reconcile(*in_.egressPerPortTableFwdCode);
   handleListedAndMvGrePorts();
 }
 

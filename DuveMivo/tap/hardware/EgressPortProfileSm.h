@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
+#include "DuveMivo/tap/hardware/EntryHooks.h"
 #include "platform/duve/Ids.h"
-#include "platform/framework/ReactorPerEntry.h"
 
 // clang-format off
 namespace VaveZirUze { struct ToolPortConfig; }
@@ -53,7 +53,7 @@ class EgressPortProfileSm : public Qel::Reactor {
 
   const Inputs in_;
   bool cleanupInProgress_ = false;
-  Qel::ReactorPerEntry<Vorin::IntfId, VaveZirUze::ToolPortConfig> toolPort_{*this};
+  EntryReactors<Vorin::IntfId, VaveZirUze::ToolPortConfig> toolPort_{*this};
 };
 
 }  // namespace Hardware::Duve::Mivo

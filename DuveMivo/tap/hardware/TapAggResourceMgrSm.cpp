@@ -2,7 +2,6 @@
 
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 #include "DuveMivo/chip/TapPortInfo.h"
-#include "DuveMivo/tap/hardware/EntryHooks.h"
 #include "platform/duve/FapPortData.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/entities/Interface.h"
@@ -125,7 +124,7 @@ void TapAggResourceMgrSm::trackEntries() {
           reactor.watch(entry.ready, [this] { handleTcamDbStatusDir(); });
         },
         retry, retry);
-    hooks.started = [this](const Pelto::String&, Qel::Reactor&) { handleTcamDbStatusDir(); };
+    hooks.started = [this](const Pelto::String&, EntryReactor<Pelto::String>&) { handleTcamDbStatusDir(); };
     tcamDbStatusDir_.track(in_.tcamDbStatusDirBySlice->tcamDbStatusDir, std::move(hooks));
   }
   const auto nexthopGroupDestination = [this](const Pelto::String& name) { handleTapNexthopGroupDestination(name); };
@@ -170,6 +169,7 @@ void TapAggResourceMgrSm::handleInitialized() {
     return;
   }
   initialized_ = true;
+  reconcilePerPortTables();
   in_.tcamDbManagerSm->insertFapTcams(*in_.fapRevMajorList);
   in_.tcamDbManagerSm->createDbSm(dbTapPort);
   handleOperationalMode();
@@ -214,6 +214,8 @@ void TapAggResourceMgrSm::handlePortMapVersion() {
   in_.tcamDbManagerSm->insertFapTcams(*in_.fapRevMajorList);
   recreateDbSmIfGone();
   doRequestReleaseTcamBank();
+  // A tool port that has moved leaves its entries at its old place, where they would apply to the next port.
+  reconcilePerPortTables();
   doHandleConfig();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "DuveMivo/tap/hardware/EntryHooks.h"
 #include "platform/duve/DestinationId.h"
 #include "platform/entities/VaveZirUze.h"
 #include "platform/entities/VazaVivo.h"
 #include "platform/framework/IntfId.h"
-#include "platform/framework/ReactorPerEntry.h"
 
 // clang-format off
 namespace Errdisable { struct CauseStatus; }
@@ -147,14 +147,24 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   DestinationId tapPortDestination(Vorin::IntfId intf) const;
 
  private:
-  using TapPorts = Qel::ReactorPerEntry<Vorin::IntfId, VaveZirUze::TapPortConfig>;
-  using ToolPorts = Qel::ReactorPerEntry<Vorin::IntfId, VaveZirUze::ToolPortConfig>;
-  using KeyframeProfiles = Qel::ReactorPerEntry<Pelto::String, TimestampKeyframe::Profile>;
-  using EthIntfConfigs = Qel::ReactorPerEntry<Vorin::IntfId, Interface::EthIntfConfig>;
-  using TcamDbStatusDirs = Qel::ReactorPerEntry<Pelto::String, VazaVivo::TcamDbStatusDir>;
-  using NexthopGroupDestinations = Qel::ReactorPerEntry<Pelto::String, VaveZirUze::NexthopGroupDestination>;
-  using Destinations = Qel::ReactorPerEntry<VaveZirUze::GroupId, Destination>;
-  using Replies = Qel::ReactorPerEntry<U32, RuviVO::Reply>;
+  using TapPorts = EntryReactors<Vorin::IntfId, VaveZirUze::TapPortConfig>;
+  using ToolPorts = EntryReactors<Vorin::IntfId, VaveZirUze::ToolPortConfig>;
+  using KeyframeProfiles = EntryReactors<Pelto::String, TimestampKeyframe::Profile>;
+  using EthIntfConfigs = EntryReactors<Vorin::IntfId, Interface::EthIntfConfig>;
+  using TcamDbStatusDirs = EntryReactors<Pelto::String, VazaVivo::TcamDbStatusDir>;
+  using NexthopGroupDestinations = EntryReactors<Pelto::String, VaveZirUze::NexthopGroupDestination>;
+  using Destinations = EntryReactors<VaveZirUze::GroupId, Destination>;
+  using Replies = EntryReactors<U32, RuviVO::Reply>;
+
+  /// Where a tap port's valid entry was written.
+  struct TcamPlace {
+    SystemTcamId tcamId;
+    FapId fapId;
+    FapPortId fapPortId;
+    U8 bank = 0;
+
+    bool operator==(const TcamPlace&) const = default;
+  };
 
   /// What a tap port's action is made of.
   struct TapPortAction {
@@ -193,7 +203,13 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
   void updateHwShadowTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
   void updateHwTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
+  template <class AddCommands>
+  void enqueueFromShadow(const IntfIdMapping& mapping, std::string_view what, const AddCommands& addCommands);
   void handleEntryReply(U32 id);
+  /// A tap port that has moved, or has no port any more, leaves behind an entry that would apply to whichever port
+  /// takes its place. It is made invalid unless a tap port is there now.
+  void invalidateOldTcamEntry(Vorin::IntfId intf, const std::optional<TcamPlace>& current);
+  bool tapPortAt(FapId fap, FapPortId fapPortId) const;
 
   // Chip-wide tables (TapAggTables.cpp).
   void configureLlvpTable();
@@ -210,10 +226,15 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void writeEgressPerPortTableTermCtx(Vorin::IntfId intf, bool clear);
   void writeEgressPerPortTableEmCmd(Vorin::IntfId intf, bool clear);
   void initPerPortTables();
+  /// Drops the entries of places where no tool port is: ports that moved, or stopped being tool ports while nothing
+  /// was programmed.
+  void reconcilePerPortTables();
   std::optional<U8> toolPortLlvpProfile(Vorin::IntfId intf, const VaveZirUze::ToolPortConfig& toolPort) const;
 
   // What each change rewrites (TapPortFeatures.cpp).
   void handleTapPort(Vorin::IntfId intf);
+  /// The same for the MAC and PTC settings of a tap port that has moved: its old place gets the defaults back.
+  void restoreOldTapPortPlace(Vorin::IntfId intf);
   void handleFcsError(Vorin::IntfId intf, bool isTapPort, bool isActive);
   void handleFcsErrorMode();
   void handleTapTruncation(Vorin::IntfId intf);
@@ -233,6 +254,7 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   bool tapAggEnabled_ = false;
   std::map<SystemTcamId, U32> dbReqId_;
   std::map<Vorin::IntfId, Pelto::Ptr<TapPortInfo>> hwTapPortInfo_;
+  std::map<Vorin::IntfId, TcamPlace> tcamPlace_;
 
   /// Hears of the replies that come and go.
   Pelto::Ptr<Qel::Reactor> entryReplyIn_;

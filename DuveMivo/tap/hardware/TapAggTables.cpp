@@ -194,6 +194,20 @@ void TapAggResourceMgrSm::initPerPortTables() {
   }
 }
 
+void TapAggResourceMgrSm::reconcilePerPortTables() {
+  for (SwTable* table :
+       {in_.egressPerPortTableLlvp.get(), in_.egressPerPortTableTermCtx.get(), in_.egressPerPortTableEmCmd.get()}) {
+    for (const EntryKey& key : table->entry.keys()) {
+      const IntfId intf =
+          in_.fapPortData->portMapToIntf(PortMap{key.fapId, FapPortId(key.index), LocalCoreId(key.instance)});
+      if (!in_.mivoStatus->toolPortHas(intf)) {
+        TRACE(8, "TapAggResourceMgrSm::reconcilePerPortTables {} is no tool port", intf);
+        table->delSwTableEntry(key);
+      }
+    }
+  }
+}
+
 namespace {
 
 /// Where a port's per-port entries lie, and the writer of one field of them. Making it sets up the table's mask for

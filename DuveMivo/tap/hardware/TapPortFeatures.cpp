@@ -39,8 +39,10 @@ void TapAggResourceMgrSm::handleTapPort(IntfId intf) {
     return;
   }
   const AradNifPortId* nifPort = in_.duveStatus->nifPortId.find(intf);
+  restoreOldTapPortPlace(intf);
   if (!validPortOnManagedFapType(intf)) {
     TRACE(8, "Intf {} invalid or not on managed Fap", intf);
+    programTcamTapPort(intf);
     return;
   }
   const bool isActive = in_.mivoStatus->tapPortHas(intf);
@@ -59,6 +61,27 @@ void TapAggResourceMgrSm::handleTapPort(IntfId intf) {
   handleTapTruncation(intf);
   handleTapVxlanStrip(intf);
   programTcamTapPort(intf);
+}
+
+void TapAggResourceMgrSm::restoreOldTapPortPlace(IntfId intf) {
+  const auto info = hwTapPortInfo(intf);
+  const PortMap portMap = in_.fapPortData->intfToPortMap(intf);
+  if (!info || (info->fapId == portMap.fapId && FapPortId(info->fapPortId) == portMap.fapPortId)) {
+    return;
+  }
+  if (!tapPortAt(info->fapId, FapPortId(info->fapPortId))) {
+    TRACE(5, "TapAggResourceMgrSm::restoreOldTapPortPlace {} left FAP {} port {}", intf, info->fapId, info->fapPortId);
+    const auto old = tapPortInfoFactory(in_.duveStatus, in_.mivoStatus, intf);
+    old->nifPort = info->nifPort;
+    old->fapId = info->fapId;
+    old->fapPortId = info->fapPortId;
+    old->coreId = info->coreId;
+    old->writeRsvMask(in_.writeCmdRingConfig);
+    old->writeRxMaxSize(in_.writeCmdRingConfig);
+    old->writePtcProfile(in_.writeCmdRingConfig);
+  }
+  // The mask starts again from the defaults at the new place.
+  hwTapPortInfo_.erase(intf);
 }
 
 void TapAggResourceMgrSm::handleFcsError(IntfId intf, bool isTapPort, bool isActive) {

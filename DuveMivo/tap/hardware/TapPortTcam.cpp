@@ -84,7 +84,8 @@ void TapAggResourceMgrSm::doRequestReleaseTcamBank() {
     if (!in_.fapRevMajorList->has(revision)) {
       continue;
     }
-    const auto dir = in_.tcamDbStatusDirBySlice->tcamDbStatusDir(fapIdToSliceId(fap, status));
+    const auto dir =
+        in_.tcamDbStatusDirBySlice ? in_.tcamDbStatusDirBySlice->tcamDbStatusDir(fapIdToSliceId(fap, status)) : nullptr;
     if (!dir || !dir->dbInfoHas(dbTapPort)) {
       TRACE(3, "TCAM database is not currently available. TCAM profile change may be in progress.");
       continue;
@@ -195,6 +196,7 @@ void TapAggResourceMgrSm::programTcamTapPort(IntfId intf) {
   TRACE(8, "TapAggResourceMgrSm::programTcamTapPort intf {}", intf);
   if (!validPortOnManagedFapType(intf)) {
     TRACE(8, "Intf {} invalid or not on managed Fap", intf);
+    invalidateOldTcamEntry(intf, std::nullopt);
     return;
   }
   const auto mapping = intfIdMapping(intf);
@@ -209,12 +211,47 @@ void TapAggResourceMgrSm::programTcamTapPort(IntfId intf) {
   const U8 bank = reply->entries().front().bank;
   const auto offset = static_cast<U16>(mapping->fapPortId.value() & 0xFFFF);
   const bool active = in_.mivoStatus->tapPortHas(intf);
+  invalidateOldTcamEntry(intf, TcamPlace{mapping->tcamId, mapping->fapId, mapping->fapPortId, bank});
   updateHwShadowTcamEntry(bank, offset, *mapping, active);
   updateHwTcamEntry(bank, offset, *mapping);
   if (active) {
     updateHwShadowTcamActionEntry(bank, offset, *mapping);
     updateHwTcamActionEntry(bank, offset, *mapping);
+    tcamPlace_.insert_or_assign(intf, TcamPlace{mapping->tcamId, mapping->fapId, mapping->fapPortId, bank});
+  } else {
+    tcamPlace_.erase(intf);
   }
+}
+
+bool TapAggResourceMgrSm::tapPortAt(FapId fap, FapPortId fapPortId) const {
+  for (const IntfId intf : in_.mivoStatus->tapPort.keys()) {
+    const PortMap portMap = in_.fapPortData->intfToPortMap(intf);
+    if (portMap.fapId == fap && portMap.fapPortId == fapPortId) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TapAggResourceMgrSm::invalidateOldTcamEntry(IntfId intf, const std::optional<TcamPlace>& current) {
+  const auto recorded = tcamPlace_.find(intf);
+  if (recorded == tcamPlace_.end() || recorded->second == current) {
+    return;
+  }
+  const TcamPlace old = recorded->second;
+  tcamPlace_.erase(recorded);
+  // A bank that was given back may hold another database's entries by now.
+  const auto held = dbReqId_.find(old.tcamId);
+  const auto reply = held == dbReqId_.end() ? nullptr : in_.dbData->entryReply()->reply(held->second);
+  if (!reply || reply->entries().empty() || reply->entries().front().bank != old.bank ||
+      tapPortAt(old.fapId, old.fapPortId)) {
+    return;
+  }
+  TRACE(5, "TapAggResourceMgrSm::invalidateOldTcamEntry {} left tcam {} offset {}", intf, old.tcamId, old.fapPortId);
+  const IntfIdMapping mapping(intf, old.fapId, old.tcamId, old.fapPortId, SystemPhyPortId(), LocalCoreId());
+  const auto offset = static_cast<U16>(old.fapPortId.value() & 0xFFFF);
+  updateHwShadowTcamEntry(old.bank, offset, mapping, false);
+  updateHwTcamEntry(old.bank, offset, mapping);
 }
 
 Pelto::Ptr<ZavaRurera::TcamHwEntry> TapAggResourceMgrSm::buildTcamEntryForTapPort(const IntfIdMapping& mapping,
@@ -387,8 +424,10 @@ void TapAggResourceMgrSm::updateHwShadowTcamActionEntry(U8 bank, U16 offset, con
   }
 }
 
-void TapAggResourceMgrSm::updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping) {
-  TRACE(8, "TapAggResourceMgrSm::updateHwTcamEntry intf: {}", mapping.intfId);
+// Each chip write is one batch, which copies from the shadow what was written there just before.
+template <class AddCommands>
+void TapAggResourceMgrSm::enqueueFromShadow(const IntfIdMapping& mapping, std::string_view what,
+                                            const AddCommands& addCommands) {
   const auto info = dbInfo(mapping.fapId);
   if (!info) {
     TRACE(3, "dbTapPort not ready yet or no dbTapPort in profile");
@@ -396,31 +435,32 @@ void TapAggResourceMgrSm::updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMap
   }
   const RuviVO::FapTcam& fapTcam = RuviVO::VazaVivoInterface::tcamIface()->getFapTcamByDbType(mapping.tcamId, *info);
   const auto cmds = ZavaRurera::tcamBulkCmdsFactory();
-  for (U8 half = 0; half < banksPerEntry(info->keySize()); ++half) {
-    fapTcam.bulkWriteEntries(*cmds, bank + half, offset, 1);
-  }
+  addCommands(fapTcam, *cmds, info->keySize());
   Duve::cmdBatchEnqHelper(in_.writeCmdRingConfig, cmds);
-  TRACE(3, "Num cmds batch enqueued in TCAM entry: {} Enq version num: {}", in_.writeCmdRingConfig->cmdBatch().size(),
-        in_.writeCmdRingConfig->enqueueVersion());
+  TRACE(3, "Num cmds batch enqueued in TCAM {}: {} Enq version num: {}", what,
+        in_.writeCmdRingConfig->cmdBatch().size(), in_.writeCmdRingConfig->enqueueVersion());
+}
+
+void TapAggResourceMgrSm::updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping) {
+  TRACE(8, "TapAggResourceMgrSm::updateHwTcamEntry intf: {}", mapping.intfId);
+  enqueueFromShadow(mapping, "entry",
+                    [&](const RuviVO::FapTcam& fapTcam, SchanAccel::SchanCmds& cmds, DbKeySize keySize) {
+                      for (U8 half = 0; half < banksPerEntry(keySize); ++half) {
+                        fapTcam.bulkWriteEntries(cmds, bank + half, offset, 1);
+                      }
+                    });
 }
 
 void TapAggResourceMgrSm::updateHwTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping) {
   TRACE(8, "TapAggResourceMgrSm::updateHwTcamActionEntry intf: {}", mapping.intfId);
-  const auto info = dbInfo(mapping.fapId);
-  if (!info) {
-    TRACE(3, "dbTapPort not ready yet or no dbTapPort in profile");
-    return;
-  }
-  const RuviVO::FapTcam& fapTcam = RuviVO::VazaVivoInterface::tcamIface()->getFapTcamByDbType(mapping.tcamId, *info);
-  const auto cmds = ZavaRurera::tcamBulkCmdsFactory();
-  for (U16 table = 0; table < actionBanksPerEntry(info->keySize()); ++table) {
-    const U16 actionBank = firstActionBank(bank) + table;
-    const U64 dmaAddress = in_.sharedHwShadow->getDmaAddress(fapTcam.actionLocation(actionBank, offset));
-    fapTcam.bulkWriteActions(*cmds, dmaAddress, actionBank, offset, 1, actionBank % 2 == 0, true);
-  }
-  Duve::cmdBatchEnqHelper(in_.writeCmdRingConfig, cmds);
-  TRACE(3, "Num cmds batch enqueued in TCAM entry action: {} Enq version num: {}",
-        in_.writeCmdRingConfig->cmdBatch().size(), in_.writeCmdRingConfig->enqueueVersion());
+  enqueueFromShadow(
+      mapping, "entry action", [&](const RuviVO::FapTcam& fapTcam, SchanAccel::SchanCmds& cmds, DbKeySize keySize) {
+        for (U16 table = 0; table < actionBanksPerEntry(keySize); ++table) {
+          const U16 actionBank = firstActionBank(bank) + table;
+          const U64 dmaAddress = in_.sharedHwShadow->getDmaAddress(fapTcam.actionLocation(actionBank, offset));
+          fapTcam.bulkWriteActions(cmds, dmaAddress, actionBank, offset, 1, actionBank % 2 == 0, true);
+        }
+      });
 }
 
 void TapAggResourceMgrSm::handleEntryReply(U32 id) {

@@ -131,7 +131,7 @@ TEST_F(Notification, AReactorPerEntryRetiresOrIsRepointed) {
                           .started = [&](int key, Qel::Reactor&) { note("start {}", key); },
                           .retire = [&](int key, Qel::Reactor&) { note("retire {}", key); }};
     if (repointing) {
-      hooks.repoint = [&](const auto&, Qel::Reactor&, const auto&) { note("repoint"); };
+      hooks.repoint = [&](Qel::Reactor&, const auto&) { note("repoint"); };
     }
     const Qel::Reactor owner;
     Reactors reactors(owner);
