@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <vector>
 
 #include "platform/framework/Entity.h"
@@ -11,18 +10,36 @@ namespace SchanAccel {
 
 class SchanCmd;
 
-/// First in, first out. Taking from an empty queue gives null.
+/// First in, first out. Taking from an empty queue gives null. A start of many thousand batches holds them all at once,
+/// most of one command, so an empty or short queue costs no more than a vector.
 template <class T>
-class Queue : public std::deque<Pelto::Ptr<T>> {
+class Queue {
  public:
+  using const_iterator = typename std::vector<Pelto::Ptr<T>>::const_iterator;
+
+  bool empty() const { return head_ == items_.size(); }
+  std::size_t size() const { return items_.size() - head_; }
+  const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
+  const_iterator end() const { return items_.end(); }
+  const Pelto::Ptr<T>& front() const { return items_[head_]; }
+
+  void push_back(Pelto::Ptr<T> item) { items_.push_back(std::move(item)); }
   Pelto::Ptr<T> take() {
-    if (this->empty()) {
+    if (empty()) {
       return nullptr;
     }
-    auto oldest = std::move(this->front());
-    this->pop_front();
+    auto oldest = std::move(items_[head_++]);
+    // What was taken goes once it is the larger part, so that a queue that never empties does not grow.
+    if (head_ * 2 >= items_.size()) {
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
     return oldest;
   }
+
+ private:
+  std::vector<Pelto::Ptr<T>> items_;
+  std::size_t head_ = 0;
 };
 
 /// A batch: commands that run in the order in which they were added.

@@ -40,6 +40,7 @@ constexpr int portsPerFap = 8;
 constexpr int configuredPortsPerFap = 5;
 constexpr int lagCount = 3;
 const std::vector<std::string> groupNames{"a", "b", "c"};
+const std::vector<std::string> nexthopGroupNames{"N", "M", "L"};
 
 std::string fapName(std::size_t fap) { return "Fap" + std::to_string(fap); }
 
@@ -60,6 +61,10 @@ std::string fapsYaml(const SwitchKind& kind) {
 // What every sequence starts from: policies that bindings can name, and the TAP mode.
 const std::string initialState = R"({
   tapagg/cliconfig: {mode: 1},
+  sim/nexthopGroup: {group: {
+    N: {nhgType: 2, via: [{l2Intf: Ethernet2, outlif: 100}]},
+    M: {nhgType: 2, via: [{outlif: 5}, {l2Intf: Ethernet10, outlif: 200}, {l2Intf: Ethernet3, outlif: 201}]},
+    L: {nhgType: 10, via: [{l2Intf: Ethernet11, outlif: 300}]}}},
   tapagg/pmapconfig: {pmapType: {pmap: {P: {currCfg: {classAction: {C: {policyAction: {
     26: {_type: PolicyMap::ActionSet, namedActionSet: {x: {}}}}}}}}}}},
   trafficPolicies/input/cli: {pmapType: {pmap: {T: {currCfg: {classAction: {C: {policyAction: {
@@ -96,8 +101,9 @@ class SequenceMaker {
     steps.push_back(
         "{patch: {tapagg/hwconfig: {tapPort: null, toolPort: null}, tapagg/intfconfig: {intf: null},"
         " trafficPolicies/intf/input/ivrel: {intf: null},"
-        " tapagg/pmapgroupconfig: {entityPtr: {DuveAcl: {tapAggInternalGroupMap: null},"
-        " DuveIvrel: {tapAggInternalGroupMap: null}}},"
+        " tapagg/pmapgroupconfig: {entityPtr: {DuveAcl: {tapAggInternalGroupMap: null, tapAggInternalNexthopGroupMap: "
+        "null},"
+        " DuveIvrel: {tapAggInternalGroupMap: null, tapAggInternalNexthopGroupMap: null}}},"
         " tapagg/pmapconfig: {pmapType: {pmap: null}}, trafficPolicies/input/cli: {pmapType: {pmap: null}},"
         " tapagg/cliconfig: {mode: 0}}}");
     steps.push_back("{wait: 15}");
@@ -115,6 +121,8 @@ class SequenceMaker {
 
  private:
   static inline const std::string healthy = "{hold: false, fail: false, capacity: null}";
+  static inline const std::vector<std::string> peers{"sim/multicast", "sim/outlif", "sim/tcamService",
+                                                     "sim/nexthopGroup"};
 
   std::size_t below(std::size_t bound) { return random_() % bound; }
   bool coin() { return below(2) == 1; }
@@ -144,8 +152,43 @@ class SequenceMaker {
     return fmt::format("[{}]", fmt::join(chosen, ", "));
   }
 
+  /// A map of nexthop groups, possibly empty; a group's flag is random.
+  std::string nexthopGroups() {
+    std::vector<std::string> chosen;
+    for (const std::string& name : nexthopGroupNames) {
+      if (below(3) == 0) {
+        chosen.push_back(name + ": " + (coin() ? "true" : "false"));
+      }
+    }
+    return fmt::format("{{{}}}", fmt::join(chosen, ", "));
+  }
+
+  std::string nexthopStep() {
+    const std::string group = pick(nexthopGroupNames);
+    switch (below(3)) {
+      case 0:
+        return fmt::format("{{patch: {{sim/nexthopGroup: {{group: {{{}: {{via: [{{l2Intf: {}, outlif: {}}}]}}}}}}}}}}",
+                           group, port(), 100 + below(50));
+      case 1:
+        return fmt::format(
+            "{{patch: {{sim/nexthopGroup: {{group: {{{}: {{via: [{{l2Intf: {}, outlif: 7}}, {{l2Intf: {}, outlif: "
+            "8}}]}}}}}}}}}}",
+            group, port(), port());
+      default: return fmt::format("{{patch: {{sim/nexthopGroup: {{group: {{{}: {{via: []}}}}}}}}}}", group);
+    }
+  }
+
   std::string configStep() {
-    switch (below(12)) {
+    switch (below(14)) {
+      case 12:
+        return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapNexthopGroup: {}}}}}}}}}}}", portOrLag(),
+                           nexthopGroups());
+      case 13:
+        return fmt::format(
+            "{{patch: {{tapagg/pmapgroupconfig: {{entityPtr: {{{}: {{tapAggInternalNexthopGroupMap: {{{}: "
+            "{}}}}}}}}}}}}}",
+            coin() ? "DuveAcl" : "DuveIvrel", coin() ? "grpmap%P%C" : "grivrel%T%C",
+            coin() ? fmt::format("{{nexthopGroup: {}}}", nexthopGroups()) : "null");
       case 0:
       case 1:
         return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapGroup: {}}}}}}}}}}}", portOrLag(),
@@ -211,7 +254,7 @@ class SequenceMaker {
   }
 
   std::string peerStep() {
-    const std::string peer = pick(std::vector<std::string>{"sim/multicast", "sim/outlif", "sim/tcamService"});
+    const std::string peer = pick(peers);
     switch (below(4)) {
       case 0: return fmt::format("{{patch: {{{}: {{hold: {}}}}}}}", peer, coin());
       case 1: return fmt::format("{{patch: {{{}: {{fail: {}}}}}}}", peer, coin());
