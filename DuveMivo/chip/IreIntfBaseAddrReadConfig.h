@@ -14,7 +14,7 @@ class IreIntfBaseAddrReadConfig : public ReadConfig {
   /// Not for a Jericho3 chip, which has no such register.
   void readIreIntfBaseAddrConfig(const Ring& ring) {
     issued_ = issue(ring, [](SchanAccel::SchanCmds& batch, const ReadRequest& request) {
-      batch.cmdEnq(std::make_shared<IreIntfBaseAddrConfigReadCmd>(request));
+      batch.cmdEnq(ireIntfBaseAddrConfigReadCmdFactory(request));
     });
   }
 

@@ -23,12 +23,11 @@ MirroringEgressTableReadConfig::MirroringEgressTableReadConfig(Inputs inputs)
                  {CmdType::readTxLlMirrorProfile, CmdType::readTxMirrorAction, CmdType::readTxMirrorProfileMapping}) {}
 
 void MirroringEgressTableReadConfig::readTxMirrorAction(const Ring& ring) {
-  issuePerCore(ring, [](const ReadRequest& request, U8) { return std::make_shared<TxMirrorActionReadCmd>(request); });
+  issuePerCore(ring, [](const ReadRequest& request, U8) { return txMirrorActionReadCmdFactory(request); });
 }
 
 void MirroringEgressTableReadConfig::readTxMirrorProfileMapping(const Ring& ring) {
-  issuePerCore(ring,
-               [](const ReadRequest& request, U8) { return std::make_shared<TxMirrorProfileMappingReadCmd>(request); });
+  issuePerCore(ring, [](const ReadRequest& request, U8) { return txMirrorProfileMappingReadCmdFactory(request); });
 }
 
 void MirroringEgressTableReadConfig::deliver() {

@@ -29,7 +29,7 @@ void MirroringReadConfig::readRxPortMirrorInfo(const Ring& ring) {
   issuePerCore(ring, [this](const ReadRequest& request, U8 core) {
     const auto region = ReadRegion::of<IhpLlMirrorProfile>(chipType(), CliShowConstants::ihpLlMirrorProfileOffset,
                                                            CliShowConstants::ihpLlMirrorProfileCount, core);
-    return std::make_shared<IhpLlMirrorProfileReadCmd>(request, readDmaAddr() + region.offset);
+    return ihpLlMirrorProfileReadCmdFactory(request, readDmaAddr() + region.offset);
   });
 }
 

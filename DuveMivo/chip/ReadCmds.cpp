@@ -164,4 +164,35 @@ void IreIntfBaseAddrConfigReadCmd::decode(std::span<U8> image) {
         interfaceEgqPri0BaseAddr, interfaceEgqPri1BaseAddr);
 }
 
+Pelto::Ptr<IhbSnifActProfileReadCmd> ihbSnifActProfileReadCmdFactory(const ReadRequest& request, U64 dmaAddr,
+                                                                     SnifType type) {
+  return std::make_shared<IhbSnifActProfileReadCmd>(request, dmaAddr, type);
+}
+Pelto::Ptr<SnifActionTableReadCmd> snifActionTableReadCmdFactory(const ReadRequest& request, U64 dmaAddr,
+                                                                 SnifType type) {
+  return std::make_shared<SnifActionTableReadCmd>(request, dmaAddr, type);
+}
+Pelto::Ptr<SnifSysHeaderInfoTableReadCmd> snifSysHeaderInfoTableReadCmdFactory(const ReadRequest& request,
+                                                                               U64 dmaAddr) {
+  return std::make_shared<SnifSysHeaderInfoTableReadCmd>(request, dmaAddr);
+}
+Pelto::Ptr<IhpLlMirrorProfileReadCmd> ihpLlMirrorProfileReadCmdFactory(const ReadRequest& request, U64 dmaAddr) {
+  return std::make_shared<IhpLlMirrorProfileReadCmd>(request, dmaAddr);
+}
+Pelto::Ptr<TxLlMirrorProfileReadCmd> txLlMirrorProfileReadCmdFactory(const ReadRequest& request, U64 dmaAddr) {
+  return std::make_shared<TxLlMirrorProfileReadCmd>(request, dmaAddr);
+}
+Pelto::Ptr<IppdStatSampleCodeToCmdReadCmd> ippdStatSampleCodeToCmdReadCmdFactory(const ReadRequest& request, U16 code) {
+  return std::make_shared<IppdStatSampleCodeToCmdReadCmd>(request, code);
+}
+Pelto::Ptr<TxMirrorActionReadCmd> txMirrorActionReadCmdFactory(const ReadRequest& request) {
+  return std::make_shared<TxMirrorActionReadCmd>(request);
+}
+Pelto::Ptr<TxMirrorProfileMappingReadCmd> txMirrorProfileMappingReadCmdFactory(const ReadRequest& request) {
+  return std::make_shared<TxMirrorProfileMappingReadCmd>(request);
+}
+Pelto::Ptr<IreIntfBaseAddrConfigReadCmd> ireIntfBaseAddrConfigReadCmdFactory(const ReadRequest& request) {
+  return std::make_shared<IreIntfBaseAddrConfigReadCmd>(request);
+}
+
 }  // namespace Hardware::Duve::Mivo

@@ -131,6 +131,19 @@ struct IreIntfBaseAddrConfigReadCmd : ReadCmd {
   U16 interfaceEgqPri1BaseAddr = 0;
 };
 
+// The factories of the reads, with their constructors' arguments.
+Pelto::Ptr<IhbSnifActProfileReadCmd> ihbSnifActProfileReadCmdFactory(const ReadRequest& request, U64 dmaAddr,
+                                                                     SnifType type);
+Pelto::Ptr<SnifActionTableReadCmd> snifActionTableReadCmdFactory(const ReadRequest& request, U64 dmaAddr,
+                                                                 SnifType type);
+Pelto::Ptr<SnifSysHeaderInfoTableReadCmd> snifSysHeaderInfoTableReadCmdFactory(const ReadRequest& request, U64 dmaAddr);
+Pelto::Ptr<IhpLlMirrorProfileReadCmd> ihpLlMirrorProfileReadCmdFactory(const ReadRequest& request, U64 dmaAddr);
+Pelto::Ptr<TxLlMirrorProfileReadCmd> txLlMirrorProfileReadCmdFactory(const ReadRequest& request, U64 dmaAddr);
+Pelto::Ptr<IppdStatSampleCodeToCmdReadCmd> ippdStatSampleCodeToCmdReadCmdFactory(const ReadRequest& request, U16 code);
+Pelto::Ptr<TxMirrorActionReadCmd> txMirrorActionReadCmdFactory(const ReadRequest& request);
+Pelto::Ptr<TxMirrorProfileMappingReadCmd> txMirrorProfileMappingReadCmdFactory(const ReadRequest& request);
+Pelto::Ptr<IreIntfBaseAddrConfigReadCmd> ireIntfBaseAddrConfigReadCmdFactory(const ReadRequest& request);
+
 /// An accessor over an image that was read from a chip.
 template <class Table>
 Table viewOf(ChipType chipType, std::span<U8> image) {

@@ -94,23 +94,20 @@ void ReadConfig::issuePerCore(const Ring& ring,
 
 void ReadConfig::readActionCmdSnifInfo(const Ring& ring, SnifType snifType) {
   issue(ring, [&](SchanAccel::SchanCmds& batch, const ReadRequest& request) {
-    batch.cmdEnq(
-        std::make_shared<SnifActionTableReadCmd>(request, readDmaAddr_ + Layout::snifActionTableOffset, snifType));
-    batch.cmdEnq(
-        std::make_shared<IhbSnifActProfileReadCmd>(request, readDmaAddr_ + Layout::ihbSnifActProfileOffset, snifType));
+    batch.cmdEnq(snifActionTableReadCmdFactory(request, readDmaAddr_ + Layout::snifActionTableOffset, snifType));
+    batch.cmdEnq(ihbSnifActProfileReadCmdFactory(request, readDmaAddr_ + Layout::ihbSnifActProfileOffset, snifType));
     if (snifType == snifTypeSample_) {
-      batch.cmdEnq(std::make_shared<IppdStatSampleCodeToCmdReadCmd>(request, ingressSflowStatCode));
-      batch.cmdEnq(std::make_shared<IppdStatSampleCodeToCmdReadCmd>(request, egressSflowStatCode));
+      batch.cmdEnq(ippdStatSampleCodeToCmdReadCmdFactory(request, ingressSflowStatCode));
+      batch.cmdEnq(ippdStatSampleCodeToCmdReadCmdFactory(request, egressSflowStatCode));
     } else if (snifType == snifTypeMirror_) {
-      batch.cmdEnq(std::make_shared<SnifSysHeaderInfoTableReadCmd>(
-          request, readDmaAddr_ + Layout::itppSniffSysHeaderInfoOffset));
+      batch.cmdEnq(snifSysHeaderInfoTableReadCmdFactory(request, readDmaAddr_ + Layout::itppSniffSysHeaderInfoOffset));
     }
   });
 }
 
 void ReadConfig::readTxPortMirrorInfo(const Ring& ring) {
   issuePerCore(ring, [this](const ReadRequest& request, U8 core) {
-    return std::make_shared<TxLlMirrorProfileReadCmd>(request, readDmaAddr_ + txLlMirrorProfileRegion(core).offset);
+    return txLlMirrorProfileReadCmdFactory(request, readDmaAddr_ + txLlMirrorProfileRegion(core).offset);
   });
 }
 
