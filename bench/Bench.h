@@ -31,4 +31,10 @@ struct Ratio {
   Ratio(std::string what, std::string measured, std::string baseline, double limit);
 };
 
+/// A figure for the closing table: the highest value of a counter of benchmark `benchmark`, which must not pass
+/// `limit`.
+struct Ceiling {
+  Ceiling(std::string what, std::string benchmark, std::string counter, double limit);
+};
+
 }  // namespace Bench

@@ -2,6 +2,8 @@
 // four, and each group is fed by four tap ports. The switch and its configuration exist before the agent starts.
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/Bench.h"
 #include "sim/Switch.h"
@@ -114,12 +116,6 @@ void checkProgrammed(benchmark::State& state, ConfiguredSwitch& sw) {
   }
 }
 
-double peakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void tapColdStart(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -131,7 +127,6 @@ void tapColdStart(benchmark::State& state) {
     sw.reset();
     state.ResumeTiming();
   }
-  state.counters["peakMB"] = peakMegabytes();
 }
 BENCHMARK(tapColdStart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
 
@@ -169,24 +164,49 @@ void toolPortJoins(benchmark::State& state) {
 }
 BENCHMARK(toolPortJoins)->Arg(smallSwitch)->Arg(largeSwitch);
 
-/// Whether 10,000 changes, each undone by the next, leave the heap as they found it.
-void tapChangesLeaveNoGrowth(benchmark::State& state) {
+/// The large switch in a process of its own: its peak memory, and the heap that 10,000 changes leave behind, each
+/// change undone by the next.
+void tapLargeSwitchMemory(benchmark::State& state) {
   constexpr int changes = 10'000;
-  ConfiguredSwitch sw(largeSwitch);
-  sw.start();
-  // One cycle first, so that what the first change builds for good is counted before.
-  sw.moveTapPort(true), sw.moveTapPort(false), sw.toolPortJoins(true), sw.toolPortJoins(false);
-  const std::size_t before = Bench::liveBytes();
   for (auto _ : state) {
-    for (int change = 0; change < changes / 4; ++change) {
-      sw.moveTapPort(true), sw.moveTapPort(false), sw.toolPortJoins(true), sw.toolPortJoins(false);
+    int growth[2];
+    if (pipe(growth) != 0) {
+      state.SkipWithError("no pipe");
+      return;
     }
+    const pid_t child = fork();
+    if (child == 0) {
+      ConfiguredSwitch sw(largeSwitch);
+      sw.start();
+      const auto cycle = [&sw] {
+        sw.moveTapPort(true), sw.moveTapPort(false), sw.toolPortJoins(true), sw.toolPortJoins(false);
+      };
+      // What the first cycle builds for good is counted before.
+      cycle();
+      const std::size_t before = Bench::liveBytes();
+      for (int change = 0; change < changes; change += 4) {
+        cycle();
+      }
+      const auto grown = static_cast<double>(Bench::liveBytes()) - static_cast<double>(before);
+      (void)!write(growth[1], &grown, sizeof grown);
+      _exit(0);
+    }
+    close(growth[1]);
+    double grown = 0;
+    const bool told = read(growth[0], &grown, sizeof grown) == sizeof grown;
+    close(growth[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!told || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the switch's process failed");
+      return;
+    }
+    state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["growthKB"] = grown / 1024.0;
   }
-  state.counters["growthKB"] =
-      (static_cast<double>(Bench::liveBytes()) - static_cast<double>(before)) / 1024.0 / state.iterations();
-  state.counters["peakMB"] = peakMegabytes();
 }
-BENCHMARK(tapChangesLeaveNoGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(tapLargeSwitchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const auto large = Qel::format("/{}", largeSwitch);
 const auto small = Qel::format("/{}", smallSwitch);
@@ -195,6 +215,10 @@ const Bench::Ratio ratios[] = {
     {"TAP restart, 2,048 ports over 128", "tapRestart" + large, "tapRestart" + small, 24},
     {"A tap port moves to another group, 2,048 ports over 128", "tapPortMoves" + large, "tapPortMoves" + small, 2},
     {"A tool port joins a group, 2,048 ports over 128", "toolPortJoins" + large, "toolPortJoins" + small, 2},
+};
+const Bench::Ceiling ceilings[] = {
+    {"Peak memory of the large switch, MB", "tapLargeSwitchMemory", "peakMB", 150},
+    {"Heap left behind by 10,000 changes, kB", "tapLargeSwitchMemory", "growthKB", 0},
 };
 
 }  // namespace

@@ -26,6 +26,18 @@ std::vector<Comparison>& comparisons() {
   return all;
 }
 
+struct Ceiling {
+  std::string what;
+  std::string benchmark;
+  std::string counter;
+  double limit;
+};
+
+std::vector<Ceiling>& ceilings() {
+  static std::vector<Ceiling> all;
+  return all;
+}
+
 /// Prints as usual, and keeps each benchmark's best time: the one least disturbed by the rest of the machine.
 class Reporter : public benchmark::ConsoleReporter {
  public:
@@ -40,6 +52,10 @@ class Reporter : public benchmark::ConsoleReporter {
         const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
         double& best = best_.try_emplace(name, seconds).first->second;
         best = std::min(best, seconds);
+        for (const auto& [counter, value] : run.counters) {
+          double& highest = counters_.try_emplace({name, counter}, value.value).first->second;
+          highest = std::max(highest, static_cast<double>(value.value));
+        }
       }
     }
   }
@@ -52,10 +68,18 @@ class Reporter : public benchmark::ConsoleReporter {
         fmt::print("{:<78} {:>7.2f} {:>7.2f}{}\n", what, ratio, limit, ratio > limit ? "  OVER" : "");
       }
     }
+    fmt::print("\n{:<78} {:>7} {:>7}\n", "Figure", "found", "limit");
+    for (const auto& [what, benchmark, counter, limit] : ceilings()) {
+      if (const auto found = counters_.find({benchmark, counter}); found != counters_.end()) {
+        fmt::print("{:<78} {:>7.1f} {:>7.1f}{}\n", what, found->second, limit, found->second > limit ? "  OVER" : "");
+      }
+    }
   }
 
  private:
   std::map<std::string, double> best_;
+  /// The highest value of each counter, by benchmark and counter.
+  std::map<std::pair<std::string, std::string>, double> counters_;
 };
 
 }  // namespace
@@ -79,6 +103,10 @@ std::size_t Bench::liveBytes() { return ::liveBytes; }
 
 Bench::Ratio::Ratio(std::string what, std::string measured, std::string baseline, double limit) {
   comparisons().push_back({std::move(what), std::move(measured), std::move(baseline), limit});
+}
+
+Bench::Ceiling::Ceiling(std::string what, std::string benchmark, std::string counter, double limit) {
+  ceilings().push_back({std::move(what), std::move(benchmark), std::move(counter), limit});
 }
 
 int main(int argc, char** argv) {

@@ -22,6 +22,7 @@ class Queue {
   const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
   const_iterator end() const { return items_.end(); }
   const Pelto::Ptr<T>& front() const { return items_[head_]; }
+  const Pelto::Ptr<T>& operator[](std::size_t position) const { return items_[head_ + position]; }
 
   void push_back(Pelto::Ptr<T> item) { items_.push_back(std::move(item)); }
   Pelto::Ptr<T> take() {

@@ -66,18 +66,15 @@ void CmdRingSm::handleEnqueueVersion(Ring& ring) {
   }
   const auto announced = std::make_shared<CmdsStatus>();
   while (const auto batch = ring.config->cmdBatchDeq()) {
-    for (const auto& cmd : batch->cmd()) {
-      work_.push_back({.ring = &ring, .sequence = ++lastSequence_, .batch = batch, .cmd = cmd});
-    }
     announced->cmdBatchEnq(batch);
   }
-  work_.push_back({.ring = &ring, .announced = announced, .announcedVersion = version});
+  announcements_.push_back({.ring = &ring, .announced = announced, .version = version});
   task_.scheduleTask();
 }
 
 void CmdRingSm::run() {
   reapSlots();
-  if (!inputs_.attachedCoprocessor->coprocessor.empty() && firstUnfilled_ < work_.size()) {
+  if (!inputs_.attachedCoprocessor->coprocessor.empty() && (firstUnfilled_ < work_.size() || !announcements_.empty())) {
     fillSlots();
     accelerator_->doorbell.raise(channel_);
     // Work that needed no slot raises no interrupt.
@@ -85,8 +82,28 @@ void CmdRingSm::run() {
   }
 }
 
+bool CmdRingSm::expandNext() {
+  if (announcements_.empty()) {
+    return false;
+  }
+  Announcement& next = announcements_.front();
+  const Queue<SchanCmds>& batches = next.announced->cmdBatch();
+  for (; next.batch < batches.size(); ++next.batch, next.cmd = 0) {
+    const Pelto::Ptr<SchanCmds>& batch = batches[next.batch];
+    if (next.cmd < batch->cmd().size()) {
+      work_.push_back(
+          {.ring = next.ring, .sequence = ++lastSequence_, .batch = batch, .cmd = batch->cmd()[next.cmd++]});
+      return true;
+    }
+  }
+  // The mark that completes the announcement follows its last command.
+  work_.push_back({.ring = next.ring, .announced = next.announced, .announcedVersion = next.version});
+  announcements_.pop_front();
+  return true;
+}
+
 void CmdRingSm::fillSlots() {
-  while (firstUnfilled_ < work_.size() && fillSlots(work_[firstUnfilled_])) {
+  while ((firstUnfilled_ < work_.size() || expandNext()) && fillSlots(work_[firstUnfilled_])) {
     ++firstUnfilled_;
   }
 }

@@ -103,11 +103,24 @@ class CmdRingSm : public Qel::Reactor {
     AccelErrorState errorState = accelErrorNone;
   };
 
+  /// The commands of one announcement, which become work only as they reach the rings: a start can announce many
+  /// thousand at once.
+  struct Announcement {
+    Ring* ring;
+    Pelto::Ptr<CmdsStatus> announced;
+    U64 version = 0;
+    /// The next command to become work.
+    std::size_t batch = 0;
+    std::size_t cmd = 0;
+  };
+
   void catchUp();
   void handleCoprocessorStatus();
   void handleEnqueueVersion(Ring& ring);
 
   void run();
+  /// Makes the next command of the oldest announcement work; answers false if there is none.
+  bool expandNext();
   void fillSlots();
   bool fillSlots(Work& work);
   void reapSlots();
@@ -119,6 +132,7 @@ class CmdRingSm : public Qel::Reactor {
   /// In order of execution. Those before `firstUnfilled_` have all their messages in the rings.
   std::deque<Work> work_;
   std::size_t firstUnfilled_ = 0;
+  std::deque<Announcement> announcements_;
   U64 lastSequence_ = 0;
 
   Pelto::Ptr<Accelerator> accelerator_;
