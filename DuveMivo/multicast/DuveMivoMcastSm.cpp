@@ -94,6 +94,11 @@ DuveMivoMcastSm::~DuveMivoMcastSm() {
   if (mcastResponse_) {
     mcastResponse_->clear();
   }
+  // The components go with their manager: the tool groups, which outlive this, let go of them too. A component holds
+  // the common data, which holds the tool groups.
+  for (const auto& [id, group] : in_.helperStatus->toolGroup) {
+    group->componentDelAll();
+  }
 }
 
 void DuveMivoMcastSm::handleInitialized() {

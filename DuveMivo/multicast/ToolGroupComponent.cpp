@@ -33,7 +33,7 @@ bool SnoopRefCount::refDel(const GroupAndCompType& pair) {
 
 ToolGroupComponent::ToolGroupComponent(McastComponentId componentId, Pelto::Ptr<DuveMivoCommonData> smcd,
                                        DuveMivoMcastSm* mcastSm, Pelto::Ptr<TapAggHelperStatus> helperStatus)
-    : McastComponent(componentId, std::move(smcd), mcastSm), helperStatus_(std::move(helperStatus)) {}
+    : McastComponent(componentId, std::move(smcd), mcastSm), helperStatus_(helperStatus.get()) {}
 
 ToolGroupComponent::~ToolGroupComponent() { ToolGroupComponent::doCleanup(); }
 

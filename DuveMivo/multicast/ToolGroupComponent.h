@@ -45,7 +45,8 @@ class ToolGroupComponent : public McastComponent {
                      Pelto::Ptr<TapAggHelperStatus> helperStatus);
   ~ToolGroupComponent() override;
 
-  const Pelto::Ptr<TapAggHelperStatus>& helperStatus() const { return helperStatus_; }
+  /// Not counted: the status holds the tool groups, which hold their components.
+  TapAggHelperStatus* helperStatus() const { return helperStatus_; }
 
   /// The tool groups bound to the component; every writer stores true. The component is in use while there is one.
   QEL_MAP(VaveZirUze::GroupId, bool, toolGroup);
@@ -98,7 +99,7 @@ class ToolGroupComponent : public McastComponent {
   Pelto::Ptr<ToolGroup> firstToolGroup() const;
   bool hasOutlif(Vorin::IntfId intf) const;
 
-  const Pelto::Ptr<TapAggHelperStatus> helperStatus_;
+  TapAggHelperStatus* const helperStatus_;
   std::map<FapId, Pelto::Ptr<SnoopRefCount>> snoopRefCount_;
 };
 

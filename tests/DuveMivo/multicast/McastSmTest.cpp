@@ -242,5 +242,34 @@ TEST_F(McastSmTest, ARestartRebuildsTheComponentsThatHaveAnswersAndDeletesTheRes
   EXPECT_TRUE(manager().componentGc().empty());
 }
 
+class McastSmWithJericho2Test : public McastTest {
+ protected:
+  McastSmWithJericho2Test()
+      : McastTest(
+            R"([{name: Fap0, chip: Jericho, ports: Ethernet1-4}, {name: Fap1, chip: BCM88690_B0, ports: Ethernet5-8}])") {
+    startMcastSm();
+  }
+};
+
+TEST_F(McastSmWithJericho2Test, TheRebuildLeavesTheNexthopGroupRequestsToTheirMachine) {
+  const auto nhg = sw.entity<Multicast::Group::Config>(nhgRequests);
+  nhg->requestIs(GroupKey{Multicast::Group::McastGroupKind::tapAggNexthopGroup, 4})->requestIdInc(1);
+  wait();
+  mcastSm->rebuildComponentsFromAllMcastRequests();
+  wait();
+  sw.expect(Qel::format("{{{}: {{request: {{'24,4': {{requestId: 1}}}}}}}}", nhgRequests));
+}
+
+TEST_F(McastSmWithJericho2Test, AGroupPublishesItsDestinationBeforeItsGroupIsAnswered) {
+  sw.patch("sim/multicast: {hold: true}");
+  tapPortIs(eth(1), 1);
+  toolGroupIs("gr_Ethernet1", 1, {eth(5)});
+  groupHelper->handleToolGroup(GroupId(1));
+  sw.expect(R"(
+    hardware/duve/mivo:
+      destination: {1: {groupName: gr_Ethernet1}}
+      portBindingList: {1: {portBinding: {256: {destination: {idType: 4, destination: 65535}}}}})");
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo

@@ -131,6 +131,18 @@ TEST_F(NexthopComponentTest, APolicyAsksForTheDesignatedViaOfEachGroupAndPublish
                         nhgRequests));
 }
 
+TEST_F(NexthopComponentTest, WithEveryIdKeptByAPolicyANewOneGetsNoComponent) {
+  for (U32 id = 0; id <= NexthopGroupComponentManager::lastComponentId; ++id) {
+    mivoStatus->sourceComponentIdMapIs(Qel::format("grpmap%Q%{}", id), static_cast<U16>(id));
+  }
+  startMcastSm();
+  EXPECT_EQ(mcastSm->nhgCompManager()->createNexthopGroupComponent("grpmap%P%C", pmapGroups), nullptr);
+  EXPECT_FALSE(mivoStatus->sourceComponentIdMapHas("grpmap%P%C"));
+  // A policy that had its id keeps it.
+  EXPECT_EQ(mcastSm->nhgCompManager()->createNexthopGroupComponent("grpmap%Q%7", pmapGroups)->componentId(),
+            McastComponentId(7));
+}
+
 TEST_F(NexthopComponentTest, TheSweepRemovesWhatNoComponentBacks) {
   startMcastSm();
   const auto manager = mcastSm->nhgCompManager();
