@@ -346,10 +346,6 @@ Pelto::Ptr<McastComponent> TapAggComponentManager::doCreateComponent(McastCompon
   return std::make_shared<ToolGroupComponent>(componentId, smcd(), mcastSm(), helperStatus());
 }
 
-Pelto::Ptr<ToolGroupComponent> TapAggComponentManager::toolGroupComponent(McastComponentId id) const {
-  return std::static_pointer_cast<ToolGroupComponent>(component(id));
-}
-
 void TapAggComponentManager::setOrUpdateCompForGroup(ToolGroup& tg, ToolGroupComponentType compType,
                                                      const IntfIdList& intfList, Bridging::IdentityTuple idTag,
                                                      Bridging::Dot1qStrip dot1qStrip) {
