@@ -25,8 +25,9 @@ class TapAggUtils;
 /// to, completes a release when the service drops its answer, and sends again the tool-group requests that stay
 /// unanswered: one audit timer, pushed 10 s past every request sent.
 ///
-/// It watches the answers of the service. At start it wipes the requests of an earlier run on a hitful restart, and
-/// otherwise leaves them to be rebuilt into components when TAP aggregation asks.
+/// It watches the answers of the service, and the common data's `hitfulRestart`. A hitful restart known at its start
+/// wipes the requests of the run before; one that TAP aggregation marks later wipes TAP aggregation's. Otherwise the
+/// requests wait to be rebuilt into components when TAP aggregation asks.
 class DuveMivoMcastSm : public Qel::Reactor {
  public:
   struct Inputs {

@@ -200,10 +200,9 @@ bool ToolGroupComponent::verifyMemberPorts() {
 
 void ToolGroupComponent::updateDestination() {
   TRACE(8, "ToolGroupComponent::updateDestination() : compId: {}", componentId());
+  // TAP aggregation hands it over before it makes its first tool group.
   const Pelto::Ptr<TapAggTranslationHelper>& translation = mcastSm()->translationHelper();
-  if (!translation) {
-    return;
-  }
+  QEL_ASSERT(translation);
   for (const VaveZirUze::GroupId groupId : toolGroup.keys()) {
     if (const Pelto::Ptr<ToolGroup> tg = helperStatus_->toolGroup(groupId)) {
       translation->writeOutDestinationProfile(tg);
@@ -345,10 +344,6 @@ void ToolGroupComponent::doCleanup() {
 Pelto::Ptr<McastComponent> TapAggComponentManager::doCreateComponent(McastComponentId componentId) {
   TRACE(9, "TapAggComponentManager::doCreateComponent( compId: {} )", componentId);
   return std::make_shared<ToolGroupComponent>(componentId, smcd(), mcastSm(), helperStatus());
-}
-
-Pelto::Ptr<ToolGroupComponent> TapAggComponentManager::toolGroupComponent(McastComponentId id) const {
-  return std::static_pointer_cast<ToolGroupComponent>(component(id));
 }
 
 void TapAggComponentManager::setOrUpdateCompForGroup(ToolGroup& tg, ToolGroupComponentType compType,

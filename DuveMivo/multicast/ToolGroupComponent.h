@@ -127,8 +127,6 @@ class TapAggComponentManager : public ComponentManager {
   /// The collected component with that profile on the FAP; null if none has it.
   McastComponentId findGcComponentIdFromSnoopProfile(FapId fapId, SnoopProfile snoopProfile) const;
   void releaseUnusedSnoopProfiles();
-
-  Pelto::Ptr<ToolGroupComponent> toolGroupComponent(McastComponentId id) const;
 };
 
 }  // namespace Hardware::Duve::Mivo

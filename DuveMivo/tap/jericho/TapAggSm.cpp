@@ -30,7 +30,7 @@ TapAggSm::TapAggSm(Nox::TapAggSm::Inputs inputs, OwnInputs own)
   // The generic machine hands the helper the configuration now, so that the reactors below find their groups.
   initializedIs(true);
 
-  grantDir_.track(own_.recircPortClientGrantDir->client, GrantDirSm::hooks(*this));
+  grantDir_.track(own_.recircPortClientGrantDir->client, NestedSm_GrantDir::hooks(*this));
   pmap_ = std::make_shared<PolicyFamily>(*this, TapAgg::PolicyFeatureType::policyMap, own_.tapAggPmapTypeConfig);
   apmap_ =
       std::make_shared<PolicyFamily>(*this, TapAgg::PolicyFeatureType::trafficPolicy, own_.tapAggIvrelPmapTypeConfig);
@@ -39,7 +39,7 @@ TapAggSm::TapAggSm(Nox::TapAggSm::Inputs inputs, OwnInputs own)
   watch(hwDuveStatus_.slotInfo, &TapAggSm::handleSlotInfo);
   handleTcamKeyVersion();
   handleRecircPortGrants();
-  tapTunnel_.track(status_.tapTunnel, TapTunnelSm::hooks(*this));
+  tapTunnel_.track(status_.tapTunnel, QelTapTunnel::hooks(*this));
 }
 
 // Whatever the machine was granted goes with it.

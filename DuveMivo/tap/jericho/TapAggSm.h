@@ -69,9 +69,9 @@ class TapAggSm : public Nox::TapAggSm {
                              TapAgg::PolicyFeatureType featureType);
   void handleIntfPmap(Vorin::IntfId intf, TapAgg::PolicyFeatureType featureType);
 
-  class TapTunnelSm;
+  class QelTapTunnel;
   /// Null if the tunnel has none.
-  Pelto::Ptr<TapTunnelSm> qelTapTunnel(Vorin::IntfId intf) const { return tapTunnel_(intf); }
+  Pelto::Ptr<QelTapTunnel> qelTapTunnel(Vorin::IntfId intf) const { return tapTunnel_(intf); }
 
  protected:
   void handleInitialized() override;
@@ -80,8 +80,8 @@ class TapAggSm : public Nox::TapAggSm {
   void handleGroupsReleased() override;
 
  private:
-  class GrantDirSm;
-  class PolicySm;
+  class NestedSm_GrantDir;
+  class NestedSm_Pmap;
   class PolicyFamily;
 
   void handleLagDestId(Vorin::IntfId lag);
@@ -94,10 +94,10 @@ class TapAggSm : public Nox::TapAggSm {
   MivoStatus& status_;
   const Status& hwDuveStatus_;
   bool profileSupportsSingleDest_ = false;
-  Qel::ReactorPerEntry<Pelto::String, Recirculation::GrantDir, GrantDirSm> grantDir_{*this};
+  Qel::ReactorPerEntry<Pelto::String, Recirculation::GrantDir, NestedSm_GrantDir> grantDir_{*this};
   Pelto::Ptr<PolicyFamily> pmap_;
   Pelto::Ptr<PolicyFamily> apmap_;
-  Qel::ReactorPerEntry<Vorin::IntfId, Interface::TunnelIntfConfig, TapTunnelSm> tapTunnel_{*this};
+  Qel::ReactorPerEntry<Vorin::IntfId, Interface::TunnelIntfConfig, QelTapTunnel> tapTunnel_{*this};
 };
 
 }  // namespace Hardware::Duve::Mivo

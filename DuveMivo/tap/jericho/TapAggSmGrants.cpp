@@ -13,9 +13,9 @@ using Recirculation::Grant;
 using Recirculation::GrantDir;
 
 /// Takes one grant whenever its version changes.
-class TapAggSm::GrantDirSm::GrantSm : public Qel::Reactor {
+class TapAggSm::NestedSm_GrantDir::NestedSm_Grant : public Qel::Reactor {
  public:
-  GrantSm(GrantDirSm& dir, Pelto::Ptr<const Grant> grant) : dir_(dir) { point(std::move(grant)); }
+  NestedSm_Grant(NestedSm_GrantDir& dir, Pelto::Ptr<const Grant> grant) : dir_(dir) { point(std::move(grant)); }
 
   const Pelto::Ptr<const Grant>& grant() const { return grant_; }
 
@@ -27,40 +27,42 @@ class TapAggSm::GrantDirSm::GrantSm : public Qel::Reactor {
   void handle() { dir_.sm_.handleRecircPortGrantVersion(*dir_.dir_, *grant_); }
 
  private:
-  GrantDirSm& dir_;
+  NestedSm_GrantDir& dir_;
   Pelto::Ptr<const Grant> grant_;
 };
 
-TapAggSm::GrantDirSm::GrantDirSm(TapAggSm& sm, Pelto::Ptr<const GrantDir> dir) : sm_(sm), dir_(std::move(dir)) {
+TapAggSm::NestedSm_GrantDir::NestedSm_GrantDir(TapAggSm& sm, Pelto::Ptr<const GrantDir> dir)
+    : sm_(sm), dir_(std::move(dir)) {
   track();
 }
 
-TapAggSm::GrantDirSm::Hooks TapAggSm::GrantDirSm::hooks(TapAggSm& sm) {
+TapAggSm::NestedSm_GrantDir::Hooks TapAggSm::NestedSm_GrantDir::hooks(TapAggSm& sm) {
   return {
       .create = [&sm](const Pelto::String&,
-                      const Pelto::Ptr<const GrantDir>& dir) { return std::make_shared<GrantDirSm>(sm, dir); },
-      .repoint = [](GrantDirSm& reactor, const Pelto::Ptr<const GrantDir>& dir) { reactor.point(dir); },
-      .retire = [](const Pelto::String&, GrantDirSm& reactor) { reactor.withdrawAll(); },
+                      const Pelto::Ptr<const GrantDir>& dir) { return std::make_shared<NestedSm_GrantDir>(sm, dir); },
+      .repoint = [](NestedSm_GrantDir& reactor, const Pelto::Ptr<const GrantDir>& dir) { reactor.point(dir); },
+      .retire = [](const Pelto::String&, NestedSm_GrantDir& reactor) { reactor.withdrawAll(); },
   };
 }
 
 // A new grant is taken when its version next changes; a grant object that replaces another is taken at once.
-void TapAggSm::GrantDirSm::track() {
-  grant_.track(
-      dir_->grant,
-      {
-          .create = [this](const Pelto::String&,
-                           const Pelto::Ptr<const Grant>& grant) { return std::make_shared<GrantSm>(*this, grant); },
-          .repoint =
-              [](GrantSm& reactor, const Pelto::Ptr<const Grant>& grant) {
-                reactor.point(grant);
-                reactor.handle();
-              },
-          .retire = [this](const Pelto::String& name, GrantSm&) { sm_.handleRecircPortGrantRemove(name); },
-      });
+void TapAggSm::NestedSm_GrantDir::track() {
+  grant_.track(dir_->grant, {
+                                .create =
+                                    [this](const Pelto::String&, const Pelto::Ptr<const Grant>& grant) {
+                                      return std::make_shared<NestedSm_Grant>(*this, grant);
+                                    },
+                                .repoint =
+                                    [](NestedSm_Grant& reactor, const Pelto::Ptr<const Grant>& grant) {
+                                      reactor.point(grant);
+                                      reactor.handle();
+                                    },
+                                .retire = [this](const Pelto::String& name,
+                                                 NestedSm_Grant&) { sm_.handleRecircPortGrantRemove(name); },
+                            });
 }
 
-void TapAggSm::GrantDirSm::point(const Pelto::Ptr<const GrantDir>& dir) {
+void TapAggSm::NestedSm_GrantDir::point(const Pelto::Ptr<const GrantDir>& dir) {
   for (const auto& reactor : grant_.reactors()) {
     if (!dir->grantHas(reactor->grant()->name())) {
       sm_.handleRecircPortGrantRemove(reactor->grant()->name());
@@ -71,13 +73,13 @@ void TapAggSm::GrantDirSm::point(const Pelto::Ptr<const GrantDir>& dir) {
   handleAll();
 }
 
-void TapAggSm::GrantDirSm::withdrawAll() {
+void TapAggSm::NestedSm_GrantDir::withdrawAll() {
   for (const auto& reactor : grant_.reactors()) {
     sm_.handleRecircPortGrantRemove(reactor->grant()->name());
   }
 }
 
-void TapAggSm::GrantDirSm::handleAll() {
+void TapAggSm::NestedSm_GrantDir::handleAll() {
   for (const auto& reactor : grant_.reactors()) {
     TRACE(9, "handleRecircPortGrants: reprocessing grant for {}", reactor->grant()->name());
     reactor->handle();

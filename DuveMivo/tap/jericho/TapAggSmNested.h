@@ -8,11 +8,11 @@
 namespace Hardware::Duve::Mivo {
 
 /// Follows the grants of one client of the recirculation service.
-class TapAggSm::GrantDirSm : public Qel::Reactor {
+class TapAggSm::NestedSm_GrantDir : public Qel::Reactor {
  public:
-  using Hooks = Qel::ReactorPerEntry<Pelto::String, Recirculation::GrantDir, GrantDirSm>::Hooks;
+  using Hooks = Qel::ReactorPerEntry<Pelto::String, Recirculation::GrantDir, NestedSm_GrantDir>::Hooks;
 
-  GrantDirSm(TapAggSm& sm, Pelto::Ptr<const Recirculation::GrantDir> dir);
+  NestedSm_GrantDir(TapAggSm& sm, Pelto::Ptr<const Recirculation::GrantDir> dir);
 
   /// Those of the machine's `grantDir`: a directory that goes withdraws each of its grants.
   static Hooks hooks(TapAggSm& sm);
@@ -23,13 +23,13 @@ class TapAggSm::GrantDirSm : public Qel::Reactor {
   void handleAll();
 
  private:
-  class GrantSm;
+  class NestedSm_Grant;
 
   void track();
 
   TapAggSm& sm_;
   Pelto::Ptr<const Recirculation::GrantDir> dir_;
-  Qel::ReactorPerEntry<Pelto::String, Recirculation::Grant, GrantSm> grant_{*this};
+  Qel::ReactorPerEntry<Pelto::String, Recirculation::Grant, NestedSm_Grant> grant_{*this};
 };
 
 /// Follows the policies of one kind, and hands the settings of their classes on to the class groups.
@@ -39,14 +39,14 @@ class TapAggSm::PolicyFamily : public Qel::Reactor {
                const Pelto::Ptr<const PolicyMap::PolicyMapTypeConfig>& typeConfig);
 
  private:
-  Qel::ReactorPerEntry<Pelto::String, PolicyMap::PolicyMapConfig, PolicySm> pmap_{*this};
+  Qel::ReactorPerEntry<Pelto::String, PolicyMap::PolicyMapConfig, NestedSm_Pmap> pmap_{*this};
 };
 
-/// One policy: its current configuration, and in it the actions of each class. The handler of a change runs before
-/// the reactors follow it.
-class TapAggSm::PolicySm : public Qel::Reactor {
+/// One policy, a policy map or a traffic policy by its feature type: its current configuration, and in it the actions
+/// of each class. The handler of a change runs before the reactors follow it.
+class TapAggSm::NestedSm_Pmap : public Qel::Reactor {
  public:
-  PolicySm(TapAggSm& sm, TapAgg::PolicyFeatureType featureType, Pelto::Ptr<const PolicyMap::PolicyMapConfig> pmap);
+  NestedSm_Pmap(TapAggSm& sm, TapAgg::PolicyFeatureType featureType, Pelto::Ptr<const PolicyMap::PolicyMapConfig> pmap);
 
   /// The policy was replaced by another of its name.
   void point(const Pelto::Ptr<const PolicyMap::PolicyMapConfig>& pmap);
@@ -54,7 +54,7 @@ class TapAggSm::PolicySm : public Qel::Reactor {
   void retire();
 
  private:
-  class ClassSm;
+  class NestedSm_ClassAction;
 
   void handleCurrCfg();
   void currCfgIs(const Pelto::Ptr<const PolicyMap::PolicyMapSubConfig>& subConfig);
@@ -68,15 +68,15 @@ class TapAggSm::PolicySm : public Qel::Reactor {
   Pelto::Ptr<const PolicyMap::PolicyMapSubConfig> currCfg_;
   /// Watches `currCfg_`.
   Pelto::Ptr<Qel::Reactor> currCfgReactor_;
-  std::map<Pelto::String, Pelto::Ptr<ClassSm>> classAction_;
+  std::map<Pelto::String, Pelto::Ptr<NestedSm_ClassAction>> classAction_;
 };
 
 /// One TAP tunnel: a group of its own while it names any tool group or raw interface, and one for each tap member.
-class TapAggSm::TapTunnelSm : public Qel::Reactor {
+class TapAggSm::QelTapTunnel : public Qel::Reactor {
  public:
-  using Hooks = Qel::ReactorPerEntry<Vorin::IntfId, Interface::TunnelIntfConfig, TapTunnelSm>::Hooks;
+  using Hooks = Qel::ReactorPerEntry<Vorin::IntfId, Interface::TunnelIntfConfig, QelTapTunnel>::Hooks;
 
-  TapTunnelSm(TapAggSm& sm, Pelto::Ptr<const Interface::TunnelIntfConfig> config);
+  QelTapTunnel(TapAggSm& sm, Pelto::Ptr<const Interface::TunnelIntfConfig> config);
 
   static Hooks hooks(TapAggSm& sm);
 
@@ -92,7 +92,7 @@ class TapAggSm::TapTunnelSm : public Qel::Reactor {
   void handleTapMemberGroupOrRawIntf(Vorin::IntfId member);
 
  private:
-  class TapMemberSm;
+  class NestedSm_TapMember;
 
   void watchConfig();
   void handleInitialized();
@@ -117,7 +117,7 @@ class TapAggSm::TapTunnelSm : public Qel::Reactor {
   U32 defaultGroupId_ = 0;
   std::map<Vorin::IntfId, U32> tapMemberGroupId_;
   std::set<Vorin::IntfId> tapMemberGroupIdAdded_;
-  Pelto::Ptr<Qel::ReactorPerEntry<Vorin::IntfId, Interface::TapDestination, TapMemberSm>> tapMember_;
+  Pelto::Ptr<Qel::ReactorPerEntry<Vorin::IntfId, Interface::TapDestination, NestedSm_TapMember>> tapMember_;
 };
 
 }  // namespace Hardware::Duve::Mivo

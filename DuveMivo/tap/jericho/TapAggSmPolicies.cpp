@@ -31,9 +31,9 @@ bool appliesSettings(const PolicyMapConfig& policyMap) {
 }  // namespace
 
 /// The actions of one class. Each that goes resets the setting that it gave.
-class TapAggSm::PolicySm::ClassSm : public Qel::Reactor {
+class TapAggSm::NestedSm_Pmap::NestedSm_ClassAction : public Qel::Reactor {
  public:
-  ClassSm(PolicySm& policy, Pelto::Ptr<const ClassAction> classAction) : policy_(policy) {
+  NestedSm_ClassAction(NestedSm_Pmap& policy, Pelto::Ptr<const ClassAction> classAction) : policy_(policy) {
     point(std::move(classAction), false);
   }
 
@@ -119,7 +119,7 @@ class TapAggSm::PolicySm::ClassSm : public Qel::Reactor {
     }
   }
 
-  PolicySm& policy_;
+  NestedSm_Pmap& policy_;
   Pelto::Ptr<const ClassAction> classAction_;
   std::map<ActionType, Pelto::Ptr<const PolicyMap::Action>> action_;
   std::map<ActionType, Pelto::Ptr<Qel::Reactor>> valueWatcher_;
@@ -131,34 +131,34 @@ TapAggSm::PolicyFamily::PolicyFamily(TapAggSm& sm, TapAgg::PolicyFeatureType fea
   pmap_.track(typeConfig->pmap, {
                                     .create =
                                         [&sm, featureType](const Pelto::String&, const Entry& pmap) {
-                                          return std::make_shared<PolicySm>(sm, featureType, pmap);
+                                          return std::make_shared<NestedSm_Pmap>(sm, featureType, pmap);
                                         },
-                                    .repoint = [](PolicySm& policy, const Entry& pmap) { policy.point(pmap); },
-                                    .retire = [](const Pelto::String&, PolicySm& policy) { policy.retire(); },
+                                    .repoint = [](NestedSm_Pmap& policy, const Entry& pmap) { policy.point(pmap); },
+                                    .retire = [](const Pelto::String&, NestedSm_Pmap& policy) { policy.retire(); },
                                 });
 }
 
-TapAggSm::PolicySm::PolicySm(TapAggSm& sm, TapAgg::PolicyFeatureType featureType,
-                             Pelto::Ptr<const PolicyMapConfig> pmap)
+TapAggSm::NestedSm_Pmap::NestedSm_Pmap(TapAggSm& sm, TapAgg::PolicyFeatureType featureType,
+                                       Pelto::Ptr<const PolicyMapConfig> pmap)
     : sm_(sm), featureType_(featureType), pmap_(std::move(pmap)) {
-  watch(pmap_->currCfg, &PolicySm::handleCurrCfg);
+  watch(pmap_->currCfg, &NestedSm_Pmap::handleCurrCfg);
   currCfgIs(pmap_->currCfg());
 }
 
-void TapAggSm::PolicySm::point(const Pelto::Ptr<const PolicyMapConfig>& pmap) {
+void TapAggSm::NestedSm_Pmap::point(const Pelto::Ptr<const PolicyMapConfig>& pmap) {
   unwatchAll();
   pmap_ = pmap;
-  watch(pmap_->currCfg, &PolicySm::handleCurrCfg);
+  watch(pmap_->currCfg, &NestedSm_Pmap::handleCurrCfg);
   handleCurrCfg();
 }
 
 // The new configuration is applied first; then the reactors follow it, resetting what it no longer holds.
-void TapAggSm::PolicySm::handleCurrCfg() {
+void TapAggSm::NestedSm_Pmap::handleCurrCfg() {
   sm_.handlePolicyActionPmap(*pmap_, featureType_);
   currCfgIs(pmap_->currCfg());
 }
 
-void TapAggSm::PolicySm::currCfgIs(const Pelto::Ptr<const PolicyMapSubConfig>& subConfig) {
+void TapAggSm::NestedSm_Pmap::currCfgIs(const Pelto::Ptr<const PolicyMapSubConfig>& subConfig) {
   if (subConfig == currCfg_) {
     return;
   }
@@ -184,7 +184,7 @@ void TapAggSm::PolicySm::currCfgIs(const Pelto::Ptr<const PolicyMapSubConfig>& s
   currCfgReactor_->watch(currCfg_->classAction, [this](const Pelto::String& name) { handleClassAction(name); });
 }
 
-void TapAggSm::PolicySm::handleClassAction(const Pelto::String& className) {
+void TapAggSm::NestedSm_Pmap::handleClassAction(const Pelto::String& className) {
   if (const auto classAction = currCfg_->classAction(className)) {
     classActionIs(classAction);
   } else {
@@ -192,10 +192,10 @@ void TapAggSm::PolicySm::handleClassAction(const Pelto::String& className) {
   }
 }
 
-void TapAggSm::PolicySm::classActionIs(const Pelto::Ptr<const ClassAction>& classAction) {
+void TapAggSm::NestedSm_Pmap::classActionIs(const Pelto::Ptr<const ClassAction>& classAction) {
   const auto existing = classAction_.find(classAction->name());
   if (existing == classAction_.end()) {
-    const auto classSm = std::make_shared<ClassSm>(*this, classAction);
+    const auto classSm = std::make_shared<NestedSm_ClassAction>(*this, classAction);
     classSm->follow(*this);
     classAction_.emplace(classAction->name(), classSm);
   } else if (existing->second->classAction() != classAction) {
@@ -203,13 +203,13 @@ void TapAggSm::PolicySm::classActionIs(const Pelto::Ptr<const ClassAction>& clas
   }
 }
 
-void TapAggSm::PolicySm::classActionDel(const Pelto::String& className) {
+void TapAggSm::NestedSm_Pmap::classActionDel(const Pelto::String& className) {
   if (const auto removed = classAction_.extract(className)) {
     removed.mapped()->retire();
   }
 }
 
-void TapAggSm::PolicySm::retire() {
+void TapAggSm::NestedSm_Pmap::retire() {
   sm_.handlePolicyMapRemove(currCfg_.get(), pmap_->name(), featureType_);
   for (const auto& [name, classSm] : std::exchange(classAction_, {})) {
     classSm->retire();

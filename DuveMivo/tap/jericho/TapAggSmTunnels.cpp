@@ -31,9 +31,9 @@ Nox::AllocatedGroupInfo groupInfo(U32 id, const Pelto::String& name, const Qel::
 }  // namespace
 
 /// Tells its tunnel when the destination of its tap member changes.
-class TapAggSm::TapTunnelSm::TapMemberSm : public Qel::Reactor {
+class TapAggSm::QelTapTunnel::NestedSm_TapMember : public Qel::Reactor {
  public:
-  TapMemberSm(TapTunnelSm& tunnel, const Pelto::Ptr<const TapDestination>& destination) : tunnel_(tunnel) {
+  NestedSm_TapMember(QelTapTunnel& tunnel, const Pelto::Ptr<const TapDestination>& destination) : tunnel_(tunnel) {
     point(destination);
   }
 
@@ -46,46 +46,46 @@ class TapAggSm::TapTunnelSm::TapMemberSm : public Qel::Reactor {
   }
 
  private:
-  TapTunnelSm& tunnel_;
+  QelTapTunnel& tunnel_;
 };
 
-TapAggSm::TapTunnelSm::Hooks TapAggSm::TapTunnelSm::hooks(TapAggSm& sm) {
+TapAggSm::QelTapTunnel::Hooks TapAggSm::QelTapTunnel::hooks(TapAggSm& sm) {
   return {
       .create =
           [&sm](const IntfId&, const Pelto::Ptr<const TunnelIntfConfig>& config) {
-            return std::make_shared<TapTunnelSm>(sm, config);
+            return std::make_shared<QelTapTunnel>(sm, config);
           },
-      .repoint = [](TapTunnelSm& tunnel, const Pelto::Ptr<const TunnelIntfConfig>& config) { tunnel.point(config); },
-      .retire = [](const IntfId&, TapTunnelSm& tunnel) { tunnel.prepareToDie(); },
+      .repoint = [](QelTapTunnel& tunnel, const Pelto::Ptr<const TunnelIntfConfig>& config) { tunnel.point(config); },
+      .retire = [](const IntfId&, QelTapTunnel& tunnel) { tunnel.prepareToDie(); },
   };
 }
 
-TapAggSm::TapTunnelSm::TapTunnelSm(TapAggSm& sm, Pelto::Ptr<const TunnelIntfConfig> config)
+TapAggSm::QelTapTunnel::QelTapTunnel(TapAggSm& sm, Pelto::Ptr<const TunnelIntfConfig> config)
     : sm_(sm), config_(std::move(config)), intf_(config_->intfId()) {
   watchConfig();
   handleInitialized();
 }
 
 // The handlers run before the member reactors follow a change.
-void TapAggSm::TapTunnelSm::watchConfig() {
+void TapAggSm::QelTapTunnel::watchConfig() {
   unwatchAll();
-  watch(config_->tapRawIntf, &TapTunnelSm::handleDefaultIntf);
-  watch(config_->tapGroup, &TapTunnelSm::handleDefaultGroup);
-  watch(config_->tapMemberIntf, &TapTunnelSm::handleTapMember);
-  tapMember_ = std::make_shared<Qel::ReactorPerEntry<IntfId, TapDestination, TapMemberSm>>(*this);
+  watch(config_->tapRawIntf, &QelTapTunnel::handleDefaultIntf);
+  watch(config_->tapGroup, &QelTapTunnel::handleDefaultGroup);
+  watch(config_->tapMemberIntf, &QelTapTunnel::handleTapMember);
+  tapMember_ = std::make_shared<Qel::ReactorPerEntry<IntfId, TapDestination, NestedSm_TapMember>>(*this);
   tapMember_->track(
       config_->tapMemberIntf,
       {
           .create =
               [this](const IntfId&, const Pelto::Ptr<const TapDestination>& destination) {
-                return std::make_shared<TapMemberSm>(*this, destination);
+                return std::make_shared<NestedSm_TapMember>(*this, destination);
               },
-          .repoint = [](TapMemberSm& member,
+          .repoint = [](NestedSm_TapMember& member,
                         const Pelto::Ptr<const TapDestination>& destination) { member.point(destination); },
       });
 }
 
-void TapAggSm::TapTunnelSm::point(const Pelto::Ptr<const TunnelIntfConfig>& config) {
+void TapAggSm::QelTapTunnel::point(const Pelto::Ptr<const TunnelIntfConfig>& config) {
   std::set<IntfId> members;
   for (const auto& [member, destination] : config_->tapMemberIntf) {
     members.insert(member);
@@ -105,12 +105,12 @@ void TapAggSm::TapTunnelSm::point(const Pelto::Ptr<const TunnelIntfConfig>& conf
   }
 }
 
-U32 TapAggSm::TapTunnelSm::tapMemberGroupId(IntfId member) const {
+U32 TapAggSm::QelTapTunnel::tapMemberGroupId(IntfId member) const {
   const auto id = tapMemberGroupId_.find(member);
   return id == tapMemberGroupId_.end() ? 0 : id->second;
 }
 
-void TapAggSm::TapTunnelSm::handleInitialized() {
+void TapAggSm::QelTapTunnel::handleInitialized() {
   TRACE(6, "TapAggSm::QelTapTunnelhandleInitialized intf: {}", intf_);
   if (!sm_.initialized()) {
     TRACE(3, "Parent not yet initialized, returning");
@@ -126,19 +126,19 @@ void TapAggSm::TapTunnelSm::handleInitialized() {
   }
 }
 
-void TapAggSm::TapTunnelSm::handleDefaultIntf(IntfId intf) {
+void TapAggSm::QelTapTunnel::handleDefaultIntf(IntfId intf) {
   TRACE(6, "TapAggSm::QelTapTunnelhandleDefaultIntf {} ( intfId: {} )", intf_, intf);
   handleDefaultGroupOrRawIntf();
 }
 
-void TapAggSm::TapTunnelSm::handleDefaultGroup(const Pelto::String& name) {
+void TapAggSm::QelTapTunnel::handleDefaultGroup(const Pelto::String& name) {
   TRACE(6, "TapAggSm::QelTapTunnelhandleDefaultGroup {} ( group: {} )", intf_, name);
   handleDefaultGroupOrRawIntf();
 }
 
-void TapAggSm::TapTunnelSm::handleTapMember(IntfId member) { handleTapMemberGroupOrRawIntf(member); }
+void TapAggSm::QelTapTunnel::handleTapMember(IntfId member) { handleTapMemberGroupOrRawIntf(member); }
 
-void TapAggSm::TapTunnelSm::handleDefaultGroupOrRawIntf() {
+void TapAggSm::QelTapTunnel::handleDefaultGroupOrRawIntf() {
   TRACE(6, "TapAggSm::QelTapTunnel::handleDefaultGroupOrRawIntf {}", intf_);
   if (config_->tapGroup.empty() && config_->tapRawIntf.empty()) {
     removeTunnelDefaultAssociation();
@@ -157,7 +157,7 @@ void TapAggSm::TapTunnelSm::handleDefaultGroupOrRawIntf() {
 }
 
 // A group that could not be had is not recorded, so that the next reaction asks again.
-void TapAggSm::TapTunnelSm::allocateDefaultGroupId() {
+void TapAggSm::QelTapTunnel::allocateDefaultGroupId() {
   TRACE(6, "TapAggSm::QelTapTunnel::allocateDefaultGroupId defaultTap: {}", intf_);
   defaultGroupId_ = sm_.createTapAggGroup(getDefaultGroupName());
   if (defaultGroupId_ != 0) {
@@ -165,7 +165,7 @@ void TapAggSm::TapTunnelSm::allocateDefaultGroupId() {
   }
 }
 
-void TapAggSm::TapTunnelSm::addTunnelDefaultAssociation() {
+void TapAggSm::QelTapTunnel::addTunnelDefaultAssociation() {
   TRACE(6, "TapAggSm::QelTapTunnel::addTunnelDefaultAssociation {}", intf_);
   if (defaultGroupId_ == 0) {
     TRACE(1, "TapAggSm::addTunnelDefaultAssociation GroupId is 0 -returning");
@@ -175,7 +175,7 @@ void TapAggSm::TapTunnelSm::addTunnelDefaultAssociation() {
   defaultGroupIdAdded_ = true;
 }
 
-void TapAggSm::TapTunnelSm::removeTunnelDefaultAssociation() {
+void TapAggSm::QelTapTunnel::removeTunnelDefaultAssociation() {
   TRACE(6, "TapAggSm::QelTapTunnel::removeTunnelDefaultAssociation {}", intf_);
   if (!defaultGroupIdAdded_) {
     TRACE(4, "TapAggSm::QelTapTunnel::removeTunnelDefaultAssociation no group Id allocated yet");
@@ -188,7 +188,7 @@ void TapAggSm::TapTunnelSm::removeTunnelDefaultAssociation() {
   sm_.scheduleGroupCleanup();
 }
 
-void TapAggSm::TapTunnelSm::handleTapMemberGroupOrRawIntf(IntfId member) {
+void TapAggSm::QelTapTunnel::handleTapMemberGroupOrRawIntf(IntfId member) {
   TRACE(6, "TapAggSm::QelTapTunnel::handleTapMemberGroupOrRawIntf tapMember: {}", member);
   const auto destination = config_->tapMemberIntf(member);
   if (!destination) {
@@ -207,7 +207,7 @@ void TapAggSm::TapTunnelSm::handleTapMemberGroupOrRawIntf(IntfId member) {
   }
 }
 
-void TapAggSm::TapTunnelSm::allocateTapMemberGroupId(IntfId member) {
+void TapAggSm::QelTapTunnel::allocateTapMemberGroupId(IntfId member) {
   TRACE(6, "TapAggSm::QelTapTunnel::allocateTapMemberGroupId tapMember: {}", member);
   const U32 id = sm_.createTapAggGroup(getTapMemberGroupName(member));
   if (id == 0) {
@@ -217,13 +217,13 @@ void TapAggSm::TapTunnelSm::allocateTapMemberGroupId(IntfId member) {
   sm_.helper_.inputs().helperStatus->tapTunnelGroupIdIs(VaveZirUze::GroupId(id), member);
 }
 
-Pelto::String TapAggSm::TapTunnelSm::getDefaultGroupName() const { return "gr_" + intf_.stringValue(); }
+Pelto::String TapAggSm::QelTapTunnel::getDefaultGroupName() const { return "gr_" + intf_.stringValue(); }
 
-Pelto::String TapAggSm::TapTunnelSm::getTapMemberGroupName(IntfId member) const {
+Pelto::String TapAggSm::QelTapTunnel::getTapMemberGroupName(IntfId member) const {
   return "gr_" + intf_.stringValue() + "_" + member.stringValue();
 }
 
-void TapAggSm::TapTunnelSm::addTunnelTapMemberAssociation(IntfId member) {
+void TapAggSm::QelTapTunnel::addTunnelTapMemberAssociation(IntfId member) {
   TRACE(6, "TapAggSm::QelTapTunnel::addTunnelTapMemberAssociation tunnel: {} tapMember: {}", intf_, member);
   const U32 id = tapMemberGroupId(member);
   if (id == 0) {
@@ -234,7 +234,7 @@ void TapAggSm::TapTunnelSm::addTunnelTapMemberAssociation(IntfId member) {
   tapMemberGroupIdAdded_.insert(member);
 }
 
-void TapAggSm::TapTunnelSm::removeTunnelTapMemberAssociation(IntfId member) {
+void TapAggSm::QelTapTunnel::removeTunnelTapMemberAssociation(IntfId member) {
   TRACE(6, "TapAggSm::QelTapTunnel::removeTunnelTapMemberAssociation {} tapMember: {}", intf_, member);
   if (!tapMemberGroupIdAdded_.contains(member)) {
     TRACE(4, "TapAggSm::QelTapTunnel::removeTunnelTapMemberAssociation no group Id allocated yet");
@@ -248,7 +248,7 @@ void TapAggSm::TapTunnelSm::removeTunnelTapMemberAssociation(IntfId member) {
   sm_.scheduleGroupCleanup();
 }
 
-void TapAggSm::TapTunnelSm::prepareToDie() {
+void TapAggSm::QelTapTunnel::prepareToDie() {
   TRACE(6, "TapAggSm::prepareToDie {}", intf_);
   if (!initialized_) {
     return;

@@ -125,6 +125,27 @@ TEST_F(ComponentManagerTest, AGroupKeepsAComponentThatItUsesUnderAnotherType) {
   EXPECT_EQ(manager.findGcComponentFromMcastId(DestinationId(DestinationId::idTypeMulticast, 13)), nullptr);
 }
 
+TEST(ActionSetTest, ACopyIsEqualUntilOneSetDiffers) {
+  ActionSet sets;
+  const auto web = sets.namedActionSetIs("web");
+  web->idTagIs({5, 0});
+  web->memberPort()->intfIs(IntfId("Ethernet1"), true);
+  sets.namedActionSetIs("mail")->memberPort()->intfIs(IntfId("Ethernet2"), true);
+  EXPECT_EQ(sets.namedActionSetIs("web"), web);
+
+  ActionSet copy;
+  copy.namedActionSetIs("stale");
+  copy.copyActionSet(sets);
+  EXPECT_TRUE(copy.equalTo(&sets));
+  EXPECT_EQ(copy.numPorts(), 2);
+  EXPECT_FALSE(copy.equalTo(nullptr));
+  copy.namedActionSetIs("web")->memberPort()->intfIs(IntfId("Ethernet3"), true);
+  EXPECT_FALSE(copy.equalTo(&sets));
+  copy.namedActionSetIs("web")->memberPort()->intfDel(IntfId("Ethernet3"));
+  copy.namedActionSetIs("web")->dot1qStripIs(Bridging::stripInner);
+  EXPECT_FALSE(copy.equalTo(&sets));
+}
+
 TEST(IntfIdListTest, PrintsEveryMemberWithItsSeparator) {
   IntfIdList members;
   EXPECT_EQ(members.toString(), "[ ]");

@@ -181,11 +181,24 @@ TEST_F(McastSmTest, TheHitfulMarkWithdrawsTheRequestsOfTapAggregationOnly) {
 }
 
 TEST_F(McastSmTest, AHitfulRestartKnownAtTheStartWithdrawsEveryRequest) {
+  // The agent that left the requests is gone.
+  groupHelper.reset();
+  mcastSm.reset();
   for (const char* path : {tapRequests, nhgRequests, mirrorRequests}) {
     sw.entity<Multicast::Group::Config>(path)->requestIs(GroupKey{Multicast::Group::McastGroupKind::tapAgg, 3});
   }
   smcd->hitfulRestartIs(true);
-  startMcastSm();
+  {
+    TraceCapture traces("DuveMivoMcastAdvanced/8");
+    startMcastSm();
+    std::vector<std::string> expected;
+    for (int directory = 0; directory < 3; ++directory) {
+      expected.insert(expected.end(), {"  key: (19, 3)", "    ports:", "    requestId: 0", "    featureFlag: 0"});
+    }
+    expected.insert(expected.end(),
+                    {" Status: ", "hwInit Delete all requests from mcastConfigs (hitfulRestart)", " Status: "});
+    EXPECT_EQ(traces.records, expected);
+  }
   for (const char* path : {tapRequests, nhgRequests, mirrorRequests}) {
     EXPECT_TRUE(sw.entity<Multicast::Group::Config>(path)->request.empty()) << path;
   }

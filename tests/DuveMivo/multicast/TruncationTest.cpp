@@ -138,6 +138,22 @@ TEST_F(TruncationTest, AReplayThatStartsOverGivesBackTheProfileThatTheRunBeforeH
   EXPECT_EQ(allocator->usedCount(FapId(0)), 1U);
 }
 
+TEST_F(TruncationTest, WithoutAComponentIdLeftTheGroupWaitsWithoutComponents) {
+  ComponentIdAllocator& ids = *manager().compIdAlloc();
+  while (ids.alloc().valid()) {
+  }
+  const auto group = tapGroupIs(1, eth(5));
+  handleToolGroup(1);
+  EXPECT_TRUE(group->component.empty());
+  EXPECT_TRUE(groupHelper->pendingToolGroup()->tgHas(group));
+  EXPECT_EQ(allocator->usedCount(FapId(0)), 0U);
+
+  ids.free(McastComponentId(9));
+  handleToolGroup(1);
+  EXPECT_EQ(group->component(compTypeEgressTruncation)->componentId(), McastComponentId(9));
+  EXPECT_TRUE(groupHelper->pendingToolGroup()->tg().empty());
+}
+
 TEST_F(TruncationTest, APolicyPortThatIsNoTapPortIsBoundWithoutASnoopProfile) {
   const auto group = toolGroupIs("grivrel%P%C", 9, {eth(6)});
   toolPortIs(eth(6), truncation);

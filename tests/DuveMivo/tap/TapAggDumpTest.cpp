@@ -22,4 +22,21 @@ TEST(TapAggDump, HasNoComponentsAfterTheLastJerichoFapHasLeft) {
   EXPECT_EQ(sw.command("tapagg", ""), "------\n------\n");
 }
 
+TEST(TapAggDump, ListsTheToolGroupsInJerichoMode) {
+  TestSwitch sw("[{name: Fap0, chip: Jericho, ports: Ethernet1-8}]");
+  sw.start(R"(
+    tapagg/cliconfig: {mode: 1}
+    tapagg/hwconfig:
+      toolPort:
+        Ethernet2: {toolGroup: [analysers], truncationSize: 1}
+        Ethernet3: {toolGroup: [analysers]}
+      tapPort: {Ethernet1: {tapGroup: [analysers]}})");
+  sw.wait(1);
+  // The truncating tool port is reached by a snoop copy, the other through the tap port's own group.
+  EXPECT_EQ(sw.command("tapagg", ""),
+            "1;gr_Ethernet1;65535;0;0;1;0;2;0;4096;;Ethernet2,;Ethernet3,;;\n"
+            "------\n"
+            "------\n");
+}
+
 }  // namespace
