@@ -2,7 +2,10 @@
 
 #include "platform/framework/Log.h"
 
-// The agent's syslog messages. Messages.cpp holds their texts; `Qel::log(MESSAGE, arguments...)` raises one.
+// The agent's syslog messages. Messages.cpp holds their texts; `Qel::log(MESSAGE, arguments...)` raises one. The rate
+// limit belongs to the handle, so a source file that raises a message which other files raise too logs through a copy
+// of its own (`static const Qel::LogHandle tcamFull = TCAM_HARDWARE_RESOURCE_FULL;`), and its occurrences do not
+// silence theirs.
 
 namespace Hardware::Duve::Mivo {
 

@@ -191,6 +191,17 @@ TEST_F(MachineTest, AYieldedScanResumesAtTheFirstKeyNotBelowItsBookmark) {
   EXPECT_EQ(sm->events, (Events{"rank a 1", "rank b none", "rank c 3"}));
 }
 
+TEST_F(MachineTest, AMachineDestroyedInItsFirstScanLeavesItsOutputsAlone) {
+  patch(*status, "rank: {a: 1, zz: 9}");
+  alwaysYield();
+  create();
+  ASSERT_TRUE(loop.turn());
+  ASSERT_FALSE(sm->initialScanDone());
+  sm.reset();
+  loop.settle();
+  EXPECT_EQ(status->rank(), (std::map<String, U32>{{"a", 1}, {"zz", 9}}));
+}
+
 TEST_F(MachineTest, AnElementThatLeavesOrIsReplacedReplaysItsDeletion) {
   runToRest();
   const Ptr<Team> old = config->team("c");
