@@ -165,6 +165,8 @@ void TapAggForwardingSm::eventToMcastResponseStream(GroupKey key) {
   TRACE(5, "mcastResponseStream");
   if (!filter(key.kind == tapAggKind, "( key.kind == 19 )") ||
       !filter(mcastStatus_->responseHas(key), "mcastStatus.response[ key ]") ||
+      // The service inserts an answer before it fills it: until then the record keeps what it sends to.
+      !filter(mcastStatus_->response(key)->responseId() != 0, "( mcastStatus.response[ key ].responseId != 0 )") ||
       !filter(GroupId::inRange(key.index), "( key.index < 65536 )")) {
     return;
   }
