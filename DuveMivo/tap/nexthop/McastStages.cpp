@@ -48,6 +48,12 @@ void NexthopGroupDestinationSm::releaseComponentId(const String& sourceName, U16
     flatten("( *maybeRequest ).portVlan", request->portVlan,
             [&](const PortVlan& member) { writeMember(mcastKey, member, false); });
   }
+  // No via of the source is a member any more. What the cache kept would pass for a member of its next request, and
+  // keep a member there that no group of the source gives.
+  if (store_->programmedHwViaCacheHas(sourceName)) {
+    into("programmedHwViaCache[ sourceName ]", sourceName).deleting();
+    store_->programmedHwViaCacheDel(sourceName);
+  }
 }
 
 void NexthopGroupDestinationSm::eventToOyx_pipeline4(const String& sourceName, const NhgListPtr& nhgList) {
