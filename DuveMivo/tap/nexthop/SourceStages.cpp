@@ -141,16 +141,16 @@ void NexthopGroupDestinationSm::writeSource(const PairTexts& texts, const String
               present);
 }
 
-void NexthopGroupDestinationSm::deleteVia(Oyx::Step text, const String& source, const String& nhgName) {
-  writeNested(into(text, source, nhgName), store_->hwViaList, &HwViaList::nhgHwVia, source, Maybe<Via>());
+void NexthopGroupDestinationSm::deleteVia(Oyx::Step target, const String& source, const String& nhgName) {
+  writeNested(into(target, source, nhgName), store_->hwViaList, &HwViaList::nhgHwVia, source, Maybe<Via>());
 }
 
 // The request is rewritten on every update: it stands while any source uses the group. A group that no source uses
 // has no chosen interface either.
-void NexthopGroupDestinationSm::updateRequest(Oyx::Step text, const String& nhgName) {
+void NexthopGroupDestinationSm::updateRequest(Oyx::Step target, const String& nhgName) {
   const bool used = store_->sourceNameListHas(nhgName);
   nexthopGroupRequestOutput_.seenIs(nhgName);
-  into(text, nhgName).write(nhgConfig_->nexthopGroupRequest, used ? std::optional(true) : std::nullopt);
+  into(target, nhgName).write(nhgConfig_->nexthopGroupRequest, used ? std::optional(true) : std::nullopt);
   if (!used && mcastNhgSelection_->chosenIntfHas(nhgName)) {
     chosenIntfOutput_.seenIs(nhgName);
     into("mcastNhgSelection.chosenIntf[ nhgName ]", nhgName).write(mcastNhgSelection_->chosenIntf, std::nullopt);
