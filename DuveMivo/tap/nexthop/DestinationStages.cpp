@@ -14,39 +14,58 @@ using NexthopGroupDestinations = Qel::Entities<Pelto::String, VaveZirUze::Nextho
 void NexthopGroupDestinationSm::eventToOyx_pipeline3(const String& sourceName, const NhgListPtr& nhgList) {
   TRACE(7, "Line 257: merge( oyx_pipeline1 ): sourceName={} nhgList={}", sourceName, nhgList->nexthopGroupName);
   if (const auto componentId = mivoStatus_->sourceComponentIdMap.get(sourceName)) {
-    releaseComponentId(sourceName, *componentId);
+    releaseComponentId(sourceName, *componentId, RequestRelease::announcedIfFound);
   }
   const String nhgName = *nhgList->nexthopGroupName.begin();
   TRACE(7, "Line 278: merge( oyx_pipeline3 ): nhgList={} nhgName={} sourceName={}", nhgList->nexthopGroupName, nhgName,
         sourceName);
-  const auto nexthopIndex = nhgStatus_->nexthopIndex.get(nhgName);
-  if (!nexthopIndex) {
-    TRACE(7, "Line 278: merge( oyx_pipeline12 ): sourceName={}", sourceName);
-    deleteDestination(sourceName);
-  } else if (*nexthopIndex > DestinationId::destDrop) {
-    TRACE(3, "Nexthop index {} of {} is no destination; {} keeps what it has", *nexthopIndex, nhgName, sourceName);
-  } else {
+  if (const auto nexthopIndex = nhgStatus_->nexthopIndex.get(nhgName)) {
     TRACE(7, "Line 278: merge( oyx_pipeline12 ): nhgList={} nhgName={} sourceName={}", nhgList->nexthopGroupName,
           nhgName, sourceName);
-    publish(sourceName, *nhgList, DestinationId(DestinationId::idTypeNexthop, *nexthopIndex));
+    if (*nexthopIndex > DestinationId::destDrop) {
+      TRACE(3, "Nexthop index {} of {} is no destination; {} keeps what it has", *nexthopIndex, nhgName, sourceName);
+    } else {
+      const DestinationId destination(DestinationId::idTypeNexthop, *nexthopIndex);
+      TRACE(7, "Line 281: merge( oyx_pipeline13 ): nhgList={} sourceName={} destination={}", nhgList->nexthopGroupName,
+            sourceName, destination);
+      publish(sourceName, *nhgList, destination, Publication::singleGroup);
+    }
+  } else {
+    TRACE(7, "Line 278: merge( oyx_pipeline12 ): sourceName={}", sourceName);
+    deleteDestination(sourceName);
   }
+  eventToOyx_pipeline11();
+}
+
+// A single group has no multicast group: the empty key goes through the multicast stages, which drop it.
+void NexthopGroupDestinationSm::eventToOyx_pipeline11() {
+  TRACE(7, "Line 311: merge( oyx_pipeline3 ):");
+  eventToOyx_pipeline2({});
+  eventToMcastStream({});
 }
 
 // Only a change of the destination or of the flag makes a new version, and the version is written last, so that a
 // reader who follows it reads a whole entry.
 void NexthopGroupDestinationSm::publish(const String& sourceName, const NexthopGroupList& nhgList,
-                                        DestinationId destination) {
+                                        DestinationId destination, Publication path) {
   const bool tap = isTapPort(sourceName);
+  const bool multicast = path == Publication::multicast;
   (tap ? tapDestinationOutput_ : policyDestinationOutput_).seenIs(sourceName);
   NexthopGroupDestinations& destinations =
       tap ? mivoStatus_->tapNexthopGroupDestination : mivoStatus_->policyNexthopGroupDestination;
-  into(tap ? "mivoStatus.tapNexthopGroupDestination[ sourceName ]"
-           : "mivoStatus.policyNexthopGroupDestination[ sourceName ]",
-       sourceName)
-      .inserting(sourceName);
+  const char* tapTarget = multicast ? "mivoStatus.tapNexthopGroupDestination[ ( *sourceName ) ]"
+                                    : "mivoStatus.tapNexthopGroupDestination[ sourceName ]";
+  const char* policyTarget = multicast ? "mivoStatus.policyNexthopGroupDestination[ ( *sourceName ) ]"
+                                       : "mivoStatus.policyNexthopGroupDestination[ sourceName ]";
+  into(tap ? tapTarget : policyTarget, sourceName).inserting(sourceName);
   const auto nhgDestination = destinations.is(sourceName);
-  TRACE(7, "Line 281: merge( oyx_pipeline15, oyx_pipeline16 ): nhgList={} destination={}", nhgList.nexthopGroupName,
-        destination);
+  if (multicast) {
+    TRACE(7, "Line 401: merge( oyx_pipeline18, oyx_pipeline19 ): maybeDestination={} sourceName={} destination={}",
+          nhgDestination != nullptr, sourceName, destination);
+  } else {
+    TRACE(7, "Line 281: merge( oyx_pipeline15, oyx_pipeline16 ): maybeDestination={} nhgList={} destination={}",
+          nhgDestination != nullptr, nhgList.nexthopGroupName, destination);
+  }
   const bool mvgre = helper_->hasMvGreNexthopGroup(nhgList);
   if (nhgDestination->destination() == destination && nhgDestination->mvgre() == mvgre) {
     return;
@@ -113,11 +132,12 @@ void NexthopGroupDestinationSm::eventToMcastStream(GroupKey mcastKey) {
           source);
     return;
   }
-  TRACE(7, "Line 401: merge( mcastStream ): sourceName={} multicastId={}", source, response->multicastId());
+  const DestinationId destination(DestinationId::idTypeMulticast, response->multicastId());
+  TRACE(7, "Line 401: merge( mcastStream ): sourceName={} destination={}", source, destination);
   // A source that holds an id has its list of groups: the id goes in the step that makes the list shorter than two.
   const auto nhgList = store_->nexthopGroupList(source);
-  publish(source, nhgList ? *nhgList : *std::make_shared<const NexthopGroupList>(),
-          DestinationId(DestinationId::idTypeMulticast, response->multicastId()));
+  publish(source, nhgList ? *nhgList : *std::make_shared<const NexthopGroupList>(), destination,
+          Publication::multicast);
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -22,8 +22,9 @@ void NexthopGroupDestinationSm::eventToOyx_pipeline0(const String& sourceName) {
   into("mivoStatus.tapNexthopGroupDestination[ sourceName ]", sourceName).deleting();
   mivoStatus_->tapNexthopGroupDestinationDel(sourceName);
   if (const auto componentId = mivoStatus_->sourceComponentIdMap.get(sourceName)) {
-    releaseComponentId(sourceName, *componentId);
+    releaseComponentId(sourceName, *componentId, RequestRelease::announced);
   }
+  eventToOyx_pipeline2({});
 }
 
 void NexthopGroupDestinationSm::eventToOyx_pipeline1(const String& sourceName) {
@@ -34,7 +35,7 @@ void NexthopGroupDestinationSm::eventToOyx_pipeline1(const String& sourceName) {
 }
 
 // The id is given back before any member goes, and the request goes with its last member.
-void NexthopGroupDestinationSm::releaseComponentId(const String& sourceName, U16 componentId) {
+void NexthopGroupDestinationSm::releaseComponentId(const String& sourceName, U16 componentId, RequestRelease release) {
   into("sourceNameForComponent[ ( *componentId ) ]", componentId).write(store_->sourceNameForComponent, std::nullopt);
   componentIdOutput_.seenIs(sourceName);
   into("mivoStatus.sourceComponentIdMap[ sourceName ]", sourceName)
@@ -42,11 +43,22 @@ void NexthopGroupDestinationSm::releaseComponentId(const String& sourceName, U16
   into("allocator.freeGroupBitmap[ ( *componentId ) ]", componentId).inserting(true);
   allocator_->freeGroupBitmapIs(componentId, true);
   const GroupKey mcastKey = mcastKeyOf(componentId);
-  TRACE(5, "Removing mcast request for source:{}", sourceName);
   const auto request = mcastConfig_->request(mcastKey);
+  if (release == RequestRelease::announced) {
+    TRACE(5, "Removing mcast request for source:{}", sourceName);
+  }
   if (filter(request != nullptr, "maybeRequest")) {
+    if (release == RequestRelease::announcedIfFound) {
+      TRACE(5, "Removing mcast request for source:{}", sourceName);
+    }
     flatten("( *maybeRequest ).portVlan", request->portVlan,
             [&](const PortVlan& member) { writeMember(mcastKey, member, false); });
+  }
+  // No via of the source is a member any more. What the cache kept would pass for a member of its next request, and
+  // keep a member there that no group of the source gives.
+  if (store_->programmedHwViaCacheHas(sourceName)) {
+    into("programmedHwViaCache[ sourceName ]", sourceName).deleting();
+    store_->programmedHwViaCacheDel(sourceName);
   }
 }
 
@@ -120,6 +132,11 @@ void NexthopGroupDestinationSm::eventToOyx_pipeline8(const String& sourceName, c
     eventToOyx_pipeline10(hwViaUpdated, mcastKey);
   });
   // The answer is published again even when no member is new, as after a restart.
+  eventToOyx_pipeline2(mcastKey);
+}
+
+void NexthopGroupDestinationSm::eventToOyx_pipeline2(GroupKey mcastKey) {
+  TRACE(7, "Line 237: merge( oyx_pipeline0, oyx_pipeline10, oyx_pipeline11 ): mcastKey={}", mcastKey);
   eventToMcastStream(mcastKey);
 }
 

@@ -48,6 +48,8 @@ class NexthopGroupDestinationSm : public Oyx::Machine {
 
   NexthopGroupDestinationSm(const Inputs& inputs, const Oyx::SmControl& duvoControl);
 
+  struct PairTexts;
+
   /// For the show dump: the groups of each source, and the via chosen for each.
   Pelto::Ptr<const NexthopGroupLocalStore> localAttrStore() const { return store_; }
 
@@ -72,9 +74,12 @@ class NexthopGroupDestinationSm : public Oyx::Machine {
   void eventToUpdatePolicyStream(const String& pmapCmapName,
                                  const Pelto::Ptr<const TapAgg::TapAggInternalNexthopGroupMap>& nhgAction);
   /// The three local lists, and the request for the group.
-  void writePair(const String& source, const String& nhgName, bool present);
-  void deleteVia(const String& source, const String& nhgName);
-  void updateRequest(const String& nhgName);
+  void addPair(const PairTexts& texts, const String& source, const String& nhgName);
+  void removePair(const PairTexts& texts, const String& source, const String& nhgName);
+  void writeGroup(const PairTexts& texts, const String& source, const String& nhgName, bool present);
+  void writeSource(const PairTexts& texts, const String& source, const String& nhgName, bool present);
+  void deleteVia(Oyx::Step target, const String& source, const String& nhgName);
+  void updateRequest(Oyx::Step target, const String& nhgName);
 
   // Vias and destination requests (ViaStages.cpp).
   void eventToSourceNhgConfigStream(const String& nhgName, const String& sourceName, bool added);
@@ -92,7 +97,10 @@ class NexthopGroupDestinationSm : public Oyx::Machine {
 
   // A source with one group, and the publication of every destination (DestinationStages.cpp).
   void eventToOyx_pipeline3(const String& sourceName, const NhgListPtr& nhgList);
-  void publish(const String& sourceName, const NexthopGroupList& nhgList, DestinationId destination);
+  void eventToOyx_pipeline11();
+  /// Each path traces the entry as it names it.
+  enum class Publication : U8 { singleGroup, multicast };
+  void publish(const String& sourceName, const NexthopGroupList& nhgList, DestinationId destination, Publication path);
   void deleteDestination(const String& sourceName);
   /// Only a destination that is a multicast group.
   void deleteMulticastDestination(const String& sourceName);
@@ -105,7 +113,10 @@ class NexthopGroupDestinationSm : public Oyx::Machine {
   void eventToOyx_pipeline7(U16 componentId, const String& sourceName, const NhgListPtr& nhgList);
   void eventToOyx_pipeline8(const String& sourceName, const NhgListPtr& nhgList, GroupKey mcastKey);
   void eventToOyx_pipeline10(bool hwViaUpdated, GroupKey mcastKey);
-  void releaseComponentId(const String& sourceName, U16 componentId);
+  void eventToOyx_pipeline2(GroupKey mcastKey);
+  /// Whether the removal of the request is traced whatever it finds, or only when the request is there.
+  enum class RequestRelease : U8 { announced, announcedIfFound };
+  void releaseComponentId(const String& sourceName, U16 componentId, RequestRelease release);
   void writeMember(GroupKey mcastKey, const PortVlan& member, bool present);
   void eventToMcastResponseStream(GroupKey mcastKey);
   void eventToMcastStream(GroupKey mcastKey);

@@ -23,12 +23,42 @@ void writeNested(const Oyx::Into<Pelto::String, Member>& step, Qel::Entities<Pel
 
 }  // namespace
 
+/// How the writes of one pair of source and group are traced: each stream names the two as it calls them.
+struct NexthopGroupDestinationSm::PairTexts {
+  Oyx::Step groups;
+  Oyx::Step sources;
+  Oyx::Step via;
+  Oyx::Step request;
+};
+
+namespace {
+
+const NexthopGroupDestinationSm::PairTexts tapTexts{
+    "nexthopGroupList[ intfName ].nexthopGroupName[ nhgName ]", "sourceNameList[ nhgName ].sourceName[ intfName ]",
+    "hwViaList[ intfName ].nhgHwVia[ nhgName ]", "nhgConfig.nexthopGroupRequest[ nhgName ]"};
+const NexthopGroupDestinationSm::PairTexts tapSweepTexts{
+    "nexthopGroupList[ intfName ].nexthopGroupName[ nhg ]", "sourceNameList[ nhg ].sourceName[ intfName ]",
+    "hwViaList[ intfName ].nhgHwVia[ nhg ]", "nhgConfig.nexthopGroupRequest[ nhg ]"};
+const NexthopGroupDestinationSm::PairTexts policyTexts{"nexthopGroupList[ pmapCmapName ].nexthopGroupName[ nhgName ]",
+                                                       "sourceNameList[ nhgName ].sourceName[ pmapCmapName ]",
+                                                       "hwViaList[ pmapCmapName ].nhgHwVia[ nhgName ]",
+                                                       "nhgConfig.nexthopGroupRequest[ nhgName ]"};
+
+}  // namespace
+
 void NexthopGroupDestinationSm::eventToTapStream(IntfId intfId, const String& nhgName, const Maybe<bool>& active) {
   TRACE(7, "tapStream = from( tapAggHwConfig.tapPort[].tapNexthopGroup[] ): intfId={} nhgName={} active={}", intfId,
         nhgName, active);
   const String intfName = intfId.stringValue();
   // A group whose flag is false is used all the same: only the entry counts.
-  writePair(intfName, nhgName, active.has_value());
+  if (active) {
+    addPair(tapTexts, intfName, nhgName);
+  } else {
+    writeGroup(tapTexts, intfName, nhgName, false);
+    writeSource(tapTexts, intfName, nhgName, false);
+    updateRequest(tapTexts.request, nhgName);
+    deleteVia(tapTexts.via, intfName, nhgName);
+  }
 
   const auto nhgList = store_->nexthopGroupList(intfName);
   if (!filter(nhgList != nullptr, "nhgList")) {
@@ -39,7 +69,7 @@ void NexthopGroupDestinationSm::eventToTapStream(IntfId intfId, const String& nh
     if (filter(!port || !port->tapNexthopGroup.has(nhg),
                "( ( !tapAggHwConfig.tapPort[ intfId ] ) || ( !( *tapAggHwConfig.tapPort[ intfId ] ).tapNexthopGroup[ "
                "nhg ] ) )")) {
-      writePair(intfName, nhg, false);
+      removePair(tapSweepTexts, intfName, nhg);
     }
   });
 }
@@ -52,12 +82,18 @@ void NexthopGroupDestinationSm::eventToPolicyStream(
         "{{ kickTime }} ): pmapCmapName={} nhgAction={}",
         pmapCmapName, nhgAction != nullptr);
   if (nhgAction) {
-    flatten("( *nhgAction ).nexthopGroup", nhgAction->nexthopGroup,
-            [&](const String& nhgName) { writePair(pmapCmapName, nhgName, nhgAction->nexthopGroup(nhgName)); });
+    // A group whose flag turns false goes with its via, as every other removal takes it.
+    flatten("( *nhgAction ).nexthopGroup", nhgAction->nexthopGroup, [&](const String& nhgName) {
+      nhgAction->nexthopGroup(nhgName) ? addPair(policyTexts, pmapCmapName, nhgName)
+                                       : removePair(policyTexts, pmapCmapName, nhgName);
+    });
   } else if (const auto nhgList = store_->nexthopGroupList(pmapCmapName); filter(nhgList != nullptr, "nhgList")) {
     flatten("( *nhgList ).nexthopGroupName", nhgList->nexthopGroupName, [&](const String& nhgName) {
+      writeGroup(policyTexts, pmapCmapName, nhgName, false);
       TRACE(3, "Removed {} for {} from hwViaList", nhgName, pmapCmapName);
-      writePair(pmapCmapName, nhgName, false);
+      deleteVia(policyTexts.via, pmapCmapName, nhgName);
+      writeSource(policyTexts, pmapCmapName, nhgName, false);
+      updateRequest(policyTexts.request, nhgName);
     });
   }
   eventToUpdatePolicyStream(pmapCmapName, nhgAction);
@@ -74,36 +110,47 @@ void NexthopGroupDestinationSm::eventToUpdatePolicyStream(
   flatten("( *nhgList ).nexthopGroupName", nhgList->nexthopGroupName, [&](const String& nhgName) {
     if (filter(nhgAction && !nhgAction->nexthopGroup.has(nhgName),
                "( nhgAction && ( !( *nhgAction ).nexthopGroup[ nhgName ] ) )")) {
-      writePair(pmapCmapName, nhgName, false);
+      removePair(policyTexts, pmapCmapName, nhgName);
     }
   });
 }
 
-// The group list first, then the source list, then the via: each write is an event of its own for the stages after.
-// A pair that goes takes its via with it, also when a policy class sets the group's flag to false.
-void NexthopGroupDestinationSm::writePair(const String& source, const String& nhgName, bool present) {
-  writeNested(into("nexthopGroupList[ sourceName ].nexthopGroupName[ nhgName ]", source, nhgName),
-              store_->nexthopGroupList, &NexthopGroupList::nexthopGroupName, source, present);
-  writeNested(into("sourceNameList[ nhgName ].sourceName[ sourceName ]", nhgName, source), store_->sourceNameList,
-              &SourceNameList::sourceName, nhgName, present);
-  if (!present) {
-    deleteVia(source, nhgName);
-  }
-  updateRequest(nhgName);
+// Each write is an event of its own for the stages after, so the order of the writes is the order of what follows.
+void NexthopGroupDestinationSm::addPair(const PairTexts& texts, const String& source, const String& nhgName) {
+  writeGroup(texts, source, nhgName, true);
+  writeSource(texts, source, nhgName, true);
+  updateRequest(texts.request, nhgName);
 }
 
-void NexthopGroupDestinationSm::deleteVia(const String& source, const String& nhgName) {
-  writeNested(into("hwViaList[ sourceName ].nhgHwVia[ nhgName ]", source, nhgName), store_->hwViaList,
-              &HwViaList::nhgHwVia, source, Maybe<Via>());
+void NexthopGroupDestinationSm::removePair(const PairTexts& texts, const String& source, const String& nhgName) {
+  writeGroup(texts, source, nhgName, false);
+  writeSource(texts, source, nhgName, false);
+  deleteVia(texts.via, source, nhgName);
+  updateRequest(texts.request, nhgName);
+}
+
+void NexthopGroupDestinationSm::writeGroup(const PairTexts& texts, const String& source, const String& nhgName,
+                                           bool present) {
+  writeNested(into(texts.groups, source, nhgName), store_->nexthopGroupList, &NexthopGroupList::nexthopGroupName,
+              source, present);
+}
+
+void NexthopGroupDestinationSm::writeSource(const PairTexts& texts, const String& source, const String& nhgName,
+                                            bool present) {
+  writeNested(into(texts.sources, nhgName, source), store_->sourceNameList, &SourceNameList::sourceName, nhgName,
+              present);
+}
+
+void NexthopGroupDestinationSm::deleteVia(Oyx::Step target, const String& source, const String& nhgName) {
+  writeNested(into(target, source, nhgName), store_->hwViaList, &HwViaList::nhgHwVia, source, Maybe<Via>());
 }
 
 // The request is rewritten on every update: it stands while any source uses the group. A group that no source uses
 // has no chosen interface either.
-void NexthopGroupDestinationSm::updateRequest(const String& nhgName) {
+void NexthopGroupDestinationSm::updateRequest(Oyx::Step target, const String& nhgName) {
   const bool used = store_->sourceNameListHas(nhgName);
   nexthopGroupRequestOutput_.seenIs(nhgName);
-  into("nhgConfig.nexthopGroupRequest[ nhgName ]", nhgName)
-      .write(nhgConfig_->nexthopGroupRequest, used ? std::optional(true) : std::nullopt);
+  into(target, nhgName).write(nhgConfig_->nexthopGroupRequest, used ? std::optional(true) : std::nullopt);
   if (!used && mcastNhgSelection_->chosenIntfHas(nhgName)) {
     chosenIntfOutput_.seenIs(nhgName);
     into("mcastNhgSelection.chosenIntf[ nhgName ]", nhgName).write(mcastNhgSelection_->chosenIntf, std::nullopt);

@@ -56,11 +56,11 @@ void NexthopGroupDestinationSm::eventToNhgViaWriteStream(const String& nhgName, 
   TRACE(7, "nhgViaWriteStream = merge( sourceNhgConfigStream, nhgViaStream ): nhgName={} nhgHwVia={} sourceName={}",
         nhgName, nhgHwVia, sourceName);
   // A group without a via offers its sources none.
-  const auto step = into("hwViaList[ sourceName ].nhgHwVia[ nhgName ]", sourceName, nhgName);
+  const Oyx::Step target = "hwViaList[ sourceName ].nhgHwVia[ nhgName ]";
   if (nhgHwVia != Via()) {
-    step.write(store_->hwViaListIs(sourceName)->nhgHwVia, nhgHwVia);
+    into(target, sourceName, nhgName).write(store_->hwViaListIs(sourceName)->nhgHwVia, nhgHwVia);
   } else {
-    deleteVia(sourceName, nhgName);
+    deleteVia(target, sourceName, nhgName);
   }
   // The check only tells; the group is used whatever its type.
   const String unsupported = helper_->isSupportedNexthopGroupType(nhgName, sourceName);
