@@ -109,7 +109,10 @@ class SequenceMaker {
         " tapagg/cliconfig: {mode: 0}}}");
     steps.push_back("{wait: 15}");
     std::string expectation =
-        "{expect: {hardware/duve/mivo: {active: false, destination: null}, sim/multicast: {group: null},"
+        "{expect: {hardware/duve/mivo: {active: false, destination: null, recircPortMap: null, toolPortToOutLifMap: "
+        "null},"
+        " sim/multicast: {group: null},"
+        " hardware/duve/system/recirc/duveMivoRequest: {client: {tap-aggregation: {request: null}}},"
         " hardware/duve/tunnel/tapagg: {groupIdOutlifMap: null}";
     for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
       if (kind_.chips[fap] != "Jericho") {
@@ -122,8 +125,8 @@ class SequenceMaker {
 
  private:
   static inline const std::string healthy = "{hold: false, fail: false, capacity: null}";
-  static inline const std::vector<std::string> peers{"sim/multicast", "sim/outlif", "sim/tcamService",
-                                                     "sim/nexthopGroup"};
+  static inline const std::vector<std::string> peers{"sim/multicast",    "sim/outlif",         "sim/tcamService",
+                                                     "sim/nexthopGroup", "sim/egressResource", "sim/recirc"};
 
   std::size_t below(std::size_t bound) { return random_() % bound; }
   bool coin() { return below(2) == 1; }
