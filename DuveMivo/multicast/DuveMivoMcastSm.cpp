@@ -327,12 +327,19 @@ void DuveMivoMcastSm::updateTapAggGroupDestination(U32 groupId) {
   TRACE(5, "DuveMivoMcastSm::updateTapAggGroupDestination group: {}", groupId);
   const Pelto::Ptr<ToolGroup> tg = in_.helperStatus->toolGroup(VaveZirUze::GroupId(groupId));
   QEL_ASSERT(tg, "Tool Group is missing.");
-  if (isFapTypeSupported(*in_.smcd->duveSystemStatus(), fapTypeJericho2)) {
+  const bool jericho2 = isFapTypeSupported(*in_.smcd->duveSystemStatus(), fapTypeJericho2);
+  if (jericho2) {
     QEL_ASSERT(translationHelper_);
     translationHelper_->writeOutDestinationProfile(tg);
   }
   for (const auto& [type, comp] : tg->component()) {
     updateCompDestination(comp);
+  }
+  // Otherwise only an answer publishes a group. One that has taken components whose answers are in gets none while
+  // their requests wait for the audit, and its tap ports would meanwhile send to the multicast groups that it left.
+  const auto answered = [](const auto& entry) { return entry.second->mcastGroupId().valid(); };
+  if (!jericho2 && translationHelper_ && !tg->component().empty() && std::ranges::all_of(tg->component(), answered)) {
+    translationHelper_->writeOutDestinationProfile(tg);
   }
 }
 

@@ -376,6 +376,8 @@ void TapAggGroupComponentHelper::handlersCommonPostlude() {
       TRACE(5, "handlersCommonPostlude: Removing MivoStatus destination for group {}, ID {}", group->name(),
             group->groupId());
       smcd_->status()->destinationDel(group->groupId());
+      // Its tap ports would go on sending to the multicast groups of its old components, whose ids come free.
+      smcd_->status()->portBindingListDel(group->groupId());
     }
   }
   mcastSm_->alreadyRequestedComponentDelAll();

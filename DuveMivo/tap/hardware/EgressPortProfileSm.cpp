@@ -98,16 +98,20 @@ void EgressPortProfileSm::handleFapChange(FapId fap, bool added) {
   in_.egressPerPortTableFwdCode->removeEntriesForFap(fap);
 }
 
-// The ports are programmed `normal_` first, and then their entries go: what another owner writes stays.
+// The ports are programmed `normal_` first, and then their entries go: what another owner writes stays. A Jericho3 port
+// has an entry in each table, and programming it writes both, so no table is emptied before both are programmed.
 void EgressPortProfileSm::doCleanup() {
   TRACE(0, "EgressPortProfileSm::doCleanup at {}", in_.duveMivoStatus->doCleanup());
   cleanupInProgress_ = true;
-  for (SwTable* table : {in_.egressPerPortTableFwdPrp.get(), in_.egressPerPortTableFwdCode.get()}) {
+  const auto tables = {in_.egressPerPortTableFwdPrp.get(), in_.egressPerPortTableFwdCode.get()};
+  for (SwTable* table : tables) {
     for (const EntryKey& key : table->entry.keys()) {
       if (table->entryHas(key)) {
         updatePortProfile(intfOf(key), Item::normal_);
       }
     }
+  }
+  for (SwTable* table : tables) {
     while (!table->entry.empty()) {
       const FapId fap = table->entry.begin()->first.fapId;
       TRACE(0, "EgressPortProfileSm::doCleanup Removing entries for FAP {}", fap);
