@@ -163,11 +163,14 @@ void TapAggGroupComponentHelper::handleToolGroupInternal(VaveZirUze::GroupId gro
   TRACE(9, "handleToolGroupInternal Update regular/ingressTruncation comp phase");
   const bool egressTruncation = !groupFaps.fap.empty() && !truncated.intf.empty();
   bool needsNotEgressTruncation = false;
+  // Set when a type that was given members is left without a component: no component id was free for it.
+  bool refused = false;
   if (egressTruncation) {
     needsNotEgressTruncation = !others.intf.empty();
     compManager_->unsetCompForGroup(*group, compTypeRegular);
   } else if (!tapPorts->intf.empty() || tunnel) {
     compManager_->setOrUpdateCompForGroup(*group, compTypeRegular, *members, group->idTag(), group->dot1qStrip());
+    refused = !members->intf.empty() && !group->component(compTypeRegular);
   } else {
     compManager_->unsetCompForGroup(*group, compTypeRegular);
   }
@@ -182,6 +185,8 @@ void TapAggGroupComponentHelper::handleToolGroupInternal(VaveZirUze::GroupId gro
     if (const Pelto::Ptr<ToolGroupComponent> comp = group->component(compTypeEgressTruncation)) {
       comp->removeToolGroupTmTruncationInternal(groupId, compTypeEgressTruncation, &groupFaps);
       snoopOutcome = generateCommonSnoopProfileInternal(*comp);
+    } else {
+      refused = true;
     }
   } else {
     TRACE(9, "handleToolGroupInternal We don't have egress truncation");
@@ -195,6 +200,7 @@ void TapAggGroupComponentHelper::handleToolGroupInternal(VaveZirUze::GroupId gro
     TRACE(9, "handleToolGroupInternal We have some non-egress truncated ports");
     compManager_->setOrUpdateCompForGroup(*group, compTypeNotEgressTruncation, others, group->idTag(),
                                           group->dot1qStrip());
+    refused = refused || !group->component(compTypeNotEgressTruncation);
   } else {
     TRACE(9,
           "handleToolGroupInternal We either don't use egress truncation or don't have any non-egress truncated ports");
@@ -202,7 +208,7 @@ void TapAggGroupComponentHelper::handleToolGroupInternal(VaveZirUze::GroupId gro
   }
 
   dirtyToolGroupIs(group, true);
-  const bool unserved = !members->intf.empty() && group->component.empty();
+  const bool unserved = refused || (!members->intf.empty() && group->component.empty());
   if (snoopOutcome && !unserved) {
     TRACE(9, "handleToolGroupInternal All snoop profile allocations went fine");
     pendingToolGroup_->tgDel(group);

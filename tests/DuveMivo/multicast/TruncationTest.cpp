@@ -154,6 +154,26 @@ TEST_F(TruncationTest, WithoutAComponentIdLeftTheGroupWaitsWithoutComponents) {
   EXPECT_TRUE(groupHelper->pendingToolGroup()->tg().empty());
 }
 
+TEST_F(TruncationTest, AGroupThatGetsOnlySomeOfItsComponentsWaitsToo) {
+  // Group 2 holds the component that group 1's port without truncation can share.
+  const auto other = tapGroupIs(2, eth(6), 0);
+  handleToolGroup(2);
+  ComponentIdAllocator& ids = *manager().compIdAlloc();
+  while (ids.alloc().valid()) {
+  }
+  const auto group = tapGroupIs(1, eth(5));
+  group->toolPortIs(eth(6), true);
+  handleToolGroup(1);
+  EXPECT_EQ(group->component(compTypeNotEgressTruncation), other->component(compTypeRegular));
+  EXPECT_FALSE(group->component(compTypeEgressTruncation));
+  EXPECT_TRUE(groupHelper->pendingToolGroup()->tgHas(group));
+
+  ids.free(McastComponentId(9));
+  handleToolGroup(1);
+  EXPECT_EQ(group->component(compTypeEgressTruncation)->componentId(), McastComponentId(9));
+  EXPECT_TRUE(groupHelper->pendingToolGroup()->tg().empty());
+}
+
 TEST_F(TruncationTest, APolicyPortThatIsNoTapPortIsBoundWithoutASnoopProfile) {
   const auto group = toolGroupIs("grivrel%P%C", 9, {eth(6)});
   toolPortIs(eth(6), truncation);
