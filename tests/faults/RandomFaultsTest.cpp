@@ -97,8 +97,13 @@ class SequenceMaker {
                                     kind_.chips[fap], fapPorts(fap)));
       }
     }
-    steps.push_back("{patch: {sim/multicast: " + healthy + ", sim/outlif: " + healthy +
-                    ", sim/tcamService: " + healthy + ", sim/coprocessor: {hold: false, attached: true}}}");
+    // Every service that a sequence may hold, fail or fill is healthy again: one that still holds its answers keeps
+    // what it last gave, a recirculation grant say.
+    std::string heal = "{patch: {";
+    for (const std::string& peer : peers) {
+      heal += peer + ": " + healthy + ", ";
+    }
+    steps.push_back(heal + "sim/coprocessor: {hold: false, attached: true}}}");
     steps.push_back(
         "{patch: {tapagg/hwconfig: {tapPort: null, toolPort: null}, tapagg/intfconfig: {intf: null},"
         " trafficPolicies/intf/input/ivrel: {intf: null},"
@@ -372,18 +377,21 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
 
 void PrintTo(const SwitchKind& kind, std::ostream* out) { *out << kind.name; }
 
-/// The shortest sequence that still fails which leaving out single steps of `steps`, a failing one, can give.
-std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string> steps) {
+/// The shortest sequence that still fails which leaving out single steps of `steps`, a failing one, can give. Its last
+/// `kept` steps, those of the ending that it reached, stay: without them it would fail only for want of the ending.
+std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string> steps, std::size_t kept) {
   for (bool shorter = true; shorter;) {
     shorter = false;
-    for (std::size_t i = steps.size(); i-- > 0;) {
+    for (std::size_t i = steps.size() - kept; i-- > 0;) {
       std::vector<std::string> candidate = steps;
       candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(i));
       const Outcome outcome = playApart(kind, candidate, true);
       if (!outcome.passed) {
+        const std::size_t firstKept = candidate.size() - kept;
         candidate.resize(outcome.stepsBegun);
+        kept = candidate.size() > firstKept ? candidate.size() - firstKept : 0;
         steps = std::move(candidate);
-        i = std::min(i, steps.size());
+        i = std::min(i, steps.size() - kept);
         shorter = true;
       }
     }
@@ -408,8 +416,10 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
     const Outcome outcome = playApart(kind, steps);
     programmed += outcome.programmed;
     if (!outcome.passed) {
+      const std::size_t firstOfEnding = steps.size() - ending.size();
       steps.resize(outcome.stepsBegun);
-      steps = shrink(kind, std::move(steps));
+      const std::size_t reached = steps.size() > firstOfEnding ? steps.size() - firstOfEnding : 0;
+      steps = shrink(kind, std::move(steps), reached);
       // Once more, to say what fails.
       playApart(kind, steps);
       ADD_FAILURE() << "this sequence fails at its last step:\n" << scenarioText(kind, seed, steps);
