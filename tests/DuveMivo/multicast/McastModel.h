@@ -16,6 +16,22 @@
 
 namespace Hardware::Duve::Mivo {
 
+/// What the TAP utilities read, from a test's switch.
+inline TapAggUtils::Inputs utilsInputsOf(TestSwitch& sw, Pelto::Ptr<DuveMivoCommonData> smcd,
+                                         Pelto::Ptr<const PolicyMap::IntfConfig> policyBindings = nullptr,
+                                         Pelto::Ptr<const PolicyMap::IntfConfig> trafficPolicyBindings = nullptr) {
+  return {
+      .smcd = std::move(smcd),
+      .tapAggCliConfig = sw.entity<TapAgg::CliConfig>("tapagg/cliconfig"),
+      .tapAggIntfConfig = std::move(policyBindings),
+      .tapAggIvrelIntfConfig = std::move(trafficPolicyBindings),
+      .tapAggPmapTypeConfig = sw.entity<TapAgg::PmapConfig>("tapagg/pmapconfig")->pmapType(),
+      .tapAggIvrelPmapTypeConfig =
+          sw.entity<TrafficPolicy::TrafficPolicyConfig>("trafficPolicies/input/cli")->pmapType(),
+      .tapAggPmapGroupConfigDir = sw.entity<Qel::Dir>("tapagg/pmapgroupconfig"),
+  };
+}
+
 /// The multicast components of a switch in Jericho mode, made by hand where TAP aggregation would make them, with the
 /// switch's multicast-group service behind them. Two FAPs: Ethernet1-4 on FAP 0, Ethernet5-8 on FAP 1, system ports
 /// from 256 in that order.
@@ -102,16 +118,8 @@ class McastTest : public testing::Test {
   const Pelto::Ptr<SnoopProfileAllocator> allocator = std::make_shared<SnoopProfileAllocator>(3);
   Pelto::Ptr<TapAggHelperStatus> helperStatus = std::make_shared<TapAggHelperStatus>();
   const Pelto::Ptr<Ruk::TimerWheel> timerWheel = std::make_shared<Ruk::TimerWheel>(nullptr, 10, 1024, true, 16);
-  const Pelto::Ptr<TapAggUtils> utils = std::make_shared<TapAggUtils>(TapAggUtils::Inputs{
-      .smcd = smcd,
-      .tapAggCliConfig = sw.entity<TapAgg::CliConfig>("tapagg/cliconfig"),
-      .tapAggIntfConfig = policyBindings,
-      .tapAggIvrelIntfConfig = trafficPolicyBindings,
-      .tapAggPmapTypeConfig = sw.entity<TapAgg::PmapConfig>("tapagg/pmapconfig")->pmapType(),
-      .tapAggIvrelPmapTypeConfig =
-          sw.entity<TrafficPolicy::TrafficPolicyConfig>("trafficPolicies/input/cli")->pmapType(),
-      .tapAggPmapGroupConfigDir = sw.entity<Qel::Dir>("tapagg/pmapgroupconfig"),
-  });
+  const Pelto::Ptr<TapAggUtils> utils =
+      std::make_shared<TapAggUtils>(utilsInputsOf(sw, smcd, policyBindings, trafficPolicyBindings));
   const Pelto::Ptr<TapAggTranslationHelper> translation =
       std::make_shared<TapAggTranslationHelper>(smcd, utils, nullptr);
   Pelto::Ptr<DuveMivoMcastSm> mcastSm;

@@ -1,9 +1,4 @@
-#include "DuveMivo/common/DuveMivoCommonData.h"
-#include "DuveMivo/multicast/TapAggUtils.h"
-#include "platform/entities/MivoStatus.h"
-#include "platform/entities/TrafficPolicy.h"
-#include "platform/framework/Dir.h"
-#include "tests/support/Fixtures.h"
+#include "tests/DuveMivo/multicast/McastModel.h"
 
 namespace Hardware::Duve::Mivo {
 namespace {
@@ -16,16 +11,7 @@ class TapAggUtilsTest : public testing::Test {
                     {name: Fap1, chip: BCM88690_B0, ports: Ethernet3-4}])"};
   const Pelto::Ptr<DuveMivoCommonData> smcd =
       std::make_shared<DuveMivoCommonData>("smcd", sw.entity<Status>(statusPath), nullptr);
-  TapAggUtils utils{{
-      .smcd = smcd,
-      .tapAggCliConfig = sw.entity<TapAgg::CliConfig>("tapagg/cliconfig"),
-      .tapAggIntfConfig = nullptr,
-      .tapAggIvrelIntfConfig = nullptr,
-      .tapAggPmapTypeConfig = sw.entity<TapAgg::PmapConfig>("tapagg/pmapconfig")->pmapType(),
-      .tapAggIvrelPmapTypeConfig =
-          sw.entity<TrafficPolicy::TrafficPolicyConfig>("trafficPolicies/input/cli")->pmapType(),
-      .tapAggPmapGroupConfigDir = sw.entity<Qel::Dir>("tapagg/pmapgroupconfig"),
-  }};
+  TapAggUtils utils{utilsInputsOf(sw, smcd)};
 };
 
 TEST_F(TapAggUtilsTest, AnActionSetInheritsFromItsClassAllButTheHeaderRemoval) {
