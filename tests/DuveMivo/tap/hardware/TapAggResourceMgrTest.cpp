@@ -112,13 +112,33 @@ class EgressPortProfileTest : public testing::Test {
     auto& agent = *dynamic_cast<DuveMivoAgent&>(*sw.process()->agent()).agentSm();
     const Pelto::Owner::Scope asAgent(&AgentBase::Process::current());
     const Vorin::IntfId id = Vorin::IntfId::parse(intf).value();
-    item ? agent.fwdCodePortProfileList()->intfIs(id, *item) : agent.fwdCodePortProfileList()->intfDel(id);
+    if (item) {
+      agent.fwdCodePortProfileList()->intfIs(id, *item);
+    } else {
+      agent.fwdCodePortProfileList()->intfDel(id);
+    }
   }
 
   TestSwitch sw{
       "[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}, {name: Fap1, chip: BCM88860_A0, ports: "
       "Ethernet9-16}]"};
 };
+
+// The list publishes only what changes it, and tells whether a removal found the interface.
+TEST(FwdCodePortProfileListTest, PublishesOnlyRealChanges) {
+  const auto list = fwdCodePortProfileListFactory();
+  std::vector<Vorin::IntfId> published;
+  const auto subscription = list->intf.onChange([&](Vorin::IntfId intf) { published.push_back(intf); });
+  const Vorin::IntfId ethernet3 = Vorin::IntfId::parse("Ethernet3").value();
+
+  list->intfIs(ethernet3, Item::raw_);
+  list->intfIs(ethernet3, Item::raw_);
+  EXPECT_EQ(published, std::vector{ethernet3});
+  EXPECT_TRUE(list->intfDel(ethernet3));
+  EXPECT_FALSE(list->intfDel(ethernet3));
+  EXPECT_EQ(published, (std::vector{ethernet3, ethernet3}));
+  EXPECT_FALSE(list->intfHas(ethernet3));
+}
 
 TEST_F(EgressPortProfileTest, AListedPortHasItsProfilesUntilItIsNoLongerListed) {
   list("Ethernet3", Item::raw_);
