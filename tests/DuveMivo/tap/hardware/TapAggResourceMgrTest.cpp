@@ -149,8 +149,12 @@ TEST_F(EgressPortProfileTest, AListedPortHasItsProfilesUntilItIsNoLongerListed) 
     sim/chip/Fap1/EtppaPrpPortAttributes: {'2,0,3': {prpContextPortProfile: 1}}})");
 
   // Only normal and raw are profiles of a port; a refusal writes nothing.
+  const TraceCapture traces("EgressPortProfileSm/1");
   list("Ethernet4", Item::tunnel_);
   list("Ethernet3", Item::recycle_);
+  EXPECT_EQ(traces.count("`profile == FwdCodePortProfile::Item::normal_ || profile == FwdCodePortProfile::Item::raw_' "
+                         "failed. Attempted to set port profile value to something other than normal or raw: 2"),
+            1U);
   sw.expect(R"({
     hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdPrp: {entry: {'0,4,0,1': null}},
     sim/chip/Fap0/EtppaPerPortTable: {'0,0,3': {fwdCodePortProfile: 3, prpContextPortProfile: 1}}})");
