@@ -1,7 +1,9 @@
 #include "DuveMivo/agent/DuveMivoAgent.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
+#include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "platform/entities/Interface.h"
+#include "platform/entities/MivoStatus.h"
 #include "platform/framework/BitStream.h"
 #include "platform/statedb/EntityManager.h"
 #include "tests/support/Fixtures.h"
@@ -86,6 +88,26 @@ TEST_F(TimestampOverrideTest, TheTimestampProfileDisplacesTheToolPortsFeature) {
     sw.expect("{sim/chip/Fap0/EtppaPerPortTable: {'1,0,2': {termContextPortProfile: 5}}, sim/syslog: {message: " +
               message + "}}");
   }
+}
+
+// The manager answers the entries that its reactors watch.
+TEST_F(TimestampOverrideTest, TheManagerWatchesEachPortsEntries) {
+  timestampModeIs(Interface::timestampModeHeader);
+  const auto& agent = dynamic_cast<DuveMivoAgent&>(*sw.process()->agent());
+  const auto manager = agent.agentSm()->tapAggResourceMgrSm();
+  const auto dir = agent.entityManager()->getEntity<Interface::EthIntfConfigDir>("interface/config/eth/intf");
+  const auto status = agent.entityManager()->getEntity<MivoStatus>("hardware/duve/mivo");
+  const Vorin::IntfId ethernet1 = Vorin::IntfId::parse("Ethernet1").value();
+  const Vorin::IntfId ethernet2 = Vorin::IntfId::parse("Ethernet2").value();
+  ASSERT_TRUE(manager->tapPort(ethernet1));
+  EXPECT_EQ(manager->tapPort(ethernet1), status->tapPort(ethernet1));
+  EXPECT_EQ(manager->toolPort(ethernet2), status->toolPort(ethernet2));
+  EXPECT_EQ(manager->ethIntfConfig(ethernet2), dir->intfConfig(ethernet2));
+  EXPECT_FALSE(manager->tapPort(ethernet2));
+  EXPECT_FALSE(manager->toolPort(ethernet1));
+
+  sw.patch("{tapagg/hwconfig: {tapPort: {Ethernet1: null}}}");
+  EXPECT_FALSE(manager->tapPort(ethernet1));
 }
 
 // Only a tool port has the fields; an interface that is none has them withdrawn.
