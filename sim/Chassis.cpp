@@ -162,14 +162,20 @@ void Chassis::summariseSlot(Fru::SlotId slot, SlotState state) {
     }
   }
   const Pelto::String slice = status_->sliceId(slot);
-  info.numFaps > 0 ? status_->slotInfoIs(slice, info) : status_->slotInfoDel(slice);
+  if (info.numFaps > 0) {
+    status_->slotInfoIs(slice, info);
+  } else {
+    status_->slotInfoDel(slice);
+  }
 }
 
 void Chassis::publishCoprocessor() {
   const SchanAccel::Fapmask faps = getSystemFapmask(*status_);
-  faps.empty() || !coprocessorKnobs_->attached()
-      ? coprocessors_->coprocessorDel(coprocessorName)
-      : coprocessors_->coprocessorIs(coprocessorName, {faps.firstFapId(), faps});
+  if (faps.empty() || !coprocessorKnobs_->attached()) {
+    coprocessors_->coprocessorDel(coprocessorName);
+  } else {
+    coprocessors_->coprocessorIs(coprocessorName, {faps.firstFapId(), faps});
+  }
 }
 
 void Chassis::portsIs(FapId fap, const std::vector<Vorin::IntfId>& ports) {

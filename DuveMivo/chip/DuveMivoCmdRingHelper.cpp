@@ -23,7 +23,8 @@ U16 DuveMivoCmdRingHelper::takeReqNum() {
 
 void DuveMivoCmdRingHelper::readConfigIs(U16 number, const Pelto::Ptr<ReadConfig>& config) {
   if (!config) {
-    return readConfig_.del(number);
+    readConfig_.del(number);
+    return;
   }
   readConfig_.is(number, config);
   newlyRegistered_.push_back(number);

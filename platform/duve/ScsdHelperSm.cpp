@@ -31,12 +31,20 @@ void ScsdHelperSm::handleFap(const Pelto::String& fapName, const FapId* oldFap) 
 
 void ScsdHelperSm::handleSystemPort(SystemPhyPortId systemPort) {
   const auto intf = duveStatus_->sppidToIntfId.get(systemPort);
-  intf ? scsd_->sppidToIntfIdIs(systemPort, *intf) : scsd_->sppidToIntfIdDel(systemPort);
+  if (intf) {
+    scsd_->sppidToIntfIdIs(systemPort, *intf);
+  } else {
+    scsd_->sppidToIntfIdDel(systemPort);
+  }
 }
 
 void ScsdHelperSm::handlePort(Vorin::IntfId intf) {
   const auto portMap = duveStatus_->portMap.get(duveStatus_->systemPhyPortId(intf));
-  portMap ? scsd_->intfIdToFapPortIs(intf, *portMap) : scsd_->intfIdToFapPortDel(intf);
+  if (portMap) {
+    scsd_->intfIdToFapPortIs(intf, *portMap);
+  } else {
+    scsd_->intfIdToFapPortDel(intf);
+  }
 }
 
 Pelto::Ptr<Qel::Reactor> ScsdHelperSm::watchLag(Vorin::IntfId lag, const Pelto::Ptr<const LagStatus>& status) {
@@ -67,7 +75,11 @@ void ScsdHelperSm::lagDestIdIs(Vorin::IntfId lag, const LagDestId& destId) {
   if (newId.valid()) {
     scsd_->lagIdToIntfIdIs(newId, lag);
   }
-  destId.valid ? scsd_->lagDestIdIs(lag, destId) : scsd_->lagDestIdDel(lag);
+  if (destId.valid) {
+    scsd_->lagDestIdIs(lag, destId);
+  } else {
+    scsd_->lagDestIdDel(lag);
+  }
   if (oldId != newId && scsd_->lagIdToIntfId(oldId) == lag) {
     scsd_->lagIdToIntfIdDel(oldId);
   }

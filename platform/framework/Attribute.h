@@ -92,7 +92,8 @@ class Collection : public Attribute {
   }
   std::optional<Key> keyAfter(const Key& key) const { return keyAt(entries_.upper_bound(key)); }
 
-  void del(const Key& key) { extract(key); }
+  /// Whether there was an entry to delete.
+  bool del(const Key& key) { return !extract(key).empty(); }
 
   void delAll() {
     for (const Key& key : keys()) {
@@ -279,8 +280,8 @@ struct Line {};
     return name.has(qelKey_);              \
   }                                        \
   template <class = void>                  \
-  void name##Del(const K& qelKey_) {       \
-    name.del(qelKey_);                     \
+  bool name##Del(const K& qelKey_) {       \
+    return name.del(qelKey_);              \
   }                                        \
   template <class = void>                  \
   void name##DelAll() {                    \

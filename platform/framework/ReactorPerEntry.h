@@ -48,6 +48,11 @@ class ReactorPerEntry : public Reactor {
     const auto child = children_.find(key);
     return child == children_.end() ? nullptr : child->second.reactor;
   }
+  /// The entry that the reactor of `key` watches, or null.
+  Entry entry(const K& key) const {
+    const auto child = children_.find(key);
+    return child == children_.end() ? nullptr : child->second.entry;
+  }
   std::size_t size() const { return children_.size(); }
   bool empty() const { return children_.empty(); }
 

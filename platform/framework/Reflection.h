@@ -145,7 +145,11 @@ struct Access<Set<K>> {
     }
     for (const auto& [text, flag] : change.members) {
       const K key = decodeKey<K>(text, flag.line);
-      decode<bool>(flag) ? set.is(key) : set.del(key);
+      if (decode<bool>(flag)) {
+        set.is(key);
+      } else {
+        set.del(key);
+      }
     }
   }
   static void reset(A& set, const A&) { set.delAll(); }
@@ -170,7 +174,11 @@ struct Access<Map<K, V>> {
     }
     for (const auto& [text, item] : change.asMap()) {
       const K key = decodeKey<K>(text, item.line);
-      item.isNull() ? map.del(key) : patchValue(map(key), item, key, [&](V value) { map.is(key, std::move(value)); });
+      if (item.isNull()) {
+        map.del(key);
+      } else {
+        patchValue(map(key), item, key, [&](V value) { map.is(key, std::move(value)); });
+      }
     }
   }
   static void reset(A& map, const A&) { map.delAll(); }

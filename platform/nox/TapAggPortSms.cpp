@@ -18,7 +18,8 @@ void PortConfigSm::mirrorSettings(const Qel::Entities<Vorin::IntfId, Config>& co
   const auto update = [&configs, &properties](Vorin::IntfId port) {
     const auto config = configs(port);
     if (!config) {
-      return properties.del(port);
+      properties.del(port);
+      return;
     }
     // A new entry is filled first, so that no port is ever published with settings that it does not have.
     const auto entry = properties.has(port) ? properties(port) : std::make_shared<Properties>();

@@ -51,12 +51,20 @@ class [[nodiscard]] Into {
   template <class K>
   void write(Qel::Set<K>& set, bool present) const {
     present ? inserting() : deleting();
-    present ? set.is(lastKey()) : set.del(lastKey());
+    if (present) {
+      set.is(lastKey());
+    } else {
+      set.del(lastKey());
+    }
   }
   template <class K, class V>
   void write(Qel::Map<K, V>& map, const std::optional<std::type_identity_t<V>>& value) const {
     value ? inserting(*value) : deleting();
-    value ? map.is(lastKey(), *value) : map.del(lastKey());
+    if (value) {
+      map.is(lastKey(), *value);
+    } else {
+      map.del(lastKey());
+    }
   }
 
  private:

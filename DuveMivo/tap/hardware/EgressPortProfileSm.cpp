@@ -22,6 +22,11 @@ constexpr U32 erpFapPort = 255;
 constexpr U32 firstGlobalSystemPort = 256;
 constexpr U8 lastMvGreMode = 4;
 
+/// A port that this machine may not program is refused: reported as a failed check would be, and nothing written.
+void refuse(std::string_view condition, const Pelto::String& message) {
+  TRACE(1, "`{}' failed. {}", condition, message);
+}
+
 }  // namespace
 
 EgressPortProfileSm::EgressPortProfileSm(const Inputs& inputs) : Reactor("EgressPortProfileSm"), in_(inputs) {
@@ -156,7 +161,10 @@ void EgressPortProfileSm::updatePortProfile(IntfId intf, Item profile) {
       portMap.fapPortId != cpuFapPort && portMap.fapPortId != erpFapPort && sppid >= firstGlobalSystemPort &&
       (Vorin::EthIntfId::isEthIntfId(intf) || Vorin::InternalRecircIntfId::isInternalRecircIntfId(intf));
   if (!validPort) {
-    TRACE(1, "Attempted to modify egress forward code profile on {}", intf);
+    refuse(
+        "!portMap.fapPortId().isCpuPort() && !portMap.fapPortId().isErpPort() && !sppid.isLocal() && ( "
+        "Vorin::EthIntfId::isEthIntfId( intfId ) || Vorin::InternalRecircIntfId::isInternalRecircIntfId( intfId ) )",
+        Qel::format("Attempted to modify egress forward code profile on {}\n", intf));
     return;
   }
   const FapRevision revision = status.fapRevision(portMap.fapId);
@@ -168,8 +176,9 @@ void EgressPortProfileSm::updatePortProfile(IntfId intf, Item profile) {
   const bool listed = needsEntries(intf);
   const auto refused = [&]() {
     if (profile != Item::normal_ && profile != Item::raw_) {
-      TRACE(1, "Attempted to set port profile value to something other than normal or raw: {}",
-            static_cast<U32>(profile));
+      refuse("profile == FwdCodePortProfile::Item::normal_ || profile == FwdCodePortProfile::Item::raw_",
+             Qel::format("Attempted to set port profile value to something other than normal or raw: {}",
+                         static_cast<U32>(profile)));
       return true;
     }
     if (mvGreMode > lastMvGreMode) {

@@ -127,6 +127,13 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   /// The request id of each TCAM's entries.
   const std::map<SystemTcamId, U32>& dbReqId() const { return dbReqId_; }
   Pelto::Ptr<TapPortInfo> hwTapPortInfo(Vorin::IntfId intf) const;
+  // The entries that the reactors watch. A handler of a collection runs before its reactor is made or removed, so
+  // these answer what was there before the change.
+  Pelto::Ptr<const VaveZirUze::TapPortConfig> tapPort(Vorin::IntfId intf) const { return tapPort_.entry(intf); }
+  Pelto::Ptr<const VaveZirUze::ToolPortConfig> toolPort(Vorin::IntfId intf) const { return toolPort_.entry(intf); }
+  Pelto::Ptr<const Interface::EthIntfConfig> ethIntfConfig(Vorin::IntfId intf) const {
+    return ethIntfConfig_.entry(intf);
+  }
 
   // What the agent passes on.
   void handlePortMapVersion();

@@ -72,7 +72,11 @@ class EchoAgent : public AgentBase::CAgent {
     status_->greetingIs(std::getenv("ECHO_GREETING") ? std::getenv("ECHO_GREETING") : "");
 
     const auto copy = [this, config](const String& key) {
-      config->wordHas(key) ? status_->wordIs(key, config->word(key)) : status_->wordDel(key);
+      if (config->wordHas(key)) {
+        status_->wordIs(key, config->word(key));
+      } else {
+        status_->wordDel(key);
+      }
     };
     subscription_ = config->word.onChange(copy);
     for (const String& key : config->word.keys()) {

@@ -1,7 +1,9 @@
 #include "DuveMivo/agent/DuveMivoAgent.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
+#include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "platform/entities/Interface.h"
+#include "platform/entities/MivoStatus.h"
 #include "platform/framework/BitStream.h"
 #include "platform/statedb/EntityManager.h"
 #include "tests/support/Fixtures.h"
@@ -88,6 +90,26 @@ TEST_F(TimestampOverrideTest, TheTimestampProfileDisplacesTheToolPortsFeature) {
   }
 }
 
+// The manager answers the entries that its reactors watch.
+TEST_F(TimestampOverrideTest, TheManagerWatchesEachPortsEntries) {
+  timestampModeIs(Interface::timestampModeHeader);
+  const auto& agent = dynamic_cast<DuveMivoAgent&>(*sw.process()->agent());
+  const auto manager = agent.agentSm()->tapAggResourceMgrSm();
+  const auto dir = agent.entityManager()->getEntity<Interface::EthIntfConfigDir>("interface/config/eth/intf");
+  const auto status = agent.entityManager()->getEntity<MivoStatus>("hardware/duve/mivo");
+  const Vorin::IntfId ethernet1 = Vorin::IntfId::parse("Ethernet1").value();
+  const Vorin::IntfId ethernet2 = Vorin::IntfId::parse("Ethernet2").value();
+  ASSERT_TRUE(manager->tapPort(ethernet1));
+  EXPECT_EQ(manager->tapPort(ethernet1), status->tapPort(ethernet1));
+  EXPECT_EQ(manager->toolPort(ethernet2), status->toolPort(ethernet2));
+  EXPECT_EQ(manager->ethIntfConfig(ethernet2), dir->intfConfig(ethernet2));
+  EXPECT_FALSE(manager->tapPort(ethernet2));
+  EXPECT_FALSE(manager->toolPort(ethernet1));
+
+  sw.patch("{tapagg/hwconfig: {tapPort: {Ethernet1: null}}}");
+  EXPECT_FALSE(manager->tapPort(ethernet1));
+}
+
 // Only a tool port has the fields; an interface that is none has them withdrawn.
 TEST_F(TimestampOverrideTest, AnInterfaceThatIsNoToolPortKeepsNoEntry) {
   sw.patch("{tapagg/hwconfig: {toolPort: {Ethernet2: null}}}");
@@ -112,13 +134,33 @@ class EgressPortProfileTest : public testing::Test {
     auto& agent = *dynamic_cast<DuveMivoAgent&>(*sw.process()->agent()).agentSm();
     const Pelto::Owner::Scope asAgent(&AgentBase::Process::current());
     const Vorin::IntfId id = Vorin::IntfId::parse(intf).value();
-    item ? agent.fwdCodePortProfileList()->intfIs(id, *item) : agent.fwdCodePortProfileList()->intfDel(id);
+    if (item) {
+      agent.fwdCodePortProfileList()->intfIs(id, *item);
+    } else {
+      agent.fwdCodePortProfileList()->intfDel(id);
+    }
   }
 
   TestSwitch sw{
       "[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}, {name: Fap1, chip: BCM88860_A0, ports: "
       "Ethernet9-16}]"};
 };
+
+// The list publishes only what changes it, and tells whether a removal found the interface.
+TEST(FwdCodePortProfileListTest, PublishesOnlyRealChanges) {
+  const auto list = fwdCodePortProfileListFactory();
+  std::vector<Vorin::IntfId> published;
+  const auto subscription = list->intf.onChange([&](Vorin::IntfId intf) { published.push_back(intf); });
+  const Vorin::IntfId ethernet3 = Vorin::IntfId::parse("Ethernet3").value();
+
+  list->intfIs(ethernet3, Item::raw_);
+  list->intfIs(ethernet3, Item::raw_);
+  EXPECT_EQ(published, std::vector{ethernet3});
+  EXPECT_TRUE(list->intfDel(ethernet3));
+  EXPECT_FALSE(list->intfDel(ethernet3));
+  EXPECT_EQ(published, (std::vector{ethernet3, ethernet3}));
+  EXPECT_FALSE(list->intfHas(ethernet3));
+}
 
 TEST_F(EgressPortProfileTest, AListedPortHasItsProfilesUntilItIsNoLongerListed) {
   list("Ethernet3", Item::raw_);
@@ -129,8 +171,12 @@ TEST_F(EgressPortProfileTest, AListedPortHasItsProfilesUntilItIsNoLongerListed) 
     sim/chip/Fap1/EtppaPrpPortAttributes: {'2,0,3': {prpContextPortProfile: 1}}})");
 
   // Only normal and raw are profiles of a port; a refusal writes nothing.
+  const TraceCapture traces("EgressPortProfileSm/1");
   list("Ethernet4", Item::tunnel_);
   list("Ethernet3", Item::recycle_);
+  EXPECT_EQ(traces.count("`profile == FwdCodePortProfile::Item::normal_ || profile == FwdCodePortProfile::Item::raw_' "
+                         "failed. Attempted to set port profile value to something other than normal or raw: 2"),
+            1U);
   sw.expect(R"({
     hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdPrp: {entry: {'0,4,0,1': null}},
     sim/chip/Fap0/EtppaPerPortTable: {'0,0,3': {fwdCodePortProfile: 3, prpContextPortProfile: 1}}})");
