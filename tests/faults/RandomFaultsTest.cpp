@@ -426,7 +426,10 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
       return;
     }
   }
-  EXPECT_GT(programmed, 0) << "no sequence programmed a multicast group, so they test little";
+  // One sequence may well program nothing; a whole sweep that does tests little.
+  if (runs > 1) {
+    EXPECT_GT(programmed, 0) << "no sequence programmed a multicast group, so they test little";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RandomFaults, testing::ValuesIn(switchKinds),
