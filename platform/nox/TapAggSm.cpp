@@ -255,31 +255,27 @@ void TapAggSm::reconcile() {
   }
 }
 
+// A new port is told everything, so that a replay confirms what was published; a known one only what changed.
+template <class Settings>
+void TapAggSm::tell(IntfId port, bool added, const Settings& applied, const Settings& settings, auto field,
+                    auto setter) {
+  if (added || applied.*field != settings.*field) {
+    (helper_.*setter)(port, settings.*field);
+  }
+}
+
 void TapAggSm::applyToolPort(IntfId port, const ToolSettings& settings) {
   const auto [position, added] = toolPort_.try_emplace(port);
   ToolSettings& applied = position->second;
   if (added) {
     helper_.toolPortIs(port, true, false);
   }
-  // A new port is told everything, so that a replay confirms what was published.
-  if (added || applied.truncationSize != settings.truncationSize) {
-    helper_.toolTruncationSizeIs(port, settings.truncationSize);
-  }
-  if (added || applied.identityMode != settings.identityMode) {
-    helper_.taggingOnEgressIs(port, settings.identityMode);
-  }
-  if (added || applied.dot1qStrip != settings.dot1qStrip) {
-    helper_.toolDot1qRemoveIs(port, settings.dot1qStrip);
-  }
-  if (added || applied.mplsPop != settings.mplsPop) {
-    helper_.toolMplsPopIs(port, settings.mplsPop);
-  }
-  if (added || applied.vnStrip != settings.vnStrip) {
-    helper_.toolVnStripIs(port, settings.vnStrip);
-  }
-  if (added || applied.brStrip != settings.brStrip) {
-    helper_.toolBrStripIs(port, settings.brStrip);
-  }
+  tell(port, added, applied, settings, &ToolSettings::truncationSize, &TapAggHelper::toolTruncationSizeIs);
+  tell(port, added, applied, settings, &ToolSettings::identityMode, &TapAggHelper::taggingOnEgressIs);
+  tell(port, added, applied, settings, &ToolSettings::dot1qStrip, &TapAggHelper::toolDot1qRemoveIs);
+  tell(port, added, applied, settings, &ToolSettings::mplsPop, &TapAggHelper::toolMplsPopIs);
+  tell(port, added, applied, settings, &ToolSettings::vnStrip, &TapAggHelper::toolVnStripIs);
+  tell(port, added, applied, settings, &ToolSettings::brStrip, &TapAggHelper::toolBrStripIs);
   applied = settings;
 }
 
@@ -289,21 +285,11 @@ void TapAggSm::applyTapPort(IntfId port, const TapSettings& settings) {
   if (added) {
     helper_.tapPortIs(port, true, false);
   }
-  if (added || applied.truncationSize != settings.truncationSize) {
-    helper_.tapTruncationSizeIs(port, settings.truncationSize);
-  }
-  if (added || applied.identityTag != settings.identityTag) {
-    helper_.identityTagIs(port, settings.identityTag);
-  }
-  if (added || applied.macAddress != settings.macAddress) {
-    helper_.macAddressIs(port, settings.macAddress);
-  }
-  if (added || applied.vxlanStrip != settings.vxlanStrip) {
-    helper_.vxlanStripIs(port, settings.vxlanStrip);
-  }
-  if (added || applied.headerRemove != settings.headerRemove) {
-    helper_.headerRemoveIs(port, settings.headerRemove);
-  }
+  tell(port, added, applied, settings, &TapSettings::truncationSize, &TapAggHelper::tapTruncationSizeIs);
+  tell(port, added, applied, settings, &TapSettings::identityTag, &TapAggHelper::identityTagIs);
+  tell(port, added, applied, settings, &TapSettings::macAddress, &TapAggHelper::macAddressIs);
+  tell(port, added, applied, settings, &TapSettings::vxlanStrip, &TapAggHelper::vxlanStripIs);
+  tell(port, added, applied, settings, &TapSettings::headerRemove, &TapAggHelper::headerRemoveIs);
   applied = settings;
 }
 

@@ -143,6 +143,9 @@ class TapAggSm : public Qel::Reactor {
   std::set<Vorin::IntfId> physicalPorts(Vorin::IntfId intf) const;
   std::set<Vorin::IntfId> members(const Group& group) const;
   std::set<Vorin::IntfId> lagPorts(Vorin::IntfId lag) const;
+  /// Passes one setting of a port on to the helper's `setter`.
+  template <class Settings>
+  void tell(Vorin::IntfId port, bool added, const Settings& applied, const Settings& settings, auto field, auto setter);
   void applyToolPort(Vorin::IntfId port, const ToolSettings& settings);
   void applyTapPort(Vorin::IntfId port, const TapSettings& settings);
   void applyMembers(Group& group);
