@@ -15,6 +15,11 @@ namespace Veldra { class VeldraChunk; class VeldraManager; }
 namespace Hardware::Duve::CsdHelper { class ScsdHelperSm; }
 // clang-format on
 
+namespace NoxPostcardTelemetry {
+struct PostcardTelemetryRulesClientSmConfig;
+struct PostcardTelemetryRulesClientSmStatus;
+}  // namespace NoxPostcardTelemetry
+
 namespace Nox::NoxTapAgg {
 class ComponentSm;
 struct ForwardingInformation;
@@ -44,6 +49,8 @@ class DuveMivoCmdRingHelper;
 class DuveMivoCmdRingSm;
 class DuveMivoCommonData;
 class DuveMivoMcastSm;
+class DuvePostcardPolicyAclHelper;
+class DuvePostcardPolicyClientSm;
 class EgressPortProfileSm;
 class ExemEmTableWriter;
 struct FwdCodePortProfileList;
@@ -130,6 +137,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapTimestamping();
   void startTapAggSm();
   void startTapShowHelper();
+  void startPostcard();
 
   /// The policy-map group of that name; null if it is missing.
   Pelto::Ptr<const TapAgg::PmapGroupConfig> pmapGroupConfig(const Pelto::String& groupName) const;
@@ -192,6 +200,11 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(TapAggHelper, tapAggHelper);
   QEL_SLOT(TapAggSm, tapAggSm);
   QEL_SLOT(TapAggShowHelper, tapAggShowHelper);
+
+  QEL_SLOT(NoxPostcardTelemetry::PostcardTelemetryRulesClientSmConfig, postcardClientConfig);
+  QEL_SLOT(NoxPostcardTelemetry::PostcardTelemetryRulesClientSmStatus, postcardClientStatus);
+  QEL_SLOT(DuvePostcardPolicyAclHelper, postcardPolicyAclHelper);
+  QEL_SLOT(DuvePostcardPolicyClientSm, postcardClientSm);
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -1,5 +1,7 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/chip/MivoTcamDbManagerSm.h"
+#include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
@@ -19,6 +21,11 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
+  // The postcard client finds the TCAMs of the new port map registered.
+  if (const auto postcard = postcardClientSm()) {
+    tcamDbManagerSm()->insertFapTcams(*postcard->fapRevMajorList());
+    postcard->handlePortMapVersion();
+  }
 }
 
 void DuveMivoAgentSm::handlePortMapUpdate() { tapAggHelper.ifFilled(&TapAggHelper::updateToolPortFromPortMapChange); }
@@ -26,6 +33,7 @@ void DuveMivoAgentSm::handlePortMapUpdate() { tapAggHelper.ifFilled(&TapAggHelpe
 void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
+  postcardClientSm.ifFilled(&DuvePostcardPolicyClientSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
 }
 

@@ -62,6 +62,9 @@ void DuveMivoAgentSm::startOperations() {
     startTapAggSm();
   }
   startTapShowHelper();
+  if (gates.postcard) {
+    startPostcard();
+  }
 }
 
 void DuveMivoAgentSm::startCommonData() {
