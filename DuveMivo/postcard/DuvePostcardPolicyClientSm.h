@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DuveMivo/postcard/DuvePostcardPolicyTypes.h"
+#include "platform/framework/Bitmap.h"
 #include "platform/framework/Reactor.h"
 #include "platform/framework/Timer.h"
 
@@ -90,6 +91,15 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   const Pelto::Ptr<DuvePostcardHwStatus>& hwStatus() const { return hwStatus_; }
   const Pelto::Ptr<DuvePostcardSamplePolicySm>& postcardPolicySm() const { return postcardPolicySm_; }
   U32 timeoutLimit() const { return timeoutLimit_; }
+  /// TCAM ids by FAP, for whoever reads the client's attributes; the client itself neither fills nor reads it.
+  const std::map<FapId, Ruk::IdSet>& fapToTcamIdSet() const { return fapToTcamIdSet_; }
+  void fapToTcamIdSetIs(FapId fap, Ruk::IdSet tcamIds) { fapToTcamIdSet_[fap] = std::move(tcamIds); }
+  /// The set it held; an empty one if there was none.
+  Ruk::IdSet fapToTcamIdSetDel(FapId fap) {
+    const auto node = fapToTcamIdSet_.extract(fap);
+    return node ? node.mapped() : Ruk::IdSet();
+  }
+  void fapToTcamIdSetDelAll() { fapToTcamIdSet_.clear(); }
 
   // Interfaces.
   void postcardIntfIs(Vorin::IntfId intf);
@@ -172,6 +182,7 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   std::map<DuvePostcardPolicyKey, Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>> postcardTcamData_;
   std::map<Pelto::String, Pelto::Ptr<DuvePostcardAclConfig>> aclConfig_;
   std::map<U32, Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>> postcardTcamDataPtr_;
+  std::map<FapId, Ruk::IdSet> fapToTcamIdSet_;
   std::map<Pelto::String, U8> policyLabel_;
   U8 freeLabelBmap_ = 0x7;
   U8 freeLabelBmapIp6_ = 0x7;
