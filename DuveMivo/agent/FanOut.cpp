@@ -5,6 +5,7 @@
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
 #include "DuveMivo/tap/jericho/TapAggHelper.h"
 #include "DuveMivo/tap/jericho/TapAggSm.h"
+#include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "platform/framework/Trace.h"
 
 // The events that the agent state machine passes on to the components that exist, each in its fixed order.
@@ -19,6 +20,11 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
+  if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
+    mvGreWriter->handlePortMapVersion();
+    // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
+    // this is the place where accelerated sFlow, once built, downloads its ESEM tables again.
+  }
 }
 
 void DuveMivoAgentSm::handlePortMapUpdate() { tapAggHelper.ifFilled(&TapAggHelper::updateToolPortFromPortMapChange); }
