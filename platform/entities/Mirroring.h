@@ -1,10 +1,14 @@
 #pragma once
 
 #include "platform/framework/Entity.h"
+#include "platform/framework/IntfId.h"
 
 namespace Mirroring {
 
 enum class Direction : U8 { both = 0, rx = 1, tx = 2 };
+
+/// The bytes cut from the front of each copy; 0 keeps the whole packet.
+using HeaderRemovalSize = U16;
 
 /// A session's source, named after its interface.
 struct SrcIntf : Qel::Entity {
@@ -21,6 +25,9 @@ struct Session : Qel::Entity {
   /// The global id. The session's mirror profile is one higher.
   QEL_ATTR(U32, id, noId);
   QEL_ENTITIES(Pelto::String, SrcIntf, srcIntf);
+  /// Where the copies go; more than one makes a multi-destination session.
+  QEL_SET(Vorin::IntfId, targetIntf);
+  QEL_ATTR(HeaderRemovalSize, headerRemovalSize);
 };
 
 struct Config : Qel::Entity {
@@ -36,8 +43,15 @@ struct HwCapability : Qel::Entity {
   QEL_ENTITY(HwCapability);
 };
 
+struct SessionStatus : Qel::Entity {
+  QEL_ENTITY(SessionStatus);
+  /// The session's copies are replicated to several targets.
+  QEL_ATTR(bool, multiDestActive);
+};
+
 struct Status : Qel::Entity {
   QEL_ENTITY(Status);
+  QEL_ENTITIES(Pelto::String, SessionStatus, sessionStatus);
 };
 
 }  // namespace Mirroring
