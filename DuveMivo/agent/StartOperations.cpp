@@ -43,8 +43,10 @@ void DuveMivoAgentSm::startOperations() {
     const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
     startHwShadow();
     startClb(fapRevMajors);
+    startMirrorDestinations();
     startEgressPortProfiles();
     startTapQueryHelper();
+    startMirrorOnDrop();
   }
   startMulticast();
   if (gates.jericho2OrJericho3) {
@@ -62,6 +64,7 @@ void DuveMivoAgentSm::startOperations() {
     startTapAggSm();
   }
   startTapShowHelper();
+  startMirroringMcast();
 }
 
 void DuveMivoAgentSm::startCommonData() {
