@@ -117,6 +117,12 @@ void Chassis::addFap(const Pelto::String& name, const FapKnobs& knobs) {
   status_->coreClockFreqKhzIs(fap, knobs.clockKhz);
   summariseRevisions();
   portsIs(fap, knobs.ports.ports);
+  const bool recirculates = revision.fapType() == fapTypeJericho2 || revision.fapType() == fapTypeJericho3;
+  for (const auto& [intf, port] : knownRecircPorts_) {
+    if (recirculates && port.fapId == fap) {
+      recircPortIs(port);
+    }
+  }
   status_->fapIdIs(name, fap);
   summariseSlot(slot, SlotState::initializing);
 }
@@ -236,6 +242,7 @@ void Chassis::recircPortIs(const RecircPort& port) {
     return;
   }
   recircPorts_.emplace(intf, port);
+  knownRecircPorts_.emplace(intf, port);
   const SystemPhyPortId systemPort(firstRecircSystemPort + recircSystemPortsPerFap * port.fapId.value() +
                                    (port.fapPortId.value() - firstRecircFapPort));
   const PortMap place{port.fapId, port.fapPortId, port.core};

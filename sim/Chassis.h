@@ -38,7 +38,7 @@ class Chassis : public Peer {
   explicit Chassis(Switch& sw);
 
   /// Publishes a recirculation port as the interface InternalRecirc<FAP>/<FAP port>, unless it is there. It stays while
-  /// its FAP does.
+  /// its FAP does, and comes back with it.
   void recircPortIs(const Hardware::Duve::RecircPort& port);
 
  private:
@@ -67,8 +67,9 @@ class Chassis : public Peer {
 
   Ruk::NumAllocator fapIds_{0, SchanAccel::FapId::max};
   std::map<Vorin::IntfId, Hardware::Duve::SystemPhyPortId> systemPorts_;
-  /// The recirculation ports that have been published, by interface.
+  /// The recirculation ports that are published, and all that ever were, by interface.
   std::map<Vorin::IntfId, Hardware::Duve::RecircPort> recircPorts_;
+  std::map<Vorin::IntfId, Hardware::Duve::RecircPort> knownRecircPorts_;
 };
 
 }  // namespace Sim

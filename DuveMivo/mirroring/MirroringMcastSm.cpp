@@ -252,7 +252,14 @@ void MirroringMcastSm::handlePortMapVersion() {
       }
     }
   }
+  std::set<Pelto::String> names;
   for (const Pelto::String& name : in_.smcd->status()->mirrorRecircPortMap.keys()) {
+    names.insert(name);
+  }
+  for (const auto& [name, port] : programmedRecircPort_) {
+    names.insert(name);
+  }
+  for (const Pelto::String& name : names) {
     handleRecircPort(name);
   }
 }
@@ -263,12 +270,14 @@ void MirroringMcastSm::handleRecircPort(const Pelto::String& name) {
     configureRecircPort(*port, true);
     programmedRecircPort_.insert_or_assign(name, *port);
   } else if (const auto programmed = programmedRecircPort_.find(name); programmed != programmedRecircPort_.end()) {
-    configureRecircPort(programmed->second, false);
-    programmedRecircPort_.erase(name);
+    // A port that could not be released yet stays programmed, and the next port map releases it.
+    if (configureRecircPort(programmed->second, false)) {
+      programmedRecircPort_.erase(name);
+    }
   }
 }
 
-void MirroringMcastSm::configureRecircPort(const RecircPort& port, bool enabled) {
+bool MirroringMcastSm::configureRecircPort(const RecircPort& port, bool enabled) {
   TRACE(8, "MirroringMcastSm::configureRecircPort: Intf:{} enabled:{}", port, enabled);
   const U16 trapCode = enabled ? enabledTrapCode : disabledTrapCode;
   const U8 forwardProfile = enabled ? enabledForwardProfile : disabledForwardProfile;
@@ -276,12 +285,12 @@ void MirroringMcastSm::configureRecircPort(const RecircPort& port, bool enabled)
   const SystemPhyPortId systemPort = systemPortOf(status, port);
   if (!status.coreMap(systemPort).valid()) {
     TRACE(8, "MirroringMcastSm::configureRecircPort {} not a valid port!", port);
-    return;
+    return false;
   }
   const PortMap portMap = status.portMap(systemPort);
   if (portMap == PortMap()) {
     TRACE(8, "MirroringMcastSm:: configureRecircPort intfId{} portMap is not ready ", port);
-    return;
+    return false;
   }
   const IntfId intf = status.sppidToIntfId(systemPort);
   if (enabled) {
@@ -308,12 +317,14 @@ void MirroringMcastSm::configureRecircPort(const RecircPort& port, bool enabled)
     forward.add(index, core);
   }
   writeDevice(enabled ? systemPort.value() : remainingRecyclePort(port));
+  return true;
 }
 
-// Another session's port that is still programmed stays the recycle port.
+// Another session's port that is still programmed, and still granted, stays the recycle port.
 U32 MirroringMcastSm::remainingRecyclePort(const RecircPort& released) const {
+  const MivoStatus& status = *in_.smcd->status();
   for (const auto& [name, port] : programmedRecircPort_) {
-    if (port != released) {
+    if (port != released && status.mirrorRecircPortMapHas(name)) {
       return systemPortOf(*in_.smcd->duveSystemStatus(), port).value();
     }
   }

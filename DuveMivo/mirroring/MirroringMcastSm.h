@@ -65,13 +65,15 @@ class MirroringMcastSm : public Qel::Reactor {
   /// Withdraws every session's group and request.
   ~MirroringMcastSm() override;
 
-  /// Refreshes every group, asks for the ports that are missing and programs every granted port again.
+  /// Refreshes every group, asks for the ports that are missing, programs every granted port again and releases those
+  /// that could not be released before.
   void handlePortMapVersion();
 
   void handleSessionTargetIntf(const Pelto::String& name);
   void handleRecircPort(const Pelto::String& name);
-  /// Makes the port the recycle port, or releases it.
-  void configureRecircPort(const RecircPort& port, bool enabled);
+  /// Makes the port the recycle port, or releases it. Answers false, having written nothing, while the status does not
+  /// know the port or its place.
+  bool configureRecircPort(const RecircPort& port, bool enabled);
 
   const std::map<Pelto::String, RecircPort>& programmedRecircPort() const { return programmedRecircPort_; }
 
