@@ -67,46 +67,36 @@ MirrorDestPortSm::MirrorDestPortSm(Inputs inputs) : in_(std::move(inputs)) {
   watch(in_.duveLagStatus->lagStatus, &MirrorDestPortSm::handleLagStatus);
   handleInitialized();
 
-  // Making a reactor evaluates nothing; pointing one at another entry evaluates its session once.
-  using Statuses = Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus, NamedReactor>;
-  sessionStatus_ = std::make_shared<Statuses>(*this);
-  const auto watchStatus = [this](NamedReactor& reactor, const Statuses::Entry& status) {
-    const Pelto::String name = reactor.name;
-    reactor.watch(status->multiDestActive, [this, name] { handleHeaderRemovalMultiDestSession(name); });
-  };
-  sessionStatus_->track(in_.mirroringStatus->sessionStatus,
-                        {.create =
-                             [watchStatus](const Pelto::String& name, const Statuses::Entry& status) {
-                               auto reactor = std::make_shared<NamedReactor>(name);
-                               watchStatus(*reactor, status);
-                               return reactor;
-                             },
-                         .repoint =
-                             [this, watchStatus](NamedReactor& reactor, const Statuses::Entry& status) {
-                               reactor.unwatchAll();
-                               watchStatus(reactor, status);
-                               handleHeaderRemovalMultiDestSession(reactor.name);
-                             }});
+  sessionStatus_ = trackByName(in_.mirroringStatus->sessionStatus, &Mirroring::SessionStatus::multiDestActive,
+                               &MirrorDestPortSm::handleHeaderRemovalMultiDestSession);
+  session_ = trackByName(in_.mirroringHwConfig->session, &Mirroring::Session::headerRemovalSize,
+                         &MirrorDestPortSm::handleHeaderRemovalPerSession);
+}
 
-  using Sessions = Qel::ReactorPerEntry<Pelto::String, Mirroring::Session, NamedReactor>;
-  session_ = std::make_shared<Sessions>(*this);
-  const auto watchSession = [this](NamedReactor& reactor, const Sessions::Entry& session) {
-    const Pelto::String name = reactor.name;
-    reactor.watch(session->headerRemovalSize, [this, name] { handleHeaderRemovalPerSession(name); });
+// Making a reactor evaluates nothing; pointing one at another entry evaluates its session once.
+template <class E, class Attribute>
+Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, E, MirrorDestPortSm::NamedReactor>> MirrorDestPortSm::trackByName(
+    const Qel::Entities<Pelto::String, E>& entries, Attribute E::*attribute,
+    void (MirrorDestPortSm::*handler)(const Pelto::String&)) {
+  using Reactors = Qel::ReactorPerEntry<Pelto::String, E, NamedReactor>;
+  const auto watchEntry = [this, attribute, handler](NamedReactor& reactor, const typename Reactors::Entry& entry) {
+    reactor.watch((*entry).*attribute, [this, handler, name = reactor.name] { (this->*handler)(name); });
   };
-  session_->track(in_.mirroringHwConfig->session,
+  auto reactors = std::make_shared<Reactors>(*this);
+  reactors->track(entries,
                   {.create =
-                       [watchSession](const Pelto::String& name, const Sessions::Entry& session) {
+                       [watchEntry](const Pelto::String& name, const typename Reactors::Entry& entry) {
                          auto reactor = std::make_shared<NamedReactor>(name);
-                         watchSession(*reactor, session);
+                         watchEntry(*reactor, entry);
                          return reactor;
                        },
                    .repoint =
-                       [this, watchSession](NamedReactor& reactor, const Sessions::Entry& session) {
+                       [this, watchEntry, handler](NamedReactor& reactor, const typename Reactors::Entry& entry) {
                          reactor.unwatchAll();
-                         watchSession(reactor, session);
-                         handleHeaderRemovalPerSession(reactor.name);
+                         watchEntry(reactor, entry);
+                         (this->*handler)(reactor.name);
                        }});
+  return reactors;
 }
 
 // The entries of Ethernet destinations stay in the list; those of LAG members go.

@@ -91,6 +91,12 @@ class MirrorDestPortSm : public Qel::Reactor {
     const Pelto::String name;
   };
 
+  /// A reactor for each entry of `entries`, named after it, that runs `handler` with the name when `attribute` changes.
+  template <class E, class Attribute>
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, E, NamedReactor>> trackByName(
+      const Qel::Entities<Pelto::String, E>& entries, Attribute E::*attribute,
+      void (MirrorDestPortSm::*handler)(const Pelto::String&));
+
   void handleInitialized();
   void handleLagStatus(Vorin::IntfId lagIntf);
   void handleHeaderRemovalMultiDestSession(const Pelto::String& name);
