@@ -46,6 +46,7 @@ void DuveMivoAgentSm::startOperations() {
     startMirrorDestinations();
     startEgressPortProfiles();
     startTapQueryHelper();
+    startMvGreEsem();
     startMirrorOnDrop();
   }
   startMulticast();
