@@ -1,10 +1,10 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/common/EgressPortProfileTypes.h"
 #include "DuveMivo/mirroring/MirrorDestPortSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
-#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
 #include "platform/framework/Trace.h"
 
 // The wiring of mirror destinations, the groups and recycle ports of mirror sessions, and mirror-on-drop.

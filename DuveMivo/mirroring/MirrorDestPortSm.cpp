@@ -1,6 +1,6 @@
 #include "DuveMivo/mirroring/MirrorDestPortSm.h"
 
-#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
+#include "DuveMivo/common/EgressPortProfileTypes.h"
 #include "platform/entities/DuveLag.h"
 #include "platform/entities/Interface.h"
 #include "platform/entities/Mirroring.h"

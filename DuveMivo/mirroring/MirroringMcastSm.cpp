@@ -4,11 +4,11 @@
 
 #include "DuveMivo/chip/SwTableWriter.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/common/EgressPortProfileTypes.h"
 #include "DuveMivo/mirroring/MirroringRecircPortGrantSm.h"
 #include "DuveMivo/multicast/DuveMivoMcastSm.h"
 #include "DuveMivo/multicast/MirrorGroupComponent.h"
 #include "DuveMivo/registers/Ipp.h"
-#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
 #include "platform/duve/DeviceFile.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/entities/Mirroring.h"
