@@ -1,6 +1,8 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
+#include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringMcastSm.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
@@ -22,6 +24,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
+  mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
   // The postcard client finds the TCAMs of the new port map registered.
   if (const auto postcard = postcardClientSm()) {
     tcamDbManagerSm()->insertFapTcams(*postcard->fapRevMajorList());
@@ -32,6 +35,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
     // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
     // this is the place where accelerated sFlow, once built, downloads its ESEM tables again.
   }
+  mirrorOnDropResourceMgrSm.ifFilled(&MirrorOnDropResourceMgrSm::handlePortMapVersion);
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
 }
 
