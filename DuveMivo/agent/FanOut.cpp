@@ -1,5 +1,6 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/sflow/PinfoLlrSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
@@ -31,6 +32,7 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
 
 // The egress port profiles clean up by themselves, on the same stamp.
 void DuveMivoAgentSm::cleanUpComponents() {
+  pinfoLlrSm.ifFilled(&PinfoLlrSm::doCleanup);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::doCleanup);
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::doCleanup);
 }
@@ -39,6 +41,8 @@ void DuveMivoAgentSm::resumeComponents() {
   TRACE(0, "Active after a cleanup: programming the chips again");
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::resume);
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::resume);
+  // The cleanup took the statistics codes out of the chips, and an unchanged code is never written again.
+  pinfoLlrSm.ifFilled(&PinfoLlrSm::handleInitialized);
   handlePortMapVersion();
 }
 

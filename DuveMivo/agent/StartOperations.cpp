@@ -42,7 +42,13 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.jericho2OrJericho3) {
     const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
     startHwShadow();
+    startSflow(fapRevMajors);
     startClb(fapRevMajors);
+    startFilteredSampling(fapRevMajors);
+    // 11.19: the ingress machine's registration with the "sflow" show helper, and 11.20: egress sFlow, with egress
+    // sFlow.
+    // 11.22: the runnability gate of accelerated sFlow, with accelerated sFlow.
+    startPinfoLlr();
     startEgressPortProfiles();
     startTapQueryHelper();
   }
