@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/duve/DestinationId.h"
 #include "platform/duve/FapRevision.h"
 #include "platform/duve/Fapmask.h"
 #include "platform/framework/Entity.h"
@@ -58,6 +59,8 @@ struct Status : Qel::Entity {
   QEL_MAP(FapRevMajor, FapType, fapRevMajor);
   /// The system's mode.
   QEL_ATTR(FapType, oldestFapInSystem);
+  /// How LAG destinations share their bits between the LAG id and the member id.
+  QEL_ATTR(LagMode, lagMode);
 
   QEL_MAP(SystemPhyPortId, PortMap, portMap);
   QEL_MAP(SystemPhyPortId, CoreMap, coreMap);
@@ -73,6 +76,8 @@ struct Status : Qel::Entity {
   QEL_ATTR(ChassisType, chassisType);
   QEL_MAP(FapId, bool, forwardingEngineEncryption);
   QEL_MAP(Pelto::String, SlotInfo, slotInfo);
+  /// Per FAP, the system port of the port that sends the datagrams its Eventor engine builds.
+  QEL_MAP(FapId, SystemPhyPortId, eventorPort);
 
   /// Rises when a TCAM profile has changed.
   QEL_ATTR(NoxTcam::TcamKeyVersion, tcamKeyVersion);
