@@ -1,6 +1,7 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
+#include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
@@ -18,6 +19,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   TRACE(8, "Passing the port map on to the components");
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
+  sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
 }
@@ -28,6 +30,7 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
+  sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handleFapChange, fap, present);
 }
 
 // The egress port profiles clean up by themselves, on the same stamp.

@@ -2,12 +2,14 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
+#include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "DuveMivo/sflow/SflowBaseSm.h"
 #include "DuveMivo/sflow/SflowFilteredSamplingLifDataRequestSm.h"
 #include "DuveMivo/sflow/SflowFilteredSamplingSm.h"
 #include "DuveMivo/sflow/SflowInlifRequestSm.h"
 #include "DuveMivo/sflow/SflowIntfMaps.h"
 #include "DuveMivo/sflow/SflowIntfSm.h"
+#include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "platform/framework/Toggles.h"
 
 // The wiring of software sFlow, filtered sampling and the PinfoLlr statistics codes.
@@ -16,7 +18,21 @@ namespace Hardware::Duve::Mivo {
 
 void DuveMivoAgentSm::startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors) {
   const SflowMounts& sflow = mounts_->sflowMounts;
-  // 11.9 and 11.10: the accelerated sFlow resource configuration and the sFlow resource manager.
+  sflowAccelResMgrConfigIs("sflowAccelResMgrConfig");
+  sflowResourceMgrSmIs(
+      SflowResourceMgrSm::Inputs{.smcd = scsd(),
+                                 .fapRevMajorList = fapRevMajors,
+                                 .fapPortData = in_.fapPortData,
+                                 .mivoPinfoLlr = sflow.mivoPinfoLlrStat,
+                                 .mivoPinfoLlrTrap = mounts_->mirroringMounts.mivoPinfoLlrTrap,
+                                 .mivoPinfoLlrActionFwd = sflow.mivoPinfoLlrActionFwd,
+                                 .mivoPinfoLlrActionSnp = mounts_->mirroringMounts.mivoPinfoLlrActionSnp,
+                                 .sflowHwConfig = sflow.sflowHwConfig,
+                                 .sftHwConfig = sflow.sftHwConfig,
+                                 .sflowPPMapping = sflow.sflowPPMapping,
+                                 .sflowAccelHwConfig = sflow.sflowAccelHwConfig,
+                                 .sflowAccelResMgrConfig = sflowAccelResMgrConfig(),
+                                 .cmdRingHelper = mivoCmdRingHelper()});
   sflowSmHwConfigIs("sflowSmHwConfig");
   egressSflowSmHwConfigIs("egressSflowSmHwConfig");
   sflowAccelPPConfigSmHwConfigIs("sflowAccelPPConfigSmHwConfig");
