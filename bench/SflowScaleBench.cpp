@@ -2,37 +2,30 @@
 // before the agent starts.
 
 #include "bench/Bench.h"
-#include "sim/Switch.h"
+#include "bench/Switches.h"
 
 namespace {
 
-constexpr int fapCount = 16;
 constexpr int smallSwitch = 128;
 constexpr int largeSwitch = 2048;
 constexpr Qel::Seconds settleTime{3};
 
-Sim::SwitchConfig hardwareOf(int ports) {
-  Sim::SwitchConfig config;
-  for (int fap = 0; fap < fapCount; ++fap) {
-    const auto list = Sim::PortList::parse(Qel::format("Ethernet{}/1-{}", fap + 1, ports / fapCount));
-    config.faps.push_back({Qel::format("Fap{}", fap), {Hardware::BCM88690_B0}, list.value()});
-  }
-  return config;
-}
+using Bench::fapCount;
 
 /// A switch whose every port is sampled in software, with the agent running.
 class SampledSwitch {
  public:
-  explicit SampledSwitch(int ports) : sw_(hardwareOf(ports)) {
+  explicit SampledSwitch(int ports) : sw_(Bench::jericho2Switch(ports)) {
     std::vector<Qel::Value::Member> runIntf;
     for (int fap = 0; fap < fapCount; ++fap) {
       for (int port = 0; port < ports / fapCount; ++port) {
         runIntf.emplace_back(Qel::format("Ethernet{}/{}", fap + 1, port + 1), Qel::Value::number("2"));
       }
     }
-    sw_.inspector().patch("sflow/hwconfigdir/sflow", Qel::Value::map({{"enabled", Qel::Value::boolean(true)},
-                                                                       {"sampleRate", Qel::Value::number("1000")},
-                                                                       {"runIntf", Qel::Value::map(std::move(runIntf))}}));
+    sw_.inspector().patch("sflow/hwconfigdir/sflow",
+                          Qel::Value::map({{"enabled", Qel::Value::boolean(true)},
+                                           {"sampleRate", Qel::Value::number("1000")},
+                                           {"runIntf", Qel::Value::map(std::move(runIntf))}}));
     sw_.loop().settle();
     sw_.startAgent();
     sw_.loop().advance(settleTime);
@@ -40,9 +33,9 @@ class SampledSwitch {
 
   /// The first port goes from software sampling to filtered sampling, or back.
   void firstPortFiltered(bool filtered) {
-    sw_.inspector().patch("sflow/hwconfigdir/sflow",
-                          Qel::Value::map({{"runIntf", Qel::Value::map({{"Ethernet1/1",
-                                                                         Qel::Value::number(filtered ? "1" : "2")}})}}));
+    sw_.inspector().patch(
+        "sflow/hwconfigdir/sflow",
+        Qel::Value::map({{"runIntf", Qel::Value::map({{"Ethernet1/1", Qel::Value::number(filtered ? "1" : "2")}})}}));
     sw_.loop().settle();
   }
 
