@@ -66,19 +66,18 @@ void SflowFilteredSamplingLifDataRequestSm::eventToTcamIntfStream(IntfId tcamInt
   }
 }
 
-// An interface whose TCAM changes has each of its sampled interfaces judged against the old TCAM and the new.
+// An interface whose TCAM changes has each of its sampled interfaces judged against the old TCAM and the new. One that
+// has moved onto a FAP that is not managed is still judged against the old TCAM, so that its requests there go.
 void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamIntf,
                                                                   const std::optional<SystemTcamId>& tcamId) {
   TRACE(7, "intfTcamStream = from( duveStatus.intfIdToSystemTcamId[] ): tcamIntf={} tcamId={}", tcamIntf, tcamId);
-  if (!managed(tcamIntf)) {
-    return;
-  }
-  const std::optional<SystemTcamId> oldTcamId = cacheAttr0_.exchange(tcamIntf, tcamId);
+  const bool onManagedFap = managed(tcamIntf);
+  const std::optional<SystemTcamId> oldTcamId = cacheAttr0_.exchange(tcamIntf, onManagedFap ? tcamId : std::nullopt);
   const auto requestIntfs = tcamPhyIntfToIntf_->intfMembers(tcamIntf);
   if (!filter(requestIntfs != nullptr, "requestIntfs")) {
     return;
   }
-  for (const std::optional<SystemTcamId>& value : {oldTcamId, tcamId}) {
+  for (const std::optional<SystemTcamId>& value : {oldTcamId, onManagedFap ? tcamId : std::nullopt}) {
     if (filter(value && value->valid(), "value")) {
       for (const IntfId intf : requestIntfs->intf.keys()) {
         eventToLifDataRequestStream(intf, tcamIntf, *value);

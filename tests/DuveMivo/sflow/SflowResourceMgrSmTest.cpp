@@ -62,6 +62,22 @@ TEST_F(SflowResourceMgrSmTest, TheDscpOfAcceleratedDatagramsIsTheQosOfEntry17) {
                                                         "1,0,17": {pipeMappedQosDp: 184}}})");
 }
 
+// A trap interface sends its trapped packets on with the accelerator's trap and strength; the snoop strength takes the
+// low three bits. Its FAP's trap row sends them to the collectors' group.
+TEST_F(SflowResourceMgrSmTest, TrapInterfacesAndTheirRow) {
+  config().trapIntfIs(Vorin::IntfId("Ethernet2"));
+  config().sflowTrapProfileIs(FapId(0), {MulticastId(5), IPv4});
+  sw.loop().settle();
+  sw.expect(R"({sim/chip/Fap0/IppePinfoLlr:
+                  {"1,0,2": {defaultCpuTrapCode: 258, defaultActionProfileFwd: 15, defaultActionProfileSnp: 7}},
+                sim/chip/Fap0/FwdActProfileTable:
+                  {"0,0,258": {destinationValue: 0x40005, fwdDestinationValid: 1, destinationOverwrite: 1}}})");
+  config().trapIntfDel(Vorin::IntfId("Ethernet2"));
+  sw.loop().settle();
+  sw.expect(R"({sim/chip/Fap0/IppePinfoLlr:
+                  {"1,0,2": {defaultCpuTrapCode: 9, defaultActionProfileFwd: 0, defaultActionProfileSnp: 0}}})");
+}
+
 // Sniff profiles run from 0 to 31, the accelerator's FAP ids to 128 and statistics codes to 0x1ff; anything beyond
 // is refused.
 TEST_F(SflowResourceMgrSmTest, KeysBeyondTheLimitsAreRefused) {
