@@ -47,7 +47,7 @@ void DuveMivoAgentSm::startOperations() {
     startFilteredSampling(fapRevMajors);
     // 11.19: the ingress machine's registration with the "sflow" show helper, and 11.20: egress sFlow, with egress
     // sFlow.
-    // 11.22: the runnability gate of accelerated sFlow, with accelerated sFlow.
+    // 11.21 and 11.22: the ordered-table interface and the runnability gate, with accelerated sFlow.
     startPinfoLlr();
     startEgressPortProfiles();
     startTapQueryHelper();
