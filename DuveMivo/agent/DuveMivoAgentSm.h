@@ -71,6 +71,8 @@ class TapAggDuvoHelper;
 class TapAggForwardingSm;
 class TapAggHelper;
 struct TapAggHelperStatus;
+class TapAggMvGreEsemMgrSm;
+class TapAggMvGreEsemSm;
 class TapAggProfileSm;
 class TapAggResourceMgrSm;
 class TapAggShowHelper;
@@ -141,6 +143,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startForwardingInformation();
   void startEgressPortProfiles();
   void startTapQueryHelper();
+  void startMvGreEsem();
   void startMulticast();
   void startNexthopGroups();
   void startGenericTapMachines();
@@ -203,6 +206,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
+  QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);
+  QEL_SLOT(TapAggMvGreEsemMgrSm, tapAggMvGreEsemMgrSm);
 
   QEL_SLOT(TapAggHelperStatus, helperStatus);
   QEL_SLOT(DuveMivoMcastSm, mcastSm);

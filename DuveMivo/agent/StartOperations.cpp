@@ -51,6 +51,7 @@ void DuveMivoAgentSm::startOperations() {
     startPinfoLlr();
     startEgressPortProfiles();
     startTapQueryHelper();
+    startMvGreEsem();
   }
   startMulticast();
   if (gates.jericho2OrJericho3) {
