@@ -50,6 +50,9 @@ class DuveMivoCommonData;
 class DuveMivoMcastSm;
 class EgressPortProfileSm;
 class ExemEmTableWriter;
+class MirrorDestPortSm;
+class MirroringMcastSm;
+class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
 struct IntfToIntfSet;
@@ -153,6 +156,10 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapAggSm();
   void startTapShowHelper();
 
+  void startMirrorDestinations();
+  void startMirrorOnDrop();
+  void startMirroringMcast();
+
   /// The policy-map group of that name; null if it is missing.
   Pelto::Ptr<const TapAgg::PmapGroupConfig> pmapGroupConfig(const Pelto::String& groupName) const;
 
@@ -204,10 +211,12 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
   QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
   QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
+  QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
   QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);
   QEL_SLOT(TapAggMvGreEsemMgrSm, tapAggMvGreEsemMgrSm);
+  QEL_SLOT(MirrorOnDropResourceMgrSm, mirrorOnDropResourceMgrSm);
 
   QEL_SLOT(TapAggHelperStatus, helperStatus);
   QEL_SLOT(DuveMivoMcastSm, mcastSm);
@@ -232,6 +241,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(TapAggHelper, tapAggHelper);
   QEL_SLOT(TapAggSm, tapAggSm);
   QEL_SLOT(TapAggShowHelper, tapAggShowHelper);
+  QEL_SLOT(MirroringMcastSm, mirroringMcastSm);
 };
 
 }  // namespace Hardware::Duve::Mivo

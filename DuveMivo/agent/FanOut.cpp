@@ -1,5 +1,7 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringMcastSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
@@ -23,11 +25,13 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
+  mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
     // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
     // this is the place where accelerated sFlow, once built, downloads its ESEM tables again.
   }
+  mirrorOnDropResourceMgrSm.ifFilled(&MirrorOnDropResourceMgrSm::handlePortMapVersion);
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
 }
 

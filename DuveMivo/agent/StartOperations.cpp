@@ -49,9 +49,11 @@ void DuveMivoAgentSm::startOperations() {
     // sFlow.
     // 11.21 and 11.22: the ordered-table interface and the runnability gate, with accelerated sFlow.
     startPinfoLlr();
+    startMirrorDestinations();
     startEgressPortProfiles();
     startTapQueryHelper();
     startMvGreEsem();
+    startMirrorOnDrop();
   }
   startMulticast();
   if (gates.jericho2OrJericho3) {
@@ -69,6 +71,7 @@ void DuveMivoAgentSm::startOperations() {
     startTapAggSm();
   }
   startTapShowHelper();
+  startMirroringMcast();
 }
 
 void DuveMivoAgentSm::startCommonData() {
