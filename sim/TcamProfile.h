@@ -35,6 +35,9 @@ struct TcamKnobs : ServiceKnobs {
   QEL_MAP(VazaVivo::Database, PostcardDbKnobs, postcardDb);
   /// The FAPs whose database status is not valid.
   QEL_SET(Pelto::String, dbInvalid);
+  /// The in-LIF features of the profile.
+  QEL_ATTR(std::vector<U8>, inLifFeature,
+           std::vector<U8>{VazaVivo::lifSflowFilteredSampling, VazaVivo::lifSflowSubIntfSampling});
 };
 
 /// The tap-port database as the knobs ask for it.

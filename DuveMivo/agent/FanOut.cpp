@@ -4,6 +4,8 @@
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
+#include "DuveMivo/sflow/PinfoLlrSm.h"
+#include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
@@ -23,6 +25,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   TRACE(8, "Passing the port map on to the components");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
+  sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
   // The postcard client finds the TCAMs of the new port map registered.
@@ -46,10 +49,12 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
   postcardClientSm.ifFilled(&DuvePostcardPolicyClientSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
+  sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handleFapChange, fap, present);
 }
 
 // The egress port profiles clean up by themselves, on the same stamp.
 void DuveMivoAgentSm::cleanUpComponents() {
+  pinfoLlrSm.ifFilled(&PinfoLlrSm::doCleanup);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::doCleanup);
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::doCleanup);
 }
@@ -58,6 +63,8 @@ void DuveMivoAgentSm::resumeComponents() {
   TRACE(0, "Active after a cleanup: programming the chips again");
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::resume);
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::resume);
+  // The cleanup took the statistics codes out of the chips, and an unchanged code is never written again.
+  pinfoLlrSm.ifFilled(&PinfoLlrSm::handleInitialized);
   handlePortMapVersion();
 }
 

@@ -30,6 +30,13 @@ constexpr U8 banksPerEntry(DbKeySize keySize) { return keySize == dbKeySize320 ?
 /// The name of the feature that a database serves, for messages.
 Pelto::String vazaVivoDbToNoxTcamFeature(Database database);
 
+/// A feature that the TCAM applies by in-LIF, if the slice's profile has it.
+enum InLifFeatureType : U8 {
+  lifFeatureNone = 0,
+  lifSflowFilteredSampling = 34,
+  lifSflowSubIntfSampling = 35,
+};
+
 /// A field of a key.
 enum TcamQualifier : U16 {
   qualifierL4DstPort = 163,
@@ -115,6 +122,8 @@ struct TcamDbStatusDir : Qel::Entity {
   QEL_ATTR(bool, ready);
   /// The FAPs of the slice whose database status is not valid, though the slice be ready.
   QEL_SET(Hardware::Duve::FapId, invalidFap);
+  /// The features that the slice's TCAMs apply by in-LIF.
+  QEL_SET(InLifFeatureType, inLifFeature);
 };
 
 struct TcamDbStatusDirBySlice : Qel::Entity {
