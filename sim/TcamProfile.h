@@ -14,15 +14,30 @@ struct TcamKeyWidth {
   bool operator==(const TcamKeyWidth&) const = default;
 };
 
+/// How much of the GRE tunnel termination database the TCAM profiles hold: `full`, `noMvGre` (without the MvGre
+/// qualifier and action) or `absent`.
+struct GreDatabaseKnob {
+  enum class Kind : U8 { full, noMvGre, absent };
+
+  Kind kind = Kind::full;
+
+  static std::optional<GreDatabaseKnob> parse(std::string_view text);
+  Pelto::String stringValue() const;
+  bool operator==(const GreDatabaseKnob&) const = default;
+};
+
 /// `sim/tcamService`. Its `capacity` counts the banks of each TCAM; the rest is the TCAM profile.
 struct TcamKnobs : ServiceKnobs {
   QEL_ENTITY(TcamKnobs, ServiceKnobs);
   /// Whether the tap-port database can set an outlif, without which even a single tool port needs a multicast group.
   QEL_ATTR(bool, outlifAction, true);
   QEL_ATTR(TcamKeyWidth, keySize);
+  QEL_ATTR(GreDatabaseKnob, greDatabase);
 };
 
 /// The tap-port database as the knobs ask for it.
 Pelto::Ptr<VazaVivo::TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs);
+/// The GRE tunnel termination database as the knobs ask for it; null while it is `absent`.
+Pelto::Ptr<VazaVivo::TcamDbInfo> greTerminationDbInfo(const TcamKnobs& knobs);
 
 }  // namespace Sim

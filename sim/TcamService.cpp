@@ -31,6 +31,7 @@ TcamService::TcamService(Switch& sw)
   watch(chips_.present, &TcamService::handleChip);
   watch(knobs_->outlifAction, &TcamService::handleProfileKnob);
   watch(knobs_->keySize, &TcamService::handleProfileKnob);
+  watch(knobs_->greDatabase, &TcamService::handleGreDatabaseKnob);
   watch(knobs_->fail, &TcamService::answerUnsatisfiedAgain);
   watch(knobs_->capacity, &TcamService::answerUnsatisfiedAgain);
   watchEntries(profiles_->tcamDbStatusDir, &TcamService::answerUnsatisfiedAgain, &TcamDbStatusDir::dbInfo);
@@ -72,6 +73,7 @@ void TcamService::handleSlot(Fru::SlotId slot) {
   if (slice && !profiles_->tcamDbStatusDirHas(*slice)) {
     const auto profile = profiles_->tcamDbStatusDirIs(*slice);
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+    greDatabaseIs(*profile);
     profile->readyIs(true);
   }
 }
@@ -85,6 +87,27 @@ void TcamService::handleProfileKnob() {
   }
   for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+void TcamService::greDatabaseIs(TcamDbStatusDir& profile) const {
+  if (const auto dbInfo = greTerminationDbInfo(*knobs_)) {
+    profile.dbInfoIs(dbTapTunnelTermination, dbInfo);
+  } else {
+    profile.dbInfoDel(dbTapTunnelTermination);
+  }
+}
+
+// As for the key size: the database's banks are emptied and its users rebuild.
+void TcamService::handleGreDatabaseKnob() {
+  for (const Key& key : grants_->grant.keys()) {
+    if (key.dbType == dbTapTunnelTermination) {
+      takeBack(key);
+    }
+  }
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    greDatabaseIs(*profile);
   }
   duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
 }

@@ -5,6 +5,7 @@
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
 #include "DuveMivo/tap/jericho/TapAggHelper.h"
 #include "DuveMivo/tap/jericho/TapAggSm.h"
+#include "DuveMivo/tap/tunnel/TapGreTunnelTerminationSm.h"
 #include "platform/framework/Trace.h"
 
 // The events that the agent state machine passes on to the components that exist, each in its fixed order.
@@ -19,6 +20,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
+  tapGreTunnelTerminationSm.ifFilled(&TapGreTunnelTerminationSm::handlePortMapVersion);
 }
 
 void DuveMivoAgentSm::handlePortMapUpdate() { tapAggHelper.ifFilled(&TapAggHelper::updateToolPortFromPortMapChange); }
@@ -26,6 +28,7 @@ void DuveMivoAgentSm::handlePortMapUpdate() { tapAggHelper.ifFilled(&TapAggHelpe
 void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
+  tapGreTunnelTerminationSm.ifFilled(&TapGreTunnelTerminationSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
 }
 

@@ -50,6 +50,7 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.jericho2OrJericho3) {
     startNexthopGroups();
   }
+  startTapTunnelMirror();
   if (gates.tapStreams) {
     startGenericTapMachines();
     startTapStreamMachines();
@@ -58,6 +59,9 @@ void DuveMivoAgentSm::startOperations() {
     startTapResourceManager();
   }
   startTapTimestamping();
+  if (mounts_->tapAggMounts.tapAggHwStatus->greTerminationSupported() && gates.commandRing) {
+    startGreTunnelTermination();
+  }
   if (gates.tapAggSm) {
     startTapAggSm();
   }

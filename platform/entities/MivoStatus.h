@@ -92,6 +92,10 @@ struct MivoStatus : Qel::Entity {
   QEL_MAP(Pelto::String, RecircPort, mirrorRecircPortMap);
   QEL_ENTITIES(S32, MirrorMultiDestination, mirrorMultiDestinationMap);
   QEL_SET(Vorin::IntfId, postcardIntf);
+
+  /// The counts of the terminated GRE tunnels, by their outer addresses, as of `tapTunnelCounterUpdatedTime`.
+  QEL_MAP(VaveZirUze::TapTunnelKey, VaveZirUze::TapTunnelAggregateCounterStatus, tapTunnelCounterStatus);
+  QEL_ATTR(Qel::Seconds, tapTunnelCounterUpdatedTime);
 };
 
 struct GroupIdOutlifMap {

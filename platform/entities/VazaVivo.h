@@ -27,18 +27,35 @@ enum DbKeySize : U8 { dbKeySize160 = 2, dbKeySize320 = 3 };
 /// A 320-bit entry lies at one offset of two consecutive banks; any other key fits one bank.
 constexpr U8 banksPerEntry(DbKeySize keySize) { return keySize == dbKeySize320 ? 2 : 1; }
 
-/// A field of a key.
-enum TcamQualifier : U16 { qualifierInPort = 261 };
+/// A field of a key. Databases name them by number; those with a name here are what features write.
+enum TcamQualifier : U16 {
+  qualifierLayerQualifier = 31,
+  qualifierDstIp4 = 164,
+  qualifierIpProtocol = 171,
+  qualifierSrcIp4 = 172,
+  qualifierInPort = 261,
+  qualifierIpv4TunnelType = 347,
+  qualifierLayerRecord = 393,
+  qualifierGreFlags = 413,
+  qualifierGreProtocol = 414,
+};
 
 /// A field of an action.
 enum TcamAction : U16 {
   actionDestination = 1,
+  actionDestinationStrength = 4,
+  actionForwardCode = 37,
+  actionForwardOffset = 38,
+  actionSnoopStrength = 93,
+  actionParsingStartOffset = 104,
   actionOutlif = 25,
   actionTapForward = 111,
   actionHeaderRemove = 115,
   actionCounter = 125,
   actionStatIdProfile = 142,
   actionTailEditing = 177,  ///< Timestamping and MvGre transcoding.
+  actionForwardLayerIndex = 180,
+  actionParsingStartType = 197,
   actionMvGrePortId = 200,
 };
 

@@ -17,6 +17,7 @@ struct Status;
 namespace Hardware::Duve::Mivo {
 
 class DuveMivoCommonData;
+class TapGreTunnelTerminationSm;
 
 /// Answers the TAP state machines' questions about ports, groups, names and destinations on Jericho2 and Jericho3
 /// systems. It watches nothing. What it does not know gives false, an empty list or the null value of the answer's
@@ -60,6 +61,12 @@ class TapAggDuvoHelper : public Qel::Entity {
   bool singlePortSupport() const { return tcamSupportsSinglePortDest(); }
   /// Asks the TCAMs again, through `utils`, and tells whether that changed `tcamSupportsSinglePortDest`.
   bool singlePortSupportChanged() const;
+
+  // GRE tunnel termination (TapAggDuvoHelperTunnels.cpp).
+  /// Until it is given, GRE strip requests are dropped.
+  void setTapGreTunnelTerminationSm(const Pelto::Ptr<TapGreTunnelTerminationSm>& tapGreTunnelTerminationSm);
+  void greStripIs(IntfId intf, const Vorin::IpGenAddr& dstIp, const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset,
+                  bool flag, bool strip) const;
 
   // Names.
   static bool isIntfName(const Pelto::String& name) { return Interface::nameIsIntfId(name); }
@@ -143,6 +150,7 @@ class TapAggDuvoHelper : public Qel::Entity {
   IntfId singleDestinationPort(const DestinationId& destination, const Pelto::String& groupName) const;
 
   Inputs in_;
+  Pelto::Ptr<TapGreTunnelTerminationSm> tapGreTunnelTerminationSm_;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -17,7 +17,8 @@ using RuviVO::Entries;
 using enum RuviVO::VazaVivoStatus;
 
 constexpr Database narrowDb = dbIp4PostcardPolicy;
-constexpr Database wideDb = dbTapTunnelTermination;
+/// A database that no feature of the agent uses, so that the agent does not take its replies for its own.
+constexpr Database wideDb = Database(200);
 
 /// The agent on two FAPs whose profile has two more databases. The test is the feature, on core 1 of Fap1.
 class TcamTest : public testing::Test {
@@ -31,7 +32,7 @@ class TcamTest : public testing::Test {
               99:
                 qualifier: {261: {keyOffset: 8, numberOfCopyBits: 8}}
                 action: {1: {offset: 0, width: 21}, 25: {offset: 22, width: 22}}
-              151:
+              200:
                 keySize: 3
                 qualifier: {261: {keyOffset: 168, numberOfCopyBits: 8}}
                 action: {1: {offset: 50, width: 21}, 25: {offset: 100, width: 22}})");
@@ -121,8 +122,8 @@ TEST_F(TcamTest, ARequestStandsUntilItCanBeServed) {
       {"{sim/tcamService: {hold: true}}", "{sim/tcamService: {hold: false}}", pending},
       {"{sim/tcamService: {fail: true}}", "{sim/tcamService: {fail: false}}", full},
       {"{sim/tcamService: {capacity: 1}}", "{sim/tcamService: {capacity: 2}}", full},
-      {"{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {151: null}}}}}",
-       "{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {151: {}}}}}}",
+      {"{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {200: null}}}}}",
+       "{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {200: {}}}}}}",
        notInProfile},
   };
   for (const auto& [obstacle, relief, status] : cases) {
