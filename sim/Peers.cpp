@@ -2,6 +2,7 @@
 #include "sim/Chassis.h"
 #include "sim/Chips.h"
 #include "sim/Coprocessor.h"
+#include "sim/CounterEngine.h"
 #include "sim/EgressResourceService.h"
 #include "sim/LagPeer.h"
 #include "sim/MulticastService.h"
@@ -35,6 +36,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<NexthopGroupService>();
   sw.addPeer<RecircService>();
   sw.addPeer<EgressResourceService>();
+  sw.addPeer<CounterEngine>();
 }
 
 }  // namespace Sim

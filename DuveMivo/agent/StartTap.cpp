@@ -126,6 +126,7 @@ void DuveMivoAgentSm::startGenericTapMachines() {
       .componentStatus = tap.componentStatus,
       .allocator = groupAllocatorIs(),
       .helper = noxTapAggHelper(),
+      .mivoStatus = mounts_->mivoStatus,
   });
   toolGroupSmIs(tap.tapAggHwConfig, fwdInfo());
   toolPortSmIs(tap.tapAggHwConfig, fwdInfo());
