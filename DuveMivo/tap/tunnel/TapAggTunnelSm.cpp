@@ -12,7 +12,8 @@ using Interface::TunnelIntfConfig;
 
 TapAggTunnelSm::TapAggTunnelSm(Inputs inputs) : in_(std::move(inputs)) {
   const auto decide = [this](Vorin::IntfId intfId) { handleTunnelIntf(intfId); };
-  // A configuration that goes takes its entry with it; a new one waits for its first change.
+  // A configuration that goes takes its entry with it; a new one waits for its first change. One that replaces another
+  // is decided at once, so that the status never refers to a configuration that is gone.
   intfConfig_.track(in_.tunnelIntfConfigDir->intfConfig,
                     entryHooks<Vorin::IntfId, TunnelIntfConfig>(
                         [decide](Qel::Reactor& reactor, const TunnelIntfConfig& config, Vorin::IntfId intfId) {
@@ -21,7 +22,7 @@ TapAggTunnelSm::TapAggTunnelSm(Inputs inputs) : in_(std::move(inputs)) {
                           reactor.watch(config.tapRawIntf, changed);
                           reactor.watch(config.tapMemberIntf, changed);
                         },
-                        [](Vorin::IntfId) {},
+                        decide,
                         [this](Vorin::IntfId intfId) {
                           TRACE(8, "doCleanup ");
                           in_.duveMivoStatus->tapTunnelDel(intfId);

@@ -123,11 +123,13 @@ void TapGreTunnelTerminationSm::handleFapChange(FapId fapId, bool added) {
   }
 }
 
-// A port that moved is reprogrammed through its system port. Its entries are requested anew, so a reprogramming of
-// everything here would only repeat that.
+// A port that was not ready, or has moved, has no entries, or stale ones, until everything is asked for again. A port
+// map that changes nothing of the ports' places needs no rebuild.
 void TapGreTunnelTerminationSm::handlePortMapVersion() {
   TRACE(8, "TapGreTunnelTerminationSm::handlePortMapVersion");
-  doReprogramming();
+  if (std::ranges::any_of(tapGreTunnelAclData_, [](const auto& entry) { return entry.second->placementStale(); })) {
+    doReprogramming();
+  }
 }
 
 void TapGreTunnelTerminationSm::handleDestination(VaveZirUze::GroupId groupId) {

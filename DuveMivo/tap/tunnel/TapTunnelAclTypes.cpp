@@ -238,6 +238,28 @@ void TapIntfInfo::allocEntries() {
   tcamIdInfoIs(tcamId, portMap->fapId)->allocEntries();
 }
 
+bool TapIntfInfo::placementStale() const {
+  if (Vorin::TunnelIntfId::isTunnelIntfId(intfId)) {
+    return false;
+  }
+  const Status& status = context_.status();
+  const SystemPhyPortId sppid = status.systemPhyPortId.get(intfId).value_or(noSystemPhyPort);
+  const std::optional<PortMap> portMap = sppid == noSystemPhyPort ? std::nullopt : status.portMap.get(sppid);
+  const bool placed = portMap && *portMap != PortMap();
+  const SystemTcamId tcamId = status.intfIdToSystemTcamId.get(intfId).value_or(SystemTcamId(TapIntfInfoKey::noTcam));
+  bool current = false;
+  for (const auto& [tcam, record] : tcamIdInfo) {
+    if (!record->req) {
+      continue;
+    }
+    if (!placed || tcam != tcamId || record->fapId != portMap->fapId || record->req->fapPortId != portMap->fapPortId) {
+      return true;
+    }
+    current = true;
+  }
+  return placed && !current;
+}
+
 void TapIntfInfo::handleEntryReply(const Pelto::Ptr<const RuviVO::Reply>& reply) {
   TRACE(8, "TapIntfInfo:: handleEntryReply");
   const auto record = tcamIdInfo.find(reply->tcamId());
@@ -303,6 +325,10 @@ void TapGreTunnelAclData::allocEntries() {
       record->allocEntries();
     }
   }
+}
+
+bool TapGreTunnelAclData::placementStale() const {
+  return std::ranges::any_of(tapIntfInfo_, [](const auto& entry) { return entry.second->placementStale(); });
 }
 
 void TapGreTunnelAclData::freeEntries(bool invalidate) {

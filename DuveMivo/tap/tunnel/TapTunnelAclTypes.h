@@ -160,6 +160,8 @@ class TapIntfInfo : public Pelto::Node {
       : intfId(intfId), greTunnelKey(std::move(greTunnelKey)), context_(context) {}
 
   void allocEntries();
+  /// Whether the entries are not where the port is now: it has moved, or had no place when they were asked for.
+  bool placementStale() const;
   void handleEntryReply(const Pelto::Ptr<const RuviVO::Reply>& reply);
   void updateEntries();
   void freeEntries(bool invalidate);
@@ -196,6 +198,7 @@ class TapGreTunnelAclData : public Pelto::Node {
 
   void allocEntries();
   void freeEntries(bool invalidate);
+  bool placementStale() const;
 
   /// `tunnel` is the TAP tunnel of a parent that is one, and null for a tap port.
   void installHwEntries(Vorin::IntfId intfId, Vorin::IntfId parentIntfId, const TcamIdInfo& tcamIdInfo,
