@@ -226,10 +226,13 @@ bool TapGreTunnelTerminationSm::removeTapGreTunnelAcl(const Vorin::IpGenAddr& ds
   return true;
 }
 
-void TapGreTunnelTerminationSm::handleInstallHwEntries(const TapIntfInfoKey& key) {
-  TRACE(6, "TapGreTunnelTerminationSm::handleInstallHwEntries key: {}", key);
-  if (!tgcd_->installHwEntryHas(key)) {
-    TRACE(6, "TapGreTunnelTerminationSm::handleInstallHwEntries key was deleted");
+// A queued key is handled once, while its record still holds its answer; one whose record has gone stays queued.
+void TapGreTunnelTerminationSm::handleQueuedKey(
+    const char* operation, Qel::Set<TapIntfInfoKey>& queue, const TapIntfInfoKey& key,
+    const std::function<void(TapGreTunnelAclData&, TapIntfInfo&, const TcamIdInfo&)>& write) {
+  TRACE(6, "TapGreTunnelTerminationSm::{} key: {}", operation, key);
+  if (!queue.has(key)) {
+    TRACE(6, "TapGreTunnelTerminationSm::{} key was deleted", operation);
     return;
   }
   const auto record = tapGreTunnelAclData(key.greKey);
@@ -238,31 +241,28 @@ void TapGreTunnelTerminationSm::handleInstallHwEntries(const TapIntfInfoKey& key
     return;
   }
   if (const auto tcam = intf->tcamIdInfo.find(key.tcamId); tcam != intf->tcamIdInfo.end() && tcam->second->rep) {
-    std::optional<TapTunnelSettings> settings;
-    if (const QelTapTunnel* tunnel = qelTapTunnel(intf->parentIntfId);
-        tunnel && in_.mivoStatus->tapTunnelHas(intf->parentIntfId)) {
-      settings = tunnel->settings();
-    }
-    record->installHwEntries(key.intfId, intf->parentIntfId, *tcam->second, settings ? &*settings : nullptr);
+    write(*record, *intf, *tcam->second);
   }
-  tgcd_->installHwEntryDel(key);
+  queue.del(key);
+}
+
+void TapGreTunnelTerminationSm::handleInstallHwEntries(const TapIntfInfoKey& key) {
+  handleQueuedKey("handleInstallHwEntries", tgcd_->installHwEntry, key,
+                  [this, &key](TapGreTunnelAclData& record, TapIntfInfo& intf, const TcamIdInfo& tcam) {
+                    std::optional<TapTunnelSettings> settings;
+                    if (const QelTapTunnel* tunnel = qelTapTunnel(intf.parentIntfId);
+                        tunnel && in_.mivoStatus->tapTunnelHas(intf.parentIntfId)) {
+                      settings = tunnel->settings();
+                    }
+                    record.installHwEntries(key.intfId, intf.parentIntfId, tcam, settings ? &*settings : nullptr);
+                  });
 }
 
 void TapGreTunnelTerminationSm::handleInstallInvalidHwEntries(const TapIntfInfoKey& key) {
-  TRACE(6, "TapGreTunnelTerminationSm::handleInstallInvalidHwEntries key: {}", key);
-  if (!tgcd_->installInvalidHwEntryHas(key)) {
-    TRACE(6, "TapGreTunnelTerminationSm::handleInstallInvalidHwEntries key was deleted");
-    return;
-  }
-  const auto record = tapGreTunnelAclData(key.greKey);
-  const auto intf = record ? record->tapIntfInfo(key.intfId) : nullptr;
-  if (!intf) {
-    return;
-  }
-  if (const auto tcam = intf->tcamIdInfo.find(key.tcamId); tcam != intf->tcamIdInfo.end() && tcam->second->rep) {
-    record->installInvalidHwEntries(key.intfId, *tcam->second);
-  }
-  tgcd_->installInvalidHwEntryDel(key);
+  handleQueuedKey("handleInstallInvalidHwEntries", tgcd_->installInvalidHwEntry, key,
+                  [&key](TapGreTunnelAclData& record, TapIntfInfo&, const TcamIdInfo& tcam) {
+                    record.installInvalidHwEntries(key.intfId, tcam);
+                  });
 }
 
 }  // namespace Hardware::Duve::Mivo

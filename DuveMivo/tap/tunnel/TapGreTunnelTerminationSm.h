@@ -140,6 +140,8 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
                              Vorin::IntfId intfId);
   SchanAccel::Fapmask normalFapmask() const;
   QelTapTunnel* qelTapTunnel(Vorin::IntfId intf) const;
+  void handleQueuedKey(const char* operation, Qel::Set<TapIntfInfoKey>& queue, const TapIntfInfoKey& key,
+                       const std::function<void(TapGreTunnelAclData&, TapIntfInfo&, const TcamIdInfo&)>& write);
   void handleInstallHwEntries(const TapIntfInfoKey& key);
   void handleInstallInvalidHwEntries(const TapIntfInfoKey& key);
 
