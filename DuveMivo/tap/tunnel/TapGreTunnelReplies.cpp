@@ -17,23 +17,8 @@ QEL_TRACE_FACILITY("TapTunnelAclTypes");
 
 namespace Hardware::Duve::Mivo {
 
-// The entry reply is watched as a whole, then each reply by its version.
 void TapGreTunnelTerminationSm::trackReplies() {
-  replyVersion_.clear();
-  entryReplyIn_.reset();
-  const Pelto::Ptr<RuviVO::EntryReply> entryReply = in_.dbData->entryReply();
-  if (!entryReply) {
-    return;
-  }
-  entryReplyIn_ = std::make_shared<Qel::Reactor>();
-  entryReplyIn_->follow(*this);
-  entryReplyIn_->watch(entryReply->reply, [this](U32 id) { handleEntryReply(id); });
-  const auto reply = [this](U32 id) { handleEntryReply(id); };
-  replyVersion_.track(entryReply->reply, entryHooks<U32, RuviVO::Reply>(
-                                             [reply](Qel::Reactor& reactor, const RuviVO::Reply& entry, U32 id) {
-                                               reactor.watch(entry.version, [reply, id] { reply(id); });
-                                             },
-                                             reply));
+  entryReplies_.track(in_.dbData->entryReply(), [this](U32 id) { handleEntryReply(id); });
 }
 
 void TapGreTunnelTerminationSm::handleEntryReply(U32 id) {

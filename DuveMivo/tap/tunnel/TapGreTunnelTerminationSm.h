@@ -171,8 +171,7 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
 
   Qel::ReactorPerEntry<Vorin::IntfId, Interface::TunnelIntfConfig, QelTapTunnel> qelTapTunnel_{*this};
   EntryReactors<VaveZirUze::GroupId, Destination> destination_{*this};
-  EntryReactors<U32, RuviVO::Reply> replyVersion_{*this};
-  Pelto::Ptr<Qel::Reactor> entryReplyIn_;
+  EntryReplyReactors entryReplies_{*this};
 
   Pelto::Ptr<AclCountersAccessor> counterAccessor_;
   Pelto::Ptr<CrpsDrainStatusHelperSm> crpsDrainSm_;
