@@ -123,8 +123,6 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
   bool isGreTermTunnelTapMember(Vorin::IntfId intf) const;
 
  private:
-  struct Reprogramming;
-
   // Life cycle, tap ports and records (TapGreTunnelTerminationSm.cpp).
   void handleInitialized();
   void handleTapTunnels();
