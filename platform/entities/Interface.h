@@ -71,8 +71,14 @@ struct TunnelIntfConfigDir : Qel::Entity {
   QEL_ENTITIES(Vorin::IntfId, TunnelIntfConfig, intfConfig);
 };
 
+/// How one interface forwards; an entry says that the interface takes part.
+struct IntfForwardingModel : Qel::Entity {
+  QEL_ENTITY(IntfForwardingModel);
+};
+
 struct IntfForwardingModelInputDir : Qel::Entity {
   QEL_ENTITY(IntfForwardingModelInputDir);
+  QEL_ENTITIES(Vorin::IntfId, IntfForwardingModel, intfForwardingModel);
 };
 
 struct SubIntfStatusDir : Qel::Entity {
