@@ -93,13 +93,9 @@ void TapGreTunnelTerminationSm::handleTapTunnels() {
   }
 }
 
-// A tap member of a TAP tunnel terminates the tunnel's traffic, not its own: its tap-port records would be refused at
-// run time, and so never removed.
 void TapGreTunnelTerminationSm::handleGreTerminationOnTapPorts() {
   for (const Vorin::IntfId tapPort : in_.tapAggHwConfig->tapPort.keys()) {
-    if (!isGreTermTunnelTapMember(tapPort)) {
-      handleGreTerminationOnTapPort(tapPort, true);
-    }
+    handleGreTerminationOnTapPort(tapPort, true);
   }
 }
 
@@ -166,6 +162,14 @@ bool TapGreTunnelTerminationSm::updateGreAclDataOnTapPortPerProtocol(Vorin::Intf
 void TapGreTunnelTerminationSm::handleGreTerminationOnTapPort(Vorin::IntfId tapPort, bool install) {
   if (!isGreTermTapPort(tapPort)) {
     TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort intf : {} is not a GRE termination tap port",
+          tapPort);
+    return;
+  }
+  // A tap member of a TAP tunnel terminates the tunnel's traffic, not its own: its tap-port records would be refused at
+  // run time, and so never removed. That holds for the first pass, and for a port that leaves one tunnel while it is
+  // still a member of another.
+  if (install && isGreTermTunnelTapMember(tapPort)) {
+    TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort {} is a tap member of a tunnel interface",
           tapPort);
     return;
   }
