@@ -63,8 +63,14 @@ class TapAggDuvoHelper : public Qel::Entity {
   bool singlePortSupportChanged() const;
 
   // GRE tunnel termination (TapAggDuvoHelperTunnels.cpp).
-  /// Until it is given, GRE strip requests are dropped.
-  void setTapGreTunnelTerminationSm(const Pelto::Ptr<TapGreTunnelTerminationSm>& tapGreTunnelTerminationSm);
+  /// Where GRE strip requests go; until it is given, they are dropped.
+  mutable Qel::Attr<Pelto::Ptr<TapGreTunnelTerminationSm>> tapGreTunnelTerminationSm;
+  void tapGreTunnelTerminationSmIs(const Pelto::Ptr<TapGreTunnelTerminationSm>& sm) const {
+    tapGreTunnelTerminationSm.is(sm);
+  }
+  void setTapGreTunnelTerminationSm(const Pelto::Ptr<TapGreTunnelTerminationSm>& sm) const {
+    tapGreTunnelTerminationSmIs(sm);
+  }
   void greStripIs(IntfId intf, const Vorin::IpGenAddr& dstIp, const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset,
                   bool flag, bool strip) const;
 
@@ -150,7 +156,6 @@ class TapAggDuvoHelper : public Qel::Entity {
   IntfId singleDestinationPort(const DestinationId& destination, const Pelto::String& groupName) const;
 
   Inputs in_;
-  Pelto::Ptr<TapGreTunnelTerminationSm> tapGreTunnelTerminationSm_;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -6,16 +6,11 @@ QEL_TRACE_FACILITY("DuveMivoTapAggHelper");
 
 namespace Hardware::Duve::Mivo {
 
-void TapAggDuvoHelper::setTapGreTunnelTerminationSm(
-    const Pelto::Ptr<TapGreTunnelTerminationSm>& tapGreTunnelTerminationSm) {
-  tapGreTunnelTerminationSm_ = tapGreTunnelTerminationSm;
-}
-
 void TapAggDuvoHelper::greStripIs(IntfId intf, const Vorin::IpGenAddr& dstIp, const Vorin::IpGenAddr& srcIp,
                                   U32 protocol, U8 offset, bool flag, bool strip) const {
   TRACE(5, "TapAggDuvoHelper::greStripIs Interface: {} strip: {}", intf, strip);
   // Held for the call: the request may end in a change that drops the last other reference.
-  const Pelto::Ptr<TapGreTunnelTerminationSm> sm = tapGreTunnelTerminationSm_;
+  const Pelto::Ptr<TapGreTunnelTerminationSm> sm = tapGreTunnelTerminationSm();
   if (!sm) {
     TRACE(5, "TapAggDuvoHelper::greStripIs The tapGreTunnelTerminationSm is not initialized.");
     return;
