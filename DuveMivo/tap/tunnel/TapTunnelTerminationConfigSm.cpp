@@ -39,11 +39,17 @@ void TapTunnelTerminationConfigSm::eventToTapGreConfigStream(IntfId intfId, cons
         intfId, tunnel, enabled);
   TRACE(5, "tapGreConfigStream: {} tunnel: {} enabled: {}", intfId, tunnel, enabled);
   TRACE(7, "Line 37: merge( tapGreConfigStream ): intfId={} tunnel={} enabled={}", intfId, tunnel, enabled);
+  // A LAG's members, or the interface itself, meet in one stage.
+  const auto merged = [&](IntfId tapPort, IntfId lagIntfId) {
+    TRACE(7, "Line 37: merge( oyx_pipeline0, oyx_pipeline1 ): tapPort={} lagIntfId={} tunnel={} enabled={}", tapPort,
+          lagIntfId, tunnel, enabled);
+    eventToOyxPipeline3(tapPort, lagIntfId, tunnel, enabled);
+  };
   if (helper_->isLagIntfName(intfId.stringValue()) && lagStatus_->lagStatusHas(intfId)) {
     flatten("( *lagStatus.lagStatus[ intfId ] ).memberId", lagStatus_->lagStatus(intfId)->memberId,
-            [&](IntfId member) { eventToOyxPipeline3(member, intfId, tunnel, enabled); });
+            [&](IntfId member) { merged(member, intfId); });
   } else {
-    eventToOyxPipeline3(intfId, IntfId(), tunnel, enabled);
+    merged(intfId, IntfId());
   }
 }
 
