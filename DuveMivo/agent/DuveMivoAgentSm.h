@@ -87,6 +87,9 @@ class TapAggResourceMgrSm;
 class TapAggShowHelper;
 class TapAggSm;
 class TapAggTimestampConfigSm;
+class TapAggTunnelSm;
+class TapGreTunnelTerminationSm;
+class TapTunnelTerminationConfigSm;
 class TcamWriter;
 
 /// The owner of every feature component. It waits for the active redundancy role, then creates the components that the
@@ -159,6 +162,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapStreamMachines();
   void startTapResourceManager();
   void startTapTimestamping();
+  void startTapTunnelMirror();
+  void startGreTunnelTermination();
   void startTapAggSm();
   void startTapShowHelper();
   void startPostcard();
@@ -231,6 +236,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Nox::NoxTapAgg::GroupAllocator, nhgAllocator);
   QEL_SLOT(NexthopGroupHelper, tapAggNexthopHelper);
   QEL_SLOT(NexthopGroupDestinationSm, nhgDestinationSm);
+  QEL_SLOT(TapAggTunnelSm, tapAggTunnelSm);
 
   QEL_SLOT(Nox::NoxTapAgg::TapPortSmHelper, noxTapAggHelper);
   QEL_SLOT(Nox::NoxTapAgg::TapPortSm, tapAggPortSm);
@@ -240,11 +246,13 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Nox::NoxTapAgg::ToolGroupSm, toolGroupSm);
   QEL_SLOT(Nox::NoxTapAgg::ToolPortSm, toolPortSm);
   QEL_SLOT(TapAggConfigSm, tapAggConfigSm);
+  QEL_SLOT(TapTunnelTerminationConfigSm, tapTunnelTerminationConfigSm);
   QEL_SLOT(TapAggProfileSm, tapAggProfileSm);
   QEL_SLOT(TapAggForwardingSm, tapAggForwardingSm);
 
   QEL_SLOT(TapAggResourceMgrSm, tapAggResourceMgrSm);
   QEL_SLOT(TapAggTimestampConfigSm, tapAggTimestampConfigSm);
+  QEL_SLOT(TapGreTunnelTerminationSm, tapGreTunnelTerminationSm);
   QEL_SLOT(TapAggHelper, tapAggHelper);
   QEL_SLOT(TapAggSm, tapAggSm);
   QEL_SLOT(TapAggShowHelper, tapAggShowHelper);

@@ -59,6 +59,7 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.jericho2OrJericho3) {
     startNexthopGroups();
   }
+  startTapTunnelMirror();
   if (gates.tapStreams) {
     startGenericTapMachines();
     startTapStreamMachines();
@@ -67,6 +68,9 @@ void DuveMivoAgentSm::startOperations() {
     startTapResourceManager();
   }
   startTapTimestamping();
+  if (mounts_->tapAggMounts.tapAggHwStatus->greTerminationSupported() && gates.commandRing) {
+    startGreTunnelTermination();
+  }
   if (gates.tapAggSm) {
     startTapAggSm();
   }
