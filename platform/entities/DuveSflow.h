@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/framework/Entity.h"
+#include "platform/framework/IntfId.h"
 
 namespace Hardware::Duve {
 
@@ -14,6 +15,8 @@ struct SflowAccelPPConfig : Qel::Entity {
 
 struct SflowAccelPPMapping : Qel::Entity {
   QEL_ENTITY(SflowAccelPPMapping);
+  /// The egress OAM counter of each sampled interface.
+  QEL_MAP(Vorin::IntfId, U32, intfToCounterIdx);
 };
 
 struct SflowSubIntfStatCodeMap : Qel::Entity {
@@ -22,6 +25,7 @@ struct SflowSubIntfStatCodeMap : Qel::Entity {
 
 struct SubIntfOutLifStatus : Qel::Entity {
   QEL_ENTITY(SubIntfOutLifStatus);
+  QEL_MAP(Vorin::IntfId, U32, globalOutLifIndex);
 };
 
 }  // namespace Hardware::Duve

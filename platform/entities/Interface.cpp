@@ -11,6 +11,7 @@ QEL_DEFINE(EthIntfConfig);
 QEL_DEFINE(EthIntfConfigDir);
 QEL_DEFINE(TunnelIntfConfigDir);
 QEL_DEFINE(IntfForwardingModelInputDir);
+QEL_DEFINE(SubIntfStatus);
 QEL_DEFINE(SubIntfStatusDir);
 
 }  // namespace Interface
