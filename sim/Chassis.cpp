@@ -62,7 +62,7 @@ Chassis::Chassis(Switch& sw)
   status_->ingressReplicationMaxMembersIs(replicationMaxMembers);
   changePortMap([&] {
     for (const FapConfig& fap : sw.config().faps) {
-      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports});
+      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports, fap.eventor});
       addFap(fap.name, knobs_->fap(fap.name));
     }
   });
@@ -74,7 +74,11 @@ void Chassis::handleFap(const Pelto::String& name, const FapKnobs* old) {
   const std::optional<FapKnobs> knobs = knobs_->fap.get(name);
   if (const auto fap = status_->fapId.get(name)) {
     if (knobs && old && knobs->chip == old->chip && knobs->slot == old->slot) {
-      return changePortMap([&] { portsIs(*fap, knobs->ports.ports); });
+      return changePortMap([&] {
+        eventorPortIs(*fap, *knobs);
+        portsIs(*fap, knobs->ports.ports);
+        eventorPortIs(*fap, *knobs);
+      });
     }
     changePortMap([&] { removeFap(name); });
   }
@@ -109,6 +113,7 @@ void Chassis::addFap(const Pelto::String& name, const FapKnobs& knobs) {
   status_->fapRevisionIs(fap, revision);
   summariseRevisions();
   portsIs(fap, knobs.ports.ports);
+  eventorPortIs(fap, knobs);
   status_->fapIdIs(name, fap);
   summariseSlot(slot, SlotState::initializing);
 }
@@ -119,6 +124,7 @@ void Chassis::removeFap(const Pelto::String& name) {
   status_->forwardingEngineEncryptionDel(fap);
   status_->fapIdDel(name);
   summariseSlot(slot, SlotState::ready);
+  status_->eventorPortDel(fap);
   portsIs(fap, {});
   status_->fapRevisionDel(fap);
   summariseRevisions();
@@ -127,6 +133,16 @@ void Chassis::removeFap(const Pelto::String& name) {
   status_->numCoresDel(fap);
   status_->fapTypeDel(fap);
   fapIds_.free(fap);
+}
+
+void Chassis::eventorPortIs(FapId fap, const FapKnobs& knobs) {
+  const auto& ports = knobs.ports.ports;
+  const auto systemPort = status_->systemPhyPortId.get(knobs.eventor);
+  if (knobs.eventor && systemPort && std::ranges::find(ports, knobs.eventor) != ports.end()) {
+    status_->eventorPortIs(fap, *systemPort);
+  } else {
+    status_->eventorPortDel(fap);
+  }
 }
 
 Fru::SlotId Chassis::slotIs(const Pelto::String& slice) {
