@@ -3,6 +3,7 @@
 #include "sim/Chips.h"
 #include "sim/Coprocessor.h"
 #include "sim/EgressResourceService.h"
+#include "sim/EventorView.h"
 #include "sim/LagPeer.h"
 #include "sim/MulticastService.h"
 #include "sim/NexthopGroupService.h"
@@ -35,6 +36,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<NexthopGroupService>();
   sw.addPeer<RecircService>();
   sw.addPeer<EgressResourceService>();
+  sw.addPeer<EventorView>();
 }
 
 }  // namespace Sim
