@@ -178,6 +178,47 @@ TEST_F(SflowEsem, ALagAndItsMembersShareOneCounter) {
   EXPECT_EQ(entries->esem.size(), 2U);
 }
 
+TEST_F(SflowEsem, SubInterfacesHaveTheirKeysInEachDirection) {
+  startSflow();
+  patch(R"(
+    hardware/sflowAccel/mapping:
+      intfMapping: {Ethernet1: {platIntfIndex: 257, compactEsemValue: 1001},
+                    Ethernet1.100: {platIntfIndex: 300, compactEsemValue: 2002}}
+    interface/status/subintf:
+      intfStatus: {Ethernet1.100: {operStatus: 1, forwardingVlanId: 100, ifIndex: 5000}}
+    sflow/status: {ingressSubintf: true}
+  )");
+  // In: the parent's port and the sub-interface's VLAN, with its own index and counter. Out: its own destination,
+  // with the parent's value while egress sampling is off.
+  bench.expect(R"(
+    sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,6553857": {systemPort: 257, globInLif: 100, sflowInputInterface: 5000}}
+    sim/chip/Fap0/EsemSnmpDestDb: {"0,37,131372": {destination: 0x02012C, sflowOutputInterface: 1001}}
+    hardware/duve/sflowAccel/sflowPPMapping: {intfToCounterIdx: {Ethernet1: 0, Ethernet1.100: 1}}
+  )");
+
+  patch("sflow/status: {ingressSubintf: false, egressSubintf: true}");
+  bench.expect(R"(
+    sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,6553857": {sflowInputInterface: 1001}}
+    sim/chip/Fap0/EsemSnmpDestDb: {"0,37,131372": {sflowOutputInterface: 5000}}
+  )");
+
+  // Routed by its out-LIF, the sub-interface keys on that LIF's low 16 bits.
+  patch(R"(
+    hardware/duve/tunnel/subIntfOutLifStatus: {globalOutLifIndex: {Ethernet1.100: 0x10005}}
+    interface/status/subintf: {intfStatus: {Ethernet1.100: {forwardingModel: 7}}}
+  )");
+  bench.expect(R"(sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,6553857": null, "0,37,327937": {globInLif: 5}})");
+
+  patch("sflow/status: {egressSubintf: false}");
+  EXPECT_EQ(count("sim/chip/Fap0/EsemSnmpSrcDb"), 1U);
+  // The egress key stays whatever the flags, which choose only its value.
+  bench.expect(R"(sim/chip/Fap0/EsemSnmpDestDb: {"0,37,131372": {sflowOutputInterface: 1001}})");
+  EXPECT_FALSE(ppMapping->intfToCounterIdx.has(Vorin::IntfId("Ethernet1.100")));
+
+  patch("interface/status/subintf: {intfStatus: {Ethernet1.100: null}}");
+  bench.expect(R"(sim/chip/Fap0/EsemSnmpDestDb: {"0,37,131372": null})");
+}
+
 TEST_F(SflowEsem, CountersRunOutWithoutHarm) {
   setenv("SFLOW_INTF_COUNTER_EXHAUSTION", "", 1);
   std::string mapping = "hardware/sflowAccel/mapping: {intfMapping: {";

@@ -225,6 +225,17 @@ TEST_F(SflowEventor, AFapThatLaterGetsItsEventorPortIsProgrammed) {
   EXPECT_TRUE(published(0));
 }
 
+TEST_F(SflowEventor, AFapWhoseEventorPortHadNoCoreIsProgrammedWithTheNextPortMap) {
+  bench.patch("hardware/duve/system/status/duve: {coreMap: {264: null}}");
+  start(7, SflowAccel::thresholdInSamples);
+  program();
+  EXPECT_FALSE(published(0));
+  bench.patch("hardware/duve/system/status/duve: {coreMap: {264: {fapId: 0, core: 0}}}");
+  sm->handlePortMapVersion();
+  program();
+  EXPECT_TRUE(published(0));
+}
+
 TEST_F(SflowEventor, TsharkReadsTheFramesAsSflowDatagrams) {
   start(7, SflowAccel::thresholdInSamples);
   program();
