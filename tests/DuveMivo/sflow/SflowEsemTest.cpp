@@ -3,6 +3,7 @@
 #include "DuveMivo/sflow/SflowEoamMgrSm.h"
 #include "DuveMivo/sflow/SflowEsemMgrSm.h"
 #include "DuveMivo/sflow/SflowEsemSm.h"
+#include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "platform/entities/Bridging.h"
 #include "platform/entities/DuveLag.h"
 #include "platform/entities/DuveSflow.h"
@@ -30,7 +31,12 @@ class SflowEsem : public testing::Test {
                                 .duveStatus = bench.status,
                                 .mdbStatus = bench.entity<MdbStatus>("hardware/duve/system/status/mdbStatus"),
                                 .writeCmdRingConfig = bench.writeRing(),
-                                .rewriteOtherWriters = [this] { ++otherWritersRewrites; }});
+                                .rewriteOtherWriters = [this] {
+                                  ++otherWritersRewrites;
+                                  if (otherWriter) {
+                                    otherWriter();
+                                  }
+                                }});
     eoamMgr = SflowEoamMgrSmIs({.sflowEsemEntries = entries,
                                 .sflowPPMapping = ppMapping,
                                 .duveStatus = bench.status,
@@ -74,6 +80,7 @@ class SflowEsem : public testing::Test {
   Pelto::Ptr<SflowEoamMgrSm> eoamMgr;
   Pelto::Ptr<SflowEsemSm> esemSm;
   int otherWritersRewrites = 0;
+  std::function<void()> otherWriter;
 };
 
 // Keys of the chips' entries: the source table's is its system port with the in-LIF above it, the destination table's
@@ -281,6 +288,36 @@ TEST_F(SflowEsem, AStopClearsTheTablesAndHasTheOtherWriterRewriteItsEntries) {
   EXPECT_EQ(count("sim/chip/Fap0/EsemSnmpDestDb"), 0U);
   EXPECT_EQ(count("sim/chip/Fap0/EgressOamLifDb"), 0U);
   EXPECT_EQ(otherWritersRewrites, 2);
+}
+
+TEST_F(SflowEsem, MvGreAndSflowEntriesOutliveEachOthersClears) {
+  const auto mvGreEntries = mvGreEsemEntriesFactory();
+  mvGreEntries->mvGreEsemIs(MvGreEsemKey::esemKeyForSwitchIdPortIdMap(1, 1),
+                            MvGreEsemValue::esemValueFromVlanId(Bridging::VlanIdOrNone(101)));
+  const auto mvGre = std::make_shared<TapAggMvGreEsemMgrSm>(
+      TapAggMvGreEsemMgrSm::Inputs{.mvGreEsemEntries = mvGreEntries,
+                                   .tmMapping = bench.entity<DuveTm::TmMapping>("hardware/duve/tm/mapping"),
+                                   .duveStatus = bench.status,
+                                   .mdbStatus = bench.entity<MdbStatus>("hardware/duve/system/status/mdbStatus"),
+                                   .writeCmdRingConfig = bench.writeRing()});
+  // Accelerated sFlow's writer gives the MvGre writer its turn after each of its clears, as its owner would.
+  otherWriter = [mvGre] { mvGre->rewriteEntries(); };
+  startSflow();
+  patch("hardware/sflowAccel/mapping: {intfMapping: {Ethernet1: {platIntfIndex: 257, compactEsemValue: 1001}}}");
+  const char* both = R"(
+    sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,65537": {sflowInputInterface: 101}, "0,37,257": {sflowInputInterface: 1001}}
+  )";
+  bench.expect(both);
+  esemMgr->flush();
+  bench.settle();
+  bench.expect(R"(sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,65537": {sflowInputInterface: 101}, "0,37,257": null})");
+  esemMgr->handlePortMapVersion();
+
+  // A port-map change: the MvGre writer clears and writes its entries, then accelerated sFlow downloads its own.
+  mvGre->handlePortMapVersion();
+  esemMgr->handlePortMapVersion();
+  bench.settle();
+  bench.expect(both);
 }
 
 class SflowEsemMixed : public SflowEsem {
