@@ -88,7 +88,8 @@ bool usable(const Vorin::IpGenAddr& agent) {
 SflowEventorSm::SflowEventorSm(Inputs inputs)
     : Reactor("SflowEventorSm"),
       inputs_(std::move(inputs)),
-      clock_(callback(&SflowEventorSm::handleClockForEventorProgramming)) {
+      clock_(callback(&SflowEventorSm::handleClockForEventorProgramming)),
+      thresholdClock_(callback(&SflowEventorSm::handleClock)) {
   const SflowEventorConfig& config = *inputs_.sflowEventorConfig;
   watch(config.fap, [this](FapId fap) {
     TRACE(0, "SflowEventorSm::handleSflowEventorConfig {} add {}", fap, inputs_.sflowEventorConfig->fapHas(fap));
@@ -139,6 +140,32 @@ void SflowEventorSm::handlePortMapVersion() {
       handleEventorFap(fap);
     }
   }
+}
+
+void SflowEventorSm::handleClock() {
+  constexpr Qel::Seconds timeoutHold = 5.0;
+  const auto contexts = {SflowAccelConstants::eventorContextV4, SflowAccelConstants::eventorContextV6};
+  const std::vector<FapId> faps = inputs_.sflowEventorConfig->fap.keys();
+  if (thresholdState_ == stateIdle) {
+    inputs_.sflowAccelResMgrConfig->enableSamplingIs(false);
+    for (const FapId fap : faps) {
+      for (const EventorContextId context : contexts) {
+        eventorMgr_->configureTxEngContextTimeOut(fap, context, 1);
+      }
+    }
+    thresholdState_ = stateProgrammedTimeout;
+    thresholdClock_.timeMinIs(Qel::activityManager()->clock()->now() + timeoutHold);
+    return;
+  }
+  for (const FapId fap : faps) {
+    configureEventorBuilder(fap);
+    for (const EventorContextId context : contexts) {
+      eventorMgr_->configureTxEngContextTimeOut(fap, context, 0);
+    }
+  }
+  inputs_.sflowAccelResMgrConfig->enableSamplingIs(true);
+  thresholdClock_.timeMinIs(Qel::endOfTime);
+  thresholdState_ = stateIdle;
 }
 
 void SflowEventorSm::armClock(Qel::Seconds time) { clock_.timeMinIs(time); }

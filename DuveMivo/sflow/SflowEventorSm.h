@@ -48,6 +48,9 @@ class SflowEventorSm : public Qel::Reactor {
 
   /// Queues again the configured FAPs whose programming found no core or port of their Eventor port.
   void handlePortMapVersion();
+  /// Reprograms the datagram headers of every configured FAP with sampling off and the IPv4 and IPv6 contexts timing
+  /// out at once, then, 5 s later, restores their time-outs and sampling. Nothing calls it yet.
+  void handleClock();
 
   /// The samples that one datagram carries with an agent address of the family: at most `maxSamplesPerDatagram`.
   U16 numSamplesPerDatagram(Vorin::AddressFamily family) const;
@@ -73,6 +76,9 @@ class SflowEventorSm : public Qel::Reactor {
   Pelto::Ptr<EventorMgr> eventorMgr_;
   Ruk::Timer clock_;
   EventorProgrammingState state_ = stateDisableSampling;
+  enum ThresholdProgrammingState : U8 { stateIdle = 0, stateProgrammedTimeout = 1 };
+  ThresholdProgrammingState thresholdState_ = stateIdle;
+  Ruk::Timer thresholdClock_;
   std::set<FapId> eventorFapToProgram_;
   /// The FAPs of the running sequence whose datagram headers were written.
   std::set<FapId> programmed_;

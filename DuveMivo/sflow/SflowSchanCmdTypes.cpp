@@ -114,6 +114,14 @@ Pelto::Ptr<ZoreRavurIdorav> egrOamLifDbDeleteCmdFactory(const Fapmask& fapmask,
                                           EgressOamCounter());
 }
 
+Pelto::Ptr<ZoreRavurIdorav> egrOamLifDbReadCmdFactory(const Fapmask& fapmask,
+                                                      const Pelto::Ptr<const Status>& duveStatus,
+                                                      VoveDed::PhysicalTableId tableId, U8 oamKeyPrefix,
+                                                      U32 oamKeyBase) {
+  return std::make_shared<EgrOamLifDbCmd>(fapmask, duveStatus, tableId, oamKeyPrefix, oamKeyBase, emDbsLookup,
+                                          EgressOamCounter());
+}
+
 void SflowEsemConfig::writeAllHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& writeCmdRingConfig) const {
   TRACE(8, "SflowEsemConfig::writeAllHw Key: {} esemValue: {}", esemKey, esemValue);
   const auto batch = SchanAccel::schanCmdsFactory();

@@ -41,6 +41,11 @@ Pelto::Ptr<ZoreRavurIdorav> egrOamLifDbWriteCmdFactory(const SchanAccel::Fapmask
                                                        const Pelto::Ptr<const Status>& duveStatus,
                                                        VoveDed::PhysicalTableId tableId, U8 oamKeyPrefix,
                                                        U32 oamKeyBase, const EgressOamCounter& egrOamCounter);
+/// A look-up, whose answer nothing decodes.
+Pelto::Ptr<ZoreRavurIdorav> egrOamLifDbReadCmdFactory(const SchanAccel::Fapmask& fapmask,
+                                                      const Pelto::Ptr<const Status>& duveStatus,
+                                                      VoveDed::PhysicalTableId tableId, U8 oamKeyPrefix,
+                                                      U32 oamKeyBase);
 Pelto::Ptr<ZoreRavurIdorav> egrOamLifDbDeleteCmdFactory(const SchanAccel::Fapmask& fapmask,
                                                         const Pelto::Ptr<const Status>& duveStatus,
                                                         VoveDed::PhysicalTableId tableId, U8 oamKeyPrefix,

@@ -45,6 +45,7 @@ class SflowEventor : public testing::Test {
     return *bench.read("sim/eventor/Fap0").find("builder")->find(std::to_string(number));
   }
   Pelto::String header(U32 number) { return builder(number).find("header")->asText(); }
+  std::size_t count(const std::string& path) { return bench.read(path).members.size(); }
 
   bool published(U16 fap) const {
     return resMgrConfig->eventorStatusHas(FapId(fap)) && ppStatus->eventorStatusHas(FapId(fap));
@@ -234,6 +235,20 @@ TEST_F(SflowEventor, AFapWhoseEventorPortHadNoCoreIsProgrammedWithTheNextPortMap
   sm->handlePortMapVersion();
   program();
   EXPECT_TRUE(published(0));
+}
+
+TEST_F(SflowEventor, TheContextsTimeOutWhileTheHeadersAreWrittenAgain) {
+  start(7, SflowAccel::thresholdInSamples);
+  program();
+  sm->handleClock();
+  bench.settle();
+  EXPECT_FALSE(resMgrConfig->enableSampling());
+  bench.expect(
+      R"(sim/chip/Fap0/EventorTxContextQueueTimeout: {"0,0,0": {timeoutValue: 1}, "0,1,0": {timeoutValue: 1}})");
+  bench.wait(5);
+  bench.settle();
+  EXPECT_TRUE(resMgrConfig->enableSampling());
+  EXPECT_EQ(count("sim/chip/Fap0/EventorTxContextQueueTimeout"), 0U);
 }
 
 TEST_F(SflowEventor, TsharkReadsTheFramesAsSflowDatagrams) {
