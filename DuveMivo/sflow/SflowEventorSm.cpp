@@ -21,8 +21,8 @@ constexpr U32 headerBytesV6 = 76;
 /// The payload of the builders that accelerated sFlow leaves unused.
 constexpr U32 unusedBuilderPayload = 1344;
 
-/// The sFlow header before the samples: version, address type, the address, sub-agent id, sequence number, uptime and
-/// sample count.
+/// The sFlow header before the samples: version, address type, the address, the FAP's number, sequence number, uptime
+/// and sample count.
 constexpr U32 sflowHeaderV4 = 28;
 constexpr U32 sflowHeaderV6 = 40;
 constexpr U32 ipHeaderBytes = 20;

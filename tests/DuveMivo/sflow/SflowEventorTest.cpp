@@ -60,7 +60,7 @@ class SflowEventor : public testing::Test {
 };
 
 // Builder 0's header for 7 samples of 192 bytes: the port header of FAP port 9, Ethernet with VLAN 120, IPv4 of 1400
-// bytes, UDP from 5000 to 6343, and sFlow 5 from agent 10.1.1.1, sub-agent 1.
+// bytes, UDP from 5000 to 6343, and sFlow 5 from agent 10.1.1.1 as FAP 0 + 1.
 constexpr const char* builder0Header =
     "8009"
     "00bbbbbbbbbb"
