@@ -216,25 +216,34 @@ TEST_F(SflowEventor, AFapWithoutDatagramHeadersIsNotPublished) {
   EXPECT_FALSE(published(0));
 }
 
-TEST_F(SflowEventor, AFapThatLaterGetsItsEventorPortIsProgrammed) {
-  bench.patch("sim/switch: {fap: {Fap0: {eventor: ''}}}");
-  start(7, SflowAccel::thresholdInSamples);
-  program();
-  EXPECT_FALSE(published(0));
-  bench.patch("sim/switch: {fap: {Fap0: {eventor: Ethernet8}}}");
-  program();
-  EXPECT_TRUE(published(0));
-}
-
-TEST_F(SflowEventor, AFapWhoseEventorPortHadNoCoreIsProgrammedWithTheNextPortMap) {
-  bench.patch("hardware/duve/system/status/duve: {coreMap: {264: null}}");
-  start(7, SflowAccel::thresholdInSamples);
-  program();
-  EXPECT_FALSE(published(0));
-  bench.patch("hardware/duve/system/status/duve: {coreMap: {264: {fapId: 0, core: 0}}}");
-  sm->handlePortMapVersion();
-  program();
-  EXPECT_TRUE(published(0));
+TEST_F(SflowEventor, AFapIsProgrammedOnceItsEventorPortIsComplete) {
+  struct Case {
+    const char* lacking;
+    const char* mended;
+    /// Without a new Eventor port, only the next port map tells the machine.
+    bool portMapChange;
+  };
+  const Case cases[] = {
+      {"sim/switch: {fap: {Fap0: {eventor: ''}}}", "sim/switch: {fap: {Fap0: {eventor: Ethernet8}}}", false},
+      {"hardware/duve/system/status/duve: {coreMap: {264: null}}",
+       "hardware/duve/system/status/duve: {coreMap: {264: {fapId: 0, core: 0}}}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lacking);
+    bench.patch(c.lacking);
+    start(7, SflowAccel::thresholdInSamples);
+    program();
+    EXPECT_FALSE(published(0));
+    bench.patch(c.mended);
+    if (c.portMapChange) {
+      sm->handlePortMapVersion();
+    }
+    program();
+    EXPECT_TRUE(published(0));
+    config->fapDel(FapId(0));
+    program();
+    sm = nullptr;
+  }
 }
 
 TEST_F(SflowEventor, TheContextsTimeOutWhileTheHeadersAreWrittenAgain) {
