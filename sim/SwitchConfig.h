@@ -34,10 +34,12 @@ struct FapConfig {
   Chip chip;
   PortList ports;
   Pelto::String slot = "Linecard1";
+  /// The core clock.
+  U32 clockKhz = 1000000;
   /// The port that sends the datagrams of the FAP's Eventor engine; none by default.
   Vorin::IntfId eventor;
 
-  QEL_FIELDS(name, chip, ports, slot, eventor);
+  QEL_FIELDS(name, chip, ports, slot, clockKhz, eventor);
   bool operator==(const FapConfig&) const = default;
 };
 
