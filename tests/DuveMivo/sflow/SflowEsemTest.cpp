@@ -88,7 +88,14 @@ class SflowEsem : public testing::Test {
 
 TEST_F(SflowEsem, AMappedPortHasBothEntriesAndACounter) {
   startSflow();
-  patch("hardware/sflowAccel/mapping: {intfMapping: {Ethernet1: {platIntfIndex: 257, compactEsemValue: 1001}}}");
+  {
+    // One batch for the ESEM entries of the key, one for its counter.
+    const TraceCapture batches("MivoCmdRing/8");
+    patch("hardware/sflowAccel/mapping: {intfMapping: {Ethernet1: {platIntfIndex: 257, compactEsemValue: 1001}}}");
+    EXPECT_EQ(batches.count("Num cmds"), 2U);
+    EXPECT_EQ(batches.count("Num cmds 2"), 1U);
+    EXPECT_EQ(batches.count("Num cmds 1"), 1U);
+  }
   bench.expect(R"(
     sim/chip/Fap0/EsemSnmpSrcDb:
       "0,37,257": {command: 0x120, systemPort: 257, globInLif: 0, sflowInputInterface: 1001, sflowInputFormat: 0}
@@ -152,7 +159,7 @@ TEST_F(SflowEsem, ALagAndItsMembersShareOneCounter) {
   // Members 1 and 2 of LAG 1; a member id sits above the 10 bits of the LAG id.
   patch(R"(
     hardware/duve/lag/duveLagStatus:
-      lagStatus: {Port-Channel1: {memberId: {Ethernet2: 1, Ethernet3: 2}}}
+      lagStatus: {Port-Channel1: {memberId: {Ethernet2: 1, Ethernet3: 2}}, Port-Channel2: {memberId: {Ethernet4: 1}}}
   )");
   startSflow();
   patch("hardware/sflowAccel/mapping: {intfMapping: {Port-Channel1: {platIntfIndex: 1, compactEsemValue: 2001}}}");
@@ -169,7 +176,13 @@ TEST_F(SflowEsem, ALagAndItsMembersShareOneCounter) {
   )");
   EXPECT_EQ(count("sim/chip/Fap0/EsemSnmpSrcDb"), 3U);
 
-  patch("hardware/duve/lag/duveLagStatus: {lagStatus: {Port-Channel1: {memberId: {Ethernet3: null}}}}");
+  {
+    // The other LAG is not visited.
+    const TraceCapture lagTraces("SflowEsemSm/8");
+    patch("hardware/duve/lag/duveLagStatus: {lagStatus: {Port-Channel1: {memberId: {Ethernet3: null}}}}");
+    EXPECT_GT(lagTraces.count("Port-Channel1"), 0U);
+    EXPECT_EQ(lagTraces.count("Port-Channel2"), 0U);
+  }
   bench.expect(R"(
     sim/chip/Fap0/EsemSnmpDestDb: {"0,37,559105": null, "0,37,558081": {sflowOutputInterface: 2001}}
     sim/chip/Fap0/EgressOamLifDb: {"0,36,34817": null, "0,36,32769": {oamCounterBase: 0}}

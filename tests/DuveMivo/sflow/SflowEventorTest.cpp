@@ -132,6 +132,56 @@ TEST_F(SflowEventor, AFapIsProgrammedAfterSamplingStopsAndPublishedWhenItResumes
   EXPECT_TRUE(published(0));
 }
 
+TEST_F(SflowEventor, EachQueueingEventStartsTheSequenceAgain) {
+  // Left by an earlier run for a FAP that is neither configured nor has an Eventor port.
+  ppStatus->eventorStatusIs(FapId(1));
+  resMgrConfig->eventorStatusIs(FapId(1));
+  const TraceCapture batches("MivoCmdRing/8");
+  start(7, SflowAccel::thresholdInSamples);
+  EXPECT_FALSE(ppStatus->eventorStatusHas(FapId(1)));
+  EXPECT_FALSE(resMgrConfig->eventorStatusHas(FapId(1)));
+
+  bench.wait(10);
+  config->agentIpAddrIs(*Vorin::IpGenAddr::parse("10.1.1.2"));
+  bench.settle();
+  // Times from the new address on.
+  bench.wait(SflowEventorSm::programmingDelay - 1);
+  bench.settle();
+  EXPECT_EQ(batches.count("Num cmds"), 0U);
+  bench.wait(2);
+  bench.settle();
+  EXPECT_EQ(batches.count("Num cmds"), 18U);
+  bench.wait(SflowEventorSm::enablingDelay - 2);
+  bench.settle();
+  EXPECT_FALSE(resMgrConfig->enableSampling());
+  bench.wait(2);
+  bench.settle();
+  EXPECT_TRUE(resMgrConfig->enableSampling());
+  EXPECT_TRUE(published(0));
+}
+
+TEST_F(SflowEventor, AThresholdOrPortMapChangeAloneReprogramsNothing) {
+  start(7, SflowAccel::thresholdInSamples);
+  program();
+  const TraceCapture batches("MivoCmdRing/8");
+  bench.patch("hardware/sflowAccel/config: {datagramTransmissionThreshold: 8}");
+  sm->handlePortMapVersion();
+  program();
+  EXPECT_EQ(batches.count("Num cmds"), 0U);
+  EXPECT_TRUE(resMgrConfig->enableSampling());
+  EXPECT_EQ(builder(0).find("samples")->asUnsigned(255), 7U);
+}
+
+TEST(SflowDatagramHeader, TheFapAndItsPortFillTheirFields) {
+  // FAP port 1025 keeps its low 10 bits in the port header; FAP 5 is sub-agent 6.
+  const std::vector<U8> header =
+      SflowEventorSm::datagramHeader(1025, *Vorin::IpGenAddr::parse("10.1.1.1"), 7 * 192, FapId(5));
+  ASSERT_EQ(header.size(), 64U);
+  EXPECT_EQ(header[0], 0x80);
+  EXPECT_EQ(header[1], 0x01);
+  EXPECT_EQ(std::vector<U8>(header.begin() + 60, header.end()), (std::vector<U8>{0, 0, 0, 6}));
+}
+
 TEST_F(SflowEventor, AnIpv6AgentGetsItsOwnBuildersAndLeavesTheOthers) {
   start(7, SflowAccel::thresholdInSamples);
   program();
