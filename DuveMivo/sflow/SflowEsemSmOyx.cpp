@@ -43,11 +43,6 @@ std::optional<SflowEsemKey> SflowEsemOyxMachine::exchangeCachedKey(Vorin::IntfId
   return oldKey;
 }
 
-void SflowEsemOyxMachine::emit(const SflowEsemKey& key, const std::optional<SflowEsemValue>& value) const {
-  TRACE(7, "publicStream: esemKey={} esemValue={}", key, value);
-  sink_(key, value);
-}
-
 // Ports and LAGs.
 
 SflowEsemIntfSm::SflowEsemIntfSm(const Inputs& inputs, const Oyx::SmControl& control, EsemEventSink sink)
@@ -101,24 +96,62 @@ void SflowEsemIntfSm::eventToMergeStream(Vorin::IntfId intf, const OptMapping& m
     newKey = SflowEsemKey::esemKeyFromPlatIntfIndex(intf, mapping->platIntfIndex, vlan);
   }
   const std::optional<SflowEsemKey> oldKey = exchangeCachedKey(intf, newKey);
+  flattenKeyChange(
+      "[ ( if ( _oldValueOpt6 != _newValueOpt7 ) then _oldValueOpt6 else None, false ), ( _newValueOpt7, true ) ]",
+      "_valueOpt8", oldKey, newKey, [&](const SflowEsemKey& esemKey, bool doAdd) {
+        // The key without VLAN is set again beside the new VLAN key, unless the destination changes with it.
+        if (!filter(
+                !(!doAdd && esemKey.sysInLif == 0 && newKey && newKey->sysInLif != 0 &&
+                  newKey->destination == esemKey.destination),
+                "( !( ( ( ( ( !doAdd ) && ( esemKey.sysInLif == 0 ) ) && newEsemKey ) && ( ( *newEsemKey ).sysInLif "
+                "!= 0 ) ) && ( ( *newEsemKey ).destination == esemKey.destination ) ) )")) {
+          return;
+        }
+        // A VLAN key has a twin without VLAN, which goes when the destination does.
+        OptKey clearEsemKey;
+        OptKey addEsemKey;
+        OptValue esemValue;
+        if (!doAdd && esemKey.sysInLif != 0 && (!newKey || newKey->destination != esemKey.destination)) {
+          clearEsemKey = withoutInLif(esemKey);
+        }
+        if (doAdd) {
+          if (esemKey.sysInLif != 0) {
+            addEsemKey = withoutInLif(esemKey);
+          }
+          esemValue = SflowEsemValue::esemValueFromCompactForm(mapping->compactEsemValue);
+        }
+        eventToClearKeyStream(clearEsemKey, addEsemKey, esemKey, esemValue);
+        eventToEsemKeyStream(clearEsemKey, addEsemKey, esemKey, esemValue);
+        eventToAddKeyStream(clearEsemKey, addEsemKey, esemKey, esemValue);
+      });
+}
 
-  // A key with a VLAN always has its twin without one, which goes when its destination does.
-  if (oldKey && oldKey != newKey) {
-    const bool destinationGone = !newKey || newKey->destination != oldKey->destination;
-    if (oldKey->sysInLif != 0 && destinationGone) {
-      emit(withoutInLif(*oldKey), std::nullopt);
-    }
-    if (!(newKey && *oldKey == withoutInLif(*newKey))) {
-      emit(*oldKey, std::nullopt);
-    }
+void SflowEsemIntfSm::eventToClearKeyStream(const OptKey& clearEsemKey, const OptKey&, const SflowEsemKey&,
+                                            const OptValue&) {
+  TRACE(7, "clearKeyStream = mergeStream => clearEsemKey={}", clearEsemKey);
+  if (filter(clearEsemKey.has_value(), "clearEsemKey")) {
+    eventToPublicStream(*clearEsemKey, std::nullopt);
   }
-  if (newKey) {
-    const SflowEsemValue value = SflowEsemValue::esemValueFromCompactForm(mapping->compactEsemValue);
-    emit(*newKey, value);
-    if (newKey->sysInLif != 0) {
-      emit(withoutInLif(*newKey), value);
-    }
+}
+
+void SflowEsemIntfSm::eventToEsemKeyStream(const OptKey&, const OptKey&, const SflowEsemKey& esemKey,
+                                           const OptValue& esemValue) {
+  TRACE(7, "esemKeyStream = mergeStream => esemKey={} esemValue={}", esemKey, esemValue);
+  eventToPublicStream(esemKey, esemValue);
+}
+
+void SflowEsemIntfSm::eventToAddKeyStream(const OptKey&, const OptKey& addEsemKey, const SflowEsemKey&,
+                                          const OptValue& esemValue) {
+  TRACE(7, "addKeyStream = mergeStream => addEsemKey={} esemValue={}", addEsemKey, esemValue);
+  if (filter(addEsemKey.has_value(), "addEsemKey")) {
+    eventToPublicStream(*addEsemKey, esemValue);
   }
+}
+
+void SflowEsemIntfSm::eventToPublicStream(const SflowEsemKey& esemKey, const OptValue& esemValue) {
+  TRACE(7, "publicStream = merge( clearKeyStream, esemKeyStream, addKeyStream ): esemKey={} esemValue={}", esemKey,
+        esemValue);
+  emit(esemKey, esemValue);
 }
 
 // Sub-interfaces as packets enter them.
@@ -208,15 +241,18 @@ void SflowEsemIngressSubIntfSm::eventToPublicStream(Vorin::IntfId subIntf) {
         subIntf);
   const std::optional<SflowEsemKey> newKey = keyOf(subIntf);
   const std::optional<SflowEsemKey> oldKey = exchangeCachedKey(subIntf, newKey);
-  if (oldKey && oldKey != newKey) {
-    emit(*oldKey, std::nullopt);
-  }
-  if (newKey) {
-    const auto parentMapping = inputs_.sflowAccelMapping->intfMapping.get(inputs_.helper->subIntfParentIntfId(subIntf));
-    emit(*newKey, inputs_.sflowStatus->ingressSubintf()
-                      ? inputs_.helper->subIntfSflowEsemValue(*inputs_.subIntfStatusDir->intfStatus(subIntf))
-                      : SflowEsemValue::esemValueFromCompactForm(parentMapping->compactEsemValue));
-  }
+  flattenKeyChange(
+      "[ ( if ( _oldValueOpt16 != _newValueOpt17 ) then _oldValueOpt16 else None, false ), ( _newValueOpt17, true ) ]",
+      "_valueOpt18", oldKey, newKey, [&](const SflowEsemKey& esemKey, bool doAdd) {
+        if (!doAdd) {
+          return emit(esemKey, std::nullopt);
+        }
+        const auto parentMapping =
+            inputs_.sflowAccelMapping->intfMapping.get(inputs_.helper->subIntfParentIntfId(subIntf));
+        emit(esemKey, inputs_.sflowStatus->ingressSubintf()
+                          ? inputs_.helper->subIntfSflowEsemValue(*inputs_.subIntfStatusDir->intfStatus(subIntf))
+                          : SflowEsemValue::esemValueFromCompactForm(parentMapping->compactEsemValue));
+      });
 }
 
 // Sub-interfaces as packets leave them.
@@ -272,14 +308,16 @@ void SflowEsemEgressSubIntfSm::eventToPublicStream(Vorin::IntfId subIntf) {
     newKey = SflowEsemKey::esemKeyForEgressSubIntf(subIntf, ownMapping->platIntfIndex);
   }
   const std::optional<SflowEsemKey> oldKey = exchangeCachedKey(subIntf, newKey);
-  if (oldKey && oldKey != newKey) {
-    emit(*oldKey, std::nullopt);
-  }
-  if (newKey) {
-    const bool ownIndex = inputs_.sflowStatus->egressSubintf() && inputs_.helper->toggleEgressSubIntfEnabled();
-    emit(*newKey, ownIndex ? inputs_.helper->subIntfSflowEsemValue(*status)
-                           : SflowEsemValue::esemValueFromCompactForm(parentMapping->compactEsemValue));
-  }
+  flattenKeyChange(
+      "[ ( if ( _oldValueOpt26 != _newValueOpt27 ) then _oldValueOpt26 else None, false ), ( _newValueOpt27, true ) ]",
+      "_valueOpt28", oldKey, newKey, [&](const SflowEsemKey& esemKey, bool doAdd) {
+        if (!doAdd) {
+          return emit(esemKey, std::nullopt);
+        }
+        const bool ownIndex = inputs_.sflowStatus->egressSubintf() && inputs_.helper->toggleEgressSubIntfEnabled();
+        emit(esemKey, ownIndex ? inputs_.helper->subIntfSflowEsemValue(*status)
+                               : SflowEsemValue::esemValueFromCompactForm(parentMapping->compactEsemValue));
+      });
 }
 
 }  // namespace Hardware::Duve::Mivo

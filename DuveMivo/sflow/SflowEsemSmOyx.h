@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "platform/entities/SflowAccel.h"
@@ -37,12 +38,31 @@ using EsemEventSink = std::function<void(const SflowEsemKey&, const std::optiona
 /// The base of the three: the sink and the key that each interface last had.
 class SflowEsemOyxMachine : public Oyx::Machine {
  protected:
+  struct KeyElement {
+    std::optional<SflowEsemKey> key;
+    bool doAdd = false;
+
+    QEL_FIELDS(key, doAdd);
+  };
+
   SflowEsemOyxMachine(const Identity& identity, const Oyx::SmControl& control, EsemEventSink sink)
       : Machine(identity, control), sink_(std::move(sink)) {}
 
   /// Caches `newKey` for the interface and answers the key it had before.
   std::optional<SflowEsemKey> exchangeCachedKey(Vorin::IntfId intf, const std::optional<SflowEsemKey>& newKey);
-  void emit(const SflowEsemKey& key, const std::optional<SflowEsemValue>& value) const;
+  /// The two elements of an evaluation: the old key, to delete, where the new one differs; then the new one, to set.
+  /// `stage` gets each that has a key, with whether it is the one to set.
+  template <class Stage>
+  void flattenKeyChange(Oyx::Step elements, Oyx::Step hasKey, const std::optional<SflowEsemKey>& oldKey,
+                        const std::optional<SflowEsemKey>& newKey, const Stage& stage) const {
+    const std::vector<KeyElement> change{{oldKey != newKey ? oldKey : std::nullopt, false}, {newKey, true}};
+    flatten(elements, change, [&](const KeyElement& element) {
+      if (filter(element.key.has_value(), hasKey)) {
+        stage(*element.key, element.doAdd);
+      }
+    });
+  }
+  void emit(const SflowEsemKey& key, const std::optional<SflowEsemValue>& value) const { sink_(key, value); }
 
  private:
   EsemEventSink sink_;
@@ -70,6 +90,15 @@ class SflowEsemIntfSm : public SflowEsemOyxMachine {
   void eventToIntfConfigStream(Vorin::IntfId intf);
   void eventToIntfMappingStream(Vorin::IntfId intf, const OptMapping& mapping);
   void eventToMergeStream(Vorin::IntfId intf, const OptMapping& mapping);
+  using OptKey = std::optional<SflowEsemKey>;
+  using OptValue = std::optional<SflowEsemValue>;
+  void eventToClearKeyStream(const OptKey& clearEsemKey, const OptKey& addEsemKey, const SflowEsemKey& esemKey,
+                             const OptValue& esemValue);
+  void eventToEsemKeyStream(const OptKey& clearEsemKey, const OptKey& addEsemKey, const SflowEsemKey& esemKey,
+                            const OptValue& esemValue);
+  void eventToAddKeyStream(const OptKey& clearEsemKey, const OptKey& addEsemKey, const SflowEsemKey& esemKey,
+                           const OptValue& esemValue);
+  void eventToPublicStream(const SflowEsemKey& esemKey, const OptValue& esemValue);
 
   Inputs inputs_;
 
