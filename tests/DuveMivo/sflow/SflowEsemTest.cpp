@@ -3,6 +3,7 @@
 #include "DuveMivo/sflow/SflowEoamMgrSm.h"
 #include "DuveMivo/sflow/SflowEsemMgrSm.h"
 #include "DuveMivo/sflow/SflowEsemSm.h"
+#include "DuveMivo/sflow/SflowSchanCmdTypes.h"
 #include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "platform/entities/Bridging.h"
 #include "platform/entities/DuveLag.h"
@@ -23,7 +24,7 @@ constexpr const char* baseSwitch = "[{name: Fap0, chip: BCM88690_B0, ports: 'L3F
 
 class SflowEsem : public testing::Test {
  protected:
-  explicit SflowEsem(const std::string& faps = baseSwitch) : bench(faps) {}
+  explicit SflowEsem(const std::string& faps = baseSwitch, const std::string& state = "{}") : bench(faps, state) {}
 
   void startSflow() {
     esemMgr = SflowEsemMgrSmIs({.sflowEsemEntries = entries,
@@ -356,6 +357,31 @@ TEST_F(SflowEsemMixed, EachFamilyGetsWhatItsChipsHold) {
   EXPECT_EQ(count("sim/chip/J3x/EgressOamLifDb"), 0U);
   EXPECT_EQ(bench.ringSm->cmdRingSm()->unexpectedErrors(), 0U);
 }
+
+// The clears at start reach the Jericho3 family only while accelerated sFlow runs on it; the writes reach it always.
+class SflowEsemJericho3 : public SflowEsem, public testing::WithParamInterface<bool> {
+ protected:
+  SflowEsemJericho3()
+      : SflowEsem(
+            "[{name: J2, chip: BCM88690_B0, ports: Ethernet1-2}, {name: J3, chip: BCM88860_A0, ports: Ethernet3}]",
+            Qel::format("sim/process: {{toggle: {{Jericho3FppSflowAccel: {}}}}}", GetParam())) {}
+};
+
+TEST_P(SflowEsemJericho3, TheToggleDecidesWhichFamiliesAreCleared) {
+  // An entry of an earlier run.
+  const SflowEsemKey key = SflowEsemKey::esemKeyFromPlatIntfIndex(Vorin::IntfId("Ethernet2"), 257, 0);
+  SflowEsemConfig(bench.status, emDbsInsert, key, SflowEsemValue::esemValueFromCompactForm(5))
+      .writeAllHw(bench.writeRing());
+  bench.settle();
+  startSflow();
+  EXPECT_EQ(count("sim/chip/J2/EsemSnmpSrcDb"), 0U);
+  EXPECT_EQ(count("sim/chip/J3/EsemSnmpSrcDb"), GetParam() ? 0U : 1U);
+  EXPECT_EQ(count("sim/chip/J3/EsemSnmpDestDb"), GetParam() ? 0U : 1U);
+  patch("hardware/sflowAccel/mapping: {intfMapping: {Ethernet1: {platIntfIndex: 256, compactEsemValue: 7}}}");
+  bench.expect(R"(sim/chip/J3/EsemSnmpSrcDb: {"0,37,256": {rawData: 7}})");
+}
+
+INSTANTIATE_TEST_SUITE_P(Toggle, SflowEsemJericho3, testing::Bool());
 
 }  // namespace
 }  // namespace Hardware::Duve::Mivo

@@ -14,7 +14,7 @@ namespace {
 
 class SflowEventor : public testing::Test {
  protected:
-  explicit SflowEventor(const std::string& faps = baseSwitch) : bench(faps) {}
+  explicit SflowEventor(const std::string& faps = baseSwitch, const std::string& state = "{}") : bench(faps, state) {}
 
   static constexpr const char* baseSwitch =
       "[{name: Fap0, chip: BCM88690_B0, ports: 'L3Flood1,Ethernet1-8', eventor: Ethernet8}]";
@@ -374,6 +374,25 @@ TEST_F(SflowEventorMixed, AChipThatNoEventorWriteReachesIsNotPublished) {
   EXPECT_TRUE(resMgrConfig->enableSampling());
   EXPECT_FALSE(published(0));
 }
+
+// A Jericho3 chip's engine is programmed while accelerated sFlow runs on that family; it has no dummy pattern.
+class SflowEventorJericho3 : public SflowEventor, public testing::WithParamInterface<bool> {
+ protected:
+  SflowEventorJericho3()
+      : SflowEventor("[{name: Fap0, chip: BCM88860_A0, ports: 'L3Flood1,Ethernet1-8', eventor: Ethernet8}]",
+                     Qel::format("sim/process: {{toggle: {{Jericho3FppSflowAccel: {}}}}}", GetParam())) {}
+};
+
+TEST_P(SflowEventorJericho3, TheToggleDecidesWhetherTheEngineIsProgrammed) {
+  start(7, SflowAccel::thresholdInSamples);
+  program();
+  EXPECT_EQ(published(0), GetParam());
+  EXPECT_EQ(count("sim/chip/Fap0/EventorTxContextQueueMaxSize") == 16, GetParam());
+  EXPECT_EQ(count("sim/chip/Fap0/EventorRxiEnable") == 1, GetParam());
+  EXPECT_EQ(count("sim/chip/Fap0/EventorTxEngDummyPattern"), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toggle, SflowEventorJericho3, testing::Bool());
 
 }  // namespace
 }  // namespace Hardware::Duve::Mivo
