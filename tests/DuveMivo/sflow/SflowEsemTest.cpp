@@ -199,6 +199,35 @@ TEST_F(SflowEsem, ALagAndItsMembersShareOneCounter) {
   EXPECT_EQ(entries->esem.size(), 2U);
 }
 
+TEST_F(SflowEsem, ALagExpandsOnceItsStatusComesAndItsTeardownTakesTheMemberEntries) {
+  startSflow();
+  patch(R"(
+    hardware/sflowAccel/mapping: {intfMapping: {Port-Channel1: {platIntfIndex: 1, compactEsemValue: 2001}}}
+    interface/status/subintf: {intfStatus: {Port-Channel1.100: {operStatus: 1, forwardingVlanId: 100, ifIndex: 5000}}}
+    sflow/status: {ingressSubintf: true}
+  )");
+  // The LAG's key and its sub-interface's ingress key.
+  EXPECT_EQ(entries->esem.size(), 2U);
+
+  // Each again for a member with a known chip, under the member id above the LAG id; Ethernet99 is on no chip.
+  patch("hardware/duve/lag/duveLagStatus: {lagStatus: {Port-Channel1: {memberId: {Ethernet2: 1, Ethernet99: 2}}}}");
+  EXPECT_EQ(entries->esem.size(), 4U);
+  bench.expect(R"(
+    sim/chip/Fap0/EsemSnmpSrcDb:
+      "0,37,6587393": {systemPort: 0x8401, globInLif: 100, sflowInputInterface: 5000}
+      "0,37,33793": {systemPort: 0x8401, globInLif: 0, sflowInputInterface: 2001}
+  )");
+
+  // Unheard, a member's leaving changes nothing; the teardown takes the member entries and leaves the others.
+  esemSm->hasNotificationActiveIs(false);
+  patch("hardware/duve/lag/duveLagStatus: {lagStatus: {Port-Channel1: {memberId: {Ethernet2: null}}}}");
+  EXPECT_EQ(entries->esem.size(), 4U);
+  esemSm = nullptr;
+  bench.settle();
+  EXPECT_EQ(entries->esem.size(), 2U);
+  bench.expect(R"(sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,6587393": null, "0,37,6586369": {globInLif: 100}})");
+}
+
 TEST_F(SflowEsem, SubInterfacesHaveTheirKeysInEachDirection) {
   startSflow();
   patch(R"(
