@@ -59,26 +59,29 @@ class SflowEventor : public testing::Test {
   Pelto::Ptr<SflowEventorSm> sm;
 };
 
-// Builder 0's header for 7 samples of 192 bytes: the port header of FAP port 9, Ethernet with VLAN 120, IPv4 of 1400
-// bytes, UDP from 5000 to 6343, and sFlow 5 from agent 10.1.1.1 as FAP 0 + 1.
-constexpr const char* builder0Header =
+// The port header of FAP port 9, then Ethernet with VLAN 120 up to IPv4.
+const std::string toIpv4 =
     "8009"
     "00bbbbbbbbbb"
     "025a4e71c30d"
     "8100"
     "0078"
-    "0800"
-    "45000578"
-    "00000000"
-    "4011c463"
-    "10000001"
-    "a1000011"
-    "138818c7"
-    "05640000"
-    "00000005"
-    "00000001"
-    "0a010101"
-    "00000001";
+    "0800";
+
+// Builder 0's header for 7 samples of 192 bytes: IPv4 of 1400 bytes, UDP from 5000 to 6343, and sFlow 5 from agent
+// 10.1.1.1 as FAP 0 + 1.
+const std::string builder0Header = toIpv4 +
+                                   "45000578"
+                                   "00000000"
+                                   "4011c463"
+                                   "10000001"
+                                   "a1000011"
+                                   "138818c7"
+                                   "05640000"
+                                   "00000005"
+                                   "00000001"
+                                   "0a010101"
+                                   "00000001";
 
 TEST_F(SflowEventor, AFapIsProgrammedAfterSamplingStopsAndPublishedWhenItResumes) {
   const TraceCapture batches("MivoCmdRing/8");
@@ -197,36 +200,24 @@ TEST_F(SflowEventor, AnIpv6AgentGetsItsOwnBuildersAndLeavesTheOthers) {
       "00000002"
       "20010db8000000000000000000000001"
       "00000001";
-  EXPECT_EQ(header(1),
-            "8009"
-            "00bbbbbbbbbb"
-            "025a4e71c30d"
-            "8100"
-            "0078"
-            "0800"
-            "45000584"
-            "00000000"
-            "4011c457"
-            "10000001"
-            "a1000011"
-            "138818c7"
-            "05700000" +
-                tail);
-  EXPECT_EQ(header(3),
-            "8009"
-            "00bbbbbbbbbb"
-            "025a4e71c30d"
-            "8100"
-            "0078"
-            "0800"
-            "450005d8"
-            "00000000"
-            "4011c403"
-            "10000001"
-            "a1000011"
-            "138818c7"
-            "05c40000" +
-                tail);
+  EXPECT_EQ(header(1), toIpv4 +
+                           "45000584"
+                           "00000000"
+                           "4011c457"
+                           "10000001"
+                           "a1000011"
+                           "138818c7"
+                           "05700000" +
+                           tail);
+  EXPECT_EQ(header(3), toIpv4 +
+                           "450005d8"
+                           "00000000"
+                           "4011c403"
+                           "10000001"
+                           "a1000011"
+                           "138818c7"
+                           "05c40000" +
+                           tail);
   EXPECT_TRUE(published(0));
 }
 
