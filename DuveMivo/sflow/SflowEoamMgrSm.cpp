@@ -127,13 +127,8 @@ void SflowEoamMgrSm::deallocateIdx(Vorin::IntfId intf) {
 }
 
 std::optional<SflowEsemKey> SflowEoamMgrSm::counterHolder(U16 sysPort) const {
-  // A system port is the low 16 bits of a flow's, a port's or a LAG member's destination.
-  const U32 port = sysPort;
   for (const SflowEsemKeyType type : {both, ingress}) {
-    for (const U32 destination : {0x010000 | port, 0x020000 | port, 0x080000 | port}) {
-      if (destination > Qel::UBits<21>::max) {
-        continue;
-      }
+    for (const U32 destination : destinationsAtSysPort(sysPort)) {
       const SflowEsemKey from{.type = type, .destination = Qel::UBits<21>(destination)};
       const auto found = counted_.lower_bound(from);
       if (found != counted_.end() && found->type == type && found->destination == destination) {

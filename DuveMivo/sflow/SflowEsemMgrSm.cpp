@@ -105,26 +105,21 @@ void SflowEsemMgrSm::delEntry(const SflowEsemKey& key) {
 
 std::optional<SflowEsemKey> SflowEsemMgrSm::sharingKey(const SflowEsemKey& key, SflowEsemKeyType table) const {
   const auto& esem = inputs_.sflowEsemEntries->esem();
-  // The destination table keys on the destination; the source table on the system port and the in-LIF, and a system
-  // port comes from a flow, a port or a LAG destination.
-  constexpr U32 lowBits = 0xFFFF;
-  const U32 port = key.sysPort();
-  const std::vector<U32> destinations = table == egress
-                                            ? std::vector<U32>{key.destination}
-                                            : std::vector<U32>{0x010000 | port, 0x020000 | port, 0x080000 | port};
+  // The destination table keys on the destination; the source table on the system port and the in-LIF.
+  std::vector<U32> destinations{key.destination};
+  if (table == ingress) {
+    const auto atSysPort = destinationsAtSysPort(key.sysPort());
+    destinations.assign(atSysPort.begin(), atSysPort.end());
+  }
   for (const SflowEsemKeyType type : {table, both}) {
     for (const U32 destination : destinations) {
-      if (destination > Qel::UBits<21>::max) {
-        continue;
-      }
       const SflowEsemKey from{.type = type,
                               .destination = Qel::UBits<21>(destination),
                               .sysInLif = table == egress ? U16{0} : key.sysInLif};
       for (auto it = esem.lower_bound(from);
            it != esem.end() && it->first.type == type && it->first.destination == destination; ++it) {
-        const SflowEsemKey& other = it->first;
-        if (table == egress || (other.sysInLif == key.sysInLif && (other.destination & lowBits) == key.sysPort())) {
-          return other;
+        if (table == egress || it->first.sysInLif == key.sysInLif) {
+          return it->first;
         }
       }
     }

@@ -17,6 +17,8 @@ using SchanAccel::Fapmask;
 using Message = SchanAccel::schan_xmsg_user_;
 
 constexpr VoveDed::PhysicalTableId eoamTableBcm88859 = 35;
+/// The family whose encoding the ESEM keys carry.
+constexpr FapType keyFapType = fapTypeJericho2;
 
 const EsemCmdDescriptor srcDescriptor{.trace = &fileTraceHandle,
                                       .fillName = "SflowEsemSrcDbWriteCmd::pemFillSchanCmdlet",
@@ -120,6 +122,13 @@ Pelto::Ptr<ZoreRavurIdorav> egrOamLifDbReadCmdFactory(const Fapmask& fapmask,
                                                       U32 oamKeyBase) {
   return std::make_shared<EgrOamLifDbCmd>(fapmask, duveStatus, tableId, oamKeyPrefix, oamKeyBase, emDbsLookup,
                                           EgressOamCounter());
+}
+
+std::array<U32, 2> destinationsAtSysPort(U16 sysPort) {
+  DestinationId portOrLag;
+  portOrLag.decodeSysPortAggr(keyFapType, sysPort);
+  return {DestinationId(DestinationId::idTypeFlow, sysPort).encodedDestId(keyFapType),
+          portOrLag.encodedDestId(keyFapType)};
 }
 
 void SflowEsemConfig::writeAllHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& writeCmdRingConfig) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "DuveMivo/chip/DuveMivoSchanCmd.h"
 #include "DuveMivo/chip/MivoEsemConfig.h"
 #include "DuveMivo/sflow/SflowAccelTypes.h"
@@ -50,6 +52,10 @@ Pelto::Ptr<ZoreRavurIdorav> egrOamLifDbDeleteCmdFactory(const SchanAccel::Fapmas
                                                         const Pelto::Ptr<const Status>& duveStatus,
                                                         VoveDed::PhysicalTableId tableId, U8 oamKeyPrefix,
                                                         U32 oamKeyBase);
+
+/// The destinations of the keys whose source-table and egress OAM entries lie at a system port: a flow's, and a port's
+/// or, with bit 15 set, a LAG member's.
+std::array<U32, 2> destinationsAtSysPort(U16 sysPort);
 
 /// Writes or deletes the ESEM entries of one key: the source table's for an ingress key, the destination table's for an
 /// egress one, both, source first, for a key of both.

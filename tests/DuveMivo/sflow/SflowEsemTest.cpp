@@ -269,6 +269,26 @@ TEST_F(SflowEsem, SubInterfacesHaveTheirKeysInEachDirection) {
   bench.expect(R"(sim/chip/Fap0/EsemSnmpDestDb: {"0,37,131372": null})");
 }
 
+TEST_F(SflowEsem, APortsVlanKeyKeepsTheEntriesItSharesWithASubInterface) {
+  startSflow();
+  patch(R"(
+    hardware/sflowAccel/mapping: {intfMapping: {Ethernet1: {platIntfIndex: 257, compactEsemValue: 1001}}}
+    bridging/config: {switchIntfConfig: {Ethernet1: {switchportModeAndNativeVlan: {switchportMode: 6, nativeVlan: 100}}}}
+    interface/status/subintf: {intfStatus: {Ethernet1.100: {operStatus: 1, forwardingVlanId: 100, ifIndex: 5000}}}
+    sflow/status: {ingressSubintf: true}
+  )");
+  // The sub-interface wrote last; when it goes, the port's VLAN key has the source entry and the counter entry back.
+  bench.expect(R"(
+    sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,6553857": {sflowInputInterface: 5000}}
+    sim/chip/Fap0/EgressOamLifDb: {"0,36,257": {oamCounterBase: 1}}
+  )");
+  patch("interface/status/subintf: {intfStatus: {Ethernet1.100: null}}");
+  bench.expect(R"(
+    sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,6553857": {sflowInputInterface: 1001}}
+    sim/chip/Fap0/EgressOamLifDb: {"0,36,257": {oamCounterBase: 0}}
+  )");
+}
+
 TEST_F(SflowEsem, CountersRunOutWithoutHarm) {
   setenv("SFLOW_INTF_COUNTER_EXHAUSTION", "", 1);
   std::string mapping = "hardware/sflowAccel/mapping: {intfMapping: {";
