@@ -176,7 +176,7 @@ TEST_F(SflowEventor, AThresholdOrPortMapChangeAloneReprogramsNothing) {
 }
 
 TEST(SflowDatagramHeader, TheFapAndItsPortFillTheirFields) {
-  // FAP port 1025 keeps its low 10 bits in the port header; FAP 5 is sub-agent 6.
+  // Of FAP port 1025 the port header keeps the low 10 bits; FAP 5 puts 6 after the agent address.
   const std::vector<U8> header =
       SflowEventorSm::datagramHeader(1025, *Vorin::IpGenAddr::parse("10.1.1.1"), 7 * 192, FapId(5));
   ASSERT_EQ(header.size(), 64U);
