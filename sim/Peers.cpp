@@ -4,6 +4,7 @@
 #include "sim/Coprocessor.h"
 #include "sim/CounterEngine.h"
 #include "sim/EgressResourceService.h"
+#include "sim/EventorView.h"
 #include "sim/IpkgvService.h"
 #include "sim/LagPeer.h"
 #include "sim/MulticastService.h"
@@ -39,6 +40,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<EgressResourceService>();
   sw.addPeer<IpkgvService>();
   sw.addPeer<CounterEngine>();
+  sw.addPeer<EventorView>();
 }
 
 }  // namespace Sim
