@@ -71,6 +71,9 @@ U32 MirroringPeer::idFor(const Pelto::String& name, const Session& wanted) {
   for (const auto& [other, id] : written_) {
     inUse.insert(id);
   }
+  for (const auto& [other, session] : config_->session) {
+    inUse.insert(session->id());
+  }
   U32 id = 0;
   while (inUse.contains(id)) {
     ++id;
