@@ -218,6 +218,27 @@ void MirroringResourceMgrSm::programRxPortMirrorInfo(const RxPortMirrorInfo& inf
       in_.cmdRingHelper->writeCmdRingConfig());
 }
 
+void MirroringResourceMgrSm::resetUncoveredPorts() {
+  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts");
+  // Without sessions every profile is a drop, and an idle agent leaves the chips to the cleanup.
+  if (in_.mirroringHwConfig->session.empty()) {
+    return;
+  }
+  for (const auto& [intf, port] : in_.duveStatus->systemPhyPortId) {
+    const FapId fap = in_.duveStatus->portMap(port).fapId;
+    const auto revision = in_.duveStatus->fapRevision.get(fap);
+    if (!fapHasCoprocessor(fap) || !revision || !in_.fapRevMajorList->has(*revision)) {
+      continue;
+    }
+    if (!rxWriteReq_.contains(intf)) {
+      handleRxPortMirrorInfoWriteReq(intf);
+    }
+    if (!txWriteReq_.contains(intf)) {
+      handleTxPortMirrorInfoWriteReq(intf);
+    }
+  }
+}
+
 void MirroringResourceMgrSm::programIreCtxMap(IntfId intf) {
   TRACE(8, "MirroringResourceMgrSm::programIreCtxMap {}", intf);
   in_.txMirroringResourceMgr->programIreCtxMap(intf, IntfId());

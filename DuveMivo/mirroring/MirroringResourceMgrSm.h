@@ -119,6 +119,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void handleRxPortMirrorInfoWriteReq(Vorin::IntfId intf);
   void programRxPortMirrorInfo(const RxPortMirrorInfo& info);
   void programIreCtxMap(Vorin::IntfId intf);
+  /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent
+  /// was down must not go on mirroring to whichever session now holds its profile.
+  void resetUncoveredPorts();
 
   // TX port sources and TX GRE sessions.
   void txPortMirrorInfoWriteReqIs(Vorin::IntfId intf, const TxPortMirrorInfo& info);

@@ -22,6 +22,8 @@ MirroringSm::MirroringSm(Nox::MirroringSm::Inputs inputs, ChipInputs chipInputs)
   }
   initMirrorSessions();
   initializedIs(true);
+  // The sessions are programmed; what the chips hold beyond them was left by an earlier agent.
+  chipHelper().mirroringResourceMgrSm()->resetUncoveredPorts();
 }
 
 MirroringSm::~MirroringSm() = default;
