@@ -361,11 +361,12 @@ std::map<MirroringSm::SourceKey, MirroringSm::Source> MirroringSm::wantedSources
 // Only the sources that changed are compared, and those that the helper refused before: a session may have thousands.
 void MirroringSm::updateSources(const Pelto::String& name, QelMirroringSession& record, const Dirty& dirty) {
   std::set<IntfId> only = dirty.sources;
-  if (!dirty.all) {
-    for (const auto& [key, source] : record.source) {
-      if (!source.added) {
-        only.insert(key.first);
-      }
+  only.insert(record.refused.begin(), record.refused.end());
+  if (dirty.all) {
+    record.refused.clear();
+  } else {
+    for (const IntfId intf : only) {
+      record.refused.erase(intf);
     }
   }
   const auto wanted = wantedSources(*record.session, dirty.all ? nullptr : &only);
@@ -404,6 +405,9 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
   source.added =
       in_.platformHelper->addSourceToHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction);
   TRACE(8, "MirroringSm::addSource {} {}: {}", name, key.second, source.added);
+  if (!source.added) {
+    record.refused.insert(key.first);
+  }
   record.source.insert_or_assign(key, source);
 }
 

@@ -91,6 +91,8 @@ class MirroringSm : public Qel::Reactor {
     GreTunnel greTunnel;
     Settings settings;
     std::map<SourceKey, Source> source;
+    /// The configured sources of which the helper refused a port.
+    std::set<Vorin::IntfId> refused;
   };
 
   explicit MirroringSm(Inputs inputs);
