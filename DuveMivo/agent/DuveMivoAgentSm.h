@@ -58,6 +58,8 @@ class TapAggDuvoHelper;
 class TapAggForwardingSm;
 class TapAggHelper;
 struct TapAggHelperStatus;
+class TapAggMvGreEsemMgrSm;
+class TapAggMvGreEsemSm;
 class TapAggProfileSm;
 class TapAggResourceMgrSm;
 class TapAggShowHelper;
@@ -128,6 +130,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startForwardingInformation();
   void startEgressPortProfiles();
   void startTapQueryHelper();
+  void startMvGreEsem();
   void startMulticast();
   void startNexthopGroups();
   void startGenericTapMachines();
@@ -177,6 +180,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(MirroringSm, mirroringSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
+  QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);
+  QEL_SLOT(TapAggMvGreEsemMgrSm, tapAggMvGreEsemMgrSm);
 
   QEL_SLOT(TapAggHelperStatus, helperStatus);
   QEL_SLOT(DuveMivoMcastSm, mcastSm);

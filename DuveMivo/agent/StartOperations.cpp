@@ -48,6 +48,7 @@ void DuveMivoAgentSm::startOperations() {
     startMirroring();
     startEgressPortProfiles();
     startTapQueryHelper();
+    startMvGreEsem();
   }
   startMulticast();
   if (gates.jericho2OrJericho3) {
