@@ -49,6 +49,7 @@ void DuveMivoAgentSm::startOperations() {
     startEgressPortProfiles();
     startTapQueryHelper();
     startMvGreEsem();
+    startMirrorOnDrop();
   }
   startMulticast();
   if (gates.jericho2OrJericho3) {
@@ -66,6 +67,7 @@ void DuveMivoAgentSm::startOperations() {
     startTapAggSm();
   }
   startTapShowHelper();
+  startMirroringMcast();
 }
 
 void DuveMivoAgentSm::startCommonData() {
