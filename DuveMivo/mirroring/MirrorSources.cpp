@@ -238,7 +238,7 @@ void MirroringResourceMgrSm::resetUncoveredPorts() {
   for (const auto& [intf, port] : in_.duveStatus->systemPhyPortId) {
     const FapId fap = in_.duveStatus->portMap(port).fapId;
     const auto revision = in_.duveStatus->fapRevision.get(fap);
-    if (!fapHasCoprocessor(fap) || !revision || !in_.fapRevMajorList->has(*revision)) {
+    if (!revision || !in_.fapRevMajorList->has(*revision) || !fapHasCoprocessor(fap)) {
       continue;
     }
     if (!rxWriteReq_.contains(intf)) {
