@@ -19,6 +19,11 @@ class TcamDbStatusInterface : public Pelto::Node {
 
   /// Null if the FAP is unknown or its profile lacks the database, and until both attributes are set.
   Pelto::Ptr<const TcamDbInfo> getDbInfo(Database database, Hardware::Duve::FapId fap) const;
+  /// Whether the FAP's databases may be used: its slice's profile is programmed and holds the FAP's status as valid.
+  bool tcamDbStatusValidForFap(Hardware::Duve::FapId fap) const;
+
+ private:
+  Pelto::Ptr<const TcamDbStatusDir> profileOf(Hardware::Duve::FapId fap) const;
 };
 
 }  // namespace VazaVivo
