@@ -242,11 +242,12 @@ void MirroringResourceMgrSm::programRxPortMirrorInfo(const RxPortMirrorInfo& inf
 }
 
 void MirroringResourceMgrSm::resetUncoveredPorts() {
-  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts");
-  // Without sessions every profile is a drop, and an idle agent leaves the chips to the cleanup.
-  if (in_.mirroringHwConfig->session.empty()) {
+  // Without sessions every profile is a drop: the ports wait for the first session, which an idle agent may never see.
+  if (uncoveredPortsReset_ || in_.mirroringHwConfig->session.empty()) {
     return;
   }
+  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts");
+  uncoveredPortsReset_ = true;
   for (const auto& [intf, port] : in_.duveStatus->systemPhyPortId) {
     const FapId fap = in_.duveStatus->portMap(port).fapId;
     const auto revision = in_.duveStatus->fapRevision.get(fap);
