@@ -7,6 +7,7 @@
 #include "sim/EventorView.h"
 #include "sim/IpkgvService.h"
 #include "sim/LagPeer.h"
+#include "sim/MirroringPeer.h"
 #include "sim/MulticastService.h"
 #include "sim/NexthopGroupService.h"
 #include "sim/OutlifPeer.h"
@@ -41,6 +42,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<IpkgvService>();
   sw.addPeer<CounterEngine>();
   sw.addPeer<EventorView>();
+  sw.addPeer<MirroringPeer>();
 }
 
 }  // namespace Sim

@@ -62,6 +62,8 @@ class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
 struct IntfToIntfSet;
+class MirroringResourceMgrSm;
+class MirroringSm;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
@@ -91,6 +93,7 @@ class TapAggTunnelSm;
 class TapGreTunnelTerminationSm;
 class TapTunnelTerminationConfigSm;
 class TcamWriter;
+class TxMirroringResourceMgr;
 
 /// The owner of every feature component. It waits for the active redundancy role, then creates the components that the
 /// system's chips call for, once, and hands each its inputs. From then on it passes on changes of the port map and the
@@ -147,6 +150,9 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTcamServices();
   void startHwShadow();
   void startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startTxMirroring();
+  void startMirroringResourceMgr(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startMirroring();
 
   void startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
   void startFilteredSampling(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
@@ -168,7 +174,6 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapShowHelper();
   void startPostcard();
 
-  void startMirrorDestinations();
   void startMirrorOnDrop();
   void startMirroringMcast();
 
@@ -203,10 +208,12 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(MivoTcamDbManagerSm, tcamDbManagerSm);
   QEL_SLOT(TcamWriter, tcamWriter);
 
+  QEL_SLOT(TxMirroringResourceMgr, txMirroringResourceMgr);
   QEL_SLOT(Veldra::VeldraChunk, veldraChunk);
   QEL_SLOT(ExemTableMirrorOnCongestion, exemTableMirrorOnCongestion);
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
   QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
+  QEL_SLOT(MirroringResourceMgrSm, mirroringResourceMgrSm);
   QEL_SLOT(SflowAccelResourceMgrConfig, sflowAccelResMgrConfig);
   QEL_SLOT(SflowResourceMgrSm, sflowResourceMgrSm);
   QEL_SLOT(Sflow::HwConfig, sflowSmHwConfig);
@@ -223,6 +230,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
   QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
   QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
+  QEL_SLOT(MirroringSm, mirroringSm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);

@@ -3,6 +3,9 @@
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringSm.h"
+#include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
@@ -26,6 +29,8 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   TRACE(8, "Passing the port map on to the components");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
+  mirroringSm.ifFilled(&MirroringSm::handlePortMapVersion);
+  mirroringResourceMgrSm.ifFilled(&MirroringResourceMgrSm::handlePortMapVersion);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
@@ -50,6 +55,7 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
   tapGreTunnelTerminationSm.ifFilled(&TapGreTunnelTerminationSm::handleFapChange, fap, present);
+  txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::handleFapChange, fap, present);
   postcardClientSm.ifFilled(&DuvePostcardPolicyClientSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handleFapChange, fap, present);
@@ -57,6 +63,8 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
 
 // The egress port profiles clean up by themselves, on the same stamp.
 void DuveMivoAgentSm::cleanUpComponents() {
+  mirroringResourceMgrSm.ifFilled(&MirroringResourceMgrSm::doCleanup);
+  txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::doCleanup);
   pinfoLlrSm.ifFilled(&PinfoLlrSm::doCleanup);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::doCleanup);
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::doCleanup);
