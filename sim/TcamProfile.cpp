@@ -63,4 +63,13 @@ Pelto::Ptr<TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs) {
   return dbInfo;
 }
 
+Pelto::Ptr<TcamDbInfo> congestionDbInfo(const TcamKnobs& knobs) {
+  if (!knobs.congestionDb()) {
+    return nullptr;
+  }
+  auto dbInfo = std::make_shared<TcamDbInfo>();
+  dbInfo->dbTypeIs(dbMirrorOnCongestion);
+  return dbInfo;
+}
+
 }  // namespace Sim

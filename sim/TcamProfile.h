@@ -20,9 +20,13 @@ struct TcamKnobs : ServiceKnobs {
   /// Whether the tap-port database can set an outlif, without which even a single tool port needs a multicast group.
   QEL_ATTR(bool, outlifAction, true);
   QEL_ATTR(TcamKeyWidth, keySize);
+  /// Whether every FAP's profile holds the database by which congestion selects a mirror action.
+  QEL_ATTR(bool, congestionDb, true);
 };
 
 /// The tap-port database as the knobs ask for it.
 Pelto::Ptr<VazaVivo::TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs);
+/// The mirror-on-congestion database, or null if the knobs leave it out.
+Pelto::Ptr<VazaVivo::TcamDbInfo> congestionDbInfo(const TcamKnobs& knobs);
 
 }  // namespace Sim

@@ -31,6 +31,7 @@ TcamService::TcamService(Switch& sw)
   watch(chips_.present, &TcamService::handleChip);
   watch(knobs_->outlifAction, &TcamService::handleProfileKnob);
   watch(knobs_->keySize, &TcamService::handleProfileKnob);
+  watch(knobs_->congestionDb, &TcamService::handleCongestionDbKnob);
   watch(knobs_->fail, &TcamService::answerUnsatisfiedAgain);
   watch(knobs_->capacity, &TcamService::answerUnsatisfiedAgain);
   watchEntries(profiles_->tcamDbStatusDir, &TcamService::answerUnsatisfiedAgain, &TcamDbStatusDir::dbInfo);
@@ -72,6 +73,7 @@ void TcamService::handleSlot(Fru::SlotId slot) {
   if (slice && !profiles_->tcamDbStatusDirHas(*slice)) {
     const auto profile = profiles_->tcamDbStatusDirIs(*slice);
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+    setCongestionDb(*profile);
     profile->readyIs(true);
   }
 }
@@ -87,6 +89,21 @@ void TcamService::handleProfileKnob() {
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
   }
   duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+void TcamService::handleCongestionDbKnob() {
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    setCongestionDb(*profile);
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+void TcamService::setCongestionDb(TcamDbStatusDir& profile) const {
+  if (const auto dbInfo = congestionDbInfo(*knobs_)) {
+    profile.dbInfoIs(dbMirrorOnCongestion, dbInfo);
+  } else {
+    profile.dbInfoDel(dbMirrorOnCongestion);
+  }
 }
 
 void TcamService::handleChip(FapId fap) {

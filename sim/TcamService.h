@@ -29,6 +29,8 @@ class TcamService : public Service {
 
   void handleSlot(Fru::SlotId slot);
   void handleProfileKnob();
+  void handleCongestionDbKnob();
+  void setCongestionDb(VazaVivo::TcamDbStatusDir& profile) const;
   void handleChip(Hardware::Duve::FapId fap);
 
   void answerLater(const Key& key);

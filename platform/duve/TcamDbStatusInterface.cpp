@@ -18,6 +18,21 @@ Pelto::Ptr<const TcamDbInfo> TcamDbStatusInterface::getDbInfo(Database database,
   return profile ? profile->dbInfo(database) : nullptr;
 }
 
+Pelto::Ptr<const TcamDbInfo> TcamDbStatusInterface::getDbInfoForFapmask(Database database,
+                                                                        const SchanAccel::Fapmask& mask) const {
+  if (!hwDuveStatus()) {
+    return nullptr;
+  }
+  for (const Hardware::Duve::FapId fap : hwDuveStatus()->fapName.keys()) {
+    if (mask.has(fap.value())) {
+      if (auto info = getDbInfo(database, fap)) {
+        return info;
+      }
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace VazaVivo
 
 namespace Hardware::Duve::ZavaRureraLib {

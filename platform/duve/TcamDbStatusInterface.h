@@ -19,6 +19,8 @@ class TcamDbStatusInterface : public Pelto::Node {
 
   /// Null if the FAP is unknown or its profile lacks the database, and until both attributes are set.
   Pelto::Ptr<const TcamDbInfo> getDbInfo(Database database, Hardware::Duve::FapId fap) const;
+  /// As the first FAP of the mask, by id, whose profile holds the database has it; null if none does.
+  Pelto::Ptr<const TcamDbInfo> getDbInfoForFapmask(Database database, const SchanAccel::Fapmask& mask) const;
 };
 
 }  // namespace VazaVivo
