@@ -48,6 +48,7 @@ class EgressPortProfileSm;
 class ExemEmTableWriter;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
+class MirroringTimestampConfigSm;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
@@ -115,6 +116,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startOperations();
   void startCommonData();
   void startActivityDecision();
+  void startMirroringTimestamping();
 
   void startCommandRing();
   void startTcamServices();
@@ -156,6 +158,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(CsdHelper::ScsdHelperSm, scsdHelper);
   QEL_SLOT(Nox::NoxTapAgg::ForwardingInformation, fwdInfo);
   QEL_SLOT(DuveMivoActiveSm, duveMivoActiveSm);
+  QEL_SLOT(MirroringTimestampConfigSm, mirroringTimestampConfigSm);
 
   QEL_SLOT(DuveMivoCmdRingHelper, mivoCmdRingHelper);
   QEL_SLOT(DuveMivoCmdRingSm, mivoCmdRingSm);

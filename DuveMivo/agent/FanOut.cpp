@@ -1,5 +1,6 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringTimestampConfigSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
@@ -40,11 +41,13 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
 void DuveMivoAgentSm::cleanUpComponents() {
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::doCleanup);
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::doCleanup);
+  mirroringTimestampConfigSm.ifFilled(&MirroringTimestampConfigSm::doCleanup);
 }
 
 void DuveMivoAgentSm::resumeComponents() {
   TRACE(0, "Active after a cleanup: programming the chips again");
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::resume);
+  mirroringTimestampConfigSm.ifFilled(&MirroringTimestampConfigSm::resume);
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::resume);
   handlePortMapVersion();
 }
