@@ -48,6 +48,8 @@ class EgressPortProfileSm;
 class ExemEmTableWriter;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
+class MirroringResourceMgrSm;
+class MirroringSm;
 class MirroringTimestampConfigSm;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
@@ -65,6 +67,7 @@ class TapAggShowHelper;
 class TapAggSm;
 class TapAggTimestampConfigSm;
 class TcamWriter;
+class TxMirroringResourceMgr;
 
 /// The owner of every feature component. It waits for the active redundancy role, then creates the components that the
 /// system's chips call for, once, and hands each its inputs. From then on it passes on changes of the port map and the
@@ -122,6 +125,9 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTcamServices();
   void startHwShadow();
   void startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startTxMirroring();
+  void startMirroringResourceMgr(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startMirroring();
 
   void startForwardingInformation();
   void startEgressPortProfiles();
@@ -167,11 +173,14 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(MivoTcamDbManagerSm, tcamDbManagerSm);
   QEL_SLOT(TcamWriter, tcamWriter);
 
+  QEL_SLOT(TxMirroringResourceMgr, txMirroringResourceMgr);
   QEL_SLOT(Veldra::VeldraChunk, veldraChunk);
   QEL_SLOT(ExemTableMirrorOnCongestion, exemTableMirrorOnCongestion);
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
   QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
+  QEL_SLOT(MirroringResourceMgrSm, mirroringResourceMgrSm);
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
+  QEL_SLOT(MirroringSm, mirroringSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
   QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);

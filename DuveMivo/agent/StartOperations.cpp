@@ -42,8 +42,11 @@ void DuveMivoAgentSm::startOperations() {
   }
   if (gates.jericho2OrJericho3) {
     const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
+    startTxMirroring();
     startHwShadow();
+    startMirroringResourceMgr(fapRevMajors);
     startClb(fapRevMajors);
+    startMirroring();
     startEgressPortProfiles();
     startTapQueryHelper();
     startMvGreEsem();

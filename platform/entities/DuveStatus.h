@@ -54,6 +54,7 @@ struct Status : Qel::Entity {
   QEL_MAP(SystemPhyPortId, CoreMap, coreMap);
   QEL_MAP(SystemPhyPortId, Vorin::IntfId, sppidToIntfId);
   QEL_MAP(PortMap, Vorin::IntfId, portMapToIntfId);
+  QEL_MAP(RecircPort, SystemPhyPortId, recircPortToSystemPhyPortId);
   QEL_MAP(Vorin::IntfId, SystemTcamId, intfIdToSystemTcamId);
   QEL_MAP(Vorin::IntfId, AradNifPortId, nifPortId);
   QEL_MAP(Vorin::IntfId, AradNifSerdesId, primarySerdesId);
