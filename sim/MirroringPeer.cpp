@@ -1,12 +1,12 @@
 #include "sim/MirroringPeer.h"
 
 #include "platform/framework/ReactorPerEntry.h"
+#include "platform/nox/MirroringSm.h"
 #include "sim/Switch.h"
 
 namespace Sim {
 
 using Mirroring::Session;
-using Mirroring::SrcIntf;
 
 MirroringPeer::MirroringPeer(Switch& sw)
     : config_(sw.entity<Mirroring::Config>("mirroring/config")),
@@ -21,18 +21,7 @@ MirroringPeer::MirroringPeer(Switch& sw)
   auto sessions = std::make_shared<Sessions>(*this);
   sessions->track(config_->session, {.create = [changed](const Pelto::String&, const Sessions::Entry& session) {
                     auto reactor = std::make_shared<Qel::Reactor>();
-                    reactor->watch(session->id, changed);
-                    reactor->watch(session->targetIntf, changed);
-                    reactor->watch(session->truncate, changed);
-                    reactor->watch(session->truncationSize, changed);
-                    reactor->watch(session->rxSampleRate, changed);
-                    reactor->watch(session->headerRemovalSize, changed);
-                    reactor->watch(session->greTimestamp, changed);
-                    reactor->watch(session->greTunnelKey, changed);
-                    reactor->watch(session->cpuQueue, changed);
-                    reactor->watch(session->congestionMonitor, changed);
-                    reactor->watchEntries(session->srcIntf, changed, &SrcIntf::direction, &SrcIntf::aclName,
-                                          &SrcIntf::aclType);
+                    Nox::watchSession(*reactor, *session, changed, [changed](const Pelto::String&) { changed(); });
                     return reactor;
                   }});
   sessionWatcher_ = sessions;

@@ -7,6 +7,7 @@
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/framework/Trace.h"
+#include "platform/framework/Zephlog.h"
 
 // Where a session's copies go: a port, a LAG, the CPU, the internal LAG of a GRE tunnel, or the recirculation port
 // of a session with several targets.
@@ -208,6 +209,7 @@ void MirroringResourceMgrSm::handleRecircPort(const Pelto::String& name) {
         "MirroringResourceMgrSm::handleRecircPort Session : {} ActionCmdMirrorInfo( action_id:{} destid:{} destType: "
         "SysPort )",
         name, *profile, port);
+  ZTRACE(4, "MirrorActionCmd  actionId:{} destId:{} destTypeName:SystPort", *profile, port);
 }
 
 ActionCmdMirrorInfo MirroringResourceMgrSm::updateActionCmdDestinationId(SnifProfile profile) const {

@@ -55,6 +55,20 @@ bool place(const Status& status, IntfId intf, Info& info) {
 
 const Qel::LogHandle txSessionLimit = MIRRORING_TX_DIR_SESSION_LIMIT_EXCEEDED;
 
+/// Whether the request is new, or differs from the one stored.
+template <class Info>
+bool storeRequest(std::map<IntfId, Info>& requests, IntfId intf, const Info& info) {
+  const auto [position, inserted] = requests.try_emplace(intf, info);
+  if (inserted) {
+    return true;
+  }
+  if (position->second == info) {
+    return false;
+  }
+  position->second = info;
+  return true;
+}
+
 }  // namespace
 
 bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session, int globalId, IntfId srcIntf,
@@ -154,7 +168,9 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
   const U32 existing = txPortMirrorInfoWriteReq(srcIntf).profileOf(untagged).value();
   const bool ours = txWriteReq_.contains(srcIntf) && existing == info->txProfileId();
   info->txSrcIntfDel(InterfaceAndAclKey{.intf = srcIntf});
-  if (info->txSrcIntf.empty()) {
+  // An egress-PMF profile of the session leads to its TX profile, which then stays.
+  const bool epmf = in_.epmfMirrorInfo && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session);
+  if (info->txSrcIntf.empty() && !epmf) {
     const U32 txProfile = info->txProfileId();
     in_.txMirrorInfo->freeTxProfileIdIs(txProfile);
     TRACE(0, "Freed TX profile {} with port source remove", txProfile);
@@ -175,14 +191,9 @@ RxPortMirrorInfo MirroringResourceMgrSm::rxPortMirrorInfoWriteReq(IntfId intf) c
 }
 
 void MirroringResourceMgrSm::rxPortMirrorInfoWriteReqIs(IntfId intf, const RxPortMirrorInfo& info) {
-  const auto [position, inserted] = rxWriteReq_.try_emplace(intf, info);
-  if (!inserted) {
-    if (position->second == info) {
-      return;
-    }
-    position->second = info;
+  if (storeRequest(rxWriteReq_, intf, info)) {
+    handleRxPortMirrorInfoWriteReq(intf);
   }
-  handleRxPortMirrorInfoWriteReq(intf);
 }
 
 RxPortMirrorInfo MirroringResourceMgrSm::rxPortMirrorInfoWriteReqDel(IntfId intf) {
@@ -250,14 +261,9 @@ TxPortMirrorInfo MirroringResourceMgrSm::txPortMirrorInfoWriteReq(IntfId intf) c
 }
 
 void MirroringResourceMgrSm::txPortMirrorInfoWriteReqIs(IntfId intf, const TxPortMirrorInfo& info) {
-  const auto [position, inserted] = txWriteReq_.try_emplace(intf, info);
-  if (!inserted) {
-    if (position->second == info) {
-      return;
-    }
-    position->second = info;
+  if (storeRequest(txWriteReq_, intf, info)) {
+    handleTxPortMirrorInfoWriteReq(intf);
   }
-  handleTxPortMirrorInfoWriteReq(intf);
 }
 
 TxPortMirrorInfo MirroringResourceMgrSm::txPortMirrorInfoWriteReqDel(IntfId intf) {

@@ -29,9 +29,9 @@ class MirroringSmHelper : public Nox::MirroringSmHelper {
   /// With the global id itself: the resource manager adds one.
   void handleCpuQueue(const Pelto::String& session, int globalId);
 
-  bool initialized() const { return initialized_; }
-  void initializedIs(bool initialized) { initialized_ = initialized; }
   void handleInitialized();
+  /// Set once the helper is made.
+  QEL_ATTR(bool, initialized);
 
   bool isValidIntf(const Pelto::Ptr<const Nox::NoxCommonSmData>& commonData, Vorin::IntfId intf,
                    bool flag) const override;
@@ -77,7 +77,6 @@ class MirroringSmHelper : public Nox::MirroringSmHelper {
   const Pelto::Ptr<const Status> duveStatus_;
   const Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm_;
   const Pelto::Ptr<const FapPortData> fapPortData_;
-  bool initialized_ = false;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -43,6 +43,22 @@ struct MirroringSm::Wanted {
   GreTunnel greTunnel;
 };
 
+void watchSession(Qel::Reactor& reactor, const Mirroring::Session& session, const std::function<void()>& changed,
+                  const std::function<void(const Pelto::String&)>& sourceChanged) {
+  reactor.watch(session.id, changed);
+  reactor.watch(session.targetIntf, changed);
+  reactor.watch(session.truncate, changed);
+  reactor.watch(session.truncationSize, changed);
+  reactor.watch(session.rxSampleRate, changed);
+  reactor.watch(session.headerRemovalSize, changed);
+  reactor.watch(session.greTimestamp, changed);
+  reactor.watch(session.greTunnelKey, changed);
+  reactor.watch(session.cpuQueue, changed);
+  reactor.watch(session.congestionMonitor, changed);
+  reactor.watchEntries(session.srcIntf, sourceChanged, &Mirroring::SrcIntf::direction, &Mirroring::SrcIntf::aclName,
+                       &Mirroring::SrcIntf::aclType);
+}
+
 MirroringSm::MirroringSm(Inputs inputs) : in_(std::move(inputs)) {}
 
 MirroringSm::~MirroringSm() = default;
@@ -73,29 +89,17 @@ void MirroringSm::watchConfiguration() {
   using Session = Mirroring::Session;
   using Sessions = Qel::ReactorPerEntry<Pelto::String, Session>;
   auto sessions = std::make_shared<Sessions>(*this);
-  sessions->track(
-      in_.mirroringConfig->session,
-      {.create =
-           [this](const Pelto::String& name, const Sessions::Entry& session) {
-             auto reactor = std::make_shared<Qel::Reactor>();
-             const auto changed = [this, name] { sessionDirty(name); };
-             reactor->watch(session->id, changed);
-             reactor->watch(session->targetIntf, changed);
-             reactor->watch(session->truncate, changed);
-             reactor->watch(session->truncationSize, changed);
-             reactor->watch(session->rxSampleRate, changed);
-             reactor->watch(session->headerRemovalSize, changed);
-             reactor->watch(session->greTimestamp, changed);
-             reactor->watch(session->greTunnelKey, changed);
-             reactor->watch(session->cpuQueue, changed);
-             reactor->watch(session->congestionMonitor, changed);
-             reactor->watchEntries(
-                 session->srcIntf, [this, name](const Pelto::String& srcName) { sourceDirty(name, srcName); },
-                 &Mirroring::SrcIntf::direction, &Mirroring::SrcIntf::aclName, &Mirroring::SrcIntf::aclType);
-             return reactor;
-           },
-       .started = [this](const Pelto::String& name, Qel::Reactor&) { sessionDirty(name); },
-       .retire = [this](const Pelto::String& name, Qel::Reactor&) { sessionDirty(name); }});
+  sessions->track(in_.mirroringConfig->session,
+                  {.create =
+                       [this](const Pelto::String& name, const Sessions::Entry& session) {
+                         auto reactor = std::make_shared<Qel::Reactor>();
+                         watchSession(
+                             *reactor, *session, [this, name] { sessionDirty(name); },
+                             [this, name](const Pelto::String& srcName) { sourceDirty(name, srcName); });
+                         return reactor;
+                       },
+                   .started = [this](const Pelto::String& name, Qel::Reactor&) { sessionDirty(name); },
+                   .retire = [this](const Pelto::String& name, Qel::Reactor&) { sessionDirty(name); }});
   watchers_.push_back(sessions);
 
   if (in_.greTunnelStatus) {

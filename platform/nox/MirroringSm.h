@@ -15,6 +15,11 @@ struct Config;
 
 namespace Nox {
 
+/// Has `reactor` call `changed` on each change of the session's id, targets and settings, and `sourceChanged` with the
+/// name of each source that comes, goes or changes.
+void watchSession(Qel::Reactor& reactor, const Mirroring::Session& session, const std::function<void()>& changed,
+                  const std::function<void(const Pelto::String&)>& sourceChanged);
+
 /// The generic mirroring machine: it turns the hardware mirroring configuration into the calls of a
 /// `MirroringSmHelper`, and undoes them when the configuration goes.
 ///
