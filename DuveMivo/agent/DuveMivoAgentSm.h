@@ -48,6 +48,7 @@ class EgressPortProfileSm;
 class ExemEmTableWriter;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
+class MirrorGrePayloadTypeSm;
 class MirroringResourceMgrSm;
 class MirroringSm;
 class MirroringTimestampConfigSm;
@@ -181,6 +182,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(MirroringResourceMgrSm, mirroringResourceMgrSm);
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
   QEL_SLOT(MirroringSm, mirroringSm);
+  QEL_SLOT(MirrorGrePayloadTypeSm, mirrorGrePayloadTypeSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
   QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);

@@ -1,5 +1,6 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirrorGrePayloadTypeSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringSm.h"
 #include "DuveMivo/mirroring/MirroringTimestampConfigSm.h"
@@ -26,6 +27,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   mirroringSm.ifFilled(&MirroringSm::handlePortMapVersion);
   mirroringResourceMgrSm.ifFilled(&MirroringResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
+  mirrorGrePayloadTypeSm.ifFilled(&MirrorGrePayloadTypeSm::handlePortMapVersion);
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
     // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:

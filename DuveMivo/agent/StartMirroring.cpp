@@ -3,6 +3,7 @@
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/chip/DuveMivoCmdRingSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/mirroring/MirrorGrePayloadTypeSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringSm.h"
 #include "DuveMivo/mirroring/MirroringSmHelper.h"
@@ -75,6 +76,8 @@ void DuveMivoAgentSm::startMirroring() {
           .exemEmTableWriter = exemEmTableWriter(),
           .tapAggCliConfig = mounts_->tapAggMounts.tapAggCliConfig,
       }));
+  mirrorGrePayloadTypeSm.store(std::make_shared<MirrorGrePayloadTypeSm>(in_.duveSystemStatus, mirroring.mirroringStatus,
+                                                                        mounts_->virtualRegisterConfig));
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -149,6 +149,14 @@ void MirroringResourceMgrSm::mirrorHwInit(const Fapmask& fapmask) {
                      .txGreSessions = recycleAppendFtmhProfiles(fap)}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig(), Fapmask::of(fap.value()));
   }
+  // The initialisation points each egress PMF profile at itself; the sessions that hold one need their map back.
+  if (!in_.epmfMirrorInfo->epmfMirrorSessionInfo.empty()) {
+    for (const auto& [name, fap] : in_.duveStatus->fapId) {
+      if (fapmask.has(fap.value())) {
+        writeEpmfPortMirrorConfigOnFap(fap);
+      }
+    }
+  }
 }
 
 void MirroringResourceMgrSm::downloadTrapIdTable(const Fapmask& fapmask) {
@@ -159,7 +167,6 @@ void MirroringResourceMgrSm::downloadTrapIdTable(const Fapmask& fapmask) {
   cmdBatchEnqHelper(in_.cmdRingHelper->writeCmdRingConfig(), batch);
 }
 
-// The steps that the egress-PMF profiles need come with egress-ACL and congestion mirroring.
 void MirroringResourceMgrSm::rewriteHwTables() {
   TRACE(8, "MirroringResourceMgrSm::rewriteHwTables");
   mirrorHwInit(Fapmask::allFaps());
@@ -171,6 +178,7 @@ void MirroringResourceMgrSm::rewriteHwTables() {
     handleTxPortMirrorInfoWriteReq(intf);
   }
   downloadTrapIdTable(Fapmask::allFaps());
+  programEpmfHardwareResourceAll();
 }
 
 void MirroringResourceMgrSm::handleCoprocessor() {
