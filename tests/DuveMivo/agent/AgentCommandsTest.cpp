@@ -1,7 +1,6 @@
-#include "DuveMivo/agent/AgentCommands.h"
-
 #include <cstdio>
 
+#include "DuveMivo/agent/AgentCommands.h"
 #include "platform/entities/DuveStatus.h"
 #include "tests/support/Fixtures.h"
 
@@ -66,7 +65,8 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
 
 TEST(AgentCommands, TheMirroringViewsAnswerFromTheChipWithAFreshRequestNumberEach) {
   TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}]");
-  sw.start(R"(mirroring/config: {session: {s: {id: 0, targetIntf: [Ethernet2], srcIntf: {Ethernet1: {direction: 1}}}}})");
+  sw.start(
+      R"(mirroring/config: {session: {s: {id: 0, targetIntf: [Ethernet2], srcIntf: {Ethernet1: {direction: 1}}}}})");
   sw.wait(Qel::Seconds(3));
   const TraceCapture traces("DuveMivo/9");
 
