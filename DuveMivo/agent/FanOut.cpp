@@ -1,6 +1,8 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirrorGrePayloadTypeSm.h"
+#include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringMcastSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringSm.h"
 #include "DuveMivo/mirroring/MirroringTimestampConfigSm.h"
@@ -27,12 +29,14 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   mirroringSm.ifFilled(&MirroringSm::handlePortMapVersion);
   mirroringResourceMgrSm.ifFilled(&MirroringResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
+  mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
   mirrorGrePayloadTypeSm.ifFilled(&MirrorGrePayloadTypeSm::handlePortMapVersion);
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
     // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
     // this is the place where accelerated sFlow, once built, downloads its ESEM tables again.
   }
+  mirrorOnDropResourceMgrSm.ifFilled(&MirrorOnDropResourceMgrSm::handlePortMapVersion);
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
 }
 

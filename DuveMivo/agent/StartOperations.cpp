@@ -50,6 +50,7 @@ void DuveMivoAgentSm::startOperations() {
     startEgressPortProfiles();
     startTapQueryHelper();
     startMvGreEsem();
+    startMirrorOnDrop();
   }
   startMulticast();
   if (gates.jericho2OrJericho3) {
@@ -67,6 +68,7 @@ void DuveMivoAgentSm::startOperations() {
     startTapAggSm();
   }
   startTapShowHelper();
+  startMirroringMcast();
 }
 
 void DuveMivoAgentSm::startCommonData() {

@@ -44,6 +44,7 @@ struct Status : Qel::Entity {
   QEL_MAP(FapId, Pelto::String, fapName);
   QEL_MAP(FapId, Fru::SlotId, fapSlotId);
   QEL_MAP(FapId, FapRevision, fapRevision);
+  QEL_MAP(FapId, U32, coreClockFreqKhz);
   QEL_MAP(FapRevision, SchanAccel::Fapmask, fapRevisionFapmask);
   /// The major revisions that are present.
   QEL_MAP(FapRevMajor, FapType, fapRevMajor);
