@@ -87,6 +87,10 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// The session's destination is a port of a multi-destination session's recirculation, or the CPU.
   static constexpr U32 multiDestOutlifBase = 1022;
 
+  /// Whether egress ACL sources of mirror sessions are programmed from the generic machine's hooks too, which makes
+  /// the manager keep its own set of them. Read once per process.
+  static bool filteredTxMirroringToGre();
+
   explicit MirroringResourceMgrSm(Inputs inputs);
   ~MirroringResourceMgrSm() override;
 
@@ -265,8 +269,6 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void writeEpmfPortMirrorConfigOnFap(FapId fap) const;
   void publishEpmfProfile(const Pelto::String& session);
   void withdrawEpmfProfileIfReleased(const Pelto::String& session);
-  /// Read once per process.
-  static bool filteredTxMirroringToGre();
 
   const Inputs in_;
   Pelto::Ptr<MirrorSnifActionHwTable> mirrorSnifActionTable_;

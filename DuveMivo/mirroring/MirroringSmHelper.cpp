@@ -5,7 +5,6 @@
 #include "platform/duve/FapPortData.h"
 #include "platform/framework/Assert.h"
 #include "platform/framework/Reflection.h"
-#include "platform/framework/Toggles.h"
 #include "platform/framework/Trace.h"
 #include "platform/nox/NoxCommonSmData.h"
 
@@ -21,10 +20,6 @@ const Qel::LogHandle sessionLimit = MIRRORING_SESSION_LIMIT_EXCEEDED;
 
 /// The profile of a global id.
 int profileOf(int globalId) { return globalId + 1; }
-
-bool filteredTxMirroringToGre() {
-  return VeskToggles::getToggleState("DuveToggles.json", "J2FilteredTxMirroringToGRE");
-}
 
 }  // namespace
 
@@ -73,7 +68,7 @@ bool MirroringSmHelper::addHwSrcEgressAcl(const Pelto::String& session, int glob
                                           U8 aclPriority) {
   TRACE(8, "MirroringSmHelper::addHwSrcEgressAcl session:{} globalId:{} mirrorGroup:{} srcIntf:{} acl:{} priority:{}",
         session, profileOf(globalId), mirrorGroup, srcIntf, aclName, aclPriority);
-  return !filteredTxMirroringToGre() ||
+  return !MirroringResourceMgrSm::filteredTxMirroringToGre() ||
          mirroringResourceMgrSm_->doAddHwSrcAcl(session, profileOf(globalId), srcIntf, Mirroring::Direction::tx);
 }
 
@@ -88,7 +83,7 @@ void MirroringSmHelper::removeHwSrcEgressAcl(const Pelto::String& session, int g
                                              IntfId srcIntf, const Pelto::String& aclName, U8 aclType) {
   TRACE(8, "MirroringSmHelper::removeHwSrcEgressAcl session:{} globalId:{} mirrorGroup:{} srcIntf:{} acl:{} type:{}",
         session, profileOf(globalId), mirrorGroup, srcIntf, aclName, aclType);
-  if (filteredTxMirroringToGre()) {
+  if (MirroringResourceMgrSm::filteredTxMirroringToGre()) {
     mirroringResourceMgrSm_->doRemoveHwSrcAcl(session, profileOf(globalId), srcIntf, Mirroring::Direction::tx);
   }
 }
