@@ -14,6 +14,17 @@ struct TcamKeyWidth {
   bool operator==(const TcamKeyWidth&) const = default;
 };
 
+/// How the profile holds one postcard database.
+struct PostcardDbKnobs {
+  /// The FAPs whose slice's profile has the database; all of them when it is not given. FAPs of a slot share one.
+  std::optional<std::set<Pelto::String>> fap;
+  /// The qualifiers that its key leaves out.
+  std::set<VazaVivo::TcamQualifier> missingQualifier;
+
+  QEL_FIELDS(fap, missingQualifier);
+  bool operator==(const PostcardDbKnobs&) const = default;
+};
+
 /// `sim/tcamService`. Its `capacity` counts the banks of each TCAM; the rest is the TCAM profile.
 struct TcamKnobs : ServiceKnobs {
   QEL_ENTITY(TcamKnobs, ServiceKnobs);
@@ -22,11 +33,18 @@ struct TcamKnobs : ServiceKnobs {
   QEL_ATTR(TcamKeyWidth, keySize);
   /// Whether every FAP's profile holds the database by which congestion selects a mirror action.
   QEL_ATTR(bool, congestionDb, true);
+  /// The two postcard databases, 99 and 157, as far as they differ from the full profile.
+  QEL_MAP(VazaVivo::Database, PostcardDbKnobs, postcardDb);
+  /// The FAPs whose database status is not valid.
+  QEL_SET(Pelto::String, dbInvalid);
 };
 
 /// The tap-port database as the knobs ask for it.
 Pelto::Ptr<VazaVivo::TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs);
 /// The mirror-on-congestion database, or null if the knobs leave it out.
 Pelto::Ptr<VazaVivo::TcamDbInfo> congestionDbInfo(const TcamKnobs& knobs);
+
+/// A postcard database, 99 or 157, as the knobs ask for it.
+Pelto::Ptr<VazaVivo::TcamDbInfo> postcardDbInfo(const TcamKnobs& knobs, VazaVivo::Database dbType);
 
 }  // namespace Sim

@@ -31,6 +31,10 @@ class TcamService : public Service {
   void handleProfileKnob();
   void handleCongestionDbKnob();
   void setCongestionDb(VazaVivo::TcamDbStatusDir& profile) const;
+  void handlePostcardKnob();
+  void handleDbInvalidKnob();
+  /// Gives the slice's profile the postcard databases that the knobs list for its FAPs.
+  void programPostcardDbs(const Pelto::String& slice, VazaVivo::TcamDbStatusDir& profile) const;
   void handleChip(Hardware::Duve::FapId fap);
 
   void answerLater(const Key& key);

@@ -1,5 +1,6 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 #include "DuveMivo/mirroring/MirrorGrePayloadTypeSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
@@ -7,6 +8,7 @@
 #include "DuveMivo/mirroring/MirroringSm.h"
 #include "DuveMivo/mirroring/MirroringTimestampConfigSm.h"
 #include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
+#include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
@@ -31,6 +33,11 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
   mirrorGrePayloadTypeSm.ifFilled(&MirrorGrePayloadTypeSm::handlePortMapVersion);
+  // The postcard client finds the TCAMs of the new port map registered.
+  if (const auto postcard = postcardClientSm()) {
+    tcamDbManagerSm()->insertFapTcams(*postcard->fapRevMajorList());
+    postcard->handlePortMapVersion();
+  }
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
     // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
@@ -46,6 +53,7 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
   txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::handleFapChange, fap, present);
+  postcardClientSm.ifFilled(&DuvePostcardPolicyClientSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
 }
 

@@ -21,6 +21,11 @@ class TcamDbStatusInterface : public Pelto::Node {
   Pelto::Ptr<const TcamDbInfo> getDbInfo(Database database, Hardware::Duve::FapId fap) const;
   /// As the first FAP of the mask, by id, whose profile holds the database has it; null if none does.
   Pelto::Ptr<const TcamDbInfo> getDbInfoForFapmask(Database database, const SchanAccel::Fapmask& mask) const;
+  /// Whether the FAP's databases may be used: its slice's profile is programmed and holds the FAP's status as valid.
+  bool tcamDbStatusValidForFap(Hardware::Duve::FapId fap) const;
+
+ private:
+  Pelto::Ptr<const TcamDbStatusDir> profileOf(Hardware::Duve::FapId fap) const;
 };
 
 }  // namespace VazaVivo
