@@ -84,7 +84,7 @@ TEST(AgentCommands, TheMirroringViewsAnswerFromTheChipWithAFreshRequestNumberEac
   EXPECT_EQ(occurrences(egress, "\nFap0.1\n"), 3U);
   EXPECT_EQ(sw.command("DuveMivo::", "mirroring Fap9"), "Unknown command 'mirroring Fap9'\n");
   EXPECT_EQ(sw.process()->openCommandCount(), 0U);
-  EXPECT_EQ(sw.command("DuveMivo::", "mirroring Fap0").empty(), false);
+  EXPECT_FALSE(sw.command("DuveMivo::", "mirroring Fap0").empty());
 
   // Each read-back has its own number, and the refused command used one up too.
   std::vector<unsigned> numbers;
