@@ -171,6 +171,7 @@ void MirroringResourceMgrSm::downloadTrapIdTable(const Fapmask& fapmask) {
   cmdBatchEnqHelper(in_.cmdRingHelper->writeCmdRingConfig(), batch);
 }
 
+// A FAP that is programmed for the first time has the ports that no source claims reset too.
 void MirroringResourceMgrSm::rewriteHwTables() {
   TRACE(8, "MirroringResourceMgrSm::rewriteHwTables");
   mirrorHwInit(Fapmask::allFaps());
@@ -182,6 +183,7 @@ void MirroringResourceMgrSm::rewriteHwTables() {
     handleTxPortMirrorInfoWriteReq(intf);
   }
   downloadTrapIdTable(Fapmask::allFaps());
+  resetUncoveredPortsOfNewFaps();
   programEpmfHardwareResourceAll();
 }
 
