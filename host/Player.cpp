@@ -147,7 +147,7 @@ ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options
       }
     }
     Sim::Switch sw(scenario.hardware);
-    // Also when an expectation fails: the capture then shows the chips as that step found them.
+    // Also when a step fails: the capture then shows the chips as that step found them.
     const auto writeCapture = [&] {
       return !capture.is_open() || good(capture << Sim::eventorCapture(sw) << std::flush, options.pcap, errors);
     };
@@ -157,7 +157,7 @@ ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options
       for (const Scenario::Step& step : scenario.steps) {
         player.play(step);
       }
-    } catch (const ExpectationFailed&) {
+    } catch (const Qel::ValueError&) {
       writeCapture();
       throw;
     }
