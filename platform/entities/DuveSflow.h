@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/framework/Entity.h"
+#include "platform/framework/L2L3.h"
 
 namespace Hardware::Duve {
 
@@ -14,6 +15,8 @@ struct SflowAccelPPConfig : Qel::Entity {
 
 struct SflowAccelPPMapping : Qel::Entity {
   QEL_ENTITY(SflowAccelPPMapping);
+  /// The VRF whose source address is the sFlow agent address; empty when none is. It outlives the agent.
+  QEL_ATTR(L3::VrfName, collectorVrf);
 };
 
 struct SflowSubIntfStatCodeMap : Qel::Entity {

@@ -8,6 +8,7 @@ QEL_DEFINE(HwConfig);
 QEL_DEFINE(Mapping);
 QEL_DEFINE(Config);
 QEL_DEFINE(Runnability);
+QEL_DEFINE(SflowAccelCollectorStatus);
 QEL_DEFINE(Status);
 QEL_DEFINE(Capabilities);
 

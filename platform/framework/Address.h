@@ -49,4 +49,13 @@ class IpGenAddr {
   Bytes bytes_{};
 };
 
+/// A host's address and UDP port, of either family.
+struct IpAndPort {
+  IpGenAddr ip;
+  U16 port = 0;
+
+  QEL_FIELDS(ip, port);
+  auto operator<=>(const IpAndPort&) const = default;
+};
+
 }  // namespace Vorin
