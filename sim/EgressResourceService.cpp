@@ -11,6 +11,25 @@ namespace {
 
 constexpr const char* knobsPath = "sim/egressResource";
 
+/// Where a client asks for keys of one kind, and where it is answered.
+template <class K>
+struct Kind {
+  Qel::Set<K> L3EgressResource::ClientConfig::*request;
+  Qel::Map<K, U32> L3EgressResource::ClientStatus::*answer;
+};
+
+Kind<ArpKey> kindOf(const ArpKey&) {
+  return {&L3EgressResource::ClientConfig::arpOutlifRequest, &L3EgressResource::ClientStatus::arpOutlif};
+}
+Kind<TunnelAttrKey> kindOf(const TunnelAttrKey&) {
+  return {&L3EgressResource::ClientConfig::tunnelOutlifRequest, &L3EgressResource::ClientStatus::tunnelOutlif};
+}
+
+template <class K>
+bool requested(const L3EgressResource::ClientConfig* config, const K& key) {
+  return config && ((*config).*kindOf(key).request).has(key);
+}
+
 }  // namespace
 
 EgressResourceService::EgressResourceService(Switch& sw)
@@ -21,10 +40,14 @@ EgressResourceService::EgressResourceService(Switch& sw)
   const auto clients = std::make_shared<Clients>(*this);
   clients->track(config_->client, {.create = [this](const Pelto::String& client, const Clients::Entry& config) {
                    auto reactor = std::make_shared<Qel::Reactor>();
-                   const auto changed = [this, client](const ArpKey& key) { handleRequest(client, key); };
+                   const auto changed = [this, client](const auto& key) { handleRequest(client, key); };
                    reactor->watch(config->arpOutlifRequest, changed);
+                   reactor->watch(config->tunnelOutlifRequest, changed);
                    handleClient(client);
                    for (const ArpKey& key : config->arpOutlifRequest) {
+                     handleRequest(client, key);
+                   }
+                   for (const TunnelAttrKey& key : config->tunnelOutlifRequest) {
                      handleRequest(client, key);
                    }
                    return reactor;
@@ -40,17 +63,21 @@ void EgressResourceService::handleClient(const Pelto::String& client) {
   later([this, client] { status_->clientIs(client); });
 }
 
-void EgressResourceService::handleRequest(const Pelto::String& client, const ArpKey& key) {
+void EgressResourceService::handleRequest(const Pelto::String& client, const Key& key) {
   later([this, client, key] {
     const auto config = config_->client(client);
-    const bool requested = config && config->arpOutlifRequestHas(key);
     const auto status = status_->clientIs(client);
-    if (requested) {
-      waiting_.emplace_back(client, key);
-    } else if (const auto outlif = status->arpOutlif.get(key)) {
-      outlifs_.free(*outlif);
-      status->arpOutlifDel(key);
-    }
+    std::visit(
+        [&](const auto& k) {
+          auto& answer = (*status).*kindOf(k).answer;
+          if (requested(config.get(), k)) {
+            waiting_.emplace_back(client, k);
+          } else if (const auto outlif = answer.get(k)) {
+            outlifs_.free(*outlif);
+            answer.del(k);
+          }
+        },
+        key);
     serveWaiting();
   });
 }
@@ -61,9 +88,14 @@ void EgressResourceService::serveWaiting() {
     waiting_.pop_front();
     const auto config = config_->client(client);
     const auto status = status_->clientIs(client);
-    if (config && config->arpOutlifRequestHas(key) && !status->arpOutlifHas(key)) {
-      status->arpOutlifIs(key, *outlifs_.alloc());
-    }
+    std::visit(
+        [&](const auto& k) {
+          auto& answer = (*status).*kindOf(k).answer;
+          if (requested(config.get(), k) && !answer.has(k)) {
+            answer.is(k, *outlifs_.alloc());
+          }
+        },
+        key);
   }
 }
 

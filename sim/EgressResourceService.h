@@ -1,5 +1,7 @@
 #pragma once
 
+#include <variant>
+
 #include "platform/entities/EgressResource.h"
 #include "platform/framework/Bitmap.h"
 #include "sim/Service.h"
@@ -7,8 +9,8 @@
 namespace Sim {
 
 /// The service that hands out egress encapsulations. It creates the status of a client when the client appears, and
-/// gives each request of it an outlif of its own, which stays while the request does. A request that is refused
-/// ("sim/egressResource") waits until there is room.
+/// gives each request of it, of whatever kind, an outlif of its own from one pool; the answer stays while the request
+/// does. A request that is refused ("sim/egressResource") waits until there is room.
 class EgressResourceService : public Service {
  public:
   static constexpr U32 firstOutlif = 0x20000;
@@ -18,15 +20,17 @@ class EgressResourceService : public Service {
 
  private:
   using ArpKey = Hardware::Duve::ArpKey;
+  using TunnelAttrKey = Hardware::Duve::TunnelAttrKey;
+  using Key = std::variant<ArpKey, TunnelAttrKey>;
 
   void handleClient(const Pelto::String& client);
-  void handleRequest(const Pelto::String& client, const ArpKey& key);
+  void handleRequest(const Pelto::String& client, const Key& key);
   void serveWaiting();
 
   const Pelto::Ptr<const Hardware::Duve::L3EgressResource::Config> config_;
   const Pelto::Ptr<Hardware::Duve::L3EgressResource::Status> status_;
   Ruk::NumAllocator outlifs_{firstOutlif, lastOutlif};
-  std::deque<std::pair<Pelto::String, ArpKey>> waiting_;
+  std::deque<std::pair<Pelto::String, Key>> waiting_;
   Pelto::Ptr<Qel::Reactor> watchers_;
 };
 

@@ -12,6 +12,8 @@ struct DuveCommonSmData : Nox::NoxCommonSmData {
   QEL_SET(FapId, activeFapId);
   QEL_MAP(SystemPhyPortId, Vorin::IntfId, sppidToIntfId);
   QEL_MAP(Vorin::IntfId, PortMap, intfIdToFapPort);
+  /// The FAP and core of each interface that has a port map.
+  QEL_MAP(Vorin::IntfId, CoreMap, intfIdToCoreMap);
   QEL_MAP(Vorin::IntfId, LagDestId, lagDestId);
   QEL_MAP(LagId, Vorin::IntfId, lagIdToIntfId);
 };

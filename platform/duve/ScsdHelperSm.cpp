@@ -41,9 +41,11 @@ void ScsdHelperSm::handleSystemPort(SystemPhyPortId systemPort) {
 void ScsdHelperSm::handlePort(Vorin::IntfId intf) {
   const auto portMap = duveStatus_->portMap.get(duveStatus_->systemPhyPortId(intf));
   if (portMap) {
+    scsd_->intfIdToCoreMapIs(intf, CoreMap{portMap->fapId, portMap->core});
     scsd_->intfIdToFapPortIs(intf, *portMap);
   } else {
     scsd_->intfIdToFapPortDel(intf);
+    scsd_->intfIdToCoreMapDel(intf);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/duve/Ids.h"
 #include "platform/framework/Entity.h"
 #include "platform/framework/L2L3.h"
 
@@ -11,12 +12,16 @@ struct SflowIntfStatus : Qel::Entity {
 
 struct SflowAccelPPConfig : Qel::Entity {
   QEL_ENTITY(SflowAccelPPConfig);
+  /// The linecard slots on which accelerated sFlow is enabled.
+  QEL_SET(Fru::SlotId, sflowAccelPPEnable);
 };
 
 struct SflowAccelPPMapping : Qel::Entity {
   QEL_ENTITY(SflowAccelPPMapping);
   /// The VRF whose source address is the sFlow agent address; empty when none is. It outlives the agent.
   QEL_ATTR(L3::VrfName, collectorVrf);
+  /// The AHS UDP session of each collector UDP port. It outlives the agent.
+  QEL_MAP(U16, U8, ahsUdpSessionsMapping);
 };
 
 struct SflowSubIntfStatCodeMap : Qel::Entity {
