@@ -12,6 +12,18 @@ struct HwConfig : Qel::Entity {
 
 struct Config : Qel::Entity {
   QEL_ENTITY(Config);
+  /// The extensions and advanced capabilities that the operator asks of every sample.
+  QEL_ATTR(bool, extensionSwitch);
+  QEL_ATTR(bool, extensionRouter);
+  QEL_ATTR(bool, extensionBgp);
+  QEL_ATTR(bool, extensionMpls);
+  QEL_ATTR(bool, extensionTunnelIpv4Egress);
+  QEL_ATTR(bool, extensionTunnelIpv4Ingress);
+  QEL_ATTR(bool, extensionVniEgress);
+  QEL_ATTR(bool, extensionVniIngress);
+  QEL_ATTR(bool, inputSubintf);
+  QEL_ATTR(bool, sampleRateByInterface);
+  QEL_ATTR(bool, interfaceCounters);
 };
 
 /// What the sFlow service does in one VRF: where it sends from, and to which collectors, by host name.

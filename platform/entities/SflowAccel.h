@@ -6,6 +6,30 @@
 
 namespace Hardware::SflowAccel {
 
+/// The sFlow extensions and advanced capabilities that an accelerator may or may not carry out.
+enum SflowFeature : U8 {
+  sflowFeatureExtendedSwitch = 0,
+  sflowFeatureExtendedRouter = 1,
+  sflowFeatureExtendedGateway = 2,
+  sflowFeatureExtendedMpls = 3,
+  sflowFeatureExtendedTunnelIpv4Egress = 4,
+  sflowFeatureExtendedTunnelIpv4Ingress = 5,
+  sflowFeatureExtendedVniEgress = 6,
+  sflowFeatureExtendedVniIngress = 7,
+  sflowFeatureInputSubinterface = 8,
+  sflowFeatureDropSampling = 9,
+  sflowFeatureLongHeader = 10,
+  sflowFeatureOutputPortChannel = 11,
+  sflowFeatureSampleRateByInterface = 12,
+  sflowFeatureInterfaceCounters = 13,
+};
+inline constexpr U8 sflowFeatureCount = 14;
+
+/// What the operator is told of a feature.
+struct FeatureMessageHelper {
+  static const char* featureDescription(SflowFeature feature);
+};
+
 struct HwConfig : Qel::Entity {
   QEL_ENTITY(HwConfig);
 };
@@ -16,6 +40,10 @@ struct Mapping : Qel::Entity {
 
 struct Config : Qel::Entity {
   QEL_ENTITY(Config);
+  /// 1 when dropped packets are sampled too.
+  QEL_ATTR(U8, dropSampling);
+  /// A sample out of a LAG names the LAG rather than its member.
+  QEL_ATTR(bool, outputPortChannel);
 };
 
 struct Runnability : Qel::Entity {
@@ -44,11 +72,15 @@ struct SflowAccelCollectorStatus : Qel::Entity {
 struct Status : Qel::Entity {
   QEL_ENTITY(Status);
   QEL_ATTR(bool, running);
+  /// The configured features that the accelerator cannot carry out, which only software sFlow does.
+  QEL_SET(SflowFeature, inactiveFeature);
   QEL_ENTITIES(L3::VrfName, SflowAccelCollectorStatus, collectorStatus);
 };
 
 struct Capabilities : Qel::Entity {
   QEL_ENTITY(Capabilities);
+  /// True for each feature that the accelerator carries out.
+  QEL_MAP(SflowFeature, bool, advancedCapabilities);
 };
 
 }  // namespace Hardware::SflowAccel
