@@ -21,6 +21,9 @@ struct Kind {
 Kind<ArpKey> kindOf(const ArpKey&) {
   return {&L3EgressResource::ClientConfig::arpOutlifRequest, &L3EgressResource::ClientStatus::arpOutlif};
 }
+Kind<SflowAttrKey> kindOf(const SflowAttrKey&) {
+  return {&L3EgressResource::ClientConfig::sflowOutlifRequest, &L3EgressResource::ClientStatus::sflowOutlif};
+}
 Kind<TunnelAttrKey> kindOf(const TunnelAttrKey&) {
   return {&L3EgressResource::ClientConfig::tunnelOutlifRequest, &L3EgressResource::ClientStatus::tunnelOutlif};
 }
@@ -42,9 +45,13 @@ EgressResourceService::EgressResourceService(Switch& sw)
                    auto reactor = std::make_shared<Qel::Reactor>();
                    const auto changed = [this, client](const auto& key) { handleRequest(client, key); };
                    reactor->watch(config->arpOutlifRequest, changed);
+                   reactor->watch(config->sflowOutlifRequest, changed);
                    reactor->watch(config->tunnelOutlifRequest, changed);
                    handleClient(client);
                    for (const ArpKey& key : config->arpOutlifRequest) {
+                     handleRequest(client, key);
+                   }
+                   for (const SflowAttrKey& key : config->sflowOutlifRequest) {
                      handleRequest(client, key);
                    }
                    for (const TunnelAttrKey& key : config->tunnelOutlifRequest) {

@@ -20,8 +20,9 @@ class EgressResourceService : public Service {
 
  private:
   using ArpKey = Hardware::Duve::ArpKey;
+  using SflowAttrKey = Hardware::Duve::SflowAttrKey;
   using TunnelAttrKey = Hardware::Duve::TunnelAttrKey;
-  using Key = std::variant<ArpKey, TunnelAttrKey>;
+  using Key = std::variant<ArpKey, SflowAttrKey, TunnelAttrKey>;
 
   void handleClient(const Pelto::String& client);
   void handleRequest(const Pelto::String& client, const Key& key);

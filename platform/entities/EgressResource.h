@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/duve/SflowMode.h"
 #include "platform/framework/Address.h"
 #include "platform/framework/Entity.h"
 #include "platform/framework/IntfId.h"
@@ -15,6 +16,23 @@ struct ArpKey {
 
   QEL_FIELDS(intf, nexthopIndex, vlan);
   auto operator<=>(const ArpKey&) const = default;
+};
+
+/// The encapsulation with which a FAP's sampled copies reach its Eventor port, which builds the datagrams.
+struct SflowAttrKey {
+  SflowMode mode = sflowModeNone;
+  Vorin::IpGenAddr agentIp;
+  Vorin::IpGenAddr dummyIp;
+  Vorin::IpGenAddr agentIp2;
+  Vorin::EthAddr dummyEthAddr;
+  /// The FAP's Eventor port.
+  Vorin::IntfId intf{};
+  Bridging::VlanId vlanId;
+  U8 flags = 0;
+  U8 eventorId = 0;
+
+  QEL_FIELDS(mode, agentIp, dummyIp, agentIp2, dummyEthAddr, intf, vlanId, flags, eventorId);
+  auto operator<=>(const SflowAttrKey&) const = default;
 };
 
 /// The UDP tunnel encapsulation through which a FAP sends sFlow datagrams to one collector.
@@ -48,6 +66,7 @@ namespace L3EgressResource {
 struct ClientConfig : Qel::Entity {
   QEL_ENTITY(ClientConfig);
   QEL_SET(ArpKey, arpOutlifRequest);
+  QEL_SET(SflowAttrKey, sflowOutlifRequest);
   QEL_SET(TunnelAttrKey, tunnelOutlifRequest);
 };
 
@@ -55,6 +74,7 @@ struct ClientStatus : Qel::Entity {
   QEL_ENTITY(ClientStatus);
   /// 0 means none.
   QEL_MAP(ArpKey, U32, arpOutlif);
+  QEL_MAP(SflowAttrKey, U32, sflowOutlif);
   QEL_MAP(TunnelAttrKey, U32, tunnelOutlif);
 };
 

@@ -48,6 +48,8 @@ struct Config : Qel::Entity {
 
 struct Runnability : Qel::Entity {
   QEL_ENTITY(Runnability);
+  /// The packet processors' accelerator can run.
+  QEL_ATTR(bool, runnable);
 };
 
 /// Why a configured collector is or is not served by the accelerator.

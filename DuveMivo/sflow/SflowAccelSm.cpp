@@ -1,0 +1,101 @@
+#include "DuveMivo/sflow/SflowAccelSm.h"
+
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/sflow/SflowAccelCollectorSm.h"
+#include "DuveMivo/sflow/SflowAccelInactiveFeatureSm.h"
+#include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
+#include "DuveMivo/sflow/SflowAccelPPLagSm.h"
+#include "platform/entities/DuveSflow.h"
+#include "platform/entities/FlexCounter.h"
+#include "platform/entities/MulticastGroup.h"
+#include "platform/framework/Trace.h"
+#include "platform/nox/VrfVlanSelectorSm.h"
+
+QEL_TRACE_FACILITY("SflowAccelSm");
+
+namespace Hardware::Duve::Mivo {
+
+SflowAccelRunnabilitySm::SflowAccelRunnabilitySm(Inputs inputs) : in_(std::move(inputs)) {
+  watch(in_.sflowAccelRunnability->runnable, &SflowAccelRunnabilitySm::handleSflowAccelPPRunnable);
+  handleInitilized();
+}
+
+SflowAccelRunnabilitySm::~SflowAccelRunnabilitySm() { hasNotificationActiveIs(false); }
+
+void SflowAccelRunnabilitySm::handleInitilized() {
+  TRACE(8, "SflowAccelPPRunnabilitySm::handleInitilized");
+  vrfVlanStatus_ = std::make_shared<Sflow::VrfVlanSelectorStatus>("vrfVlanStatus");
+  sflowAccelPPStatus_ = std::make_shared<SflowAccelPPStatus>("sflowAccelPPStatus");
+  lagMapping_ = std::make_shared<LagMapping>();
+  lagConfig_ = std::make_shared<LagConfig>();
+  snifProfileToFapMapping_ = std::make_shared<SnifProfileToFapMapping>();
+  sflowEventorConfig_ = std::make_shared<SflowEventorConfig>("sflowEventorConfig");
+  sflowCollectorInfo_ = std::make_shared<SflowCollectorInfo>();
+  sflowEsemEntries_ = std::make_shared<SflowEsemEntries>();
+  handleSflowAccelPPRunnable();
+}
+
+void SflowAccelRunnabilitySm::handleSflowAccelPPRunnable() {
+  TRACE(8, "SflowAccelPPRunnabilitySm::handleSflowAccelPPRunnable");
+  if (in_.sflowAccelRunnability->runnable()) {
+    start();
+  } else {
+    stop();
+  }
+}
+
+void SflowAccelRunnabilitySm::start() {
+  TRACE(0, "SflowAccelPPRunnabilitySm starting SflowAccelSm");
+  if (!sflowAccelPPLagSm.filled()) {
+    // What the LAG machines exchanged before a stop would mislead their successors: they build it again.
+    lagConfig_->lagDelAll();
+    lagMapping_->lagToProfileDelAll();
+    snifProfileToFapMapping_->snifProfileToFapDelAll();
+  }
+  vrfVlanSelectorSmIs(in_.ipStatus, in_.ip6Status, in_.bridgingConfig, in_.ethIntfStatusDir, vrfVlanStatus_);
+  sflowAccelPPLagSmIs(snifProfileToFapMapping_, lagMapping_, sflowAccelPPStatus_, lagConfig_);
+  sflowAccelCollectorSmIs(in_.sflowStatus, vrfVlanStatus_, sflowCollectorInfo_, in_.sflowPPMapping,
+                          in_.sflowAccelStatus);
+  sflowAccelMultiCollectorSmIs(in_.smcd, in_.sflowPPConfig, in_.sflowPPMapping, in_.eedbSflowAccelConfig,
+                               in_.eedbSflowAccelStatus, in_.sflowAccelResourceMgrConfig, in_.mcastConfig,
+                               in_.mcastStatus, sflowAccelPPStatus_, sflowCollectorInfo_, tunnelErrmResourceReqStatus_,
+                               in_.sflowAccelStatus);
+  sflowAccelInactiveFeatureSmIs(in_.sflowConfig, in_.sflowAccelStatus, in_.sflowAccelCapabilities);
+  in_.sflowAccelStatus->runningIs(true);
+}
+
+void SflowAccelRunnabilitySm::stop() {
+  TRACE(0, "SflowAccelPPRunnabilitySm stopping SflowAccelSm");
+  handleDelete();
+  sflowAccelInactiveFeatureSmDel();
+  sflowAccelMultiCollectorSmDel();
+  sflowAccelPPLagSmDel();
+  vrfVlanSelectorSmDel();
+  sflowAccelCollectorSmDel();
+  in_.sflowAccelStatus->runningIs(false);
+}
+
+void SflowAccelRunnabilitySm::handleDelete() {
+  TRACE(8, "SflowAccelRunnabilitySm::handleDelete");
+  if (const auto client = in_.eedbSflowAccelConfig->client(sflowAccelClientName())) {
+    client->tunnelOutlifRequestDelAll();
+    client->sflowOutlifRequestDelAll();
+  }
+  for (const Multicast::Group::GroupKey& key : in_.mcastConfig->request.keys()) {
+    if (key.kind == Multicast::Group::McastGroupKind::sflowAccel) {
+      in_.mcastConfig->requestDel(key);
+    }
+  }
+  in_.sflowAccelResourceMgrConfig->sflowTrapProfileDelAll();
+  in_.sflowAccelResourceMgrConfig->sflowProfileDelAll();
+  in_.sflowAccelResourceMgrConfig->eventorStatusDelAll();
+  sflowAccelPPStatus_->sflowAccelPPStatusDelAll();
+  sflowAccelPPStatus_->eventorStatusDelAll();
+  in_.sflowPPMapping->ahsUdpSessionsMappingDelAll();
+  in_.sflowPPMapping->collectorVrfIs(L3::VrfName());
+  in_.sflowAccelFcFeatureConfig->featureIs(sflowAccelCounterFeature, 0);
+  sflowEventorConfig_->fapDelAll();
+  sflowEsemEntries_->esemDelAll();
+}
+
+}  // namespace Hardware::Duve::Mivo

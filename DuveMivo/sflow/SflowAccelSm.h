@@ -1,0 +1,163 @@
+#pragma once
+
+#include "DuveMivo/sflow/SflowAccelTypes.h"
+#include "platform/entities/EgressResource.h"
+#include "platform/entities/Sflow.h"
+#include "platform/entities/SflowAccel.h"
+#include "platform/framework/Slot.h"
+
+namespace Asic {
+class OrderedTableInterface;
+}  // namespace Asic
+namespace Bridging {
+struct Config;
+}  // namespace Bridging
+namespace DuveTm {
+struct TmMapping;
+}  // namespace DuveTm
+namespace Hardware::DuveLag {
+struct Status;
+}  // namespace Hardware::DuveLag
+namespace Hardware::Duve {
+struct FapPortData;
+struct MdbStatus;
+struct SflowAccelPPConfig;
+struct SflowAccelPPMapping;
+struct SflowSubIntfStatCodeMap;
+struct SubIntfOutLifStatus;
+}  // namespace Hardware::Duve
+namespace Interface {
+struct EthIntfStatusDir;
+struct SubIntfStatusDir;
+}  // namespace Interface
+namespace Multicast::Group {
+struct Config;
+struct Status;
+}  // namespace Multicast::Group
+namespace Nox::FlexCounter {
+struct FeatureConfigDir;
+}  // namespace Nox::FlexCounter
+namespace Qel {
+struct Dir;
+}  // namespace Qel
+namespace SchanAccel {
+class CmdRingConfig;
+}  // namespace SchanAccel
+namespace Sflow {
+class VrfVlanSelectorSm;
+}  // namespace Sflow
+
+namespace Hardware::Duve::Mivo {
+
+class DuveMivoCommonData;
+struct PinfoLlrConfig;
+class SflowAccelCollectorSm;
+class SflowAccelInactiveFeatureSm;
+struct SflowAccelLagIntfMapping;
+class SflowAccelMultiCollectorSm;
+class SflowAccelPPLagSm;
+
+/// Follows the platform's verdict on whether accelerated sFlow may run. While it may, the gate keeps alive the
+/// machines that make every FAP sample, build datagrams and send them to the collectors, and says so in `running`.
+/// When it may not, it first withdraws everything the feature published while those machines still listen, then
+/// drops them. It owns the entities through which its machines exchange their results.
+///
+/// Watches `runnable` alone.
+class SflowAccelRunnabilitySm : public Qel::Reactor {
+ public:
+  /// What the agent hands the gate; the gate hands them on.
+  struct Inputs {
+    Pelto::Ptr<const DuveMivoCommonData> smcd;
+    Pelto::Ptr<const FapPortData> fapPortData;
+    Pelto::Ptr<const Sflow::Config> sflowConfig;
+    Pelto::Ptr<const Sflow::Status> sflowStatus;
+    Pelto::Ptr<const Sflow::HwConfig> sflowAccelPPConfigSmHwConfig;
+    Pelto::Ptr<const SflowAccelPPConfig> sflowPPConfig;
+    Pelto::Ptr<L3EgressResource::Config> eedbSflowAccelConfig;
+    Pelto::Ptr<const L3EgressResource::Status> eedbSflowAccelStatus;
+    Pelto::Ptr<Nox::FlexCounter::FeatureConfigDir> sflowAccelFcFeatureConfig;
+    Pelto::Ptr<const Qel::Dir> sflowAccelFcFeatureStatusDir;
+    Pelto::Ptr<SflowAccelResourceMgrConfig> sflowAccelResourceMgrConfig;
+    Pelto::Ptr<const Bridging::Config> bridgingConfig;
+    Pelto::Ptr<const Ip::Status> ipStatus;
+    Pelto::Ptr<const Ip6::Status> ip6Status;
+    Pelto::Ptr<const SflowAccel::Runnability> sflowAccelRunnability;
+    Pelto::Ptr<SflowAccel::Status> sflowAccelStatus;
+    Pelto::Ptr<SflowAccelPPMapping> sflowPPMapping;
+    Pelto::Ptr<Multicast::Group::Config> mcastConfig;
+    Pelto::Ptr<const Multicast::Group::Status> mcastStatus;
+    Pelto::Ptr<const DuveTm::TmMapping> tmMapping;
+    Pelto::Ptr<const MdbStatus> mdbStatus;
+    Pelto::Ptr<const SflowAccel::Mapping> sflowAccelMapping;
+    Pelto::Ptr<const Interface::SubIntfStatusDir> subIntfStatusDir;
+    Pelto::Ptr<const SubIntfOutLifStatus> subIntfOutlifStatus;
+    Pelto::Ptr<const DuveLag::Status> duveLagStatus;
+    Pelto::Ptr<SchanAccel::CmdRingConfig> writeCmdRingConfig;
+    Pelto::Ptr<const SflowAccel::Config> sflowAccelConfig;
+    Pelto::Ptr<const Interface::EthIntfStatusDir> ethIntfStatusDir;
+    Pelto::Ptr<PinfoLlrConfig> pinfoLlrConfig;
+    Pelto::Ptr<SflowSubIntfStatCodeMap> sflowSubIntfStatCodeMap;
+    Pelto::Ptr<const SflowAccelLagIntfMapping> sflowAccelLagToSubIntfsMap;
+    /// Only in the Jericho3 FPP mode.
+    Pelto::Ptr<Asic::OrderedTableInterface> duveMivoOrderedTableIntf;
+    Pelto::Ptr<const SflowAccel::Capabilities> sflowAccelCapabilities;
+
+    QEL_FIELDS(smcd, fapPortData, sflowConfig, sflowStatus, sflowAccelPPConfigSmHwConfig, sflowPPConfig,
+               eedbSflowAccelConfig, eedbSflowAccelStatus, sflowAccelFcFeatureConfig, sflowAccelFcFeatureStatusDir,
+               sflowAccelResourceMgrConfig, bridgingConfig, ipStatus, ip6Status, sflowAccelRunnability,
+               sflowAccelStatus, sflowPPMapping, mcastConfig, mcastStatus, tmMapping, mdbStatus, sflowAccelMapping,
+               subIntfStatusDir, subIntfOutlifStatus, duveLagStatus, writeCmdRingConfig, sflowAccelConfig,
+               ethIntfStatusDir, pinfoLlrConfig, sflowSubIntfStatCodeMap, sflowAccelLagToSubIntfsMap,
+               duveMivoOrderedTableIntf, sflowAccelCapabilities);
+  };
+
+  /// The flex-counter feature that counts accelerated samples.
+  static constexpr U16 sflowAccelCounterFeature = 63;
+
+  /// Starts or stops at once, by the flag as it stands.
+  explicit SflowAccelRunnabilitySm(Inputs inputs);
+  /// Withdraws nothing: the machines go as they are.
+  ~SflowAccelRunnabilitySm() override;
+
+  const Inputs& inputs() const { return in_; }
+
+  // The entities through which the machines meet.
+  const Pelto::Ptr<Sflow::VrfVlanSelectorStatus>& vrfVlanStatus() const { return vrfVlanStatus_; }
+  const Pelto::Ptr<SflowAccelPPStatus>& sflowAccelPPStatus() const { return sflowAccelPPStatus_; }
+  const Pelto::Ptr<LagMapping>& lagMapping() const { return lagMapping_; }
+  const Pelto::Ptr<LagConfig>& lagConfig() const { return lagConfig_; }
+  const Pelto::Ptr<SnifProfileToFapMapping>& snifProfileToFapMapping() const { return snifProfileToFapMapping_; }
+  const Pelto::Ptr<SflowEventorConfig>& sflowEventorConfig() const { return sflowEventorConfig_; }
+  const Pelto::Ptr<SflowCollectorInfo>& sflowCollectorInfo() const { return sflowCollectorInfo_; }
+  const Pelto::Ptr<SflowEsemEntries>& sflowEsemEntries() const { return sflowEsemEntries_; }
+
+  // The machines, in the order they are made; none while accelerated sFlow is stopped.
+  QEL_SLOT(Sflow::VrfVlanSelectorSm, vrfVlanSelectorSm);
+  QEL_SLOT(SflowAccelPPLagSm, sflowAccelPPLagSm);
+  QEL_SLOT(SflowAccelCollectorSm, sflowAccelCollectorSm);
+  QEL_SLOT(SflowAccelMultiCollectorSm, sflowAccelMultiCollectorSm);
+  QEL_SLOT(SflowAccelInactiveFeatureSm, sflowAccelInactiveFeatureSm);
+
+ private:
+  void handleInitilized();
+  void handleSflowAccelPPRunnable();
+  void start();
+  void stop();
+  /// Withdraws what the feature published in entities that others read, while its machines still listen.
+  void handleDelete();
+
+  const Inputs in_;
+
+  Pelto::Ptr<Sflow::VrfVlanSelectorStatus> vrfVlanStatus_;
+  Pelto::Ptr<SflowAccelPPStatus> sflowAccelPPStatus_;
+  Pelto::Ptr<LagMapping> lagMapping_;
+  Pelto::Ptr<LagConfig> lagConfig_;
+  Pelto::Ptr<SnifProfileToFapMapping> snifProfileToFapMapping_;
+  Pelto::Ptr<SflowEventorConfig> sflowEventorConfig_;
+  Pelto::Ptr<SflowCollectorInfo> sflowCollectorInfo_;
+  Pelto::Ptr<SflowEsemEntries> sflowEsemEntries_;
+  /// The answers of the agent's own egress-resource requesters, which only the Jericho3 FPP mode has.
+  Pelto::Ptr<const L3EgressResource::ClientStatus> tunnelErrmResourceReqStatus_;
+};
+
+}  // namespace Hardware::Duve::Mivo
