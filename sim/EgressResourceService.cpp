@@ -38,7 +38,9 @@ bool requested(const L3EgressResource::ClientConfig* config, const K& key) {
 EgressResourceService::EgressResourceService(Switch& sw)
     : Service("EgressResourceService", sw.entity<ServiceKnobs>(knobsPath)),
       config_(sw.entity<EedbConfig>("hardware/duve/l3/egressResource/config/duvemivo")),
-      status_(sw.entity<EedbStatus>("hardware/duve/l3/egressResource/status/duvemivo")) {
+      status_(sw.entity<EedbStatus>("hardware/duve/l3/egressResource/status/duvemivo")),
+      duveStatus_(sw.entity<Status>(statusPath)),
+      process_(sw.entity<ProcessKnobs>("sim/process")) {
   using Clients = Qel::ReactorPerEntry<Pelto::String, L3EgressResource::ClientConfig>;
   const auto clients = std::make_shared<Clients>(*this);
   clients->track(config_->client, {.create = [this](const Pelto::String& client, const Clients::Entry& config) {
@@ -66,12 +68,25 @@ EgressResourceService::EgressResourceService(Switch& sw)
   watch(knobs->capacity, retry);
 }
 
+bool EgressResourceService::servedElsewhere(const Pelto::String& client) const {
+  constexpr FapRevMajor fppRevMajor = 11;
+  return client == "sflowAccel" && process_->toggle.get("Jericho3FppSflowAccel").value_or(true) &&
+         duveStatus_->fapRevMajorHas(fppRevMajor);
+}
+
 void EgressResourceService::handleClient(const Pelto::String& client) {
-  later([this, client] { status_->clientIs(client); });
+  later([this, client] {
+    if (!servedElsewhere(client)) {
+      status_->clientIs(client);
+    }
+  });
 }
 
 void EgressResourceService::handleRequest(const Pelto::String& client, const Key& key) {
   later([this, client, key] {
+    if (servedElsewhere(client)) {
+      return;
+    }
     const auto config = config_->client(client);
     const auto status = status_->clientIs(client);
     std::visit(

@@ -2,8 +2,10 @@
 
 #include <variant>
 
+#include "platform/entities/DuveStatus.h"
 #include "platform/entities/EgressResource.h"
 #include "platform/framework/Bitmap.h"
+#include "sim/AgentProcess.h"
 #include "sim/Service.h"
 
 namespace Sim {
@@ -24,12 +26,16 @@ class EgressResourceService : public Service {
   using TunnelAttrKey = Hardware::Duve::TunnelAttrKey;
   using Key = std::variant<ArpKey, SflowAttrKey, TunnelAttrKey>;
 
+  /// In the Jericho3 FPP mode accelerated sFlow answers itself: a status of its client here would displace its own.
+  bool servedElsewhere(const Pelto::String& client) const;
   void handleClient(const Pelto::String& client);
   void handleRequest(const Pelto::String& client, const Key& key);
   void serveWaiting();
 
   const Pelto::Ptr<const Hardware::Duve::L3EgressResource::Config> config_;
   const Pelto::Ptr<Hardware::Duve::L3EgressResource::Status> status_;
+  const Pelto::Ptr<const Hardware::Duve::Status> duveStatus_;
+  const Pelto::Ptr<const ProcessKnobs> process_;
   Ruk::NumAllocator outlifs_{firstOutlif, lastOutlif};
   std::deque<std::pair<Pelto::String, Key>> waiting_;
   Pelto::Ptr<Qel::Reactor> watchers_;

@@ -9,6 +9,7 @@
 #include "sim/OutlifPeer.h"
 #include "sim/Peer.h"
 #include "sim/RecircService.h"
+#include "sim/ResourceTableService.h"
 #include "sim/SharedTables.h"
 #include "sim/Switch.h"
 #include "sim/SyslogPeer.h"
@@ -35,6 +36,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<NexthopGroupService>();
   sw.addPeer<RecircService>();
   sw.addPeer<EgressResourceService>();
+  sw.addPeer<ResourceTableService>();
 }
 
 }  // namespace Sim

@@ -1,6 +1,7 @@
 #include "DuveMivo/sflow/SflowAccelSm.h"
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/common/FppMode.h"
 #include "DuveMivo/sflow/SflowAccelCollectorSm.h"
 #include "DuveMivo/sflow/SflowAccelInactiveFeatureSm.h"
 #include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
@@ -56,6 +57,18 @@ void SflowAccelRunnabilitySm::start() {
   sflowAccelPPLagSmIs(snifProfileToFapMapping_, lagMapping_, sflowAccelPPStatus_, lagConfig_);
   sflowAccelCollectorSmIs(in_.sflowStatus, vrfVlanStatus_, sflowCollectorInfo_, in_.sflowPPMapping,
                           in_.sflowAccelStatus);
+  if (jericho3FppSflowAccel(*in_.smcd->duveSystemStatus())) {
+    if (!sflowAccelErrmResourceReqStatus_) {
+      sflowAccelErrmResourceReqStatus_ = std::make_shared<L3EgressResource::ClientStatus>(sflowAccelClientName());
+    }
+    sflowAccelErrmResourceReqSmIs(in_.smcd, in_.duveMivoOrderedTableIntf, in_.eedbSflowAccelConfig,
+                                  sflowAccelErrmResourceReqStatus_);
+    if (!tunnelErrmResourceReqStatus_) {
+      tunnelErrmResourceReqStatus_ = std::make_shared<L3EgressResource::ClientStatus>(sflowAccelClientName());
+    }
+    tunnelErrmResourceReqSmIs(in_.smcd, in_.duveMivoOrderedTableIntf, in_.eedbSflowAccelConfig,
+                              tunnelErrmResourceReqStatus_);
+  }
   sflowAccelMultiCollectorSmIs(in_.smcd, in_.sflowPPConfig, in_.sflowPPMapping, in_.eedbSflowAccelConfig,
                                in_.eedbSflowAccelStatus, in_.sflowAccelResourceMgrConfig, in_.mcastConfig,
                                in_.mcastStatus, sflowAccelPPStatus_, sflowCollectorInfo_, tunnelErrmResourceReqStatus_,

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "DuveMivo/sflow/SflowAccelErrmResourceReqSm.h"
 #include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "platform/entities/EgressResource.h"
 #include "platform/entities/Sflow.h"
 #include "platform/entities/SflowAccel.h"
 #include "platform/framework/Slot.h"
 
-namespace Asic {
-class OrderedTableInterface;
-}  // namespace Asic
 namespace Bridging {
 struct Config;
 }  // namespace Bridging
@@ -130,11 +128,21 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
   const Pelto::Ptr<SflowEventorConfig>& sflowEventorConfig() const { return sflowEventorConfig_; }
   const Pelto::Ptr<SflowCollectorInfo>& sflowCollectorInfo() const { return sflowCollectorInfo_; }
   const Pelto::Ptr<SflowEsemEntries>& sflowEsemEntries() const { return sflowEsemEntries_; }
+  /// The answers of the agent's own egress-resource requesters, which only a start in the Jericho3 FPP mode makes.
+  const Pelto::Ptr<L3EgressResource::ClientStatus>& sflowAccelErrmResourceReqStatus() const {
+    return sflowAccelErrmResourceReqStatus_;
+  }
+  const Pelto::Ptr<L3EgressResource::ClientStatus>& tunnelErrmResourceReqStatus() const {
+    return tunnelErrmResourceReqStatus_;
+  }
 
   // The machines, in the order they are made; none while accelerated sFlow is stopped.
   QEL_SLOT(Sflow::VrfVlanSelectorSm, vrfVlanSelectorSm);
   QEL_SLOT(SflowAccelPPLagSm, sflowAccelPPLagSm);
   QEL_SLOT(SflowAccelCollectorSm, sflowAccelCollectorSm);
+  /// Once made, these two stay across stops: they release the entries of the requests that a stop withdraws.
+  QEL_SLOT(SflowAccelErrmResourceReqSm, sflowAccelErrmResourceReqSm);
+  QEL_SLOT(TunnelErrmResourceReqSm, tunnelErrmResourceReqSm);
   QEL_SLOT(SflowAccelMultiCollectorSm, sflowAccelMultiCollectorSm);
   QEL_SLOT(SflowAccelInactiveFeatureSm, sflowAccelInactiveFeatureSm);
 
@@ -156,8 +164,8 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
   Pelto::Ptr<SflowEventorConfig> sflowEventorConfig_;
   Pelto::Ptr<SflowCollectorInfo> sflowCollectorInfo_;
   Pelto::Ptr<SflowEsemEntries> sflowEsemEntries_;
-  /// The answers of the agent's own egress-resource requesters, which only the Jericho3 FPP mode has.
-  Pelto::Ptr<const L3EgressResource::ClientStatus> tunnelErrmResourceReqStatus_;
+  Pelto::Ptr<L3EgressResource::ClientStatus> sflowAccelErrmResourceReqStatus_;
+  Pelto::Ptr<L3EgressResource::ClientStatus> tunnelErrmResourceReqStatus_;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -28,7 +28,7 @@ class SflowAccelSmTest : public testing::Test {
     smcd->activeFapIdIs(FapId(0));
   }
 
-  void start() {
+  void start(Pelto::Ptr<Asic::OrderedTableInterface> orderedTable = nullptr) {
     gate = std::make_shared<SflowAccelRunnabilitySm>(SflowAccelRunnabilitySm::Inputs{
         .smcd = smcd,
         .sflowConfig = sw.entity<Sflow::Config>("sflow/config"),
@@ -46,6 +46,7 @@ class SflowAccelSmTest : public testing::Test {
         .sflowPPMapping = sw.entity<SflowAccelPPMapping>("hardware/duve/sflowAccel/sflowPPMapping"),
         .mcastConfig = mcastConfig,
         .mcastStatus = sw.entity<Multicast::Group::Status>("hardware/duve/mcastGroup/status"),
+        .duveMivoOrderedTableIntf = orderedTable,
         .sflowAccelCapabilities = sw.entity<SflowAccel::Capabilities>("hardware/sflowAccel/capabilities")});
     sw.wait(0);
   }
@@ -147,6 +148,31 @@ TEST_F(SflowAccelSmTest, TheLagProfilesOfAnEarlierStartDoNotOutliveIt) {
   EXPECT_TRUE(gate->lagConfig()->lag.empty());
   EXPECT_TRUE(gate->lagMapping()->lagToProfile.empty());
   EXPECT_TRUE(gate->snifProfileToFapMapping()->snifProfileToFap.empty());
+}
+
+TEST_F(SflowAccelSmTest, InTheFppModeTheAgentsOwnRequestersAnswerAndOutliveAStop) {
+  sw.patch("hardware/duve/system/status/duve: {fapRevMajor: {11: 4}}");
+  runnable(true);
+  start(Asic::OrderedTableInterface::get("AsicResourceMgrDuve"));
+  EXPECT_TRUE(gate->sflowAccelErrmResourceReqSm.filled());
+  EXPECT_TRUE(gate->tunnelErrmResourceReqSm.filled());
+  EXPECT_EQ(gate->tunnelErrmResourceReqStatus()->name(), "sflowAccel");
+  EXPECT_EQ(gate->tunnelErrmResourceReqStatus()->tunnelOutlif.size(), 1U);
+  sw.expect(R"(
+    hardware/duve/l3/egressResource/status/duvemivo: {client: {sflowAccel: null}}
+    sim/resourceTable: {entry: {"appIdDuveMivoTunnel,1793,0": {outlif: 0x30000}}}
+    sim/multicast: {group: {1: {kind: 23, index: 0, member: [{intf: L3Flood1, vlan: 0x30000}]}}})");
+
+  // The stop withdraws the request while its requester listens, so the entry goes back.
+  const auto requester = gate->tunnelErrmResourceReqSm();
+  runnable(false);
+  EXPECT_EQ(gate->tunnelErrmResourceReqSm(), requester);
+  sw.expect(R"(
+    sim/resourceTable: {entry: {"appIdDuveMivoTunnel,1793,0": null}}
+    sim/multicast: {group: {1: null}})");
+  runnable(true);
+  EXPECT_EQ(gate->tunnelErrmResourceReqSm(), requester);
+  sw.expect(R"(sim/multicast: {group: {1: {member: [{intf: L3Flood1, vlan: 0x30000}]}}})");
 }
 
 }  // namespace
