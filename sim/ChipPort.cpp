@@ -48,6 +48,7 @@ class Request {
       case opcodeBulkRead:
       case opcodeBulkWrite: return bulkTransfer(bus);
       case opcodeExactMatch: return exactMatch();
+      case opcodeExactMatchFlush: return exactMatchFlush();
       case opcodeNop: return accelErrorNone;
       default: return message_.word == Message().word ? accelErrorNone : accelErrorBadMessage;
     }
@@ -126,6 +127,23 @@ class Request {
       case VoveDed::emLookup: return accelErrorNone;
       default: return accelErrorBadMessage;
     }
+  }
+
+  /// Deletes the entries of the physical table whose layout carries a matching application id.
+  AccelErrorState exactMatchFlush() {
+    if (words_ < Message::flushWords) {
+      return accelErrorBadMessage;
+    }
+    const U32 physicalTable = word(Message::addressWord);
+    const U32 mask = word(Message::flushAppIdMaskWord);
+    const U32 appId = word(Message::flushAppIdWord) & mask;
+    std::erase_if(chip_.exactMatch(), [&](const auto& stored) {
+      const auto& [key, image] = stored;
+      const AsicUtils::AccessorClass* layout = AsicUtils::Catalogue::find(key.layout);
+      const auto field = layout ? layout->field(chip_.chipType(), "appId") : std::nullopt;
+      return key.physicalTable == physicalTable && field && (field->decode(image).bits(0, 32) & mask) == appId;
+    });
+    return accelErrorNone;
   }
 
   ChipStore& chip_;

@@ -56,6 +56,8 @@ class TapAggDuvoHelper;
 class TapAggForwardingSm;
 class TapAggHelper;
 struct TapAggHelperStatus;
+class TapAggMvGreEsemMgrSm;
+class TapAggMvGreEsemSm;
 class TapAggProfileSm;
 class TapAggResourceMgrSm;
 class TapAggShowHelper;
@@ -122,6 +124,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startForwardingInformation();
   void startEgressPortProfiles();
   void startTapQueryHelper();
+  void startMvGreEsem();
   void startMulticast();
   void startNexthopGroups();
   void startGenericTapMachines();
@@ -168,6 +171,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
+  QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);
+  QEL_SLOT(TapAggMvGreEsemMgrSm, tapAggMvGreEsemMgrSm);
 
   QEL_SLOT(TapAggHelperStatus, helperStatus);
   QEL_SLOT(DuveMivoMcastSm, mcastSm);

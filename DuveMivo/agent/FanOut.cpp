@@ -5,9 +5,11 @@
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
 #include "DuveMivo/tap/jericho/TapAggHelper.h"
 #include "DuveMivo/tap/jericho/TapAggSm.h"
+#include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "platform/framework/Trace.h"
 
-// The events that the agent state machine passes on to the components that exist, each in its fixed order.
+// The events that the agent state machine passes on to the components that exist, each in its fixed order: the
+// features that share a table (the egress port profiles, the ESEM table) rewrite it in this order.
 
 QEL_TRACE_FACILITY("DuveMivo");
 
@@ -15,10 +17,15 @@ namespace Hardware::Duve::Mivo {
 
 void DuveMivoAgentSm::handlePortMapVersion() {
   TRACE(8, "Passing the port map on to the components");
-  clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
-  tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
+  tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
+  if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
+    mvGreWriter->handlePortMapVersion();
+    // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
+    // this is the place where accelerated sFlow, once built, downloads its ESEM tables again.
+  }
+  clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
 }
 
 void DuveMivoAgentSm::handlePortMapUpdate() { tapAggHelper.ifFilled(&TapAggHelper::updateToolPortFromPortMapChange); }

@@ -45,6 +45,7 @@ void DuveMivoAgentSm::startOperations() {
     startClb(fapRevMajors);
     startEgressPortProfiles();
     startTapQueryHelper();
+    startMvGreEsem();
   }
   startMulticast();
   if (gates.jericho2OrJericho3) {

@@ -1,5 +1,6 @@
 #include "platform/duve/ExactMatch.h"
 
+#include "platform/duve/CmdRing.h"
 #include "platform/duve/Veldra.h"
 
 using SchanAccel::Fapmask;
@@ -17,6 +18,52 @@ void EmTableSchanCmdlet::fillCmdlet(Message* msg, const SchanAccel::Cmdlet& cmdl
   ZoreRavurIdorav::fillCmdlet(msg, cmdlet);
   msg->word[Message::addressWord] = tableId_;
 }
+
+namespace Constants {
+
+bool fapRevMajorHasMdb(Hardware::Duve::FapRevMajor revMajor) {
+  constexpr Hardware::Duve::FapRevMajor firstWithMdb = 6;
+  return revMajor >= firstWithMdb;
+}
+
+}  // namespace Constants
+
+namespace Utils {
+namespace {
+
+class ClearEmTableCmd final : public EmTableSchanCmdlet {
+ public:
+  ClearEmTableCmd(const Fapmask& fapmask, Pelto::Ptr<const Hardware::Duve::Status> duveStatus, PhysicalTableId tableId,
+                  U8 appId, U8 appIdMask)
+      : EmTableSchanCmdlet(fapmask, std::move(duveStatus), tableId), appId_(appId), appIdMask_(appIdMask) {}
+
+  U32 duve_dwc_write(const Hardware::Duve::FapRevision& fapRev) const override {
+    return Constants::fapRevMajorHasMdb(fapRev.revMajor()) ? Message::flushWords : 0;
+  }
+
+  void fillSchanCmdlet(Message* msg, const Hardware::Duve::FapRevision&, U8) const override {
+    constexpr U32 dataBytes = (Message::flushWords - Message::flushAppIdWord) * SchanAccel::wordBytes;
+    fillCmdletHeader(msg, SchanAccel::opcodeExactMatchFlush, 0, 0, dataBytes);
+    msg->word[Message::flushAppIdWord] = appId_;
+    msg->word[Message::flushAppIdMaskWord] = appIdMask_;
+  }
+
+ private:
+  U8 appId_;
+  U8 appIdMask_;
+};
+
+}  // namespace
+
+Pelto::Ptr<SchanAccel::SchanCmds> clearEmTable(PhysicalTableId tableId, U8 appId, U8 appIdMask, const Fapmask& fapmask,
+                                               Pelto::Ptr<const Hardware::Duve::Status> duveStatus,
+                                               const Pelto::Ptr<const Hardware::Duve::MdbStatus>&) {
+  auto batch = SchanAccel::schanCmdsFactory();
+  batch->cmdEnq(std::make_shared<ClearEmTableCmd>(fapmask, std::move(duveStatus), tableId, appId, appIdMask));
+  return batch;
+}
+
+}  // namespace Utils
 
 }  // namespace VoveDed
 

@@ -8,6 +8,14 @@
 
 // The chips' exact-match databases, whose entries are found by key.
 
+namespace Hardware::Duve {
+struct MdbStatus;
+}  // namespace Hardware::Duve
+
+namespace SchanAccel {
+class SchanCmds;
+}  // namespace SchanAccel
+
 namespace VoveDed {
 
 using PhysicalTableId = U8;
@@ -27,6 +35,24 @@ class EmTableSchanCmdlet : public Hardware::Duve::ZoreRavurIdorav {
  private:
   PhysicalTableId tableId_;
 };
+
+namespace Constants {
+
+/// Whether the chips of a major revision keep their exact-match tables in the modular database: Jericho2 on.
+bool fapRevMajorHasMdb(Hardware::Duve::FapRevMajor revMajor);
+
+}  // namespace Constants
+
+namespace Utils {
+
+/// A batch of one command, which deletes on each FAP of the mask every entry of the physical table whose application
+/// id matches `appId` under `appIdMask`: every entry of the layouts that carry that id, whoever wrote them.
+Pelto::Ptr<SchanAccel::SchanCmds> clearEmTable(PhysicalTableId tableId, U8 appId, U8 appIdMask,
+                                               const SchanAccel::Fapmask& fapmask,
+                                               Pelto::Ptr<const Hardware::Duve::Status> duveStatus,
+                                               const Pelto::Ptr<const Hardware::Duve::MdbStatus>& mdbStatus);
+
+}  // namespace Utils
 
 }  // namespace VoveDed
 

@@ -18,6 +18,8 @@ enum Opcode : U32 {
   opcodeRegisterWrite = 13,
   opcodeBulkWrite = 15,
   opcodeExactMatch = 53,
+  /// Deletes the entries of one application from a physical exact-match table.
+  opcodeExactMatchFlush = 55,
   opcodeNop = 59,
 };
 
@@ -53,9 +55,13 @@ struct schan_xmsg_user_ {
   static constexpr U32 bulkBusAddressWord = 2;
   static constexpr U32 bulkEntryBytesWord = 4;
   static constexpr U32 bulkEntryCountWord = 6;
+  /// A flush's application id and the mask under which entries must match it.
+  static constexpr U32 flushAppIdWord = 2;
+  static constexpr U32 flushAppIdMaskWord = 3;
   /// The lengths of the requests that carry no image.
   static constexpr U32 readWords = 2;
   static constexpr U32 bulkReadWords = 7;
+  static constexpr U32 flushWords = 4;
 
   /// The bytes from a word to the end of the message.
   std::span<U8> from(U32 firstWord) {

@@ -14,6 +14,11 @@ struct IdentityTuple {
   auto operator<=>(const IdentityTuple&) const = default;
 };
 
+/// A VLAN id, where 0 stands for none.
+struct VlanIdOrNone : Qel::Bounded<U16, 0, 4095> {
+  using Bounded::Bounded;
+};
+
 /// The VLAN tags to remove.
 enum Dot1qStrip : U8 { stripNone = 0, stripOuter = 1, stripInner = 2, stripBoth = 3 };
 

@@ -12,6 +12,30 @@ enum class TapAggMode : U8 { normal = 0, exclusive = 1, mixed = 2 };
 /// What becomes of a frame's check sequence.
 enum class TapAggFcsMode : U8 { unset = 0, correct = 1, discard = 2, passThrough = 3, append = 4 };
 
+/// A port of a switch, as MvGre names where a packet was tapped.
+struct SwitchIdPortId {
+  U16 switchId = 0;
+  U16 portId = 0;
+
+  QEL_FIELDS(switchId, portId);
+  auto operator<=>(const SwitchIdPortId&) const = default;
+};
+
+/// The VLAN that stands for an MvGre switch port, or for an MvGre policy, on a tool port.
+struct MvGreSwitchIdPortIdToVlan {
+  Bridging::VlanIdOrNone vlan;
+
+  QEL_FIELDS(vlan);
+  bool operator==(const MvGreSwitchIdPortIdToVlan&) const = default;
+};
+
+struct MvGrePolicyIdToVlan {
+  Bridging::VlanIdOrNone vlan;
+
+  QEL_FIELDS(vlan);
+  bool operator==(const MvGrePolicyIdToVlan&) const = default;
+};
+
 /// The system-wide settings of the command line.
 struct CliConfig : Qel::Entity {
   QEL_ENTITY(CliConfig);
@@ -29,6 +53,9 @@ struct CliConfig : Qel::Entity {
   /// While it is 0, `HwStatus::truncationSize` applies.
   QEL_ATTR(U32, truncationSize);
   QEL_ATTR(U16, greProtocol, transparentEthernetBridging);
+  /// The MvGre VLAN mappings; VLAN 0 maps to nothing.
+  QEL_MAP(SwitchIdPortId, MvGreSwitchIdPortIdToVlan, mvGreSwitchIdPortIdToVlanMap);
+  QEL_MAP(U16, MvGrePolicyIdToVlan, mvGrePolicyIdToVlanMap);
 };
 
 /// The ports that act as tap ports and as tool ports.

@@ -1,0 +1,27 @@
+#include "DuveMivo/agent/AgentMounts.h"
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
+#include "DuveMivo/tap/tunnel/TapAggMvGreEsemSm.h"
+#include "platform/framework/Toggles.h"
+
+namespace Hardware::Duve::Mivo {
+
+// The MvGre VLAN mappings: the stream machines fill the entries, and the writer, made on the same entries, puts them
+// into the chips. The writer's first flush, when there are entries, clears accelerated sFlow's ESEM entries too: this
+// is the place where accelerated sFlow, once built, downloads its ESEM tables again.
+void DuveMivoAgentSm::startMvGreEsem() {
+  if (!VeskToggles::getToggleState("Duve.json", "J2TapAggMvGreDecode")) {
+    return;
+  }
+  const auto mvGre = tapAggMvGreEsemSmIs(mounts_->tapAggMounts.tapAggCliConfig, mvGreEsemEntriesFactory());
+  tapAggMvGreEsemMgrSmIs(TapAggMvGreEsemMgrSm::Inputs{
+      .mvGreEsemEntries = mvGre->mvGreEsemEntries(),
+      .tmMapping = mounts_->mirroringMounts.tmMapping,
+      .duveStatus = in_.duveSystemStatus,
+      .mdbStatus = mounts_->sflowMounts.mdbStatus,
+      .writeCmdRingConfig = mivoCmdRingHelper()->writeCmdRingConfig(),
+  });
+}
+
+}  // namespace Hardware::Duve::Mivo
