@@ -7,6 +7,7 @@
 #include "platform/framework/Assert.h"
 #include "platform/framework/Reflection.h"
 #include "platform/statedb/Database.h"
+#include "sim/FabricDevice.h"
 
 namespace Sim {
 
@@ -39,6 +40,7 @@ AgentProcess::AgentProcess(Vantry::Database& database, Pelto::Ptr<const ProcessK
   QEL_ASSERT(type, "no loaded plug-in defines " << agentType);
   const Pelto::String name = agentType.substr(agentType.rfind(':') + 1);
   Pelto::Owner::Scope scope(&process_);
+  Hardware::Duve::DeviceFile::ofProcessIs(std::make_shared<FabricDevice>(database_.entity<FabricKnobs>("sim/fabric")));
   agent_ = std::dynamic_pointer_cast<AgentBase::CAgent>(type->create(name));
   QEL_ASSERT(agent_, agentType << " is not an agent");
   agent_->start(database_);

@@ -14,6 +14,10 @@ namespace {
 constexpr U32 firstSystemPort = 256;
 constexpr U32 replicationMaxMembers = 64;
 constexpr const char* coprocessorName = "coprocessor0";
+/// The system ports of recirculation ports: 32 for each FAP, from its first recirculation port on.
+constexpr U32 firstRecircSystemPort = 4096;
+constexpr U32 recircSystemPortsPerFap = 32;
+constexpr U32 firstRecircFapPort = 201;
 
 /// A FAP's n-th port takes its n-th MAC and SerDes. A port beyond the last has neither.
 std::size_t macCount(Hardware::ChipType chipType) {
@@ -62,7 +66,7 @@ Chassis::Chassis(Switch& sw)
   status_->ingressReplicationMaxMembersIs(replicationMaxMembers);
   changePortMap([&] {
     for (const FapConfig& fap : sw.config().faps) {
-      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports});
+      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports, fap.clockKhz});
       addFap(fap.name, knobs_->fap(fap.name));
     }
   });
@@ -74,7 +78,10 @@ void Chassis::handleFap(const Pelto::String& name, const FapKnobs* old) {
   const std::optional<FapKnobs> knobs = knobs_->fap.get(name);
   if (const auto fap = status_->fapId.get(name)) {
     if (knobs && old && knobs->chip == old->chip && knobs->slot == old->slot) {
-      return changePortMap([&] { portsIs(*fap, knobs->ports.ports); });
+      return changePortMap([&] {
+        status_->coreClockFreqKhzIs(*fap, knobs->clockKhz);
+        portsIs(*fap, knobs->ports.ports);
+      });
     }
     changePortMap([&] { removeFap(name); });
   }
@@ -107,8 +114,15 @@ void Chassis::addFap(const Pelto::String& name, const FapKnobs& knobs) {
   status_->fapNameIs(fap, name);
   status_->fapSlotIdIs(fap, slot);
   status_->fapRevisionIs(fap, revision);
+  status_->coreClockFreqKhzIs(fap, knobs.clockKhz);
   summariseRevisions();
   portsIs(fap, knobs.ports.ports);
+  const bool recirculates = revision.fapType() == fapTypeJericho2 || revision.fapType() == fapTypeJericho3;
+  for (const auto& [intf, port] : knownRecircPorts_) {
+    if (recirculates && port.fapId == fap) {
+      recircPortIs(port);
+    }
+  }
   status_->fapIdIs(name, fap);
   summariseSlot(slot, SlotState::initializing);
 }
@@ -120,6 +134,7 @@ void Chassis::removeFap(const Pelto::String& name) {
   status_->fapIdDel(name);
   summariseSlot(slot, SlotState::ready);
   portsIs(fap, {});
+  status_->coreClockFreqKhzDel(fap);
   status_->fapRevisionDel(fap);
   summariseRevisions();
   status_->fapSlotIdDel(fap);
@@ -185,7 +200,8 @@ void Chassis::portsIs(FapId fap, const std::vector<Vorin::IntfId>& ports) {
   std::vector<Vorin::IntfId> leaving;
   for (auto place = places.lower_bound(firstPlace); place != places.end() && place->first.fapId == fap; ++place) {
     const U32 index = place->first.fapPortId - 1;
-    if (index >= ports.size() || ports[index] != place->second) {
+    const bool recirculates = recircPorts_.contains(place->second);
+    if (recirculates ? ports.empty() : index >= ports.size() || ports[index] != place->second) {
       leaving.push_back(place->second);
     }
   }
@@ -218,7 +234,39 @@ void Chassis::placePort(Vorin::IntfId intf, FapId fap, U32 index) {
   status_->systemPhyPortIdIs(intf, systemPort);
 }
 
+// Published from the bottom up, as a front-panel port is, and with the lookup of recirculation ports before the
+// interface is announced.
+void Chassis::recircPortIs(const RecircPort& port) {
+  const Vorin::IntfId intf(Qel::format("InternalRecirc{}/{}", port.fapId.value(), port.fapPortId.value()));
+  if (recircPorts_.contains(intf) || !status_->fapRevision.get(port.fapId)) {
+    return;
+  }
+  recircPorts_.emplace(intf, port);
+  knownRecircPorts_.emplace(intf, port);
+  const SystemPhyPortId systemPort(firstRecircSystemPort + recircSystemPortsPerFap * port.fapId.value() +
+                                   (port.fapPortId.value() - firstRecircFapPort));
+  const PortMap place{port.fapId, port.fapPortId, port.core};
+  status_->portMapIs(systemPort, place);
+  status_->coreMapIs(systemPort, {port.fapId, port.core});
+  status_->sppidToIntfIdIs(systemPort, intf);
+  status_->portMapToIntfIdIs(place, intf);
+  status_->recircPortToSystemPhyPortIdIs(port, systemPort);
+  status_->systemPhyPortIdIs(intf, systemPort);
+}
+
 void Chassis::withdrawPort(Vorin::IntfId intf) {
+  if (const auto recirc = recircPorts_.find(intf); recirc != recircPorts_.end()) {
+    const RecircPort port = recirc->second;
+    const SystemPhyPortId systemPort = status_->recircPortToSystemPhyPortId(port);
+    recircPorts_.erase(recirc);
+    status_->systemPhyPortIdDel(intf);
+    status_->recircPortToSystemPhyPortIdDel(port);
+    status_->portMapToIntfIdDel(status_->portMap(systemPort));
+    status_->sppidToIntfIdDel(systemPort);
+    status_->coreMapDel(systemPort);
+    status_->portMapDel(systemPort);
+    return;
+  }
   const auto known = systemPorts_.find(intf);
   if (known == systemPorts_.end()) {
     return;

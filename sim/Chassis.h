@@ -16,8 +16,9 @@ struct FapKnobs {
   Chip chip;
   Pelto::String slot = FapConfig().slot;
   PortList ports;
+  U32 clockKhz = FapConfig().clockKhz;
 
-  QEL_FIELDS(chip, slot, ports);
+  QEL_FIELDS(chip, slot, ports, clockKhz);
   bool operator==(const FapKnobs&) const = default;
 };
 
@@ -35,6 +36,10 @@ struct SwitchKnobs : Qel::Entity {
 class Chassis : public Peer {
  public:
   explicit Chassis(Switch& sw);
+
+  /// Publishes a recirculation port as the interface InternalRecirc<FAP>/<FAP port>, unless it is there. It stays while
+  /// its FAP does, and comes back with it.
+  void recircPortIs(const Hardware::Duve::RecircPort& port);
 
  private:
   using FapId = Hardware::Duve::FapId;
@@ -62,6 +67,9 @@ class Chassis : public Peer {
 
   Ruk::NumAllocator fapIds_{0, SchanAccel::FapId::max};
   std::map<Vorin::IntfId, Hardware::Duve::SystemPhyPortId> systemPorts_;
+  /// The recirculation ports that are published, and all that ever were, by interface.
+  std::map<Vorin::IntfId, Hardware::Duve::RecircPort> recircPorts_;
+  std::map<Vorin::IntfId, Hardware::Duve::RecircPort> knownRecircPorts_;
 };
 
 }  // namespace Sim

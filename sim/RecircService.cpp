@@ -1,6 +1,7 @@
 #include "sim/RecircService.h"
 
 #include "platform/framework/ReactorPerEntry.h"
+#include "sim/Chassis.h"
 #include "sim/Switch.h"
 
 namespace Sim {
@@ -17,7 +18,9 @@ RecircService::RecircService(Switch& sw)
     : Service("RecircService", sw.entity<ServiceKnobs>(knobsPath)),
       knobs_(sw.entity<ServiceKnobs>(knobsPath)),
       requests_(sw.entity<Recirculation::ClientRequestDir>(Recirculation::mivoRequestPath)),
-      grants_(sw.entity<Recirculation::ClientGrantDir>(Recirculation::mivoGrantPath)) {
+      grants_(sw.entity<Recirculation::ClientGrantDir>(Recirculation::mivoGrantPath)),
+      status_(sw.entity<Status>(statusPath)),
+      switch_(sw) {
   using Clients = Qel::ReactorPerEntry<Pelto::String, Recirculation::RequestDir>;
   const auto clients = std::make_shared<Clients>(*this);
   clients->track(requests_->client, {.create = [this](const Pelto::String& client, const Clients::Entry& dir) {
@@ -52,11 +55,19 @@ void RecircService::serve(const Pelto::String& client, const Pelto::String& name
     }
     return;
   }
-  const std::optional<std::vector<Port>> ports = failing() ? std::nullopt : take(*request);
+  const std::optional<std::vector<Port>> ports = failing()                            ? std::nullopt
+                                                 : request->core().value() == anyCore ? takeOnAnyCore(*request)
+                                                                                      : take(*request);
+  const std::vector<Port> granted = ports.value_or(std::vector<Port>{});
   const auto grant = grants_->clientIs(client)->grantIs(name);
-  grant->recircPortDelAll();
-  for (const Port& port : ports.value_or(std::vector<Port>{})) {
+  for (const Port& port : grant->recircPort.keys()) {
+    if (std::ranges::find(granted, port) == granted.end()) {
+      grant->recircPortDel(port);
+    }
+  }
+  for (const Port& port : granted) {
     used_[port] = {client, name};
+    switch_.peer<Chassis>().recircPortIs(port);
     grant->recircPortIs(port, true);
   }
   grant->successIs(ports.has_value());
@@ -67,14 +78,19 @@ void RecircService::release(const Pelto::String& client, const Pelto::String& na
   std::erase_if(used_, [&](const auto& entry) { return entry.second == std::pair(client, name); });
 }
 
-std::optional<std::vector<RecircService::Port>> RecircService::take(const Recirculation::Request& request) {
+bool RecircService::free(const Port& port, const std::vector<Port>& taken) const {
   const U32 poolSize = std::min(portsPerCore, knobs_->capacity().value_or(portsPerCore));
+  const U32 index = port.fapPortId.value() - firstPort - port.core.value() * portsPerCore;
+  return index < poolSize && !used_.contains(port) && std::ranges::find(taken, port) == taken.end();
+}
+
+std::optional<std::vector<RecircService::Port>> RecircService::take(const Recirculation::Request& request) {
   std::vector<Port> ports;
   for (const FapId fap : request.fapmask().fapIds()) {
     U32 found = 0;
-    for (U32 index = 0; index < poolSize && found < request.count(); ++index) {
+    for (U32 index = 0; index < portsPerCore && found < request.count(); ++index) {
       const Port port{fap, FapPortId(firstPort + request.core().value() * portsPerCore + index), request.core()};
-      if (!used_.contains(port) && std::ranges::find(ports, port) == ports.end()) {
+      if (free(port, ports)) {
         ports.push_back(port);
         ++found;
       }
@@ -84,6 +100,24 @@ std::optional<std::vector<RecircService::Port>> RecircService::take(const Recirc
     }
   }
   return ports;
+}
+
+std::optional<std::vector<RecircService::Port>> RecircService::takeOnAnyCore(const Recirculation::Request& request) {
+  std::vector<Port> ports;
+  for (const auto& [fap, fapType] : status_->fapType) {
+    if (!request.fapmask().has(fap) || (fapType != fapTypeJericho2 && fapType != fapTypeJericho3)) {
+      continue;
+    }
+    for (U32 core = 0; core < status_->numCores(fap); ++core) {
+      for (U32 index = 0; index < portsPerCore && ports.size() < request.count(); ++index) {
+        const Port port{fap, FapPortId(firstPort + core * portsPerCore + index), LocalCoreId(core)};
+        if (free(port, ports)) {
+          ports.push_back(port);
+        }
+      }
+    }
+  }
+  return ports.size() == request.count() ? std::optional(ports) : std::nullopt;
 }
 
 }  // namespace Sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/entities/DuveStatus.h"
 #include "platform/entities/Recirculation.h"
 #include "sim/Service.h"
 
@@ -7,12 +8,17 @@ namespace Sim {
 
 /// The service that hands out recirculation ports, which TAP aggregation, mirroring and sFlow share. Each FAP and core
 /// has a pool of `portsPerCore` ports ("sim/recirc" `capacity` makes it smaller). A request gets `count` ports of its
-/// core on every FAP of its mask, or none: a refusal carries no ports. A grant goes with its request.
+/// core on every FAP of its mask, or none: a refusal carries no ports. A request for `anyCore` gets `count` ports in
+/// all, the lowest free by FAP, core and index, on those FAPs of its mask that are of the Jericho2 or Jericho3 family.
+/// A grant goes with its request, and a port changes in it by a removal and then an insertion. A port is published in
+/// the Duve status (Chassis) before it is first granted.
 class RecircService : public Service {
  public:
   /// The FAP ports of core c are `firstPort` + c * `portsPerCore` onwards, behind the front-panel ports.
   static constexpr U32 firstPort = 201;
   static constexpr U32 portsPerCore = 8;
+  /// The core that lets the service choose.
+  static constexpr U32 anyCore = 5;
 
   explicit RecircService(Switch& sw);
 
@@ -23,10 +29,15 @@ class RecircService : public Service {
   void serve(const Pelto::String& client, const Pelto::String& name);
   void release(const Pelto::String& client, const Pelto::String& name);
   std::optional<std::vector<Port>> take(const Hardware::Duve::Recirculation::Request& request);
+  std::optional<std::vector<Port>> takeOnAnyCore(const Hardware::Duve::Recirculation::Request& request);
+  /// Whether the pool of the port's FAP and core holds it, and nobody else does.
+  bool free(const Port& port, const std::vector<Port>& taken) const;
 
   const Pelto::Ptr<const ServiceKnobs> knobs_;
   const Pelto::Ptr<const Hardware::Duve::Recirculation::ClientRequestDir> requests_;
   const Pelto::Ptr<Hardware::Duve::Recirculation::ClientGrantDir> grants_;
+  const Pelto::Ptr<const Hardware::Duve::Status> status_;
+  Switch& switch_;
   /// The ports in use, and what holds them.
   std::map<Port, std::pair<Pelto::String, Pelto::String>> used_;
   std::set<std::pair<Pelto::String, Pelto::String>> queued_;

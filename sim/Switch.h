@@ -3,6 +3,7 @@
 #include "platform/framework/Assert.h"
 #include "platform/framework/EventLoop.h"
 #include "sim/AgentProcess.h"
+#include "sim/FabricDevice.h"
 #include "sim/Inspector.h"
 #include "sim/Peer.h"
 #include "sim/SwitchConfig.h"
@@ -59,6 +60,8 @@ class Switch {
   Vantry::Database database_;
   Inspector inspector_{database_};
   Pelto::Ptr<const ProcessKnobs> processKnobs_ = entity<ProcessKnobs>("sim/process");
+  /// The device that each agent process is given.
+  Pelto::Ptr<const FabricKnobs> fabricKnobs_ = entity<FabricKnobs>("sim/fabric");
   std::vector<Pelto::Ptr<Peer>> peers_;
   std::unique_ptr<AgentProcess> process_;
 };

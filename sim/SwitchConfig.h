@@ -33,8 +33,10 @@ struct FapConfig {
   Chip chip;
   PortList ports;
   Pelto::String slot = "Linecard1";
+  /// The core clock.
+  U32 clockKhz = 1000000;
 
-  QEL_FIELDS(name, chip, ports, slot);
+  QEL_FIELDS(name, chip, ports, slot, clockKhz);
   bool operator==(const FapConfig&) const = default;
 };
 

@@ -2,7 +2,7 @@
 
 #include "DuveMivo/agent/AgentCommands.h"
 #include "DuveMivo/agent/AgentMounts.h"
-#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
+#include "DuveMivo/common/EgressPortProfileTypes.h"
 #include "platform/duve/Veldra.h"
 #include "platform/entities/Redundancy.h"
 #include "platform/framework/Assert.h"

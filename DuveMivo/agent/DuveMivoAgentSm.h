@@ -46,6 +46,9 @@ class DuveMivoCommonData;
 class DuveMivoMcastSm;
 class EgressPortProfileSm;
 class ExemEmTableWriter;
+class MirrorDestPortSm;
+class MirroringMcastSm;
+class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
 class MivoTcamDbManagerSm;
@@ -134,6 +137,10 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapAggSm();
   void startTapShowHelper();
 
+  void startMirrorDestinations();
+  void startMirrorOnDrop();
+  void startMirroringMcast();
+
   /// The policy-map group of that name; null if it is missing.
   Pelto::Ptr<const TapAgg::PmapGroupConfig> pmapGroupConfig(const Pelto::String& groupName) const;
 
@@ -169,10 +176,12 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
   QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
+  QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
   QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);
   QEL_SLOT(TapAggMvGreEsemMgrSm, tapAggMvGreEsemMgrSm);
+  QEL_SLOT(MirrorOnDropResourceMgrSm, mirrorOnDropResourceMgrSm);
 
   QEL_SLOT(TapAggHelperStatus, helperStatus);
   QEL_SLOT(DuveMivoMcastSm, mcastSm);
@@ -197,6 +206,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(TapAggHelper, tapAggHelper);
   QEL_SLOT(TapAggSm, tapAggSm);
   QEL_SLOT(TapAggShowHelper, tapAggShowHelper);
+  QEL_SLOT(MirroringMcastSm, mirroringMcastSm);
 };
 
 }  // namespace Hardware::Duve::Mivo

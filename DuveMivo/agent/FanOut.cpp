@@ -1,5 +1,7 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringMcastSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
@@ -20,11 +22,13 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
+  mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
     // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
     // this is the place where accelerated sFlow, once built, downloads its ESEM tables again.
   }
+  mirrorOnDropResourceMgrSm.ifFilled(&MirrorOnDropResourceMgrSm::handlePortMapVersion);
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
 }
 

@@ -43,9 +43,11 @@ void DuveMivoAgentSm::startOperations() {
     const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
     startHwShadow();
     startClb(fapRevMajors);
+    startMirrorDestinations();
     startEgressPortProfiles();
     startTapQueryHelper();
     startMvGreEsem();
+    startMirrorOnDrop();
   }
   startMulticast();
   if (gates.jericho2OrJericho3) {
@@ -63,6 +65,7 @@ void DuveMivoAgentSm::startOperations() {
     startTapAggSm();
   }
   startTapShowHelper();
+  startMirroringMcast();
 }
 
 void DuveMivoAgentSm::startCommonData() {

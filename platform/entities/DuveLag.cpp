@@ -5,6 +5,7 @@
 namespace Hardware::Duve {
 
 QEL_DEFINE(LagStatus);
+QEL_DEFINE(InternalLagClient);
 QEL_DEFINE(InternalLagClientStatus);
 QEL_DEFINE(InternalLag);
 QEL_DEFINE(DuveLagInternalLagConfig);

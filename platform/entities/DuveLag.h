@@ -24,8 +24,17 @@ struct LagStatus : Qel::Entity {
   QEL_MAP(Vorin::IntfId, LagMemberId, memberId);
 };
 
+/// The internal LAG of one GRE tunnel interface. Until it is valid its id is the default one.
+struct InternalLagClient : Qel::Entity {
+  QEL_ENTITY(InternalLagClient);
+  QEL_ATTR(bool, valid);
+  QEL_ATTR(LagId, lagId);
+};
+
+/// By tunnel interface.
 struct InternalLagClientStatus : Qel::Entity {
   QEL_ENTITY(InternalLagClientStatus);
+  QEL_ENTITIES(Vorin::IntfId, InternalLagClient, lag);
 };
 
 /// A hardware LAG as some FAPs have it.

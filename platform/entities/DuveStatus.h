@@ -45,6 +45,7 @@ struct Status : Qel::Entity {
   QEL_MAP(FapId, Pelto::String, fapName);
   QEL_MAP(FapId, Fru::SlotId, fapSlotId);
   QEL_MAP(FapId, FapRevision, fapRevision);
+  QEL_MAP(FapId, U32, coreClockFreqKhz);
   QEL_MAP(FapRevision, SchanAccel::Fapmask, fapRevisionFapmask);
   /// The major revisions that are present.
   QEL_MAP(FapRevMajor, FapType, fapRevMajor);
@@ -57,6 +58,7 @@ struct Status : Qel::Entity {
   QEL_MAP(SystemPhyPortId, CoreMap, coreMap);
   QEL_MAP(SystemPhyPortId, Vorin::IntfId, sppidToIntfId);
   QEL_MAP(PortMap, Vorin::IntfId, portMapToIntfId);
+  QEL_MAP(RecircPort, SystemPhyPortId, recircPortToSystemPhyPortId);
   QEL_MAP(Vorin::IntfId, SystemTcamId, intfIdToSystemTcamId);
   QEL_MAP(Vorin::IntfId, AradNifPortId, nifPortId);
   QEL_MAP(Vorin::IntfId, AradNifSerdesId, primarySerdesId);

@@ -21,6 +21,9 @@ struct PortTmMap {
 struct TmMapping : Qel::Entity {
   QEL_ENTITY(TmMapping);
   QEL_MAP(Hardware::Duve::SystemPhyPortId, PortTmMap, portTmMap);
+  /// False while the mapping is being changed; the version rises with each port map that it follows.
+  QEL_ATTR(bool, valid);
+  QEL_ATTR(U32, portMapVersion);
 };
 
 }  // namespace DuveTm

@@ -10,6 +10,7 @@ QEL_DEFINE(EthIntfStatusDir);
 QEL_DEFINE(EthIntfConfig);
 QEL_DEFINE(EthIntfConfigDir);
 QEL_DEFINE(TunnelIntfConfigDir);
+QEL_DEFINE(IntfForwardingModel);
 QEL_DEFINE(IntfForwardingModelInputDir);
 QEL_DEFINE(SubIntfStatusDir);
 

@@ -51,8 +51,14 @@ struct TunnelIntfConfigDir : Qel::Entity {
   QEL_ENTITY(TunnelIntfConfigDir);
 };
 
+/// How one interface forwards; an entry says that the interface takes part.
+struct IntfForwardingModel : Qel::Entity {
+  QEL_ENTITY(IntfForwardingModel);
+};
+
 struct IntfForwardingModelInputDir : Qel::Entity {
   QEL_ENTITY(IntfForwardingModelInputDir);
+  QEL_ENTITIES(Vorin::IntfId, IntfForwardingModel, intfForwardingModel);
 };
 
 struct SubIntfStatusDir : Qel::Entity {

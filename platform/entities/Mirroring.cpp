@@ -9,6 +9,7 @@ QEL_DEFINE(Session);
 QEL_DEFINE(Config);
 QEL_DEFINE(HwStatus);
 QEL_DEFINE(HwCapability);
+QEL_DEFINE(SessionStatus);
 QEL_DEFINE(Status);
 
 }  // namespace Mirroring

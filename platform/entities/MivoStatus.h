@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/duve/SnifProfile.h"
 #include "platform/entities/Interface.h"
 #include "platform/entities/VaveZirUze.h"
 
@@ -91,6 +92,10 @@ struct MivoStatus : Qel::Entity {
   /// By session name, and by component id.
   QEL_MAP(Pelto::String, RecircPort, mirrorRecircPortMap);
   QEL_ENTITIES(S32, MirrorMultiDestination, mirrorMultiDestinationMap);
+  /// The mirror profiles of the sessions whose copies carry a timestamp header, and of those that lose bytes at
+  /// their front.
+  QEL_SET(SnifProfile, greTsMirrorSession);
+  QEL_SET(SnifProfile, headerRemovalSession);
   QEL_SET(Vorin::IntfId, postcardIntf);
 };
 

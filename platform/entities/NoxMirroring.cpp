@@ -4,6 +4,7 @@
 
 namespace Nox {
 
+QEL_DEFINE(MirroringGreTunnel);
 QEL_DEFINE(MirroringGreTunnelStatus);
 
 }  // namespace Nox

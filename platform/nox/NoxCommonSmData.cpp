@@ -5,6 +5,11 @@
 namespace Nox {
 
 QEL_DEFINE(NoxLagPortList);
-QEL_DEFINE(NoxCommonSmData);
+
+NoxCommonSmData::NoxCommonSmData(Qel::String entityName) : QelBase(std::move(entityName)) {
+  cpuIntfIs(Vorin::IntfId("Cpu"), true);
+}
+NoxCommonSmData::~NoxCommonSmData() = default;
+QEL_DEFINE_TYPE(NoxCommonSmData);
 
 }  // namespace Nox

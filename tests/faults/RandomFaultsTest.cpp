@@ -1,5 +1,5 @@
 // Random sequences of configuration, switch and peer events, ending in a healthy, unconfigured switch that must hold
-// nothing of TAP aggregation any more.
+// nothing of TAP aggregation or mirroring any more.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <set>
 
 #include "tests/support/Fixtures.h"
 
@@ -42,6 +43,8 @@ constexpr int configuredPortsPerFap = 5;
 constexpr int lagCount = 3;
 const std::vector<std::string> groupNames{"a", "b", "c"};
 const std::vector<std::string> nexthopGroupNames{"N", "M", "L"};
+/// Mirror sessions, each under a fixed id.
+constexpr int mirrorSessionCount = 3;
 
 std::string fapName(std::size_t fap) { return "Fap" + std::to_string(fap); }
 
@@ -111,13 +114,17 @@ class SequenceMaker {
         "null},"
         " DuveIvrel: {tapAggInternalGroupMap: null, tapAggInternalNexthopGroupMap: null}}},"
         " tapagg/pmapconfig: {pmapType: {pmap: null}}, trafficPolicies/input/cli: {pmapType: {pmap: null}},"
-        " tapagg/cliconfig: {mode: 0}}}");
+        " tapagg/cliconfig: {mode: 0},"
+        " mirroring/hwconfig: {session: null}, interface/input/forwardingmodel/mirroring: {intfForwardingModel: "
+        "null}}}");
     steps.push_back("{wait: 15}");
     std::string expectation =
         "{expect: {hardware/duve/mivo: {active: false, destination: null, recircPortMap: null, toolPortToOutLifMap: "
-        "null},"
+        "null, mirrorRecircPortMap: null, mirrorMultiDestinationMap: null},"
         " sim/multicast: {group: null},"
-        " hardware/duve/system/recirc/duveMivoRequest: {client: {tap-aggregation: {request: null}}},"
+        " hardware/duve/system/recirc/duveMivoRequest: {client: {tap-aggregation: {request: null}, mirroring: "
+        "{request: "
+        "null}}},"
         " hardware/duve/tunnel/tapagg: {groupIdOutlifMap: null}";
     for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
       if (kind_.chips[fap] != "Jericho") {
@@ -184,6 +191,28 @@ class SequenceMaker {
             "8}}]}}}}}}}}}}",
             group, port(), port());
       default: return fmt::format("{{patch: {{sim/nexthopGroup: {{group: {{{}: {{via: []}}}}}}}}}}", group);
+    }
+  }
+
+  std::string mirrorSession() { return "M" + std::to_string(1 + below(mirrorSessionCount)); }
+
+  /// A session with one to three targets, some of them LAGs, or none at all.
+  std::string mirrorStep() {
+    const std::string session = mirrorSession();
+    switch (below(4)) {
+      case 0: return fmt::format("{{patch: {{mirroring/hwconfig: {{session: {{{}: null}}}}}}}}", session);
+      case 1:
+        return fmt::format(
+            "{{patch: {{interface/input/forwardingmodel/mirroring: {{intfForwardingModel: {{{}: {}}}}}}}}}",
+            portOrLag(), coin() ? "{}" : "null");
+      default: {
+        std::set<std::string> targets;
+        for (std::size_t count = 1 + below(3); count > 0; --count) {
+          targets.insert(portOrLag());
+        }
+        return fmt::format("{{patch: {{mirroring/hwconfig: {{session: {{{}: {{id: {}, targetIntf: [{}]}}}}}}}}}}",
+                           session, session.substr(1), fmt::join(targets, ", "));
+      }
     }
   }
 
@@ -275,6 +304,10 @@ class SequenceMaker {
 
   std::string restartStep() {
     const std::string yield = pick(std::vector<std::string>{"never", "always", std::to_string(1 + below(1000))});
+    if (below(3) == 0) {
+      return fmt::format("{{restart: {{sim/process: {{yield: {}}}, mirroring/hwconfig: {{session: {{{}: null}}}}}}}}",
+                         yield, mirrorSession());
+    }
     return coin()
                ? fmt::format("{{restart: {{sim/process: {{yield: {}}}}}}}", yield)
                : fmt::format("{{restart: {{sim/process: {{yield: {}}}, tapagg/hwconfig: {{tapPort: {{{}: null}}}}}}}}",
@@ -283,8 +316,10 @@ class SequenceMaker {
 
   std::string next() {
     const std::size_t roll = below(100);
-    if (roll < 45)
+    if (roll < 37)
       return configStep();
+    if (roll < 45)
+      return mirrorStep();
     if (roll < 55)
       return lagStep();
     if (roll < 63)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
+#include "DuveMivo/common/EgressPortProfileTypes.h"
 #include "DuveMivo/tap/hardware/EntryHooks.h"
 #include "platform/duve/Ids.h"
 

@@ -1,6 +1,6 @@
 #include "DuveMivo/agent/DuveMivoAgent.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
-#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
+#include "DuveMivo/common/EgressPortProfileTypes.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "platform/entities/Interface.h"
 #include "platform/entities/MivoStatus.h"

@@ -1,4 +1,4 @@
-#include "DuveMivo/tap/hardware/EgressPortProfileTypes.h"
+#include "DuveMivo/common/EgressPortProfileTypes.h"
 
 #include "platform/framework/Assert.h"
 #include "platform/framework/Reflection.h"

@@ -1,0 +1,227 @@
+#include "DuveMivo/mirroring/MirrorDestPortSm.h"
+
+#include "DuveMivo/common/EgressPortProfileTypes.h"
+#include "platform/entities/DuveLag.h"
+#include "platform/entities/Interface.h"
+#include "platform/entities/Mirroring.h"
+#include "platform/framework/Trace.h"
+
+QEL_TRACE_FACILITY("MirrorDestPortSm");
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+using Item = FwdCodePortProfile::Item;
+using Vorin::IntfId;
+
+/// The port whose entry a destination sets: a sub-interface sets its parent's.
+IntfId portOf(IntfId intf) { return Vorin::SubIntfId::parentIntfId(intf); }
+
+}  // namespace
+
+MirrorLagDestSm::MirrorLagDestSm(Pelto::Ptr<const LagStatus> lagStatus,
+                                 Pelto::Ptr<FwdCodePortProfileList> fwdCodePortProfileList,
+                                 Pelto::Ptr<const Interface::IntfForwardingModelInputDir> mirrorDstIntfDir,
+                                 std::function<void(IntfId)> deleted)
+    : lagStatus_(std::move(lagStatus)),
+      fwdCodePortProfileList_(std::move(fwdCodePortProfileList)),
+      mirrorDstIntfDir_(std::move(mirrorDstIntfDir)),
+      deleted_(std::move(deleted)) {
+  watch(lagStatus_->memberId, &MirrorLagDestSm::handleMember);
+  handleInitialized();
+}
+
+MirrorLagDestSm::~MirrorLagDestSm() = default;
+
+IntfId MirrorLagDestSm::lagId() const { return lagStatus_ ? lagStatus_->intfId() : IntfId(); }
+
+void MirrorLagDestSm::handleInitialized() {
+  TRACE(0, "{} LagId: {}", __PRETTY_FUNCTION__, lagId());
+  for (const IntfId member : lagStatus_->memberId.keys()) {
+    fwdCodePortProfileList_->intfIs(member, Item::raw_);
+  }
+}
+
+// A member that leaves, but is a destination itself, keeps its entry.
+void MirrorLagDestSm::handleMember(IntfId member) {
+  TRACE(0, "{} IntfId: {}", __PRETTY_FUNCTION__, member);
+  if (mirrorDstIntfDir_->intfForwardingModelHas(member) || lagStatus_->memberIdHas(member)) {
+    fwdCodePortProfileList_->intfIs(member, Item::raw_);
+  } else if (fwdCodePortProfileList_->intfDel(member)) {
+    deleted_(member);
+  }
+}
+
+void MirrorLagDestSm::onDelete() {
+  TRACE(0, "{} LagId: {}", __PRETTY_FUNCTION__, lagId());
+  unwatchAll();
+  for (const IntfId member : lagStatus_->memberId.keys()) {
+    if (fwdCodePortProfileList_->intfDel(member)) {
+      deleted_(member);
+    }
+  }
+}
+
+MirrorDestPortSm::MirrorDestPortSm(Inputs inputs) : in_(std::move(inputs)) {
+  watch(in_.mirrorDstIntfDir->intfForwardingModel, &MirrorDestPortSm::handleMirrorDestIntf);
+  watch(in_.duveLagStatus->lagStatus, &MirrorDestPortSm::handleLagStatus);
+  handleInitialized();
+
+  sessionStatus_ = trackByName(in_.mirroringStatus->sessionStatus, &Mirroring::SessionStatus::multiDestActive,
+                               &MirrorDestPortSm::handleHeaderRemovalMultiDestSession);
+  session_ = trackByName(in_.mirroringHwConfig->session, &Mirroring::Session::headerRemovalSize,
+                         &MirrorDestPortSm::handleHeaderRemovalPerSession);
+}
+
+// Making a reactor evaluates nothing; pointing one at another entry evaluates its session once.
+template <class E, class Attribute>
+Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, E, MirrorDestPortSm::NamedReactor>> MirrorDestPortSm::trackByName(
+    const Qel::Entities<Pelto::String, E>& entries, Attribute E::*attribute,
+    void (MirrorDestPortSm::*handler)(const Pelto::String&)) {
+  using Reactors = Qel::ReactorPerEntry<Pelto::String, E, NamedReactor>;
+  const auto watchEntry = [this, attribute, handler](NamedReactor& reactor, const typename Reactors::Entry& entry) {
+    reactor.watch((*entry).*attribute, [this, handler, name = reactor.name] { (this->*handler)(name); });
+  };
+  auto reactors = std::make_shared<Reactors>(*this);
+  reactors->track(entries,
+                  {.create =
+                       [watchEntry](const Pelto::String& name, const typename Reactors::Entry& entry) {
+                         auto reactor = std::make_shared<NamedReactor>(name);
+                         watchEntry(*reactor, entry);
+                         return reactor;
+                       },
+                   .repoint =
+                       [this, watchEntry, handler](NamedReactor& reactor, const typename Reactors::Entry& entry) {
+                         reactor.unwatchAll();
+                         watchEntry(reactor, entry);
+                         (this->*handler)(reactor.name);
+                       }});
+  return reactors;
+}
+
+// The entries of Ethernet destinations stay in the list; those of LAG members go.
+MirrorDestPortSm::~MirrorDestPortSm() {
+  destroying_ = true;
+  unwatchAll();
+  session_->clear();
+  sessionStatus_->clear();
+  for (const auto& [lag, child] : std::exchange(mirrorLagDestSm_, {})) {
+    child->onDelete();
+  }
+}
+
+void MirrorDestPortSm::handleInitialized() {
+  TRACE(0, "{}", __PRETTY_FUNCTION__);
+  for (const IntfId intf : in_.mirrorDstIntfDir->intfForwardingModel.keys()) {
+    handleMirrorDestIntf(intf);
+  }
+}
+
+void MirrorDestPortSm::handleMirrorDestIntf(IntfId intf) {
+  TRACE(0, "{} IntfId: {}", __PRETTY_FUNCTION__, intf);
+  const bool headerRemoval = headerRemovalConfigured(intf);
+  const bool present = in_.mirrorDstIntfDir->intfForwardingModelHas(intf);
+  const IntfId port = portOf(intf);
+  if (Vorin::PortChannelIntfId::isPortChannelIntfId(port)) {
+    // A sub-interface of a LAG sends through the LAG's members, as the LAG does.
+    const auto lagStatus = in_.duveLagStatus->lagStatus(port);
+    if (present && lagStatus && !headerRemoval) {
+      mirrorLagDestSmIs(lagStatus);
+    } else if (mirrorLagDestSm_.contains(port)) {
+      mirrorLagDestSmDel(port);
+      handlePortDeleted(port, intf);
+    }
+  } else if (Vorin::EthIntfId::isEthIntfId(port)) {
+    if (present) {
+      in_.fwdCodePortProfileList->intfIs(port, headerRemoval ? Item::normal_ : Item::raw_);
+    } else if (in_.fwdCodePortProfileList->intfDel(port)) {
+      handlePortDeleted(port, intf);
+    }
+  } else {
+    TRACE(8, "{} Unhandled IntfId type: {}", __PRETTY_FUNCTION__, intf);
+  }
+}
+
+bool MirrorDestPortSm::headerRemovalConfigured(IntfId intf) const {
+  for (const auto& [name, session] : in_.mirroringHwConfig->session) {
+    const auto status = in_.mirroringStatus->sessionStatus(name);
+    if (status && session->targetIntfHas(intf) && !status->multiDestActive() && session->headerRemovalSize() != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void MirrorDestPortSm::handleHeaderRemovalPerSession(const Pelto::String& name) {
+  if (const auto session = in_.mirroringHwConfig->session(name)) {
+    for (const IntfId target : session->targetIntf.keys()) {
+      handleMirrorDestIntf(target);
+    }
+  }
+}
+
+void MirrorDestPortSm::handleHeaderRemovalMultiDestSession(const Pelto::String& name) {
+  const auto session = in_.mirroringHwConfig->session(name);
+  if (session && session->headerRemovalSize() != 0) {
+    handleHeaderRemovalPerSession(name);
+  }
+}
+
+// The LAG's own destination, and those of its sub-interfaces; the LAG alone when there is none, so that a child that
+// is left goes.
+void MirrorDestPortSm::handleLagStatus(IntfId lagIntf) {
+  std::vector<IntfId> destinations;
+  for (const IntfId intf : in_.mirrorDstIntfDir->intfForwardingModel.keys()) {
+    if (portOf(intf) == lagIntf) {
+      destinations.push_back(intf);
+    }
+  }
+  if (destinations.empty()) {
+    destinations.push_back(lagIntf);
+  }
+  for (const IntfId intf : destinations) {
+    handleMirrorDestIntf(intf);
+  }
+}
+
+void MirrorDestPortSm::handlePortDeleted(IntfId port, IntfId except) {
+  for (const IntfId intf : in_.mirrorDstIntfDir->intfForwardingModel.keys()) {
+    if (intf != except && portOf(intf) == port) {
+      handleMirrorDestIntf(intf);
+    }
+  }
+}
+
+Pelto::Ptr<MirrorLagDestSm> MirrorDestPortSm::mirrorLagDestSm(IntfId lagIntf) const {
+  const auto child = mirrorLagDestSm_.find(lagIntf);
+  return child == mirrorLagDestSm_.end() ? nullptr : child->second;
+}
+
+void MirrorDestPortSm::mirrorLagDestSmIs(const Pelto::Ptr<const LagStatus>& lagStatus) {
+  const IntfId lag = lagStatus->intfId();
+  if (const auto existing = mirrorLagDestSm(lag)) {
+    if (existing->lagStatus() == lagStatus) {
+      return;
+    }
+    mirrorLagDestSm_.erase(lag);
+    existing->onDelete();
+  }
+  // A member whose entry the child deletes may be a destination of its own.
+  const auto deleted = [this](IntfId member) {
+    if (!destroying_) {
+      handlePortDeleted(member, IntfId());
+    }
+  };
+  auto child = std::make_shared<MirrorLagDestSm>(lagStatus, in_.fwdCodePortProfileList, in_.mirrorDstIntfDir, deleted);
+  child->follow(*this);
+  mirrorLagDestSm_.insert_or_assign(lag, std::move(child));
+}
+
+void MirrorDestPortSm::mirrorLagDestSmDel(IntfId lagIntf) {
+  if (const auto child = mirrorLagDestSm(lagIntf)) {
+    mirrorLagDestSm_.erase(lagIntf);
+    child->onDelete();
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo
