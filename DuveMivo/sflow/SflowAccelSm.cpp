@@ -5,6 +5,7 @@
 #include "DuveMivo/sflow/SflowAccelCollectorSm.h"
 #include "DuveMivo/sflow/SflowAccelInactiveFeatureSm.h"
 #include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
+#include "DuveMivo/sflow/SflowAccelPPConfigSm.h"
 #include "DuveMivo/sflow/SflowAccelPPLagSm.h"
 #include "platform/entities/DuveSflow.h"
 #include "platform/entities/FlexCounter.h"
@@ -73,6 +74,29 @@ void SflowAccelRunnabilitySm::start() {
                                in_.eedbSflowAccelStatus, in_.sflowAccelResourceMgrConfig, in_.mcastConfig,
                                in_.mcastStatus, sflowAccelPPStatus_, sflowCollectorInfo_, tunnelErrmResourceReqStatus_,
                                in_.sflowAccelStatus);
+  sflowAccelPPConfigSmIs(
+      SflowAccelPPConfigSm::Inputs{.sflowStatus = in_.sflowStatus,
+                                   .sflowAccelRunnability = in_.sflowAccelRunnability,
+                                   .smcd = in_.smcd,
+                                   .sflowConfig = in_.sflowConfig,
+                                   .sflowAccelPPConfigSmHwConfig = in_.sflowAccelPPConfigSmHwConfig,
+                                   .eedbSflowAccelConfig = in_.eedbSflowAccelConfig,
+                                   .eedbSflowAccelStatus = in_.eedbSflowAccelStatus,
+                                   .sflowAccelFcFeatureConfig = in_.sflowAccelFcFeatureConfig,
+                                   .sflowAccelFcFeatureStatusDir = in_.sflowAccelFcFeatureStatusDir,
+                                   .sflowAccelResourceMgrConfig = in_.sflowAccelResourceMgrConfig,
+                                   .sflowAccelPPStatus = sflowAccelPPStatus_,
+                                   .snifProfileToFapMapping = snifProfileToFapMapping_,
+                                   .lagConfig = lagConfig_,
+                                   .lagMapping = lagMapping_,
+                                   .sflowPPMapping = in_.sflowPPMapping,
+                                   .sflowEventorConfig = sflowEventorConfig_,
+                                   .sflowCollectorInfo = sflowCollectorInfo_,
+                                   .pinfoLlrConfig = in_.pinfoLlrConfig,
+                                   .sflowSubIntfStatCodeMap = in_.sflowSubIntfStatCodeMap,
+                                   .sflowAccelLagToSubIntfsMap = in_.sflowAccelLagToSubIntfsMap,
+                                   .sflowAccelErrmResourceReqStatus = sflowAccelErrmResourceReqStatus_,
+                                   .sflowAccelCapabilities = in_.sflowAccelCapabilities});
   sflowAccelInactiveFeatureSmIs(in_.sflowConfig, in_.sflowAccelStatus, in_.sflowAccelCapabilities);
   in_.sflowAccelStatus->runningIs(true);
 }
@@ -81,6 +105,7 @@ void SflowAccelRunnabilitySm::stop() {
   TRACE(0, "SflowAccelPPRunnabilitySm stopping SflowAccelSm");
   handleDelete();
   sflowAccelInactiveFeatureSmDel();
+  sflowAccelPPConfigSmDel();
   sflowAccelMultiCollectorSmDel();
   sflowAccelPPLagSmDel();
   vrfVlanSelectorSmDel();

@@ -53,6 +53,7 @@ class SflowAccelCollectorSm;
 class SflowAccelInactiveFeatureSm;
 struct SflowAccelLagIntfMapping;
 class SflowAccelMultiCollectorSm;
+class SflowAccelPPConfigSm;
 class SflowAccelPPLagSm;
 
 /// Follows the platform's verdict on whether accelerated sFlow may run. While it may, the gate keeps alive the
@@ -143,6 +144,7 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
   /// Once made, these two stay across stops: they release the entries of the requests that a stop withdraws.
   QEL_SLOT(SflowAccelErrmResourceReqSm, sflowAccelErrmResourceReqSm);
   QEL_SLOT(TunnelErrmResourceReqSm, tunnelErrmResourceReqSm);
+  QEL_SLOT(SflowAccelPPConfigSm, sflowAccelPPConfigSm);
   QEL_SLOT(SflowAccelMultiCollectorSm, sflowAccelMultiCollectorSm);
   QEL_SLOT(SflowAccelInactiveFeatureSm, sflowAccelInactiveFeatureSm);
 

@@ -2,6 +2,7 @@
 
 #include "platform/duve/Ids.h"
 #include "platform/framework/Entity.h"
+#include "platform/framework/IntfId.h"
 #include "platform/framework/L2L3.h"
 
 namespace Hardware::Duve {
@@ -22,10 +23,17 @@ struct SflowAccelPPMapping : Qel::Entity {
   QEL_ATTR(L3::VrfName, collectorVrf);
   /// The AHS UDP session of each collector UDP port. It outlives the agent.
   QEL_MAP(U16, U8, ahsUdpSessionsMapping);
+  /// The FAP whose LAG sniff profile each sampled LAG uses.
+  QEL_MAP(Vorin::IntfId, FapId, lagToFapMapping);
 };
 
+/// Which path samples a sub-interface: 1 software, 2 the accelerator.
+using SflowPmfStatCodeValue = U32;
+
+/// The sampled sub-interfaces that are not sampled by filters, with their statistics codes.
 struct SflowSubIntfStatCodeMap : Qel::Entity {
   QEL_ENTITY(SflowSubIntfStatCodeMap);
+  QEL_MAP(Vorin::IntfId, SflowPmfStatCodeValue, subintfToHwSnifCode);
 };
 
 struct SubIntfOutLifStatus : Qel::Entity {

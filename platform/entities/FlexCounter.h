@@ -11,3 +11,14 @@ struct FeatureConfigDir : Qel::Entity {
 };
 
 }  // namespace Nox::FlexCounter
+
+namespace FlexCounters {
+
+/// What the flex-counter service made of one feature, named after the feature.
+struct FeatureStatus : Qel::Entity {
+  QEL_ENTITY(FeatureStatus);
+  /// The feature's counters are in place.
+  QEL_ATTR(bool, state);
+};
+
+}  // namespace FlexCounters

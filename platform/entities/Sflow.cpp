@@ -5,6 +5,7 @@
 namespace Sflow {
 
 QEL_DEFINE(HwConfig);
+QEL_DEFINE(IntfSet);
 QEL_DEFINE(Config);
 QEL_DEFINE(SflowVrfStatus);
 QEL_DEFINE(Status);

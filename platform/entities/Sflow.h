@@ -2,12 +2,32 @@
 
 #include "platform/entities/Ip.h"
 #include "platform/framework/Entity.h"
+#include "platform/framework/IntfId.h"
 
 namespace Sflow {
 
+/// How an interface's ingress traffic is to be sampled.
+enum TrafficSampled : U8 {
+  trafficSampledNone = 0,
+  /// Only what the TCAM's filters pick.
+  trafficSampledFiltered = 1,
+  trafficSampledAll = 2,
+};
+
+/// What one producer of samples asks of the chips.
 struct HwConfig : Qel::Entity {
   QEL_ENTITY(HwConfig);
   QEL_ATTR(bool, enabled);
+  /// One packet in this many is sampled.
+  QEL_ATTR(U32, sampleRate);
+  QEL_MAP(Vorin::IntfId, TrafficSampled, runIntf);
+  QEL_MAP(Vorin::IntfId, bool, runEgressIntf);
+};
+
+/// A set of interfaces, named after the interface that it belongs to.
+struct IntfSet : Qel::Entity {
+  QEL_ENTITY(IntfSet);
+  QEL_SET(Vorin::IntfId, intf);
 };
 
 struct Config : Qel::Entity {
@@ -24,6 +44,8 @@ struct Config : Qel::Entity {
   QEL_ATTR(bool, inputSubintf);
   QEL_ATTR(bool, sampleRateByInterface);
   QEL_ATTR(bool, interfaceCounters);
+  /// The DSCP value of the datagrams.
+  QEL_ATTR(U8, dscpValue);
 };
 
 /// What the sFlow service does in one VRF: where it sends from, and to which collectors, by host name.
@@ -43,6 +65,9 @@ struct SflowVrfStatus : Qel::Entity {
 
 struct Status : Qel::Entity {
   QEL_ENTITY(Status);
+  /// Whether sFlow samples sub-interfaces, as packets enter and as they leave.
+  QEL_ATTR(bool, ingressSubintf);
+  QEL_ATTR(bool, egressSubintf);
   QEL_ENTITIES(L3::VrfName, SflowVrfStatus, sflowVrfStatus);
 };
 

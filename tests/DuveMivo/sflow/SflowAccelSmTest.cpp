@@ -1,10 +1,13 @@
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/sflow/SflowAccelPPLagSm.h"
 #include "DuveMivo/sflow/SflowAccelSm.h"
+#include "DuveMivo/sflow/SflowIntfMaps.h"
 #include "platform/entities/DuveSflow.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/FlexCounter.h"
 #include "platform/entities/MulticastGroup.h"
+#include "platform/entities/Sflow.h"
+#include "platform/framework/Dir.h"
 #include "tests/support/Fixtures.h"
 
 namespace Hardware::Duve::Mivo {
@@ -33,11 +36,13 @@ class SflowAccelSmTest : public testing::Test {
         .smcd = smcd,
         .sflowConfig = sw.entity<Sflow::Config>("sflow/config"),
         .sflowStatus = sw.entity<Sflow::Status>("sflow/status"),
+        .sflowAccelPPConfigSmHwConfig = std::make_shared<Sflow::HwConfig>("sflowAccelPPConfigSmHwConfig"),
         .sflowPPConfig = sw.entity<SflowAccelPPConfig>("hardware/duve/sflowAccel/sflowPPConfig"),
         .eedbSflowAccelConfig = eedbConfig,
         .eedbSflowAccelStatus = sw.entity<EedbStatus>("hardware/duve/l3/egressResource/status/duvemivo"),
         .sflowAccelFcFeatureConfig =
             sw.entity<Nox::FlexCounter::FeatureConfigDir>("flexCounter/featureConfigDir/duveMivo"),
+        .sflowAccelFcFeatureStatusDir = sw.entity<Qel::Dir>("flexCounter/featureStatusDir"),
         .sflowAccelResourceMgrConfig = resMgrConfig,
         .ipStatus = sw.entity<Ip::Status>("ip/status"),
         .ip6Status = sw.entity<Ip6::Status>("ip6/status"),
@@ -46,6 +51,9 @@ class SflowAccelSmTest : public testing::Test {
         .sflowPPMapping = sw.entity<SflowAccelPPMapping>("hardware/duve/sflowAccel/sflowPPMapping"),
         .mcastConfig = mcastConfig,
         .mcastStatus = sw.entity<Multicast::Group::Status>("hardware/duve/mcastGroup/status"),
+        .pinfoLlrConfig = std::make_shared<PinfoLlrConfig>("pinfoLlrConfig"),
+        .sflowSubIntfStatCodeMap = sw.entity<SflowSubIntfStatCodeMap>("hardware/duve/sflow/sflowSubIntfStatCodeMap"),
+        .sflowAccelLagToSubIntfsMap = std::make_shared<SflowAccelLagIntfMapping>("lagSubIntfs"),
         .duveMivoOrderedTableIntf = orderedTable,
         .sflowAccelCapabilities = sw.entity<SflowAccel::Capabilities>("hardware/sflowAccel/capabilities")});
     sw.wait(0);
