@@ -25,6 +25,8 @@ struct SflowAccelPPMapping : Qel::Entity {
   QEL_MAP(U16, U8, ahsUdpSessionsMapping);
   /// The FAP whose LAG sniff profile each sampled LAG uses.
   QEL_MAP(Vorin::IntfId, FapId, lagToFapMapping);
+  /// The egress OAM counter of each sampled interface.
+  QEL_MAP(Vorin::IntfId, U32, intfToCounterIdx);
 };
 
 /// Which path samples a sub-interface: 1 software, 2 the accelerator.
@@ -38,6 +40,7 @@ struct SflowSubIntfStatCodeMap : Qel::Entity {
 
 struct SubIntfOutLifStatus : Qel::Entity {
   QEL_ENTITY(SubIntfOutLifStatus);
+  QEL_MAP(Vorin::IntfId, U32, globalOutLifIndex);
 };
 
 }  // namespace Hardware::Duve

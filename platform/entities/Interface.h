@@ -61,8 +61,21 @@ struct IntfForwardingModelInputDir : Qel::Entity {
   QEL_ENTITIES(Vorin::IntfId, IntfForwardingModel, intfForwardingModel);
 };
 
+/// A sub-interface as the interface agents publish it.
+struct SubIntfStatus : Qel::Entity {
+  QEL_ENTITY(SubIntfStatus);
+  /// 1 is up.
+  QEL_ATTR(U8, operStatus);
+  /// 7 routes by the global out-LIF; the others by `forwardingVlanId`.
+  QEL_ATTR(U8, forwardingModel);
+  QEL_ATTR(U16, forwardingVlanId);
+  /// The SNMP interface index.
+  QEL_ATTR(U32, ifIndex);
+};
+
 struct SubIntfStatusDir : Qel::Entity {
   QEL_ENTITY(SubIntfStatusDir);
+  QEL_ENTITIES(Vorin::IntfId, SubIntfStatus, intfStatus);
 };
 
 }  // namespace Interface

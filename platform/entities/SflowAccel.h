@@ -2,6 +2,7 @@
 
 #include "platform/framework/Address.h"
 #include "platform/framework/Entity.h"
+#include "platform/framework/IntfId.h"
 #include "platform/framework/L2L3.h"
 
 namespace Hardware::SflowAccel {
@@ -34,9 +35,23 @@ struct HwConfig : Qel::Entity {
   QEL_ENTITY(HwConfig);
 };
 
+/// How the platform numbers an interface for the chips, and the interface that sFlow reports for it.
+struct PlatIntfMapping {
+  U16 platIntfIndex = 0;
+  /// sFlow's 32-bit form: the format in the top two bits, the index below.
+  U32 compactEsemValue = 0;
+
+  QEL_FIELDS(platIntfIndex, compactEsemValue);
+  auto operator<=>(const PlatIntfMapping&) const = default;
+};
+
 struct Mapping : Qel::Entity {
   QEL_ENTITY(Mapping);
+  QEL_MAP(Vorin::IntfId, PlatIntfMapping, intfMapping);
 };
+
+/// Of `Config::datagramTransmissionThresholdType`: the threshold counts samples; any other value counts bytes.
+inline constexpr U8 thresholdInSamples = 1;
 
 struct Config : Qel::Entity {
   QEL_ENTITY(Config);
@@ -44,6 +59,9 @@ struct Config : Qel::Entity {
   QEL_ATTR(U8, dropSampling);
   /// A sample out of a LAG names the LAG rather than its member.
   QEL_ATTR(bool, outputPortChannel);
+  /// When a datagram leaves: after so many samples, or once it has so many bytes.
+  QEL_ATTR(U16, datagramTransmissionThreshold);
+  QEL_ATTR(U8, datagramTransmissionThresholdType);
 };
 
 struct Runnability : Qel::Entity {
