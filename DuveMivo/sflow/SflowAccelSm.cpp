@@ -7,6 +7,10 @@
 #include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
 #include "DuveMivo/sflow/SflowAccelPPConfigSm.h"
 #include "DuveMivo/sflow/SflowAccelPPLagSm.h"
+#include "DuveMivo/sflow/SflowEoamMgrSm.h"
+#include "DuveMivo/sflow/SflowEsemMgrSm.h"
+#include "DuveMivo/sflow/SflowEsemSm.h"
+#include "DuveMivo/sflow/SflowEventorSm.h"
 #include "platform/entities/DuveSflow.h"
 #include "platform/entities/FlexCounter.h"
 #include "platform/entities/MulticastGroup.h"
@@ -98,6 +102,42 @@ void SflowAccelRunnabilitySm::start() {
                                    .sflowAccelErrmResourceReqStatus = sflowAccelErrmResourceReqStatus_,
                                    .sflowAccelCapabilities = in_.sflowAccelCapabilities});
   sflowAccelInactiveFeatureSmIs(in_.sflowConfig, in_.sflowAccelStatus, in_.sflowAccelCapabilities);
+  // The data path's inputs are the gate's own, fixed at its construction: a machine that exists is kept.
+  const Pelto::Ptr<Status>& duveStatus = in_.smcd->duveSystemStatus();
+  if (!sflowEventorSm.filled()) {
+    sflowEventorSmIs(SflowEventorSm::Inputs{.sflowEventorConfig = sflowEventorConfig_,
+                                            .sflowAccelConfig = in_.sflowAccelConfig,
+                                            .duveStatus = duveStatus,
+                                            .writeCmdRingConfig = in_.writeCmdRingConfig,
+                                            .sflowAccelResMgrConfig = in_.sflowAccelResourceMgrConfig,
+                                            .sflowAccelPPStatus = sflowAccelPPStatus_});
+  }
+  // The writers come before the machine that fills the entries, so that they see each of them.
+  if (!sflowEsemMgrSm.filled()) {
+    sflowEsemMgrSmIs(SflowEsemMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries_,
+                                            .tmMapping = in_.tmMapping,
+                                            .duveStatus = duveStatus,
+                                            .mdbStatus = in_.mdbStatus,
+                                            .writeCmdRingConfig = in_.writeCmdRingConfig});
+  }
+  if (!sflowEoamMgrSm.filled()) {
+    sflowEoamMgrSmIs(SflowEoamMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries_,
+                                            .sflowPPMapping = in_.sflowPPMapping,
+                                            .duveStatus = duveStatus,
+                                            .writeCmdRingConfig = in_.writeCmdRingConfig});
+  }
+  if (!sflowEsemSm.filled()) {
+    sflowEsemSmIs(SflowEsemSm::Inputs{.sflowAccelMapping = in_.sflowAccelMapping,
+                                      .subIntfStatusDir = in_.subIntfStatusDir,
+                                      .sflowStatus = in_.sflowStatus,
+                                      .subIntfOutlifStatus = in_.subIntfOutlifStatus,
+                                      .duveLagStatus = in_.duveLagStatus,
+                                      .duveStatus = duveStatus,
+                                      .sflowEsemEntries = sflowEsemEntries_,
+                                      .bridgingConfig = in_.bridgingConfig});
+    // The counters that an earlier run gave interfaces which no longer have an entry go back.
+    sflowEoamMgrSm()->dropUnclaimedCounters();
+  }
   in_.sflowAccelStatus->runningIs(true);
 }
 
@@ -109,8 +149,27 @@ void SflowAccelRunnabilitySm::stop() {
   sflowAccelMultiCollectorSmDel();
   sflowAccelPPLagSmDel();
   vrfVlanSelectorSmDel();
+  sflowEventorSmDel();
   sflowAccelCollectorSmDel();
+  sflowEsemSmDel();
+  if (const auto esemMgr = sflowEsemMgrSm()) {
+    esemMgr->flush();
+  }
+  sflowEsemMgrSmDel();
+  sflowEoamMgrSmDel();
   in_.sflowAccelStatus->runningIs(false);
+}
+
+void SflowAccelRunnabilitySm::downloadEoamTables() {
+  if (const auto eoamMgr = sflowEoamMgrSm()) {
+    eoamMgr->handlePortMapVersion();
+  }
+}
+
+void SflowAccelRunnabilitySm::downloadEsemTables() {
+  if (const auto esemMgr = sflowEsemMgrSm()) {
+    esemMgr->handlePortMapVersion();
+  }
 }
 
 void SflowAccelRunnabilitySm::handleDelete() {

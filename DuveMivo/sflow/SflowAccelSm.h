@@ -55,6 +55,10 @@ struct SflowAccelLagIntfMapping;
 class SflowAccelMultiCollectorSm;
 class SflowAccelPPConfigSm;
 class SflowAccelPPLagSm;
+class SflowEoamMgrSm;
+class SflowEsemMgrSm;
+class SflowEsemSm;
+class SflowEventorSm;
 
 /// Follows the platform's verdict on whether accelerated sFlow may run. While it may, the gate keeps alive the
 /// machines that make every FAP sample, build datagrams and send them to the collectors, and says so in `running`.
@@ -147,6 +151,15 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
   QEL_SLOT(SflowAccelPPConfigSm, sflowAccelPPConfigSm);
   QEL_SLOT(SflowAccelMultiCollectorSm, sflowAccelMultiCollectorSm);
   QEL_SLOT(SflowAccelInactiveFeatureSm, sflowAccelInactiveFeatureSm);
+  QEL_SLOT(SflowEventorSm, sflowEventorSm);
+  QEL_SLOT(SflowEsemSm, sflowEsemSm);
+  QEL_SLOT(SflowEsemMgrSm, sflowEsemMgrSm);
+  QEL_SLOT(SflowEoamMgrSm, sflowEoamMgrSm);
+
+  /// Have the chips' egress-OAM counter entries, or the ESEM entries, written again: the port map changed, or a chip
+  /// lost the table. Nothing while accelerated sFlow is stopped.
+  void downloadEoamTables();
+  void downloadEsemTables();
 
  private:
   void handleInitilized();
