@@ -15,6 +15,13 @@ namespace Veldra { class VeldraChunk; class VeldraManager; }
 namespace Hardware::Duve::CsdHelper { class ScsdHelperSm; }
 // clang-format on
 
+namespace Asic {
+class OrderedTableInterface;
+}
+namespace Sflow {
+struct HwConfig;
+}
+
 namespace Nox::NoxTapAgg {
 class ComponentSm;
 struct ForwardingInformation;
@@ -54,6 +61,10 @@ struct GroupComponentMap;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
+struct PinfoLlrConfig;
+struct SflowAccelLagIntfMapping;
+struct SflowAccelResourceMgrConfig;
+class SflowAccelRunnabilitySm;
 class TapAggConfigSm;
 class TapAggDuvoHelper;
 class TapAggForwardingSm;
@@ -123,6 +134,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTcamServices();
   void startHwShadow();
   void startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startSflowAccel();
 
   void startForwardingInformation();
   void startEgressPortProfiles();
@@ -158,6 +170,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   // The components, in the order of their creation, so that each is released before those that it was given. A slot
   // stays empty on a system whose gate is closed.
   QEL_SLOT(FwdCodePortProfileList, fwdCodePortProfileList);
+  QEL_SLOT(SflowAccelLagIntfMapping, sflowAccelLagToSubIntfsMap);
   QEL_SLOT(SharedVeldraInfo, sharedVeldraInfo);
   QEL_SLOT(DuveMivoCommonData, scsd);
   QEL_SLOT(CsdHelper::ScsdHelperSm, scsdHelper);
@@ -175,7 +188,14 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(ExemTableMirrorOnCongestion, exemTableMirrorOnCongestion);
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
   QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
+  QEL_SLOT(SflowAccelResourceMgrConfig, sflowAccelResMgrConfig);
+  QEL_SLOT(Sflow::HwConfig, sflowAccelPPConfigSmHwConfig);
+  /// The statistics codes of the accelerator.
+  QEL_SLOT(PinfoLlrConfig, hwPinfoLlrConfig);
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
+  /// Only in the Jericho3 FPP mode of accelerated sFlow.
+  QEL_SLOT(Asic::OrderedTableInterface, duveMivoOrderedTableIntf);
+  QEL_SLOT(SflowAccelRunnabilitySm, sflowAccelRunnabilitySm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);

@@ -2,6 +2,9 @@
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
+#include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
+#include "DuveMivo/sflow/SflowAccelSm.h"
+#include "DuveMivo/sflow/SflowEventorSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
@@ -23,10 +26,16 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
+  if (const auto sflowAccel = sflowAccelRunnabilitySm()) {
+    sflowAccel->sflowAccelMultiCollectorSm.ifFilled(&SflowAccelMultiCollectorSm::handlePortMapVersion);
+    sflowAccel->sflowEventorSm.ifFilled(&SflowEventorSm::handlePortMapVersion);
+    sflowAccel->downloadEoamTables();
+    sflowAccel->downloadEsemTables();
+  }
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
-    // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
-    // this is the place where accelerated sFlow, once built, downloads its ESEM tables again.
+    // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table.
+    sflowAccelRunnabilitySm.ifFilled(&SflowAccelRunnabilitySm::downloadEsemTables);
   }
   mirrorOnDropResourceMgrSm.ifFilled(&MirrorOnDropResourceMgrSm::handlePortMapVersion);
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);

@@ -43,6 +43,7 @@ void DuveMivoAgentSm::startOperations() {
     const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
     startHwShadow();
     startClb(fapRevMajors);
+    startSflowAccel();
     startMirrorDestinations();
     startEgressPortProfiles();
     startTapQueryHelper();

@@ -14,12 +14,15 @@
 #include "platform/entities/DuveSflow.h"
 #include "platform/entities/FlexCounter.h"
 #include "platform/entities/MulticastGroup.h"
+#include "platform/framework/Reflection.h"
 #include "platform/framework/Trace.h"
 #include "platform/nox/VrfVlanSelectorSm.h"
 
 QEL_TRACE_FACILITY("SflowAccelSm");
 
 namespace Hardware::Duve::Mivo {
+
+QEL_DEFINE_TYPE(SflowAccelRunnabilitySm);
 
 SflowAccelRunnabilitySm::SflowAccelRunnabilitySm(Inputs inputs) : in_(std::move(inputs)) {
   watch(in_.sflowAccelRunnability->runnable, &SflowAccelRunnabilitySm::handleSflowAccelPPRunnable);
@@ -30,14 +33,14 @@ SflowAccelRunnabilitySm::~SflowAccelRunnabilitySm() { hasNotificationActiveIs(fa
 
 void SflowAccelRunnabilitySm::handleInitilized() {
   TRACE(8, "SflowAccelPPRunnabilitySm::handleInitilized");
-  vrfVlanStatus_ = std::make_shared<Sflow::VrfVlanSelectorStatus>("vrfVlanStatus");
-  sflowAccelPPStatus_ = std::make_shared<SflowAccelPPStatus>("sflowAccelPPStatus");
-  lagMapping_ = std::make_shared<LagMapping>();
-  lagConfig_ = std::make_shared<LagConfig>();
-  snifProfileToFapMapping_ = std::make_shared<SnifProfileToFapMapping>();
-  sflowEventorConfig_ = std::make_shared<SflowEventorConfig>("sflowEventorConfig");
-  sflowCollectorInfo_ = std::make_shared<SflowCollectorInfo>();
-  sflowEsemEntries_ = std::make_shared<SflowEsemEntries>();
+  vrfVlanStatusIs(std::make_shared<Sflow::VrfVlanSelectorStatus>("vrfVlanStatus"));
+  sflowAccelPPStatusIs(std::make_shared<SflowAccelPPStatus>("sflowAccelPPStatus"));
+  lagMappingIs(std::make_shared<LagMapping>());
+  lagConfigIs(std::make_shared<LagConfig>());
+  snifProfileToFapMappingIs(std::make_shared<SnifProfileToFapMapping>());
+  sflowEventorConfigIs(std::make_shared<SflowEventorConfig>("sflowEventorConfig"));
+  sflowCollectorInfoIs(std::make_shared<SflowCollectorInfo>());
+  sflowEsemEntriesIs(std::make_shared<SflowEsemEntries>());
   handleSflowAccelPPRunnable();
 }
 
@@ -54,30 +57,30 @@ void SflowAccelRunnabilitySm::start() {
   TRACE(0, "SflowAccelPPRunnabilitySm starting SflowAccelSm");
   if (!sflowAccelPPLagSm.filled()) {
     // What the LAG machines exchanged before a stop would mislead their successors: they build it again.
-    lagConfig_->lagDelAll();
-    lagMapping_->lagToProfileDelAll();
-    snifProfileToFapMapping_->snifProfileToFapDelAll();
+    lagConfig()->lagDelAll();
+    lagMapping()->lagToProfileDelAll();
+    snifProfileToFapMapping()->snifProfileToFapDelAll();
   }
-  vrfVlanSelectorSmIs(in_.ipStatus, in_.ip6Status, in_.bridgingConfig, in_.ethIntfStatusDir, vrfVlanStatus_);
-  sflowAccelPPLagSmIs(snifProfileToFapMapping_, lagMapping_, sflowAccelPPStatus_, lagConfig_);
-  sflowAccelCollectorSmIs(in_.sflowStatus, vrfVlanStatus_, sflowCollectorInfo_, in_.sflowPPMapping,
+  vrfVlanSelectorSmIs(in_.ipStatus, in_.ip6Status, in_.bridgingConfig, in_.ethIntfStatusDir, vrfVlanStatus());
+  sflowAccelPPLagSmIs(snifProfileToFapMapping(), lagMapping(), sflowAccelPPStatus(), lagConfig());
+  sflowAccelCollectorSmIs(in_.sflowStatus, vrfVlanStatus(), sflowCollectorInfo(), in_.sflowPPMapping,
                           in_.sflowAccelStatus);
   if (jericho3FppSflowAccel(*in_.smcd->duveSystemStatus())) {
-    if (!sflowAccelErrmResourceReqStatus_) {
-      sflowAccelErrmResourceReqStatus_ = std::make_shared<L3EgressResource::ClientStatus>(sflowAccelClientName());
+    if (!sflowAccelErrmResourceReqStatus()) {
+      sflowAccelErrmResourceReqStatusIs(std::make_shared<L3EgressResource::ClientStatus>(sflowAccelClientName()));
     }
     sflowAccelErrmResourceReqSmIs(in_.smcd, in_.duveMivoOrderedTableIntf, in_.eedbSflowAccelConfig,
-                                  sflowAccelErrmResourceReqStatus_);
-    if (!tunnelErrmResourceReqStatus_) {
-      tunnelErrmResourceReqStatus_ = std::make_shared<L3EgressResource::ClientStatus>(sflowAccelClientName());
+                                  sflowAccelErrmResourceReqStatus());
+    if (!tunnelErrmResourceReqStatus()) {
+      tunnelErrmResourceReqStatusIs(std::make_shared<L3EgressResource::ClientStatus>(sflowAccelClientName()));
     }
     tunnelErrmResourceReqSmIs(in_.smcd, in_.duveMivoOrderedTableIntf, in_.eedbSflowAccelConfig,
-                              tunnelErrmResourceReqStatus_);
+                              tunnelErrmResourceReqStatus());
   }
   sflowAccelMultiCollectorSmIs(in_.smcd, in_.sflowPPConfig, in_.sflowPPMapping, in_.eedbSflowAccelConfig,
                                in_.eedbSflowAccelStatus, in_.sflowAccelResourceMgrConfig, in_.mcastConfig,
-                               in_.mcastStatus, sflowAccelPPStatus_, sflowCollectorInfo_, tunnelErrmResourceReqStatus_,
-                               in_.sflowAccelStatus);
+                               in_.mcastStatus, sflowAccelPPStatus(), sflowCollectorInfo(),
+                               tunnelErrmResourceReqStatus(), in_.sflowAccelStatus);
   sflowAccelPPConfigSmIs(
       SflowAccelPPConfigSm::Inputs{.sflowStatus = in_.sflowStatus,
                                    .sflowAccelRunnability = in_.sflowAccelRunnability,
@@ -89,39 +92,40 @@ void SflowAccelRunnabilitySm::start() {
                                    .sflowAccelFcFeatureConfig = in_.sflowAccelFcFeatureConfig,
                                    .sflowAccelFcFeatureStatusDir = in_.sflowAccelFcFeatureStatusDir,
                                    .sflowAccelResourceMgrConfig = in_.sflowAccelResourceMgrConfig,
-                                   .sflowAccelPPStatus = sflowAccelPPStatus_,
-                                   .snifProfileToFapMapping = snifProfileToFapMapping_,
-                                   .lagConfig = lagConfig_,
-                                   .lagMapping = lagMapping_,
+                                   .sflowAccelPPStatus = sflowAccelPPStatus(),
+                                   .snifProfileToFapMapping = snifProfileToFapMapping(),
+                                   .lagConfig = lagConfig(),
+                                   .lagMapping = lagMapping(),
                                    .sflowPPMapping = in_.sflowPPMapping,
-                                   .sflowEventorConfig = sflowEventorConfig_,
-                                   .sflowCollectorInfo = sflowCollectorInfo_,
+                                   .sflowEventorConfig = sflowEventorConfig(),
+                                   .sflowCollectorInfo = sflowCollectorInfo(),
                                    .pinfoLlrConfig = in_.pinfoLlrConfig,
                                    .sflowSubIntfStatCodeMap = in_.sflowSubIntfStatCodeMap,
                                    .sflowAccelLagToSubIntfsMap = in_.sflowAccelLagToSubIntfsMap,
-                                   .sflowAccelErrmResourceReqStatus = sflowAccelErrmResourceReqStatus_,
+                                   .sflowAccelErrmResourceReqStatus = sflowAccelErrmResourceReqStatus(),
                                    .sflowAccelCapabilities = in_.sflowAccelCapabilities});
   sflowAccelInactiveFeatureSmIs(in_.sflowConfig, in_.sflowAccelStatus, in_.sflowAccelCapabilities);
   // The data path's inputs are the gate's own, fixed at its construction: a machine that exists is kept.
   const Pelto::Ptr<Status>& duveStatus = in_.smcd->duveSystemStatus();
   if (!sflowEventorSm.filled()) {
-    sflowEventorSmIs(SflowEventorSm::Inputs{.sflowEventorConfig = sflowEventorConfig_,
+    sflowEventorSmIs(SflowEventorSm::Inputs{.sflowEventorConfig = sflowEventorConfig(),
                                             .sflowAccelConfig = in_.sflowAccelConfig,
                                             .duveStatus = duveStatus,
                                             .writeCmdRingConfig = in_.writeCmdRingConfig,
                                             .sflowAccelResMgrConfig = in_.sflowAccelResourceMgrConfig,
-                                            .sflowAccelPPStatus = sflowAccelPPStatus_});
+                                            .sflowAccelPPStatus = sflowAccelPPStatus()});
   }
   // The writers come before the machine that fills the entries, so that they see each of them.
   if (!sflowEsemMgrSm.filled()) {
-    sflowEsemMgrSmIs(SflowEsemMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries_,
+    sflowEsemMgrSmIs(SflowEsemMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries(),
                                             .tmMapping = in_.tmMapping,
                                             .duveStatus = duveStatus,
                                             .mdbStatus = in_.mdbStatus,
-                                            .writeCmdRingConfig = in_.writeCmdRingConfig});
+                                            .writeCmdRingConfig = in_.writeCmdRingConfig,
+                                            .rewriteOtherWriters = in_.rewriteOtherEsemWriters});
   }
   if (!sflowEoamMgrSm.filled()) {
-    sflowEoamMgrSmIs(SflowEoamMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries_,
+    sflowEoamMgrSmIs(SflowEoamMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries(),
                                             .sflowPPMapping = in_.sflowPPMapping,
                                             .duveStatus = duveStatus,
                                             .writeCmdRingConfig = in_.writeCmdRingConfig});
@@ -133,7 +137,7 @@ void SflowAccelRunnabilitySm::start() {
                                       .subIntfOutlifStatus = in_.subIntfOutlifStatus,
                                       .duveLagStatus = in_.duveLagStatus,
                                       .duveStatus = duveStatus,
-                                      .sflowEsemEntries = sflowEsemEntries_,
+                                      .sflowEsemEntries = sflowEsemEntries(),
                                       .bridgingConfig = in_.bridgingConfig});
     // The counters that an earlier run gave interfaces which no longer have an entry go back.
     sflowEoamMgrSm()->dropUnclaimedCounters();
@@ -186,13 +190,13 @@ void SflowAccelRunnabilitySm::handleDelete() {
   in_.sflowAccelResourceMgrConfig->sflowTrapProfileDelAll();
   in_.sflowAccelResourceMgrConfig->sflowProfileDelAll();
   in_.sflowAccelResourceMgrConfig->eventorStatusDelAll();
-  sflowAccelPPStatus_->sflowAccelPPStatusDelAll();
-  sflowAccelPPStatus_->eventorStatusDelAll();
+  sflowAccelPPStatus()->sflowAccelPPStatusDelAll();
+  sflowAccelPPStatus()->eventorStatusDelAll();
   in_.sflowPPMapping->ahsUdpSessionsMappingDelAll();
   in_.sflowPPMapping->collectorVrfIs(L3::VrfName());
   in_.sflowAccelFcFeatureConfig->featureIs(sflowAccelCounterFeature, 0);
-  sflowEventorConfig_->fapDelAll();
-  sflowEsemEntries_->esemDelAll();
+  sflowEventorConfig()->fapDelAll();
+  sflowEsemEntries()->esemDelAll();
 }
 
 }  // namespace Hardware::Duve::Mivo

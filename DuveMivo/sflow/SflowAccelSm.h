@@ -67,7 +67,8 @@ class SflowEventorSm;
 ///
 /// Watches `runnable` alone.
 class SflowAccelRunnabilitySm : public Qel::Reactor {
- public:
+  QEL_TYPE(SflowAccelRunnabilitySm, Qel::Reactor);
+
   /// What the agent hands the gate; the gate hands them on.
   struct Inputs {
     Pelto::Ptr<const DuveMivoCommonData> smcd;
@@ -104,6 +105,9 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
     /// Only in the Jericho3 FPP mode.
     Pelto::Ptr<Asic::OrderedTableInterface> duveMivoOrderedTableIntf;
     Pelto::Ptr<const SflowAccel::Capabilities> sflowAccelCapabilities;
+    /// Has the other writer of the ESEM table, MvGre's, write its entries again: a clear of the sFlow tables takes
+    /// them too.
+    std::function<void()> rewriteOtherEsemWriters;
 
     QEL_FIELDS(smcd, fapPortData, sflowConfig, sflowStatus, sflowAccelPPConfigSmHwConfig, sflowPPConfig,
                eedbSflowAccelConfig, eedbSflowAccelStatus, sflowAccelFcFeatureConfig, sflowAccelFcFeatureStatusDir,
@@ -124,22 +128,18 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
 
   const Inputs& inputs() const { return in_; }
 
-  // The entities through which the machines meet.
-  const Pelto::Ptr<Sflow::VrfVlanSelectorStatus>& vrfVlanStatus() const { return vrfVlanStatus_; }
-  const Pelto::Ptr<SflowAccelPPStatus>& sflowAccelPPStatus() const { return sflowAccelPPStatus_; }
-  const Pelto::Ptr<LagMapping>& lagMapping() const { return lagMapping_; }
-  const Pelto::Ptr<LagConfig>& lagConfig() const { return lagConfig_; }
-  const Pelto::Ptr<SnifProfileToFapMapping>& snifProfileToFapMapping() const { return snifProfileToFapMapping_; }
-  const Pelto::Ptr<SflowEventorConfig>& sflowEventorConfig() const { return sflowEventorConfig_; }
-  const Pelto::Ptr<SflowCollectorInfo>& sflowCollectorInfo() const { return sflowCollectorInfo_; }
-  const Pelto::Ptr<SflowEsemEntries>& sflowEsemEntries() const { return sflowEsemEntries_; }
+  // The entities through which the machines meet, made once by the gate.
+  QEL_ATTR(Pelto::Ptr<Sflow::VrfVlanSelectorStatus>, vrfVlanStatus);
+  QEL_ATTR(Pelto::Ptr<SflowAccelPPStatus>, sflowAccelPPStatus);
+  QEL_ATTR(Pelto::Ptr<LagMapping>, lagMapping);
+  QEL_ATTR(Pelto::Ptr<LagConfig>, lagConfig);
+  QEL_ATTR(Pelto::Ptr<SnifProfileToFapMapping>, snifProfileToFapMapping);
+  QEL_ATTR(Pelto::Ptr<SflowEventorConfig>, sflowEventorConfig);
+  QEL_ATTR(Pelto::Ptr<SflowCollectorInfo>, sflowCollectorInfo);
+  QEL_ATTR(Pelto::Ptr<SflowEsemEntries>, sflowEsemEntries);
   /// The answers of the agent's own egress-resource requesters, which only a start in the Jericho3 FPP mode makes.
-  const Pelto::Ptr<L3EgressResource::ClientStatus>& sflowAccelErrmResourceReqStatus() const {
-    return sflowAccelErrmResourceReqStatus_;
-  }
-  const Pelto::Ptr<L3EgressResource::ClientStatus>& tunnelErrmResourceReqStatus() const {
-    return tunnelErrmResourceReqStatus_;
-  }
+  QEL_ATTR(Pelto::Ptr<L3EgressResource::ClientStatus>, sflowAccelErrmResourceReqStatus);
+  QEL_ATTR(Pelto::Ptr<L3EgressResource::ClientStatus>, tunnelErrmResourceReqStatus);
 
   // The machines, in the order they are made; none while accelerated sFlow is stopped.
   QEL_SLOT(Sflow::VrfVlanSelectorSm, vrfVlanSelectorSm);
@@ -170,17 +170,6 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
   void handleDelete();
 
   const Inputs in_;
-
-  Pelto::Ptr<Sflow::VrfVlanSelectorStatus> vrfVlanStatus_;
-  Pelto::Ptr<SflowAccelPPStatus> sflowAccelPPStatus_;
-  Pelto::Ptr<LagMapping> lagMapping_;
-  Pelto::Ptr<LagConfig> lagConfig_;
-  Pelto::Ptr<SnifProfileToFapMapping> snifProfileToFapMapping_;
-  Pelto::Ptr<SflowEventorConfig> sflowEventorConfig_;
-  Pelto::Ptr<SflowCollectorInfo> sflowCollectorInfo_;
-  Pelto::Ptr<SflowEsemEntries> sflowEsemEntries_;
-  Pelto::Ptr<L3EgressResource::ClientStatus> sflowAccelErrmResourceReqStatus_;
-  Pelto::Ptr<L3EgressResource::ClientStatus> tunnelErrmResourceReqStatus_;
 };
 
 }  // namespace Hardware::Duve::Mivo
