@@ -113,6 +113,11 @@ void SflowAccelMultiCollectorSm::handleActiveFap(FapId fapId) {
   for (const auto& [intf, portMap] : smcd_->intfIdToFapPort) {
     const auto coreMap = smcd_->intfIdToCoreMap.get(intf);
     if (Vorin::L3FloodIntfId::isL3FloodIntfId(intf) && portMap.fapId == fapId && coreMap && coreMap->core == 0) {
+      // The outlifs through a flood port that the FAP no longer uses would stay members of its group.
+      if (const auto previous = l3FloodPortIntfId_.find(fapId);
+          previous != l3FloodPortIntfId_.end() && previous->second != intf) {
+        handleSflowAccelFapEnable(fapId, false);
+      }
       l3FloodPortIntfId_.insert_or_assign(fapId, intf);
       return handleSflowAccelFapEnable(fapId, true);
     }

@@ -200,6 +200,11 @@ void SflowAccelPPConfigSm::disableSflowAccelOnFaps() {
   in_.sflowAccelResourceMgrConfig->sflowProfileDelAll();
   sflowAccelTunnelConfig_->sflowOutlifRequestDelAll();
   requestSflowAccelCounter(false);
+  // The releases carry the address that the requests had, which the answers' handler takes for an old one: the FAPs
+  // give up their outlifs here, so that no LAG profile is written with one before the new answers.
+  while (!sflowOutlifPerFap_.empty()) {
+    outlifReleased(sflowOutlifPerFap_.begin()->first);
+  }
 }
 
 void SflowAccelPPConfigSm::handleAgentIpAddr() {
@@ -277,6 +282,19 @@ void SflowAccelPPConfigSm::sflowAccelTunnelStatusIs(Pelto::Ptr<const ClientStatu
   }
 }
 
+void SflowAccelPPConfigSm::outlifReleased(FapId fapId) {
+  ZTRACE(0, "SflowAccelPPConfigSm::Deleted outlif for FAP={}", fapId);
+  sflowOutlifPerFap_.erase(fapId);
+  createSflowAccelSnifProfile(sflowAccelPPStatCode, sflowAccelPPStatCmd, fapId, fapId, 0, false);
+  for (const auto& [profile, owner] : in_.snifProfileToFapMapping->snifProfileToFap()) {
+    if (owner == fapId) {
+      createSflowAccelSnifProfile(profile.code, profile.cmd, fapId, allFapsId, 0, false);
+      unprogrammedLagSnifProfile_.insert_or_assign(fapId, profile);
+      programLag(fapId, false);
+    }
+  }
+}
+
 void SflowAccelPPConfigSm::handleOutlifAll() {
   TRACE(8, "SflowAccelPPConfigSm::handleOutlifAll");
   if (!sflowAccelTunnelStatus_) {
@@ -302,17 +320,7 @@ void SflowAccelPPConfigSm::handleOutlif(const SflowAttrKey& key) {
     if (key.agentIp != in_.sflowCollectorInfo->agentIpAddr()) {
       return;
     }
-    ZTRACE(0, "SflowAccelPPConfigSm::Deleted outlif for FAP={}", *fapId);
-    sflowOutlifPerFap_.erase(*fapId);
-    createSflowAccelSnifProfile(sflowAccelPPStatCode, sflowAccelPPStatCmd, *fapId, *fapId, 0, false);
-    for (const auto& [profile, owner] : in_.snifProfileToFapMapping->snifProfileToFap()) {
-      if (owner == *fapId) {
-        createSflowAccelSnifProfile(profile.code, profile.cmd, *fapId, allFapsId, 0, false);
-        unprogrammedLagSnifProfile_.insert_or_assign(*fapId, profile);
-        programLag(*fapId, false);
-      }
-    }
-    return;
+    return outlifReleased(*fapId);
   }
   if (!sflowAccelTunnelConfig_->sflowOutlifRequestHas(key)) {
     BOTH_TRACE(1, "SflowAccelPPConfigSm::handleOutlif No request found");

@@ -137,6 +137,8 @@ class SflowAccelPPConfigSm : public SflowAccelSubIntfActiveSm {
   void sflowAccelTunnelStatusIs(Pelto::Ptr<const ClientStatus> status);
   void handleOutlifAll();
   void handleOutlif(const SflowAttrKey& key);
+  /// The FAP's outlif went: its own profile and those of its LAGs go with it.
+  void outlifReleased(FapId fapId);
   void createSflowAccelSnifProfile(U16 code, U8 cmd, FapId destFapId, FapId srcFapId, U32 outlif, bool create);
   /// The sniff profile that sends to a FAP's Eventor port with that outlif.
   SflowSnifProfile eventorSnifProfile(FapId fapId, U32 outlif) const;

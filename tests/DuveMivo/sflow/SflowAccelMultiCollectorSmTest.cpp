@@ -211,5 +211,20 @@ TEST_F(SflowAccelMultiCollectorSmTest, AStartKeepsTheSessionsOfThePortsStillInUs
   EXPECT_FALSE(ppMapping->ahsUdpSessionsMappingHas(6343));
 }
 
+TEST_F(SflowAccelMultiCollectorSmTest, AFapWhoseFloodPortMovesGivesUpTheOldPortsOutlifs) {
+  sw.patch("hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1]}");
+  start();
+  collectorIs("10.0.0.8", 6343);
+  EXPECT_EQ(requests(), (Lines{"10.0.0.8 L3Flood1 1"}));
+
+  // L3Flood1 moves to core 1 and L3Flood4 takes its place on core 0; FAP 1, active too, is asked for as well.
+  port("L3Flood1", 0, 1);
+  port("L3Flood4", 0, 0);
+  sm->handlePortMapVersion();
+  sw.wait(0);
+  EXPECT_EQ(requests(), (Lines{"10.0.0.8 L3Flood3 1", "10.0.0.8 L3Flood4 1"}));
+  EXPECT_EQ(groups(), (Lines{"0: L3Flood4/0x20000", "1: L3Flood3/0x20001"}));
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo

@@ -313,5 +313,26 @@ TEST_F(SflowAccelPPConfigSmTest, StartUpDropsRequestsAndEnrolmentsThatNoLongerFi
   EXPECT_EQ(resMgrConfig->dscpValue(), 63);
 }
 
+TEST_F(SflowAccelPPConfigSmTest, AnOutlifReleasedWithAnOldAgentAddressIsNotUsedAgain) {
+  lagIs("Port-Channel1", {intf("Ethernet2")});
+  hwConfig->runIntfIs(intf("Port-Channel1"), Sflow::trafficSampledAll);
+  start();
+  agentIs("10.1.1.1");
+  EXPECT_EQ(sm->sflowOutlifPerFap(), (std::map<FapId, U32>{{FapId(0), 0x20000}}));
+
+  // Without an agent address the FAP has no request, so a LAG profile that it owns waits for one.
+  info->agentIpAddrIs(Vorin::IpGenAddr());
+  sw.wait(0);
+  EXPECT_TRUE(sm->sflowOutlifPerFap().empty());
+  poolIs("Port-Channel1", 3, 0);
+  EXPECT_EQ(profile(3, FapId(2046)), std::nullopt);
+  EXPECT_EQ(codes(), (std::map<Vorin::IntfId, U16>{}));
+
+  // A new address: the profile takes the new answer.
+  agentIs("10.2.2.2");
+  EXPECT_EQ(profile(3, FapId(2046))->outlifValue, 0x20000);
+  EXPECT_EQ(codes(), (std::map<Vorin::IntfId, U16>{{intf("Ethernet2"), 3}}));
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo
