@@ -2,8 +2,10 @@
 #include "sim/Chassis.h"
 #include "sim/Chips.h"
 #include "sim/Coprocessor.h"
+#include "sim/CounterEngine.h"
 #include "sim/EgressResourceService.h"
 #include "sim/EventorView.h"
+#include "sim/IpkgvService.h"
 #include "sim/LagPeer.h"
 #include "sim/MulticastService.h"
 #include "sim/NexthopGroupService.h"
@@ -39,6 +41,8 @@ void addPeers(Switch& sw) {
   sw.addPeer<EgressResourceService>();
   sw.addPeer<ResourceTableService>();
   sw.addPeer<EventorView>();
+  sw.addPeer<IpkgvService>();
+  sw.addPeer<CounterEngine>();
 }
 
 }  // namespace Sim

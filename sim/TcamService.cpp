@@ -15,6 +15,14 @@ using namespace VazaVivo;
 
 constexpr const char* knobsPath = "sim/tcamService";
 
+std::set<InLifFeatureType> inLifFeatures(const Sim::TcamKnobs& knobs) {
+  std::set<InLifFeatureType> features;
+  for (const U8 feature : knobs.inLifFeature()) {
+    features.insert(static_cast<InLifFeatureType>(feature));
+  }
+  return features;
+}
+
 }  // namespace
 
 TcamService::TcamService(Switch& sw)
@@ -31,6 +39,15 @@ TcamService::TcamService(Switch& sw)
   watch(chips_.present, &TcamService::handleChip);
   watch(knobs_->outlifAction, &TcamService::handleProfileKnob);
   watch(knobs_->keySize, &TcamService::handleProfileKnob);
+  watch(knobs_->postcardDb, &TcamService::handlePostcardKnob);
+  watch(knobs_->dbInvalid, &TcamService::handleDbInvalidKnob);
+  watch(duveStatus_->fapName, [this] {
+    for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+      programPostcardDbs(slice, *profile);
+    }
+  });
+  watch(knobs_->inLifFeature, &TcamService::handleInLifFeatureKnob);
+  watch(knobs_->greDatabase, &TcamService::handleGreDatabaseKnob);
   watch(knobs_->fail, &TcamService::answerUnsatisfiedAgain);
   watch(knobs_->capacity, &TcamService::answerUnsatisfiedAgain);
   watchEntries(profiles_->tcamDbStatusDir, &TcamService::answerUnsatisfiedAgain, &TcamDbStatusDir::dbInfo);
@@ -72,8 +89,44 @@ void TcamService::handleSlot(Fru::SlotId slot) {
   if (slice && !profiles_->tcamDbStatusDirHas(*slice)) {
     const auto profile = profiles_->tcamDbStatusDirIs(*slice);
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+    programPostcardDbs(*slice, *profile);
+    profile->inLifFeature.assign(inLifFeatures(*knobs_));
+    greDatabaseIs(*profile);
     profile->readyIs(true);
   }
+}
+
+void TcamService::programPostcardDbs(const Pelto::String& slice, TcamDbStatusDir& profile) const {
+  for (const Database dbType : {dbIp4PostcardPolicy, dbIp6PostcardPolicy}) {
+    const auto faps = knobs_->postcardDb.get(dbType).value_or(PostcardDbKnobs{}).fap;
+    const bool listed = !faps || std::ranges::any_of(*faps, [&](const Pelto::String& name) {
+      const auto fap = duveStatus_->fapId.get(name);
+      return fap && fapIdToSliceId(*fap, *duveStatus_) == slice;
+    });
+    listed ? profile.dbInfoIs(dbType, postcardDbInfo(*knobs_, dbType)) : void(profile.dbInfoDel(dbType));
+  }
+  for (const auto& [fap, name] : duveStatus_->fapName) {
+    if (fapIdToSliceId(fap, *duveStatus_) == slice) {
+      knobs_->dbInvalidHas(name) ? profile.invalidFapIs(fap) : void(profile.invalidFapDel(fap));
+    }
+  }
+}
+
+// No postcard entry of the old layout stays in a chip.
+void TcamService::handlePostcardKnob() {
+  for (const Key& key : grants_->grant.keys()) {
+    if (key.dbType == dbIp4PostcardPolicy || key.dbType == dbIp6PostcardPolicy) {
+      takeBack(key);
+    }
+  }
+  handleDbInvalidKnob();
+}
+
+void TcamService::handleDbInvalidKnob() {
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    programPostcardDbs(slice, *profile);
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
 }
 
 // No entry of the old layout stays in a chip.
@@ -85,6 +138,35 @@ void TcamService::handleProfileKnob() {
   }
   for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+// The features need no banks of the agent's: only the profile and its version change.
+void TcamService::handleInLifFeatureKnob() {
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    profile->inLifFeature.assign(inLifFeatures(*knobs_));
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+void TcamService::greDatabaseIs(TcamDbStatusDir& profile) const {
+  if (const auto dbInfo = greTerminationDbInfo(*knobs_)) {
+    profile.dbInfoIs(dbTapTunnelTermination, dbInfo);
+  } else {
+    profile.dbInfoDel(dbTapTunnelTermination);
+  }
+}
+
+// As for the key size: the database's banks are emptied and its users rebuild.
+void TcamService::handleGreDatabaseKnob() {
+  for (const Key& key : grants_->grant.keys()) {
+    if (key.dbType == dbTapTunnelTermination) {
+      takeBack(key);
+    }
+  }
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    greDatabaseIs(*profile);
   }
   duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
 }

@@ -18,6 +18,10 @@ namespace Hardware::Duve::CsdHelper { class ScsdHelperSm; }
 namespace Asic {
 class OrderedTableInterface;
 }
+namespace NoxPostcardTelemetry {
+struct PostcardTelemetryRulesClientSmConfig;
+struct PostcardTelemetryRulesClientSmStatus;
+}  // namespace NoxPostcardTelemetry
 namespace Sflow {
 struct HwConfig;
 }
@@ -51,6 +55,8 @@ class DuveMivoCmdRingHelper;
 class DuveMivoCmdRingSm;
 class DuveMivoCommonData;
 class DuveMivoMcastSm;
+class DuvePostcardPolicyAclHelper;
+class DuvePostcardPolicyClientSm;
 class EgressPortProfileSm;
 class ExemEmTableWriter;
 class MirrorDestPortSm;
@@ -58,13 +64,21 @@ class MirroringMcastSm;
 class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
+struct IntfToIntfSet;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
 struct PinfoLlrConfig;
+class PinfoLlrSm;
 struct SflowAccelLagIntfMapping;
 struct SflowAccelResourceMgrConfig;
 class SflowAccelRunnabilitySm;
+class SflowFilteredSamplingLifDataRequestSm;
+class SflowFilteredSamplingSm;
+class SflowInlifRequestSm;
+class SflowIntfSm;
+class SflowResourceMgrSm;
+class SflowSm;
 class TapAggConfigSm;
 class TapAggDuvoHelper;
 class TapAggForwardingSm;
@@ -77,6 +91,9 @@ class TapAggResourceMgrSm;
 class TapAggShowHelper;
 class TapAggSm;
 class TapAggTimestampConfigSm;
+class TapAggTunnelSm;
+class TapGreTunnelTerminationSm;
+class TapTunnelTerminationConfigSm;
 class TcamWriter;
 
 /// The owner of every feature component. It waits for the active redundancy role, then creates the components that the
@@ -134,7 +151,11 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTcamServices();
   void startHwShadow();
   void startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+
+  void startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startFilteredSampling(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
   void startSflowAccel();
+  void startPinfoLlr();
 
   void startForwardingInformation();
   void startEgressPortProfiles();
@@ -146,8 +167,11 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapStreamMachines();
   void startTapResourceManager();
   void startTapTimestamping();
+  void startTapTunnelMirror();
+  void startGreTunnelTermination();
   void startTapAggSm();
   void startTapShowHelper();
+  void startPostcard();
 
   void startMirrorDestinations();
   void startMirrorOnDrop();
@@ -189,13 +213,24 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
   QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
   QEL_SLOT(SflowAccelResourceMgrConfig, sflowAccelResMgrConfig);
+  QEL_SLOT(SflowResourceMgrSm, sflowResourceMgrSm);
+  QEL_SLOT(Sflow::HwConfig, sflowSmHwConfig);
+  QEL_SLOT(Sflow::HwConfig, egressSflowSmHwConfig);
   QEL_SLOT(Sflow::HwConfig, sflowAccelPPConfigSmHwConfig);
-  /// The statistics codes of the accelerator.
+  QEL_SLOT(SflowIntfSm, sflowIntfSm);
+  QEL_SLOT(SflowInlifRequestSm, sflowInlifRequestSm);
+  /// The statistics codes that software sFlow wants, and those of the accelerator.
+  QEL_SLOT(PinfoLlrConfig, swPinfoLlrConfig);
   QEL_SLOT(PinfoLlrConfig, hwPinfoLlrConfig);
+  QEL_SLOT(SflowSm, sflowSm);
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
+  QEL_SLOT(IntfToIntfSet, filteredSamplingIntfMap);
+  QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
+  QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
   /// Only in the Jericho3 FPP mode of accelerated sFlow.
   QEL_SLOT(Asic::OrderedTableInterface, duveMivoOrderedTableIntf);
   QEL_SLOT(SflowAccelRunnabilitySm, sflowAccelRunnabilitySm);
+  QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
@@ -209,6 +244,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Nox::NoxTapAgg::GroupAllocator, nhgAllocator);
   QEL_SLOT(NexthopGroupHelper, tapAggNexthopHelper);
   QEL_SLOT(NexthopGroupDestinationSm, nhgDestinationSm);
+  QEL_SLOT(TapAggTunnelSm, tapAggTunnelSm);
 
   QEL_SLOT(Nox::NoxTapAgg::TapPortSmHelper, noxTapAggHelper);
   QEL_SLOT(Nox::NoxTapAgg::TapPortSm, tapAggPortSm);
@@ -218,15 +254,22 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Nox::NoxTapAgg::ToolGroupSm, toolGroupSm);
   QEL_SLOT(Nox::NoxTapAgg::ToolPortSm, toolPortSm);
   QEL_SLOT(TapAggConfigSm, tapAggConfigSm);
+  QEL_SLOT(TapTunnelTerminationConfigSm, tapTunnelTerminationConfigSm);
   QEL_SLOT(TapAggProfileSm, tapAggProfileSm);
   QEL_SLOT(TapAggForwardingSm, tapAggForwardingSm);
 
   QEL_SLOT(TapAggResourceMgrSm, tapAggResourceMgrSm);
   QEL_SLOT(TapAggTimestampConfigSm, tapAggTimestampConfigSm);
+  QEL_SLOT(TapGreTunnelTerminationSm, tapGreTunnelTerminationSm);
   QEL_SLOT(TapAggHelper, tapAggHelper);
   QEL_SLOT(TapAggSm, tapAggSm);
   QEL_SLOT(TapAggShowHelper, tapAggShowHelper);
   QEL_SLOT(MirroringMcastSm, mirroringMcastSm);
+
+  QEL_SLOT(NoxPostcardTelemetry::PostcardTelemetryRulesClientSmConfig, postcardClientConfig);
+  QEL_SLOT(NoxPostcardTelemetry::PostcardTelemetryRulesClientSmStatus, postcardClientStatus);
+  QEL_SLOT(DuvePostcardPolicyAclHelper, postcardPolicyAclHelper);
+  QEL_SLOT(DuvePostcardPolicyClientSm, postcardClientSm);
 };
 
 }  // namespace Hardware::Duve::Mivo

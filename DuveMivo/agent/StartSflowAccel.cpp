@@ -16,10 +16,6 @@ namespace Hardware::Duve::Mivo {
 
 void DuveMivoAgentSm::startSflowAccel() {
   const SflowMounts& sflow = mounts_->sflowMounts;
-  // Software sFlow's resource manager reads the same two entities; whichever is made first is kept.
-  sflowAccelResMgrConfigIs("sflowAccelResMgrConfig");
-  sflowAccelPPConfigSmHwConfigIs("sflowAccelPPConfigSmHwConfig");
-  hwPinfoLlrConfigIs();
   // Only in this mode does the gate make the requesters that serve the egress resources from the ordered table.
   if (jericho3FppSflowAccel(*in_.duveSystemStatus)) {
     duveMivoOrderedTableIntf.store(Asic::OrderedTableInterface::get("AsicResourceMgrDuve", "Default"));

@@ -38,6 +38,18 @@ struct SflowSubIntfStatCodeMap : Qel::Entity {
   QEL_MAP(Vorin::IntfId, SflowPmfStatCodeValue, subintfToHwSnifCode);
 };
 
+/// The member ports of a LAG on one TCAM.
+struct TcamIdToIntfMap : Qel::Entity {
+  QEL_ENTITY(TcamIdToIntfMap);
+  QEL_SET(Vorin::IntfId, memberIntf);
+};
+
+/// The TCAMs that a LAG's members are on, named after the LAG.
+struct LagToTcamIdIntfMap : Qel::Entity {
+  QEL_ENTITY(LagToTcamIdIntfMap);
+  QEL_ENTITIES(SystemTcamId, TcamIdToIntfMap, tcamIdToIntfMap);
+};
+
 struct SubIntfOutLifStatus : Qel::Entity {
   QEL_ENTITY(SubIntfOutLifStatus);
   QEL_MAP(Vorin::IntfId, U32, globalOutLifIndex);

@@ -85,8 +85,10 @@ struct HwStatus : Qel::Entity {
   QEL_ATTR(bool, egressSflowSupported);
 };
 
+/// Which interfaces ask for sampling on each parent interface: the parent itself, and its sub-interfaces.
 struct SflowRequestorIntfs : Qel::Entity {
   QEL_ENTITY(SflowRequestorIntfs);
+  QEL_ENTITIES(Vorin::IntfId, IntfSet, requestorIntfToIntfMapping);
 };
 
 }  // namespace Sflow

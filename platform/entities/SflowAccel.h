@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/duve/Ids.h"
 #include "platform/framework/Address.h"
 #include "platform/framework/Entity.h"
 #include "platform/framework/IntfId.h"
@@ -33,6 +34,8 @@ struct FeatureMessageHelper {
 
 struct HwConfig : Qel::Entity {
   QEL_ENTITY(HwConfig);
+  /// One packet in this many is sampled by the accelerator.
+  QEL_ATTR(U32, sampleRate);
 };
 
 /// How the platform numbers an interface for the chips, and the interface that sFlow reports for it.
@@ -62,6 +65,8 @@ struct Config : Qel::Entity {
   /// When a datagram leaves: after so many samples, or once it has so many bytes.
   QEL_ATTR(U16, datagramTransmissionThreshold);
   QEL_ATTR(U8, datagramTransmissionThresholdType);
+  /// The linecard slots whose ports are sampled in software although the accelerator runs. Only presence counts.
+  QEL_MAP(Fru::SlotId, bool, slotDisabled);
 };
 
 struct Runnability : Qel::Entity {

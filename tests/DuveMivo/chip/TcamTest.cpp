@@ -16,8 +16,10 @@ using namespace VazaVivo;
 using RuviVO::Entries;
 using enum RuviVO::VazaVivoStatus;
 
-constexpr Database narrowDb = dbIp4PostcardPolicy;
-constexpr Database wideDb = dbTapTunnelTermination;
+/// Databases of the test's own, which no feature of the agent uses: the simulated profile has the agent's besides.
+constexpr auto narrowDb = static_cast<Database>(98);
+constexpr auto absentDb = static_cast<Database>(100);
+constexpr auto wideDb = static_cast<Database>(200);
 
 /// The agent on two FAPs whose profile has two more databases. The test is the feature, on core 1 of Fap1.
 class TcamTest : public testing::Test {
@@ -28,10 +30,10 @@ class TcamTest : public testing::Test {
         tcamDbStatusDir:
           Linecard1:
             dbInfo:
-              99:
+              98:
                 qualifier: {261: {keyOffset: 8, numberOfCopyBits: 8}}
                 action: {1: {offset: 0, width: 21}, 25: {offset: 22, width: 22}}
-              151:
+              200:
                 keySize: 3
                 qualifier: {261: {keyOffset: 168, numberOfCopyBits: 8}}
                 action: {1: {offset: 50, width: 21}, 25: {offset: 100, width: 22}})");
@@ -107,7 +109,7 @@ TEST_F(TcamTest, EachDatabaseGetsBanksOfItsOwnFromALaterTask) {
   withdraw(large);
   EXPECT_FALSE(dbData().entryReply()->replyHas(large));
   sw.loop().settle();
-  sw.expect("{hardware/duve/tcam/grantStatus: {grant: {'7,99': {bank: [0]}}}}");
+  sw.expect("{hardware/duve/tcam/grantStatus: {grant: {'7,98': {bank: [0]}}}}");
   EXPECT_EQ(reply(1).entries(), (Entries{{0, 0, 3}}));
 }
 
@@ -121,8 +123,8 @@ TEST_F(TcamTest, ARequestStandsUntilItCanBeServed) {
       {"{sim/tcamService: {hold: true}}", "{sim/tcamService: {hold: false}}", pending},
       {"{sim/tcamService: {fail: true}}", "{sim/tcamService: {fail: false}}", full},
       {"{sim/tcamService: {capacity: 1}}", "{sim/tcamService: {capacity: 2}}", full},
-      {"{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {151: null}}}}}",
-       "{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {151: {}}}}}}",
+      {"{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {200: null}}}}}",
+       "{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {200: {}}}}}}",
        notInProfile},
   };
   for (const auto& [obstacle, relief, status] : cases) {
@@ -198,10 +200,9 @@ TEST_F(TcamTest, OnlyTheLastActionBankWrittenCarriesValid) {
   }
 
   const TraceCapture traces("MivoTcamWriter/1");
-  offline.updateHwTcamEntryBlock({2, 8, 100}, tcam, dbIp6PostcardPolicy);
+  offline.updateHwTcamEntryBlock({2, 8, 100}, tcam, absentDb);
   EXPECT_TRUE(ring->cmdBatch().empty());
-  EXPECT_EQ(traces.count("updateHwTcamEntries:Error: dbInfo not found for dbType: dbIp6PostcardPolicy on fapId: 1"),
-            1U);
+  EXPECT_EQ(traces.count("updateHwTcamEntries:Error: dbInfo not found for dbType: 100 on fapId: 1"), 1U);
 }
 
 TEST_F(TcamTest, ABankComesBackEmptyInChipAndShadowHoweverItWasLost) {
