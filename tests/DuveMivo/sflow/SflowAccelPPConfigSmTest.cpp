@@ -334,5 +334,20 @@ TEST_F(SflowAccelPPConfigSmTest, AnOutlifReleasedWithAnOldAgentAddressIsNotUsedA
   EXPECT_EQ(codes(), (std::map<Vorin::IntfId, U16>{{intf("Ethernet2"), 3}}));
 }
 
+TEST_F(SflowAccelPPConfigSmTest, SamplingSubInterfacesAsksForExpandedSamplesInPlaceOfFlowSamples) {
+  sw.patch("hardware/sflowAccel/runnability: {runnable: true}");
+  start();
+  agentIs("10.1.1.1");
+  EXPECT_EQ(requests(), std::vector<std::string>{"Ethernet8 2 666 0"});
+  sw.patch("sflow/status: {ingressSubintf: true}");
+  EXPECT_EQ(requests(), std::vector<std::string>{"Ethernet8 3 666 2"});
+  // The old request's outlif is freed before the new one is placed, which takes it again.
+  EXPECT_EQ(profile(2, FapId(0))->outlifValue, 0x20000);
+  agentIs("2001:db8::1");
+  EXPECT_EQ(requests(), std::vector<std::string>{"Ethernet8 3 666 3"});
+  sw.patch("hardware/sflowAccel/runnability: {runnable: false}");
+  EXPECT_EQ(requests(), std::vector<std::string>{"Ethernet8 2 666 1"});
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo
