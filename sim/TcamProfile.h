@@ -20,6 +20,9 @@ struct TcamKnobs : ServiceKnobs {
   /// Whether the tap-port database can set an outlif, without which even a single tool port needs a multicast group.
   QEL_ATTR(bool, outlifAction, true);
   QEL_ATTR(TcamKeyWidth, keySize);
+  /// The in-LIF features of the profile.
+  QEL_ATTR(std::vector<U8>, inLifFeature,
+           std::vector<U8>{VazaVivo::lifSflowFilteredSampling, VazaVivo::lifSflowSubIntfSampling});
 };
 
 /// The tap-port database as the knobs ask for it.

@@ -15,6 +15,14 @@ using namespace VazaVivo;
 
 constexpr const char* knobsPath = "sim/tcamService";
 
+std::set<InLifFeatureType> inLifFeatures(const Sim::TcamKnobs& knobs) {
+  std::set<InLifFeatureType> features;
+  for (const U8 feature : knobs.inLifFeature()) {
+    features.insert(static_cast<InLifFeatureType>(feature));
+  }
+  return features;
+}
+
 }  // namespace
 
 TcamService::TcamService(Switch& sw)
@@ -31,6 +39,7 @@ TcamService::TcamService(Switch& sw)
   watch(chips_.present, &TcamService::handleChip);
   watch(knobs_->outlifAction, &TcamService::handleProfileKnob);
   watch(knobs_->keySize, &TcamService::handleProfileKnob);
+  watch(knobs_->inLifFeature, &TcamService::handleInLifFeatureKnob);
   watch(knobs_->fail, &TcamService::answerUnsatisfiedAgain);
   watch(knobs_->capacity, &TcamService::answerUnsatisfiedAgain);
   watchEntries(profiles_->tcamDbStatusDir, &TcamService::answerUnsatisfiedAgain, &TcamDbStatusDir::dbInfo);
@@ -72,6 +81,7 @@ void TcamService::handleSlot(Fru::SlotId slot) {
   if (slice && !profiles_->tcamDbStatusDirHas(*slice)) {
     const auto profile = profiles_->tcamDbStatusDirIs(*slice);
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+    profile->inLifFeature.assign(inLifFeatures(*knobs_));
     profile->readyIs(true);
   }
 }
@@ -85,6 +95,14 @@ void TcamService::handleProfileKnob() {
   }
   for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+// The features need no banks of the agent's: only the profile and its version change.
+void TcamService::handleInLifFeatureKnob() {
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    profile->inLifFeature.assign(inLifFeatures(*knobs_));
   }
   duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
 }

@@ -29,6 +29,7 @@ class TcamService : public Service {
 
   void handleSlot(Fru::SlotId slot);
   void handleProfileKnob();
+  void handleInLifFeatureKnob();
   void handleChip(Hardware::Duve::FapId fap);
 
   void answerLater(const Key& key);

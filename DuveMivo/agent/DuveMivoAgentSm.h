@@ -15,6 +15,10 @@ namespace Veldra { class VeldraChunk; class VeldraManager; }
 namespace Hardware::Duve::CsdHelper { class ScsdHelperSm; }
 // clang-format on
 
+namespace Sflow {
+struct HwConfig;
+}
+
 namespace Nox::NoxTapAgg {
 class ComponentSm;
 struct ForwardingInformation;
@@ -51,9 +55,20 @@ class MirroringMcastSm;
 class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
+struct IntfToIntfSet;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
+struct PinfoLlrConfig;
+class PinfoLlrSm;
+struct SflowAccelLagIntfMapping;
+struct SflowAccelResourceMgrConfig;
+class SflowFilteredSamplingLifDataRequestSm;
+class SflowFilteredSamplingSm;
+class SflowInlifRequestSm;
+class SflowIntfSm;
+class SflowResourceMgrSm;
+class SflowSm;
 class TapAggConfigSm;
 class TapAggDuvoHelper;
 class TapAggForwardingSm;
@@ -124,6 +139,10 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startHwShadow();
   void startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
 
+  void startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startFilteredSampling(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startPinfoLlr();
+
   void startForwardingInformation();
   void startEgressPortProfiles();
   void startTapQueryHelper();
@@ -158,6 +177,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   // The components, in the order of their creation, so that each is released before those that it was given. A slot
   // stays empty on a system whose gate is closed.
   QEL_SLOT(FwdCodePortProfileList, fwdCodePortProfileList);
+  QEL_SLOT(SflowAccelLagIntfMapping, sflowAccelLagToSubIntfsMap);
   QEL_SLOT(SharedVeldraInfo, sharedVeldraInfo);
   QEL_SLOT(DuveMivoCommonData, scsd);
   QEL_SLOT(CsdHelper::ScsdHelperSm, scsdHelper);
@@ -175,8 +195,23 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(ExemTableMirrorOnCongestion, exemTableMirrorOnCongestion);
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
   QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
+  QEL_SLOT(SflowAccelResourceMgrConfig, sflowAccelResMgrConfig);
+  QEL_SLOT(SflowResourceMgrSm, sflowResourceMgrSm);
+  QEL_SLOT(Sflow::HwConfig, sflowSmHwConfig);
+  QEL_SLOT(Sflow::HwConfig, egressSflowSmHwConfig);
+  QEL_SLOT(Sflow::HwConfig, sflowAccelPPConfigSmHwConfig);
+  QEL_SLOT(SflowIntfSm, sflowIntfSm);
+  QEL_SLOT(SflowInlifRequestSm, sflowInlifRequestSm);
+  /// The statistics codes that software sFlow wants, and those of the accelerator.
+  QEL_SLOT(PinfoLlrConfig, swPinfoLlrConfig);
+  QEL_SLOT(PinfoLlrConfig, hwPinfoLlrConfig);
+  QEL_SLOT(SflowSm, sflowSm);
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
+  QEL_SLOT(IntfToIntfSet, filteredSamplingIntfMap);
+  QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
+  QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
+  QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
   QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);

@@ -2,6 +2,8 @@
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
+#include "DuveMivo/sflow/PinfoLlrSm.h"
+#include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/TapAggTimestampConfigSm.h"
@@ -21,6 +23,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   TRACE(8, "Passing the port map on to the components");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
+  sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
@@ -38,10 +41,12 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
+  sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handleFapChange, fap, present);
 }
 
 // The egress port profiles clean up by themselves, on the same stamp.
 void DuveMivoAgentSm::cleanUpComponents() {
+  pinfoLlrSm.ifFilled(&PinfoLlrSm::doCleanup);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::doCleanup);
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::doCleanup);
 }
@@ -50,6 +55,8 @@ void DuveMivoAgentSm::resumeComponents() {
   TRACE(0, "Active after a cleanup: programming the chips again");
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::resume);
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::resume);
+  // The cleanup took the statistics codes out of the chips, and an unchanged code is never written again.
+  pinfoLlrSm.ifFilled(&PinfoLlrSm::handleInitialized);
   handlePortMapVersion();
 }
 

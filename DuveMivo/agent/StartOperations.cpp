@@ -42,7 +42,13 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.jericho2OrJericho3) {
     const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
     startHwShadow();
+    startSflow(fapRevMajors);
     startClb(fapRevMajors);
+    startFilteredSampling(fapRevMajors);
+    // 11.19: the ingress machine's registration with the "sflow" show helper, and 11.20: egress sFlow, with egress
+    // sFlow.
+    // 11.21 and 11.22: the ordered-table interface and the runnability gate, with accelerated sFlow.
+    startPinfoLlr();
     startMirrorDestinations();
     startEgressPortProfiles();
     startTapQueryHelper();

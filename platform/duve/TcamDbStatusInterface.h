@@ -9,6 +9,18 @@ namespace VazaVivo {
 /// The child of the PMF information that holds the slices' TCAM profiles.
 inline constexpr const char* tcamDbStatusName = "tcamDbStatusDirBySlice";
 
+/// The in-LIF features of one TCAM's profile.
+class InLifData {
+ public:
+  InLifData() = default;
+  explicit InLifData(std::set<InLifFeatureType> features) : features_(std::move(features)) {}
+
+  bool featureConfigured(InLifFeatureType feature) const { return features_.contains(feature); }
+
+ private:
+  std::set<InLifFeatureType> features_;
+};
+
 /// Answers what each FAP's TCAM profile holds. A process has one.
 class TcamDbStatusInterface : public Pelto::Node {
  public:
@@ -19,6 +31,8 @@ class TcamDbStatusInterface : public Pelto::Node {
 
   /// Null if the FAP is unknown or its profile lacks the database, and until both attributes are set.
   Pelto::Ptr<const TcamDbInfo> getDbInfo(Database database, Hardware::Duve::FapId fap) const;
+  /// Of the profile of the TCAM's slice; without features if the TCAM or its profile is unknown.
+  InLifData getInLifData(Hardware::Duve::SystemTcamId tcamId) const;
 };
 
 }  // namespace VazaVivo

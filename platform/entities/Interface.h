@@ -61,8 +61,20 @@ struct IntfForwardingModelInputDir : Qel::Entity {
   QEL_ENTITIES(Vorin::IntfId, IntfForwardingModel, intfForwardingModel);
 };
 
+enum IntfOperStatus : U8 {
+  intfOperUnknown = 0,
+  intfOperUp = 1,
+  intfOperDown = 2,
+};
+
+struct SubIntfStatus : Qel::Entity {
+  QEL_ENTITY(SubIntfStatus);
+  QEL_ATTR(IntfOperStatus, operStatus);
+};
+
 struct SubIntfStatusDir : Qel::Entity {
   QEL_ENTITY(SubIntfStatusDir);
+  QEL_ENTITIES(Vorin::IntfId, SubIntfStatus, intfStatus);
 };
 
 }  // namespace Interface

@@ -27,6 +27,13 @@ enum DbKeySize : U8 { dbKeySize160 = 2, dbKeySize320 = 3 };
 /// A 320-bit entry lies at one offset of two consecutive banks; any other key fits one bank.
 constexpr U8 banksPerEntry(DbKeySize keySize) { return keySize == dbKeySize320 ? 2 : 1; }
 
+/// A feature that the TCAM applies by in-LIF, if the slice's profile has it.
+enum InLifFeatureType : U8 {
+  lifFeatureNone = 0,
+  lifSflowFilteredSampling = 34,
+  lifSflowSubIntfSampling = 35,
+};
+
 /// A field of a key.
 enum TcamQualifier : U16 { qualifierInPort = 261 };
 
@@ -74,6 +81,7 @@ struct TcamDbStatusDir : Qel::Entity {
   QEL_ENTITIES(Database, TcamDbInfo, dbInfo);
   /// The slice's TCAM block is programmed.
   QEL_ATTR(bool, ready);
+  QEL_SET(InLifFeatureType, inLifFeature);
 };
 
 struct TcamDbStatusDirBySlice : Qel::Entity {
