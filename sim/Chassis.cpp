@@ -3,6 +3,7 @@
 #include "platform/duve/StatusQueries.h"
 #include "platform/framework/Reflection.h"
 #include "sim/Coprocessor.h"
+#include "sim/RecircService.h"
 #include "sim/Switch.h"
 
 namespace Sim {
@@ -63,7 +64,8 @@ Chassis::Chassis(Switch& sw)
       status_(sw.entity<Status>(statusPath)),
       fruConfig_(sw.entity<FruConfig>("hardware/duve/system/config/fru")),
       coprocessors_(sw.entity<SchanAccel::CoprocessorStatusAttrLog>(SchanAccel::coprocessorStatusPath)),
-      coprocessorKnobs_(sw.entity<CoprocessorKnobs>(coprocessorKnobsPath)) {
+      coprocessorKnobs_(sw.entity<CoprocessorKnobs>(coprocessorKnobsPath)),
+      tmMapping_(sw.entity<DuveTm::TmMapping>("hardware/duve/tm/mapping")) {
   const auto redundancy = sw.entity<Redundancy::RedundancyStatus>(Redundancy::statusPath);
   const auto publishRole = [this, redundancy] { redundancy->modeIs(knobs_->role()); };
   redundancy->protocolIs(Redundancy::Protocol::simplex);
@@ -127,10 +129,13 @@ void Chassis::addFap(const Pelto::String& name, const FapKnobs& knobs) {
   status_->coreClockFreqKhzIs(fap, knobs.clockKhz);
   summariseRevisions();
   portsIs(fap, knobs.ports.ports);
-  const bool recirculates = revision.fapType() == fapTypeJericho2 || revision.fapType() == fapTypeJericho3;
-  for (const auto& [intf, port] : knownRecircPorts_) {
-    if (recirculates && port.fapId == fap) {
-      recircPortIs(port);
+  // The recirculation pool is published with the front-panel ports, so that a granted port resolves at once.
+  if (revision.fapType() == fapTypeJericho2 || revision.fapType() == fapTypeJericho3) {
+    for (U32 core = 0; core < revision.numCores(); ++core) {
+      for (U32 index = 0; index < RecircService::portsPerCore; ++index) {
+        const FapPortId port(RecircService::firstPort + core * RecircService::portsPerCore + index);
+        recircPortIs({fap, port, LocalCoreId(core)});
+      }
     }
   }
   status_->fapIdIs(name, fap);
@@ -216,6 +221,8 @@ void Chassis::portsIs(FapId fap, const std::vector<Vorin::IntfId>& ports) {
       leaving.push_back(place->second);
     }
   }
+  // The recirculation pool, published after the front-panel ports, goes before them.
+  std::ranges::stable_partition(leaving, [this](Vorin::IntfId intf) { return recircPorts_.contains(intf); });
   for (const Vorin::IntfId intf : leaving) {
     withdrawPort(intf);
   }
@@ -241,6 +248,8 @@ void Chassis::placePort(Vorin::IntfId intf, FapId fap, U32 index) {
   if (index < macCount(status_->fapRevision(fap).chipType())) {
     status_->nifPortIdIs(intf, index);
     status_->primarySerdesIdIs(intf, index);
+    // Two queue pairs for each FAP port, counted from the port's number.
+    tmMapping_->portTmMapIs(systemPort, {.baseQPair = 2 * U32(place.fapPortId), .numQPairs = 2});
   }
   status_->systemPhyPortIdIs(intf, systemPort);
 }
@@ -253,7 +262,6 @@ void Chassis::recircPortIs(const RecircPort& port) {
     return;
   }
   recircPorts_.emplace(intf, port);
-  knownRecircPorts_.emplace(intf, port);
   const SystemPhyPortId systemPort(firstRecircSystemPort + recircSystemPortsPerFap * port.fapId.value() +
                                    (port.fapPortId.value() - firstRecircFapPort));
   const PortMap place{port.fapId, port.fapPortId, port.core};
@@ -284,6 +292,7 @@ void Chassis::withdrawPort(Vorin::IntfId intf) {
   }
   const SystemPhyPortId systemPort = known->second;
   status_->systemPhyPortIdDel(intf);
+  tmMapping_->portTmMapDel(systemPort);
   status_->primarySerdesIdDel(intf);
   status_->nifPortIdDel(intf);
   status_->intfIdToSystemTcamIdDel(intf);

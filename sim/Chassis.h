@@ -2,6 +2,7 @@
 
 #include "platform/entities/Coprocessor.h"
 #include "platform/entities/DuveStatus.h"
+#include "platform/entities/DuveTm.h"
 #include "platform/entities/Redundancy.h"
 #include "platform/framework/Bitmap.h"
 #include "sim/Peer.h"
@@ -38,7 +39,7 @@ class Chassis : public Peer {
   explicit Chassis(Switch& sw);
 
   /// Publishes a recirculation port as the interface InternalRecirc<FAP>/<FAP port>, unless it is there. It stays while
-  /// its FAP does, and comes back with it.
+  /// its FAP does. The pool of each Jericho2 and Jericho3 FAP is published with the FAP.
   void recircPortIs(const Hardware::Duve::RecircPort& port);
 
  private:
@@ -64,12 +65,13 @@ class Chassis : public Peer {
   Pelto::Ptr<Hardware::Duve::FruConfig> fruConfig_;
   Pelto::Ptr<SchanAccel::CoprocessorStatusAttrLog> coprocessors_;
   Pelto::Ptr<const CoprocessorKnobs> coprocessorKnobs_;
+  /// A port with a NIF port has its queues there.
+  Pelto::Ptr<DuveTm::TmMapping> tmMapping_;
 
   Ruk::NumAllocator fapIds_{0, SchanAccel::FapId::max};
   std::map<Vorin::IntfId, Hardware::Duve::SystemPhyPortId> systemPorts_;
-  /// The recirculation ports that are published, and all that ever were, by interface.
+  /// The recirculation ports that are published, by interface.
   std::map<Vorin::IntfId, Hardware::Duve::RecircPort> recircPorts_;
-  std::map<Vorin::IntfId, Hardware::Duve::RecircPort> knownRecircPorts_;
 };
 
 }  // namespace Sim

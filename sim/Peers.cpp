@@ -4,6 +4,7 @@
 #include "sim/Coprocessor.h"
 #include "sim/EgressResourceService.h"
 #include "sim/LagPeer.h"
+#include "sim/MirroringPeer.h"
 #include "sim/MulticastService.h"
 #include "sim/NexthopGroupService.h"
 #include "sim/OutlifPeer.h"
@@ -35,6 +36,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<NexthopGroupService>();
   sw.addPeer<RecircService>();
   sw.addPeer<EgressResourceService>();
+  sw.addPeer<MirroringPeer>();
 }
 
 }  // namespace Sim

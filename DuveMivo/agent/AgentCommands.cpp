@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/sflow/SflowIntfShowCommandHelper.h"
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Trace.h"
@@ -31,8 +33,27 @@ void TapAggShowCommandCB::handleCommand(U32 socket, const Pelto::String&) {
 
 void DuveMivoCommandCB::handleCommand(U32 socket, const Pelto::String& command) {
   TRACE(0, "virtual void Hardware::Duve::Mivo::DuveMivoCommandCB::handleCommand(U32, const String&){}", command);
-  TRACE(0, "DuveMivo::MirroringResourceMgrSm Unavailable for command {}", command);
-  Agent::closeSocket(socket);
+  const auto cmdRingHelper = agentSm_->mivoCmdRingHelper();
+  if (!agentSm_->mirroringResourceMgrSm() || !cmdRingHelper) {
+    TRACE(0, "DuveMivo::MirroringResourceMgrSm Unavailable for command {}", command);
+    Agent::closeSocket(socket);
+    return;
+  }
+  const U16 reqNum = cmdRingHelper->takeReqNum();
+  const std::optional<ReadBack> readBack = accept(socket, command);
+  if (!readBack) {
+    return;
+  }
+  const auto showHelper = agentSm_->sflowIntfShowCommandHelper();
+  // The mirroring views have no read-back of their own yet.
+  if (!agentSm_->mivoCmdRingSm() || !agentSm_->mirroringResourceMgrSm() || readBack->view != View::sflow ||
+      !showHelper) {
+    Agent::closeSocket(socket);
+    return;
+  }
+  TRACE(9, "Issuing ReadConfig {} for {} DuveMivoCmdRingSm has {} readConfigs active ", reqNum, command,
+        cmdRingHelper->readConfig().size());
+  showHelper->showSflow(socket, readBack->fapId, reqNum);
 }
 
 std::optional<DuveMivoCommandCB::ReadBack> DuveMivoCommandCB::accept(U32 socket, const Pelto::String& command) const {

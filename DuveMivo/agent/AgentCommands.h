@@ -23,8 +23,9 @@ class TapAggShowCommandCB : public Agent::AgentCommandCallback {
   const DuveMivoAgentSm* agentSm_;
 };
 
-/// Takes the commands that read a FAP's tables back: a keyword, one separating character and the FAP's name. They are
-/// all served through the mirroring resource manager; an agent without one closes the socket unanswered.
+/// Takes the commands that read a FAP's tables back: a keyword, one separating character and the FAP's name. An agent
+/// without the mirroring resource manager serves none of them, and closes the socket unanswered. Each command that it
+/// takes uses up a request number, even one that it then refuses; a read-back that starts owns the socket.
 class DuveMivoCommandCB : public Agent::AgentCommandCallback {
  public:
   enum class View { mirroringEgressTable, mirroring, sflow };
@@ -34,8 +35,11 @@ class DuveMivoCommandCB : public Agent::AgentCommandCallback {
     FapId fapId;
   };
 
-  DuveMivoCommandCB(Pelto::String name, Pelto::String commandType, Pelto::Ptr<const Status> duveSystemStatus)
-      : AgentCommandCallback(std::move(name), std::move(commandType)), duveSystemStatus_(std::move(duveSystemStatus)) {}
+  DuveMivoCommandCB(Pelto::String name, Pelto::String commandType, Pelto::Ptr<const Status> duveSystemStatus,
+                    const DuveMivoAgentSm* agentSm)
+      : AgentCommandCallback(std::move(name), std::move(commandType)),
+        duveSystemStatus_(std::move(duveSystemStatus)),
+        agentSm_(agentSm) {}
 
   void handleCommand(U32 socket, const Pelto::String& command) override;
 
@@ -46,6 +50,7 @@ class DuveMivoCommandCB : public Agent::AgentCommandCallback {
   std::optional<ReadBack> parse(std::string_view command) const;
 
   Pelto::Ptr<const Status> duveSystemStatus_;
+  const DuveMivoAgentSm* agentSm_;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -48,6 +48,8 @@ class DuveMivoCmdRingHelper;
 class DuveMivoCmdRingSm;
 class DuveMivoCommonData;
 class DuveMivoMcastSm;
+class EgressSflowIntfTypeSm;
+class EgressSflowSm;
 class EgressPortProfileSm;
 class ExemEmTableWriter;
 class MirrorDestPortSm;
@@ -56,6 +58,8 @@ class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
 struct IntfToIntfSet;
+class MirroringResourceMgrSm;
+class MirroringSm;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
@@ -68,6 +72,7 @@ class SflowFilteredSamplingSm;
 class SflowInlifRequestSm;
 class SflowIntfSm;
 class SflowResourceMgrSm;
+class SflowIntfShowCommandHelper;
 class SflowSm;
 class TapAggConfigSm;
 class TapAggDuvoHelper;
@@ -82,6 +87,7 @@ class TapAggShowHelper;
 class TapAggSm;
 class TapAggTimestampConfigSm;
 class TcamWriter;
+class TxMirroringResourceMgr;
 
 /// The owner of every feature component. It waits for the active redundancy role, then creates the components that the
 /// system's chips call for, once, and hands each its inputs. From then on it passes on changes of the port map and the
@@ -138,9 +144,13 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTcamServices();
   void startHwShadow();
   void startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startTxMirroring();
+  void startMirroringResourceMgr(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startMirroring();
 
   void startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
   void startFilteredSampling(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startEgressSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
   void startPinfoLlr();
 
   void startForwardingInformation();
@@ -191,6 +201,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(MivoTcamDbManagerSm, tcamDbManagerSm);
   QEL_SLOT(TcamWriter, tcamWriter);
 
+  QEL_SLOT(TxMirroringResourceMgr, txMirroringResourceMgr);
   QEL_SLOT(Veldra::VeldraChunk, veldraChunk);
   QEL_SLOT(ExemTableMirrorOnCongestion, exemTableMirrorOnCongestion);
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
@@ -202,15 +213,20 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Sflow::HwConfig, sflowAccelPPConfigSmHwConfig);
   QEL_SLOT(SflowIntfSm, sflowIntfSm);
   QEL_SLOT(SflowInlifRequestSm, sflowInlifRequestSm);
+  QEL_SLOT(SflowIntfShowCommandHelper, sflowIntfShowCommandHelper);
   /// The statistics codes that software sFlow wants, and those of the accelerator.
   QEL_SLOT(PinfoLlrConfig, swPinfoLlrConfig);
   QEL_SLOT(PinfoLlrConfig, hwPinfoLlrConfig);
   QEL_SLOT(SflowSm, sflowSm);
+  QEL_SLOT(MirroringResourceMgrSm, mirroringResourceMgrSm);
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
+  QEL_SLOT(MirroringSm, mirroringSm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
   QEL_SLOT(IntfToIntfSet, filteredSamplingIntfMap);
   QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
   QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
+  QEL_SLOT(EgressSflowIntfTypeSm, egressSflowIntfTypeSm);
+  QEL_SLOT(EgressSflowSm, egressSflowSm);
   QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);

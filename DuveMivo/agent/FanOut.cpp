@@ -2,6 +2,10 @@
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringSm.h"
+#include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
+#include "DuveMivo/sflow/EgressSflowSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
@@ -23,9 +27,12 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   TRACE(8, "Passing the port map on to the components");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
+  mirroringSm.ifFilled(&MirroringSm::handlePortMapVersion);
+  mirroringResourceMgrSm.ifFilled(&MirroringResourceMgrSm::handlePortMapVersion);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
+  egressSflowSm.ifFilled(&EgressSflowSm::handlePortMapVersion);
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
     // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
@@ -40,12 +47,15 @@ void DuveMivoAgentSm::handlePortMapUpdate() { tapAggHelper.ifFilled(&TapAggHelpe
 void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
+  txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handleFapChange, fap, present);
 }
 
 // The egress port profiles clean up by themselves, on the same stamp.
 void DuveMivoAgentSm::cleanUpComponents() {
+  mirroringResourceMgrSm.ifFilled(&MirroringResourceMgrSm::doCleanup);
+  txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::doCleanup);
   pinfoLlrSm.ifFilled(&PinfoLlrSm::doCleanup);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::doCleanup);
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::doCleanup);

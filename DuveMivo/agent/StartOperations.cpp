@@ -41,14 +41,16 @@ void DuveMivoAgentSm::startOperations() {
   }
   if (gates.jericho2OrJericho3) {
     const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
+    startTxMirroring();
     startHwShadow();
+    startMirroringResourceMgr(fapRevMajors);
     startSflow(fapRevMajors);
     startClb(fapRevMajors);
     startFilteredSampling(fapRevMajors);
-    // 11.19: the ingress machine's registration with the "sflow" show helper, and 11.20: egress sFlow, with egress
-    // sFlow.
+    startEgressSflow(fapRevMajors);
     // 11.21 and 11.22: the ordered-table interface and the runnability gate, with accelerated sFlow.
     startPinfoLlr();
+    startMirroring();
     startMirrorDestinations();
     startEgressPortProfiles();
     startTapQueryHelper();

@@ -21,7 +21,7 @@ TEST(AgentCommands, AReadBackIsAKeywordOneCharacterAndAKnownFap) {
   using View = DuveMivoCommandCB::View;
   const auto status = std::make_shared<Status>();
   status->fapIdIs("Fap7", FapId(7));
-  const DuveMivoCommandCB callback("", "DuveMivo::", status);
+  const DuveMivoCommandCB callback("", "DuveMivo::", status, nullptr);
 
   const std::pair<std::string, std::optional<View>> cases[] = {
       {"mirroring egress table Fap7", View::mirroringEgressTable},

@@ -127,7 +127,8 @@ TEST(PortMapFanOut, HearsOfTheFirstMapOfFapsAndOfTrafficManagerQueues) {
   EXPECT_EQ(traces.count("FAP 1 is present"), 1U);
   sw.patch("sim/switch: {fap: {Fap1: null}}");
   EXPECT_EQ(traces.count("FAP 1 is gone"), 1U);
-  EXPECT_EQ(traces.count(fanOut), 3U);
+  // The two port maps, and the queues of each of the four ports as they come and go.
+  EXPECT_EQ(traces.count(fanOut), 11U);
 }
 
 }  // namespace
