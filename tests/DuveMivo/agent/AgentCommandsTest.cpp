@@ -1,4 +1,7 @@
 #include "DuveMivo/agent/AgentCommands.h"
+
+#include <cstring>
+
 #include "platform/entities/DuveStatus.h"
 #include "tests/support/Fixtures.h"
 
@@ -45,6 +48,42 @@ TEST(AgentCommands, AReadBackIsAKeywordOneCharacterAndAKnownFap) {
       EXPECT_EQ(readBack->fapId, FapId(7));
     }
   }
+}
+
+// The rows of the sampling commands that the chip holds for codes 1 and 19, at a sample rate of 1000.
+TEST(AgentCommands, SflowListsTheSampledPortsOfTheFapAndClosesTheSocket) {
+  TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-3}, {name: Fap1, chip: BCM88690_B0, ports: Ethernet4}]");
+  sw.start(R"(sflow/hwconfigdir/sflow:
+                {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2}, runEgressIntf: {Ethernet2: true, Ethernet4: true}})");
+  const TraceCapture traces("DuveMivo/9");
+
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap0"),
+            "| Ethernet1                      | ingress   |   1         |   1         |   48        | 16776       |\n"
+            "| Ethernet2                      | egress    |   19        |   19        |   48        | 16776       |\n");
+  EXPECT_EQ(sw.process()->openCommandCount(), 0U);
+
+  sw.patch("sim/lag: {member: {Port-Channel1: [Ethernet2]}}");
+  sw.patch("sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet2: null, Port-Channel1: true}}");
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap0"),
+            "| Ethernet1                      | ingress   |   1         |   1         |   48        | 16776       |\n"
+            "| Port-Channel1 | Ethernet2      | egress    |   19        |   19        |   48        | 16776       |\n");
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap1"),
+            "| Ethernet4                      | egress    |   19        |   19        |   48        | 16776       |\n");
+
+  // A refused command uses up its request number too.
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap9"), "Unknown command 'sflow Fap9'\n");
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap0").empty(), false);
+  EXPECT_EQ(sw.process()->openCommandCount(), 0U);
+  std::vector<int> numbers;
+  for (const std::string& record : traces.records) {
+    if (record.starts_with("Issuing ReadConfig ")) {
+      numbers.push_back(std::stoi(record.substr(std::strlen("Issuing ReadConfig "))));
+    }
+  }
+  ASSERT_EQ(numbers.size(), 4U);
+  EXPECT_EQ(numbers[1], numbers[0] + 1);
+  EXPECT_EQ(numbers[2], numbers[1] + 1);
+  EXPECT_EQ(numbers[3], numbers[2] + 2);
 }
 
 }  // namespace
