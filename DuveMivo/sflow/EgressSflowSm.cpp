@@ -229,9 +229,8 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
   BOTH_TRACE(1, "interface: {}, enabled: {}", intf, enable);
   if (!intfOnManagedFap(intf)) {
     TRACE(3, "EgressSflowSm::doConfigureIntf( {} ) is not on a J2 fap", intf);
-    // A port that stops being sampled after its FAP has gone is active no longer.
     if (!enable) {
-      dropActive(intf);
+      dropUnreachable(intf);
     }
     return;
   }
@@ -241,7 +240,7 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
   if (base_.fapPortData->intfToPortMap(intf) == PortMap()) {
     TRACE(3, "EgressSflowSm:: doConfigureIntf intf{} portMap is not ready ", intf);
     if (!enable) {
-      dropActive(intf);
+      dropUnreachable(intf);
     }
     return;
   }
@@ -250,7 +249,7 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
   if (!coreMap) {
     TRACE(8, "EgressSflowSm::doConfigureIntf {} not a valid port!", intf);
     if (!enable) {
-      dropActive(intf);
+      dropUnreachable(intf);
     }
     return;
   }
@@ -285,6 +284,14 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
     programHwTables(intf, enable);
   }
   requestRecircPort(key, enable);
+}
+
+// A port that stops being sampled after its FAP or its place has gone is active no longer: nothing would take it out
+// later. Until the first port map the agent knows no place at all, and the sweep of that port map unprograms it.
+void EgressSflowSm::dropUnreachable(IntfId intf) {
+  if (portMapSeen_) {
+    dropActive(intf);
+  }
 }
 
 // TX mirroring owns the port's mirror settings now.
@@ -643,6 +650,7 @@ void EgressSflowSm::withdrawStaleRequests() {
 
 void EgressSflowSm::handlePortMapVersion() {
   TRACE(8, "EgressSflowSm::handlePortMapVersion");
+  const bool first = !std::exchange(portMapSeen_, true);
   for (const RecircPortKey& key : recircPort.keys()) {
     if (!smcd().activeFapIdHas(key.fapId)) {
       TRACE(8, "EgressSflowSm::handlePortMapVersion deleting key: {}", key);
@@ -650,8 +658,15 @@ void EgressSflowSm::handlePortMapVersion() {
     }
   }
   handleRecircPortGrantVersion();
+  if (!supported()) {
+    return;
+  }
+  // The start-up sweep could not reach the ports before they had places.
+  if (first) {
+    handleActiveIntfs();
+  }
   // A FAP that came back has its configured ports asked for again.
-  if (supported() && sflowSmHwConfig().enabled()) {
+  if (sflowSmHwConfig().enabled()) {
     handleEgressSflowIntf();
   }
 }

@@ -82,6 +82,8 @@ class EgressSflowSm final : public SflowBaseSm {
   void handleTxMirrorIntf(Vorin::IntfId intf);
   /// Takes the port out of both active sets.
   void dropActive(Vorin::IntfId intf);
+  /// `dropActive` once the port map has come.
+  void dropUnreachable(Vorin::IntfId intf);
   /// The port is a TX mirror source.
   void blockIntf(Vorin::IntfId intf, RecircPortKey key, bool enable);
 
@@ -119,6 +121,7 @@ class EgressSflowSm final : public SflowBaseSm {
   const Inputs base_;
   const EgressInputs in_;
   Pelto::Ptr<GrantDirs> grantDir_;
+  bool portMapSeen_ = false;
 };
 
 }  // namespace Hardware::Duve::Mivo
