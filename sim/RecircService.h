@@ -17,7 +17,8 @@ struct RecircKnobs : ServiceKnobs {
 /// core on every FAP of its mask, or none: a refusal carries no ports. A request for `anyCore` gets `count` ports in
 /// all, the lowest free by FAP, core and index, on those FAPs of its mask that are of the Jericho2 or Jericho3 family.
 /// A grant goes with its request, and a port changes in it by a removal and then an insertion. A port is published in
-/// the Duve status (Chassis) with its FAP. A refused request is not tried again until it changes, unless `retry` is set.
+/// the Duve status (Chassis) with its FAP. A refused request is not tried again until it changes, unless `retry` is
+/// set.
 class RecircService : public Service {
  public:
   /// The FAP ports of core c are `firstPort` + c * `portsPerCore` onwards, behind the front-panel ports.

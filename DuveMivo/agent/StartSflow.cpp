@@ -108,13 +108,13 @@ void DuveMivoAgentSm::startEgressSflow(const Pelto::Ptr<const FapRevMajorList>& 
                                       .fapRevMajorList = fapRevMajors,
                                       .cmdRingHelper = mivoCmdRingHelper(),
                                       .pinfoLlrConfig = swPinfoLlrConfig()},
-                  EgressSflowSm::EgressInputs{
-                      .recircPortRequest = mounts_->recircPortClientRequestDir->client(recircPortEgressSflowRequestName),
-                      .recircPortClientGrantDir = mounts_->recircPortClientGrantDir,
-                      .sflowHwStatus = sflow.sflowHwStatus,
-                      .txMirroringResourceMgr = txMirroringResourceMgr(),
-                      .sflowIntfStatus = sflow.sflowIntfStatus,
-                      .egressSflowTypeConfig = typeConfig});
+                  EgressSflowSm::EgressInputs{.recircPortRequest = mounts_->recircPortClientRequestDir->client(
+                                                  recircPortEgressSflowRequestName),
+                                              .recircPortClientGrantDir = mounts_->recircPortClientGrantDir,
+                                              .sflowHwStatus = sflow.sflowHwStatus,
+                                              .txMirroringResourceMgr = txMirroringResourceMgr(),
+                                              .sflowIntfStatus = sflow.sflowIntfStatus,
+                                              .egressSflowTypeConfig = typeConfig});
   sflowIntfShowCommandHelper()->sflowSmIs("egressSflowSm", egressSflowSm());
 }
 

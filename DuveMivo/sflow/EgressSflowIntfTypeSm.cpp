@@ -104,8 +104,8 @@ void EgressSflowIntfTypeSm::eventToOyx_pipeline4(IntfId phyIntf) {
 
 void EgressSflowIntfTypeSm::eventToOyx_pipeline5(IntfId parentIntf, IntfId subIntf) {
   TRACE(7, "Line 104: from( phyIntfToSubIntfs.intfMembers[].intf[] ): parentIntf={} subIntf={}", parentIntf, subIntf);
-  activeSubIntfIs(subIntf, sflowHwConfig_->runEgressIntfHas(subIntf) &&
-                               hasActiveMember(*smcd_, *sflowIntfStatus_, parentIntf));
+  activeSubIntfIs(subIntf,
+                  sflowHwConfig_->runEgressIntfHas(subIntf) && hasActiveMember(*smcd_, *sflowIntfStatus_, parentIntf));
 }
 
 void EgressSflowIntfTypeSm::flattenSubIntfs(IntfId parent, const std::function<bool()>& active) {

@@ -12,8 +12,8 @@ class DuveMivoCommonData;
 /// Decides how egress sFlow programs each interface that "egressSflowSmHwConfig" samples on egress: a port or LAG that
 /// is sampled itself is sampled per port, the parent of sampled sub-interfaces that is not is sampled per
 /// sub-interface. It also says which sampled sub-interfaces are active: those whose parent port, or a member of whose
-/// parent LAG, egress sFlow has programmed for its sub-interfaces. Both results outlive the agent. It runs without tasks
-/// unless told otherwise.
+/// parent LAG, egress sFlow has programmed for its sub-interfaces. Both results outlive the agent. It runs without
+/// tasks unless told otherwise.
 class EgressSflowIntfTypeSm : public Oyx::Machine {
  public:
   struct Inputs {

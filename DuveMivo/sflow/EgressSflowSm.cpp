@@ -97,11 +97,12 @@ class EgressSflowSm::GrantDirReactor : public Qel::Reactor {
   void grantDirIs(const Pelto::Ptr<const GrantDir>& dir) {
     dir_ = dir;
     grants_ = std::make_shared<Grants>(*this);
-    grants_->track(dir_->grant, {.create = [this](const Pelto::String& name, const Grants::Entry& grant) {
-                                   auto reactor = std::make_shared<GrantReactor>(sm_, client_, name);
-                                   reactor->grantIs(grant);
-                                   return reactor;
-                                 },
+    grants_->track(dir_->grant, {.create =
+                                     [this](const Pelto::String& name, const Grants::Entry& grant) {
+                                       auto reactor = std::make_shared<GrantReactor>(sm_, client_, name);
+                                       reactor->grantIs(grant);
+                                       return reactor;
+                                     },
                                  .repoint =
                                      [](GrantReactor& reactor, const Grants::Entry& grant) {
                                        reactor.grantIs(grant);
@@ -139,15 +140,15 @@ EgressSflowSm::EgressSflowSm(const Inputs& inputs, EgressInputs egressInputs)
   watch(in_.egressSflowTypeConfig->sflowType, [this](IntfId intf) { handleEgressSflowIntf(intf); });
   watch(in_.txMirroringResourceMgr->txMirrorIntf, &EgressSflowSm::handleTxMirrorIntf);
   grantDir_ = std::make_shared<GrantDirs>(*this);
-  grantDir_->track(
-      in_.recircPortClientGrantDir->client,
-      {.create = [this](const Pelto::String& client, const GrantDirs::Entry& dir) {
-         auto reactor = std::make_shared<GrantDirReactor>(*this, client);
-         reactor->grantDirIs(dir);
-         return reactor;
-       },
-       .repoint = [](GrantDirReactor& reactor, const GrantDirs::Entry& dir) { reactor.grantDirIs(dir); },
-       .retire = [](const Pelto::String&, GrantDirReactor& reactor) { reactor.retire(); }});
+  grantDir_->track(in_.recircPortClientGrantDir->client,
+                   {.create =
+                        [this](const Pelto::String& client, const GrantDirs::Entry& dir) {
+                          auto reactor = std::make_shared<GrantDirReactor>(*this, client);
+                          reactor->grantDirIs(dir);
+                          return reactor;
+                        },
+                    .repoint = [](GrantDirReactor& reactor, const GrantDirs::Entry& dir) { reactor.grantDirIs(dir); },
+                    .retire = [](const Pelto::String&, GrantDirReactor& reactor) { reactor.retire(); }});
   handleInitialized();
 }
 
@@ -212,7 +213,7 @@ void EgressSflowSm::handleEgressSflowIntf() {
 void EgressSflowSm::handleEgressSflowIntf(IntfId intf) {
   TRACE(8, "intf: {} type: {}", intf,
         in_.egressSflowTypeConfig->sflowType(intf) == egressSflowPerSubIntf ? "egressSflowPerSubIntf"
-                                                                             : "egressSflowPerPort");
+                                                                            : "egressSflowPerPort");
   handleIntf(intf);
 }
 

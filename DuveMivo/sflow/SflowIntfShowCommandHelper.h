@@ -11,11 +11,12 @@ class DuveMivoCmdRingHelper;
 class DuveMivoCommonData;
 class SflowBaseSm;
 
-/// Serves "sflow": the ports that the registered sFlow machines sample, with their codes, go to a read-back of one FAP's
-/// sampling commands, which answers on the command's socket and closes it.
+/// Serves "sflow": the ports that the registered sFlow machines sample, with their codes, go to a read-back of one
+/// FAP's sampling commands, which answers on the command's socket and closes it.
 class SflowIntfShowCommandHelper : public Qel::Entity {
  public:
-  SflowIntfShowCommandHelper(Pelto::Ptr<const DuveMivoCommonData> smcd, Pelto::Ptr<DuveMivoCmdRingHelper> cmdRingHelper);
+  SflowIntfShowCommandHelper(Pelto::Ptr<const DuveMivoCommonData> smcd,
+                             Pelto::Ptr<DuveMivoCmdRingHelper> cmdRingHelper);
   ~SflowIntfShowCommandHelper() override;
 
   /// Registers a machine under a name, in place of an earlier one; null removes the name.

@@ -1,7 +1,6 @@
-#include "DuveMivo/agent/AgentCommands.h"
-
 #include <cstring>
 
+#include "DuveMivo/agent/AgentCommands.h"
 #include "platform/entities/DuveStatus.h"
 #include "tests/support/Fixtures.h"
 
@@ -52,7 +51,8 @@ TEST(AgentCommands, AReadBackIsAKeywordOneCharacterAndAKnownFap) {
 
 // The rows of the sampling commands that the chip holds for codes 1 and 19, at a sample rate of 1000.
 TEST(AgentCommands, SflowListsTheSampledPortsOfTheFapAndClosesTheSocket) {
-  TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-3}, {name: Fap1, chip: BCM88690_B0, ports: Ethernet4}]");
+  TestSwitch sw(
+      "[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-3}, {name: Fap1, chip: BCM88690_B0, ports: Ethernet4}]");
   sw.start(R"(sflow/hwconfigdir/sflow:
                 {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2}, runEgressIntf: {Ethernet2: true, Ethernet4: true}})");
   const TraceCapture traces("DuveMivo/9");

@@ -189,8 +189,7 @@ TEST_F(PortMapTest, ReportsPortsThatMoveAndAFapThatReturnsAtOnce) {
 
   sw.patch("sim/switch: {fap: {Fap0: {ports: \"Ethernet2,Ethernet1\"}}}");
   EXPECT_EQ(takeEvents(), (Events{"Ethernet1 on 0 was (0, 1, 0)", "Ethernet2 on 0 was (0, 2, 1)", "new version"}));
-  EXPECT_EQ(frontPanel(data.portMapToIntf),
-            "[(0, 1, 0): Ethernet2, (0, 2, 1): Ethernet1, (1, 1, 0): Ethernet3]");
+  EXPECT_EQ(frontPanel(data.portMapToIntf), "[(0, 1, 0): Ethernet2, (0, 2, 1): Ethernet1, (1, 1, 0): Ethernet3]");
 
   recorder.watch(status->slotInfo, [this](const std::string& slice) {
     events.push_back(Qel::format("{} {}", slice, status->slotInfo.get(slice)));
