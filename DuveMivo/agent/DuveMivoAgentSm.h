@@ -166,7 +166,6 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapAggSm();
   void startTapShowHelper();
 
-  void startMirrorDestinations();
   void startMirrorOnDrop();
   void startMirroringMcast();
 

@@ -3,14 +3,15 @@
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/chip/DuveMivoCmdRingSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/mirroring/MirrorDestPortSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringSm.h"
 #include "DuveMivo/mirroring/MirroringSmHelper.h"
 #include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
 #include "platform/framework/Trace.h"
 
-// The wiring of mirroring: the TX mirroring resources, the resource manager, and the generic machine with its chip
-// hooks.
+// The wiring of mirroring: the TX mirroring resources, the resource manager, and the machines that the mirroring flag
+// gates (the generic machine with its chip hooks, and the mirror destinations).
 
 QEL_TRACE_FACILITY("DuveMivo");
 
@@ -75,6 +76,15 @@ void DuveMivoAgentSm::startMirroring() {
           .exemEmTableWriter = exemEmTableWriter(),
           .tapAggCliConfig = mounts_->tapAggMounts.tapAggCliConfig,
       }));
+  mirrorDestPortSmIs(MirrorDestPortSm::Inputs{
+      .mirrorDstIntfDir = mirroring.mirrorDstIntfDir,
+      .duveLagStatus = mounts_->duveLagStatus,
+      .mirroringHwConfig = mirroring.mirroringHwConfig,
+      .mirroringStatus = mirroring.mirroringStatus,
+      .fwdCodePortProfileList = fwdCodePortProfileList(),
+      .duveStatus = in_.duveSystemStatus,
+  });
+  // The GRE payload type's machine, once built, comes here: last of the machines that the mirroring flag gates.
 }
 
 }  // namespace Hardware::Duve::Mivo

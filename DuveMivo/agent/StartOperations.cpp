@@ -51,7 +51,6 @@ void DuveMivoAgentSm::startOperations() {
     // 11.21 and 11.22: the ordered-table interface and the runnability gate, with accelerated sFlow.
     startPinfoLlr();
     startMirroring();
-    startMirrorDestinations();
     startEgressPortProfiles();
     startTapQueryHelper();
     startMvGreEsem();

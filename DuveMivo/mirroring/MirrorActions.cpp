@@ -92,6 +92,13 @@ void MirroringResourceMgrSm::doSetRxSampleRate(const Pelto::String& name, U32 rx
 void MirroringResourceMgrSm::programActionCmdMirrorInfo(SnifProfile profile) {
   TRACE(8, "MirroringResourceMgrSm::programActionCmdMirrorInfo: mirrorProfile:{}", profile);
   const ActionCmdMirrorInfo action = getActionCmdMirrorOrDrop(profile);
+  writeActionCmd(action);
+  if (const auto gre = txGreSession_.find(profile); gre != txGreSession_.end()) {
+    programTxGreSession(action, SnifProfile(profile.value() + txGreProfileOffset), gre->second);
+  }
+}
+
+void MirroringResourceMgrSm::writeActionCmd(const ActionCmdMirrorInfo& action) {
   for (const auto& [name, fap] : in_.duveStatus->fapId) {
     if (!fapHasCoprocessor(fap)) {
       continue;
@@ -102,9 +109,6 @@ void MirroringResourceMgrSm::programActionCmdMirrorInfo(SnifProfile profile) {
                           .snifSysHeaderInfoTable = mirrorSnifSysHeaderInfoTable_,
                           .txGreSessions = recycleAppendFtmhProfiles(fap)}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig(), Fapmask::of(fap.value()));
-  }
-  if (const auto gre = txGreSession_.find(profile); gre != txGreSession_.end()) {
-    programTxGreSession(action, SnifProfile(profile.value() + txGreProfileOffset), gre->second);
   }
 }
 

@@ -126,6 +126,8 @@ bool MirroringResourceMgrSm::createMirror(const Pelto::String& name, int profile
   setMirrorDestination(static_cast<U8>(profile), destIntf, destination, outlif);
   TRACE(4, "MirroringResourceMgrSm::doCreateMirror session: {} profile: {} destination: {} tunnelId: {}", name, profile,
         destination.destination(), tunnelId);
+  ZTRACE(4, "MirrorActionCmd  actionId:{} destId:{} destTypeName:{} tunnelId {}", profile, destination.destination(),
+         destination.idType() == DestinationId::idTypeSnoopSysPort ? "SysPort" : "Lag", tunnelId);
   if (!cpu) {
     disableFilter(destIntf, static_cast<U32>(profile), 1);
   }

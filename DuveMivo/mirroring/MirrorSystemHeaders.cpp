@@ -1,5 +1,4 @@
 #include "DuveMivo/chip/ActionCmdConfig.h"
-#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/MivoStatus.h"
@@ -97,17 +96,7 @@ void MirroringResourceMgrSm::disableMirrorSystemHeader(U8 profile) {
   TRACE(8, "MirroringResourceMgrSm::disableMirrorSystemHeader globalId:{}", profile);
   ActionCmdMirrorInfo action;
   action.mirrorProfile = SnifProfile(profile);
-  for (const auto& [name, fap] : in_.duveStatus->fapId) {
-    if (!fapHasCoprocessor(fap)) {
-      continue;
-    }
-    ActionCmdMirrorConfig{.duveStatus = in_.duveStatus,
-                          .actionCmdMirrorInfo = action,
-                          .snifActionTable = mirrorSnifActionTable_,
-                          .snifSysHeaderInfoTable = mirrorSnifSysHeaderInfoTable_,
-                          .txGreSessions = recycleAppendFtmhProfiles(fap)}
-        .writeHw(in_.cmdRingHelper->writeCmdRingConfig(), SchanAccel::Fapmask::of(fap.value()));
-  }
+  writeActionCmd(action);
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -30,46 +30,16 @@ void MirroringResourceMgrSm::watchInputs() {
     watch(in_.attachedCoprocessor->fapmask, &MirroringResourceMgrSm::handleCoprocessor);
   }
   if (in_.mirroringStatus) {
-    using Reactors = Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus>;
-    const auto watchStatus = [this](Qel::Reactor& reactor, const Reactors::Entry& status) {
-      reactor.watch(status->multiDestActive,
-                    [this, name = status->name()] { handleHeaderRemovalMultiDestSession(name); });
-    };
-    sessionStatus_ = std::make_shared<Reactors>(*this);
-    sessionStatus_->track(in_.mirroringStatus->sessionStatus,
-                          {.create =
-                               [watchStatus](const Pelto::String&, const Reactors::Entry& status) {
-                                 auto reactor = std::make_shared<Qel::Reactor>();
-                                 watchStatus(*reactor, status);
-                                 return reactor;
-                               },
-                           .repoint =
-                               [this, watchStatus](Qel::Reactor& reactor, const Reactors::Entry& status) {
-                                 reactor.unwatchAll();
-                                 watchStatus(reactor, status);
-                                 handleHeaderRemovalMultiDestSession(status->name());
-                               }});
+    sessionStatus_ =
+        Qel::trackAttribute(*this, in_.mirroringStatus->sessionStatus, &Mirroring::SessionStatus::multiDestActive,
+                            [this](const Pelto::String& name) { handleHeaderRemovalMultiDestSession(name); });
   }
   if (in_.txMirrorInfo) {
     // The session's GRE copy follows its TX sources; its information comes before the first of them.
     watch(in_.txMirrorInfo->txMirrorSessionInfo, &MirroringResourceMgrSm::txGreSessionUpdate);
-    using Reactors = Qel::ReactorPerEntry<Pelto::String, TxMirrorSessionInfo>;
-    const auto watchInfo = [this](Qel::Reactor& reactor, const Reactors::Entry& info) {
-      reactor.watch(info->txSrcIntf, [this, name = info->name()] { txGreSessionUpdate(name); });
-    };
-    txMirrorSessionInfo_ = std::make_shared<Reactors>(*this);
-    txMirrorSessionInfo_->track(in_.txMirrorInfo->txMirrorSessionInfo,
-                                {.create =
-                                     [watchInfo](const Pelto::String&, const Reactors::Entry& info) {
-                                       auto reactor = std::make_shared<Qel::Reactor>();
-                                       watchInfo(*reactor, info);
-                                       return reactor;
-                                     },
-                                 .repoint =
-                                     [watchInfo](Qel::Reactor& reactor, const Reactors::Entry& info) {
-                                       reactor.unwatchAll();
-                                       watchInfo(reactor, info);
-                                     }});
+    txMirrorSessionInfo_ =
+        Qel::trackAttribute(*this, in_.txMirrorInfo->txMirrorSessionInfo, &TxMirrorSessionInfo::txSrcIntf,
+                            [this](const Pelto::String& name) { txGreSessionUpdate(name); });
   }
 }
 

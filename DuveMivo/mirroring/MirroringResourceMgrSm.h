@@ -180,7 +180,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Points a FAP's TX mirror profiles of the session's TX sources at their sniff profiles again.
   void rewriteTxProfileMapping(const TxMirrorSessionInfo* session);
   SystemPhyPortId recircSystemPhyPortId(const Pelto::String& name) const;
-  void writeRxPort(Vorin::IntfId intf);
+  /// Writes one action command on every FAP whose coprocessor is attached, in the order of the FAPs' names.
+  void writeActionCmd(const ActionCmdMirrorInfo& action);
 
   const Inputs in_;
   Pelto::Ptr<MirrorSnifActionHwTable> mirrorSnifActionTable_;
@@ -191,9 +192,11 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   Pelto::Ptr<Qel::Reactor> mirrorActionsReactor_;
   std::map<Vorin::IntfId, RxPortMirrorInfo> rxWriteReq_;
   std::map<Vorin::IntfId, TxPortMirrorInfo> txWriteReq_;
-  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus>> sessionStatus_;
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus, Qel::KeyedReactor<Pelto::String>>>
+      sessionStatus_;
   std::map<SnifProfile, Pelto::String> txGreSession_;
-  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, TxMirrorSessionInfo>> txMirrorSessionInfo_;
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, TxMirrorSessionInfo, Qel::KeyedReactor<Pelto::String>>>
+      txMirrorSessionInfo_;
   bool initialized_ = false;
 };
 

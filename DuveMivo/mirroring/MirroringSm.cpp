@@ -43,33 +43,17 @@ void MirroringSm::mivoStatusIs(const Pelto::Ptr<const MivoStatus>& status) {
   }
   mivoStatus_ = status;
   mivoStatusWatcher_.reset();
+  watcherEntries_.reset();
   if (!status) {
     return;
   }
   auto watcher = std::make_shared<Qel::Reactor>();
   watcher->follow(*this);
-  using Watchers = Qel::ReactorPerEntry<S32, MirrorMultiDestination>;
-  auto multiDest = std::make_shared<Watchers>(*watcher);
-  const auto watchEntry = [this](Qel::Reactor& reactor, S32 id, const Watchers::Entry& entry) {
-    reactor.watch(entry->destination, [this, id] { handleMcastDestination(id); });
-  };
-  multiDest->track(status->mirrorMultiDestinationMap,
-                   {.create =
-                        [watchEntry](S32 id, const Watchers::Entry& entry) {
-                          auto reactor = std::make_shared<Qel::Reactor>();
-                          watchEntry(*reactor, id, entry);
-                          return reactor;
-                        },
-                    .repoint =
-                        [this, watchEntry](Qel::Reactor& reactor, const Watchers::Entry& entry) {
-                          const S32 id = std::stoi(entry->name());
-                          reactor.unwatchAll();
-                          watchEntry(reactor, id, entry);
-                          handleMcastDestination(id);
-                        },
-                    .retire = [this](S32 id, Qel::Reactor&) { handleMcastDestination(id); }});
+  // A group that goes is reported once more, so that the trap no longer forwards to it.
+  watcherEntries_ = Qel::trackAttribute(
+      *watcher, status->mirrorMultiDestinationMap, &MirrorMultiDestination::destination,
+      [this](S32 id) { handleMcastDestination(id); }, true);
   watcher->watch(status->mirrorRecircPortMap, [this](const Pelto::String& name) { handleRecircPort(name); });
-  watcherEntries_ = multiDest;
   mivoStatusWatcher_ = watcher;
 }
 

@@ -61,54 +61,26 @@ RecircPortKey keyFromRequestName(const Pelto::String& name) {
 
 }  // namespace
 
-/// Follows one grant of one client: each change of its `version` is handled, and so is a new grant in its place. A
-/// grant that is there when the reactor starts waits for its first change, or for a full reconciliation.
-class EgressSflowSm::GrantReactor : public Qel::Reactor {
- public:
-  GrantReactor(EgressSflowSm& sm, Pelto::String client, Pelto::String name)
-      : sm_(sm), client_(std::move(client)), name_(std::move(name)) {}
-
-  void grantIs(const Pelto::Ptr<const Grant>& grant) {
-    unwatchAll();
-    grant_ = grant;
-    watch(grant_->version, &GrantReactor::handleVersion);
-  }
-
-  void handleVersion() {
-    const Pelto::Ptr<const Grant> grant = grant_;
-    sm_.handleRecircPortGrantVersion(client_, name_, *grant);
-  }
-
- private:
-  EgressSflowSm& sm_;
-  const Pelto::String client_;
-  const Pelto::String name_;
-  Pelto::Ptr<const Grant> grant_;
-};
-
-/// Keeps a grant reactor for each grant of one client. A grant that goes is handled as removed, for the client
-/// "egressSflow" alone: the other clients name their requests as they like.
+/// Follows the grants of one client. A grant's handler runs at each change of its `version`, and for a grant that
+/// replaces another, but not for one that is there already when the reactor starts: that one waits for its first
+/// change, or for a full reconciliation. A grant that goes is handled as removed, for the client "egressSflow" alone:
+/// the other clients name their requests as they like.
 class EgressSflowSm::GrantDirReactor : public Qel::Reactor {
  public:
-  using Grants = Qel::ReactorPerEntry<Pelto::String, Grant, GrantReactor>;
-
   GrantDirReactor(EgressSflowSm& sm, Pelto::String client) : sm_(sm), client_(std::move(client)) {}
 
   void grantDirIs(const Pelto::Ptr<const GrantDir>& dir) {
     dir_ = dir;
-    grants_ = std::make_shared<Grants>(*this);
-    grants_->track(dir_->grant, {.create =
-                                     [this](const Pelto::String& name, const Grants::Entry& grant) {
-                                       auto reactor = std::make_shared<GrantReactor>(sm_, client_, name);
-                                       reactor->grantIs(grant);
-                                       return reactor;
-                                     },
-                                 .repoint =
-                                     [](GrantReactor& reactor, const Grants::Entry& grant) {
-                                       reactor.grantIs(grant);
-                                       reactor.handleVersion();
-                                     },
-                                 .retire = [this](const Pelto::String& name, GrantReactor&) { removed(name); }});
+    grants_ = Qel::trackAttribute(
+        *this, dir_->grant, &Grant::version,
+        [this](const Pelto::String& name) {
+          if (const auto grant = dir_->grant(name)) {
+            sm_.handleRecircPortGrantVersion(client_, name, *grant);
+          } else {
+            removed(name);
+          }
+        },
+        true);
   }
 
   /// Its directory has gone, and with it every grant.
@@ -132,7 +104,7 @@ class EgressSflowSm::GrantDirReactor : public Qel::Reactor {
   EgressSflowSm& sm_;
   const Pelto::String client_;
   Pelto::Ptr<const GrantDir> dir_;
-  Pelto::Ptr<Grants> grants_;
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Grant, Qel::KeyedReactor<Pelto::String>>> grants_;
 };
 
 EgressSflowSm::EgressSflowSm(const Inputs& inputs, EgressInputs egressInputs)

@@ -65,7 +65,6 @@ class EgressSflowSm final : public SflowBaseSm {
   void handlePortMapVersion();
 
  private:
-  class GrantReactor;
   class GrantDirReactor;
   using GrantDirs = Qel::ReactorPerEntry<Pelto::String, Recirculation::GrantDir, GrantDirReactor>;
 
