@@ -323,14 +323,16 @@ void EgressSflowSm::handleTxMirrorIntf(IntfId intf) {
 }
 
 // Only the requests of a FAP that has left go: the entries stay until the service takes the grants away.
+// Every request of a FAP that has left goes, also of a core that holds no port yet; the entries stay until the
+// service takes the grants away.
 void EgressSflowSm::handleActiveFapId(FapId fap) {
   TRACE(8, "EgressSflowSm::handleActiveFapId");
   if (smcd().activeFapIdHas(fap)) {
     return;
   }
-  for (const Pelto::String& name : in_.recircPortRequest->request.keys()) {
-    if (fapIdFromRequestName(name) == static_cast<int>(fap.value())) {
-      const RecircPortKey key = keyFromRequestName(name);
+  for (U16 core = 0; core <= duveStatus().numCores(fap); ++core) {
+    const RecircPortKey key{fap, core};
+    if (in_.recircPortRequest->requestHas(requestName(key))) {
       TRACE(8, "EgressSflowSm::handleActiveFapId deleting key: {}", key);
       requestRecircPort(key, false);
     }
@@ -364,14 +366,7 @@ void EgressSflowSm::programHwTables(IntfId intf, bool enable) {
   BOTH_TRACE(1, "interface: {}, enabled: {}", intf, enable);
   programIreCtxMap(intf, enable);
   programSflowTxPortConfig(intf, enable);
-  if (in_.sflowIntfStatus) {
-    in_.sflowIntfStatus->egressActiveSubIntfMemberDel(intf);
-    if (enable) {
-      in_.sflowIntfStatus->egressActiveIntfIdIs(intf);
-    } else {
-      in_.sflowIntfStatus->egressActiveIntfIdDel(intf);
-    }
-  }
+  activeIs(intf, false, enable);
 }
 
 // The sub-interfaces are sampled by their own profiles, so the port's own goes back to 7.
@@ -379,13 +374,20 @@ void EgressSflowSm::programSubIntfHwTables(IntfId intf, bool enable) {
   BOTH_TRACE(1, "interface: {}, enabled: {}", intf, enable);
   programIreCtxMap(intf, enable);
   programSflowTxPortConfig(intf, false);
-  if (in_.sflowIntfStatus) {
-    in_.sflowIntfStatus->egressActiveIntfIdDel(intf);
-    if (enable) {
-      in_.sflowIntfStatus->egressActiveSubIntfMemberIs(intf);
-    } else {
-      in_.sflowIntfStatus->egressActiveSubIntfMemberDel(intf);
-    }
+  activeIs(intf, true, enable);
+}
+
+void EgressSflowSm::activeIs(IntfId intf, bool perSubIntf, bool enable) {
+  if (!in_.sflowIntfStatus) {
+    return;
+  }
+  SflowIntfStatus& status = *in_.sflowIntfStatus;
+  auto& active = perSubIntf ? status.egressActiveSubIntfMember : status.egressActiveIntfId;
+  (perSubIntf ? status.egressActiveIntfId : status.egressActiveSubIntfMember).del(intf);
+  if (enable) {
+    active.is(intf);
+  } else {
+    active.del(intf);
   }
 }
 

@@ -89,6 +89,8 @@ class EgressSflowSm final : public SflowBaseSm {
   // The programming of ports and recirculation ports.
   void programHwTables(Vorin::IntfId intf, bool enable);
   void programSubIntfHwTables(Vorin::IntfId intf, bool enable);
+  /// The port leaves the other active set, and joins the set of its kind of sampling or leaves it.
+  void activeIs(Vorin::IntfId intf, bool perSubIntf, bool enable);
   void programIreCtxMap(Vorin::IntfId intf, bool enable);
   void programSflowTxPortConfig(Vorin::IntfId intf, bool enable);
   void updatePinfoLlr(Vorin::IntfId recircIntf, RecircPortKey key, bool enable);
