@@ -221,8 +221,6 @@ void Chassis::portsIs(FapId fap, const std::vector<Vorin::IntfId>& ports) {
       leaving.push_back(place->second);
     }
   }
-  // The recirculation pool, published after the front-panel ports, goes before them.
-  std::ranges::stable_partition(leaving, [this](Vorin::IntfId intf) { return recircPorts_.contains(intf); });
   for (const Vorin::IntfId intf : leaving) {
     withdrawPort(intf);
   }
