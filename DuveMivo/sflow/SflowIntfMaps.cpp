@@ -10,6 +10,14 @@ QEL_DEFINE(IntfToIntfSet);
 QEL_DEFINE(SflowAccelLagIntfMapping);
 QEL_DEFINE(PinfoLlrConfig);
 
+const char* enumName(EgressSflowType type) {
+  switch (type) {
+    case egressSflowPerPort: return "egressSflowPerPort";
+    case egressSflowPerSubIntf: return "egressSflowPerSubIntf";
+  }
+  return "egressSflowTypeUnknown";
+}
+
 void IntfToIntfSet::memberDel(Vorin::IntfId intf, Vorin::IntfId member) {
   if (const auto entry = intfMembers(intf)) {
     entry->intfDel(member);

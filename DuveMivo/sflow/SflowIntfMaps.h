@@ -34,6 +34,9 @@ enum EgressSflowType : U8 {
   egressSflowPerSubIntf = 1,
 };
 
+/// Traces name the kind.
+const char* enumName(EgressSflowType type);
+
 struct EgressSflowTypeConfig : Qel::Entity {
   QEL_ENTITY(EgressSflowTypeConfig);
   QEL_MAP(Vorin::IntfId, EgressSflowType, sflowType);
