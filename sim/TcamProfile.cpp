@@ -19,6 +19,35 @@ constexpr ActionWidth tapPortActions[] = {
     {actionTailEditing, 3},  {actionCounter, 16}, {actionStatIdProfile, 16}, {actionMvGrePortId, 16},
 };
 
+struct QualifierWidth {
+  TcamQualifier qualifier;
+  U8 width;
+};
+
+/// They lie in this order from the key's first bit, as far as there is room.
+constexpr QualifierWidth ip4PostcardQualifiers[] = {
+    {qualifierIp4Src, 32},         {qualifierIp4Dst, 32},
+    {qualifierIp4Protocol, 8},     {qualifierIp4NonHeadFragment, 1},
+    {qualifierTcpControlFlags, 4}, {qualifierL4SrcPort, 16},
+    {qualifierL4DstPort, 16},      {qualifierTcpChecksum, 16},
+    {qualifierUdpChecksum, 16},    {qualifierIp4Identification, 16},
+    {qualifierVxlanMarker, 1},     {qualifierIp4AclLabel, 8},
+};
+
+/// A 320-bit key cannot hold both addresses whole: it leaves out their lowest 32 bits.
+constexpr QualifierWidth ip6PostcardQualifiers[] = {
+    {qualifierIp6SrcBits127To96, 32}, {qualifierIp6SrcBits95To64, 32}, {qualifierIp6SrcBits63To32, 32},
+    {qualifierIp6DstBits127To96, 32}, {qualifierIp6DstBits95To64, 32}, {qualifierIp6DstBits63To32, 32},
+    {qualifierIp6Protocol, 8},        {qualifierTcpControlFlags, 4},   {qualifierL4SrcPort, 16},
+    {qualifierL4DstPort, 16},         {qualifierTcpChecksum, 16},      {qualifierUdpChecksum, 16},
+    {qualifierIp4Identification, 16}, {qualifierVxlanMarker, 1},       {qualifierIp6AclLabel, 8},
+};
+
+constexpr ActionWidth postcardActions[] = {
+    {actionSnoopCode, 8},   {actionSnoopQualifier, 12}, {actionSnoopStrength, 1},
+    {actionSnoopEnable, 1}, {actionPostcardEncap, 2},   {actionSflowSample, 1},
+};
+
 constexpr U8 tapPortPrefixLen = 4;
 constexpr U8 tapPortPrefixBits = 0b1010;
 constexpr U8 fapPortBits = 8;
@@ -58,6 +87,34 @@ Pelto::Ptr<TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs) {
       info->offsetIs(offset);
       info->widthIs(width);
     }
+    offset += width + 1;
+  }
+  return dbInfo;
+}
+
+Pelto::Ptr<TcamDbInfo> postcardDbInfo(const TcamKnobs& knobs, Database dbType) {
+  using namespace Hardware::Duve;
+  const std::span<const QualifierWidth> qualifiers = dbType == dbIp6PostcardPolicy
+                                                         ? std::span<const QualifierWidth>(ip6PostcardQualifiers)
+                                                         : std::span<const QualifierWidth>(ip4PostcardQualifiers);
+  const auto missing = knobs.postcardDb.get(dbType).value_or(PostcardDbKnobs{}).missingQualifier;
+  auto dbInfo = std::make_shared<TcamDbInfo>();
+  dbInfo->dbTypeIs(dbType);
+  dbInfo->keySizeIs(dbKeySize320);
+  U16 keyOffset = 0;
+  for (const auto [qualifier, width] : qualifiers) {
+    if (!missing.contains(qualifier)) {
+      const auto info = dbInfo->qualifierIs(qualifier);
+      info->keyOffsetIs(keyOffset);
+      info->numberOfCopyBitsIs(width);
+      keyOffset += width;
+    }
+  }
+  U8 offset = 0;
+  for (const auto [action, width] : postcardActions) {
+    const auto info = dbInfo->actionIs(action);
+    info->offsetIs(offset);
+    info->widthIs(width);
     offset += width + 1;
   }
   return dbInfo;

@@ -14,12 +14,27 @@ struct TcamKeyWidth {
   bool operator==(const TcamKeyWidth&) const = default;
 };
 
+/// How the profile holds one postcard database.
+struct PostcardDbKnobs {
+  /// The FAPs whose slice's profile has the database; all of them when it is not given. FAPs of a slot share one.
+  std::optional<std::set<Pelto::String>> fap;
+  /// The qualifiers that its key leaves out.
+  std::set<VazaVivo::TcamQualifier> missingQualifier;
+
+  QEL_FIELDS(fap, missingQualifier);
+  bool operator==(const PostcardDbKnobs&) const = default;
+};
+
 /// `sim/tcamService`. Its `capacity` counts the banks of each TCAM; the rest is the TCAM profile.
 struct TcamKnobs : ServiceKnobs {
   QEL_ENTITY(TcamKnobs, ServiceKnobs);
   /// Whether the tap-port database can set an outlif, without which even a single tool port needs a multicast group.
   QEL_ATTR(bool, outlifAction, true);
   QEL_ATTR(TcamKeyWidth, keySize);
+  /// The two postcard databases, 99 and 157, as far as they differ from the full profile.
+  QEL_MAP(VazaVivo::Database, PostcardDbKnobs, postcardDb);
+  /// The FAPs whose database status is not valid.
+  QEL_SET(Pelto::String, dbInvalid);
   /// The in-LIF features of the profile.
   QEL_ATTR(std::vector<U8>, inLifFeature,
            std::vector<U8>{VazaVivo::lifSflowFilteredSampling, VazaVivo::lifSflowSubIntfSampling});
@@ -27,5 +42,8 @@ struct TcamKnobs : ServiceKnobs {
 
 /// The tap-port database as the knobs ask for it.
 Pelto::Ptr<VazaVivo::TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs);
+
+/// A postcard database, 99 or 157, as the knobs ask for it.
+Pelto::Ptr<VazaVivo::TcamDbInfo> postcardDbInfo(const TcamKnobs& knobs, VazaVivo::Database dbType);
 
 }  // namespace Sim

@@ -39,6 +39,13 @@ TcamService::TcamService(Switch& sw)
   watch(chips_.present, &TcamService::handleChip);
   watch(knobs_->outlifAction, &TcamService::handleProfileKnob);
   watch(knobs_->keySize, &TcamService::handleProfileKnob);
+  watch(knobs_->postcardDb, &TcamService::handlePostcardKnob);
+  watch(knobs_->dbInvalid, &TcamService::handleDbInvalidKnob);
+  watch(duveStatus_->fapName, [this] {
+    for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+      programPostcardDbs(slice, *profile);
+    }
+  });
   watch(knobs_->inLifFeature, &TcamService::handleInLifFeatureKnob);
   watch(knobs_->fail, &TcamService::answerUnsatisfiedAgain);
   watch(knobs_->capacity, &TcamService::answerUnsatisfiedAgain);
@@ -81,9 +88,43 @@ void TcamService::handleSlot(Fru::SlotId slot) {
   if (slice && !profiles_->tcamDbStatusDirHas(*slice)) {
     const auto profile = profiles_->tcamDbStatusDirIs(*slice);
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+    programPostcardDbs(*slice, *profile);
     profile->inLifFeature.assign(inLifFeatures(*knobs_));
     profile->readyIs(true);
   }
+}
+
+void TcamService::programPostcardDbs(const Pelto::String& slice, TcamDbStatusDir& profile) const {
+  for (const Database dbType : {dbIp4PostcardPolicy, dbIp6PostcardPolicy}) {
+    const auto faps = knobs_->postcardDb.get(dbType).value_or(PostcardDbKnobs{}).fap;
+    const bool listed = !faps || std::ranges::any_of(*faps, [&](const Pelto::String& name) {
+      const auto fap = duveStatus_->fapId.get(name);
+      return fap && fapIdToSliceId(*fap, *duveStatus_) == slice;
+    });
+    listed ? profile.dbInfoIs(dbType, postcardDbInfo(*knobs_, dbType)) : void(profile.dbInfoDel(dbType));
+  }
+  for (const auto& [fap, name] : duveStatus_->fapName) {
+    if (fapIdToSliceId(fap, *duveStatus_) == slice) {
+      knobs_->dbInvalidHas(name) ? profile.invalidFapIs(fap) : void(profile.invalidFapDel(fap));
+    }
+  }
+}
+
+// No postcard entry of the old layout stays in a chip.
+void TcamService::handlePostcardKnob() {
+  for (const Key& key : grants_->grant.keys()) {
+    if (key.dbType == dbIp4PostcardPolicy || key.dbType == dbIp6PostcardPolicy) {
+      takeBack(key);
+    }
+  }
+  handleDbInvalidKnob();
+}
+
+void TcamService::handleDbInvalidKnob() {
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    programPostcardDbs(slice, *profile);
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
 }
 
 // No entry of the old layout stays in a chip.

@@ -29,6 +29,10 @@ class TcamService : public Service {
 
   void handleSlot(Fru::SlotId slot);
   void handleProfileKnob();
+  void handlePostcardKnob();
+  void handleDbInvalidKnob();
+  /// Gives the slice's profile the postcard databases that the knobs list for its FAPs.
+  void programPostcardDbs(const Pelto::String& slice, VazaVivo::TcamDbStatusDir& profile) const;
   void handleInLifFeatureKnob();
   void handleChip(Hardware::Duve::FapId fap);
 

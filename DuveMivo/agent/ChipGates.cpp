@@ -15,6 +15,7 @@ ChipGates ChipGates::of(const Status& duveStatus) {
       .commandRing = mode == fapTypeJericho || mode == fapTypeJericho2 || hasJericho2 || hasJericho3,
       .tapStreams = mode == fapTypeJericho2 || hasJericho3,
       .tapAggSm = mode == fapTypeJericho || (inSimulation() && mode == fapTypeUnknown),
+      .postcard = mode == fapTypeJericho || mode == fapTypeJericho2,
   };
 }
 

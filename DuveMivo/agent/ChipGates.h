@@ -22,6 +22,8 @@ struct ChipGates {
   bool tapStreams = false;
   /// TAP aggregation by `TapAggSm`: in mode Jericho, or in a simulation that has no mode yet.
   bool tapAggSm = false;
+  /// Postcard telemetry: in mode Jericho or Jericho2.
+  bool postcard = false;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -15,6 +15,10 @@ namespace Veldra { class VeldraChunk; class VeldraManager; }
 namespace Hardware::Duve::CsdHelper { class ScsdHelperSm; }
 // clang-format on
 
+namespace NoxPostcardTelemetry {
+struct PostcardTelemetryRulesClientSmConfig;
+struct PostcardTelemetryRulesClientSmStatus;
+}  // namespace NoxPostcardTelemetry
 namespace Sflow {
 struct HwConfig;
 }
@@ -48,9 +52,11 @@ class DuveMivoCmdRingHelper;
 class DuveMivoCmdRingSm;
 class DuveMivoCommonData;
 class DuveMivoMcastSm;
+class DuvePostcardPolicyAclHelper;
+class DuvePostcardPolicyClientSm;
+class EgressPortProfileSm;
 class EgressSflowIntfTypeSm;
 class EgressSflowSm;
-class EgressPortProfileSm;
 class ExemEmTableWriter;
 class MirrorDestPortSm;
 class MirroringMcastSm;
@@ -165,6 +171,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapTimestamping();
   void startTapAggSm();
   void startTapShowHelper();
+  void startPostcard();
 
   void startMirrorOnDrop();
   void startMirroringMcast();
@@ -257,6 +264,11 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(TapAggSm, tapAggSm);
   QEL_SLOT(TapAggShowHelper, tapAggShowHelper);
   QEL_SLOT(MirroringMcastSm, mirroringMcastSm);
+
+  QEL_SLOT(NoxPostcardTelemetry::PostcardTelemetryRulesClientSmConfig, postcardClientConfig);
+  QEL_SLOT(NoxPostcardTelemetry::PostcardTelemetryRulesClientSmStatus, postcardClientStatus);
+  QEL_SLOT(DuvePostcardPolicyAclHelper, postcardPolicyAclHelper);
+  QEL_SLOT(DuvePostcardPolicyClientSm, postcardClientSm);
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -1,10 +1,12 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringSm.h"
 #include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
+#include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/sflow/EgressSflowSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
@@ -32,6 +34,11 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
+  // The postcard client finds the TCAMs of the new port map registered.
+  if (const auto postcard = postcardClientSm()) {
+    tcamDbManagerSm()->insertFapTcams(*postcard->fapRevMajorList());
+    postcard->handlePortMapVersion();
+  }
   egressSflowSm.ifFilled(&EgressSflowSm::handlePortMapVersion);
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
@@ -48,6 +55,7 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
   txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::handleFapChange, fap, present);
+  postcardClientSm.ifFilled(&DuvePostcardPolicyClientSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handleFapChange, fap, present);
 }

@@ -249,6 +249,10 @@ Pelto::Ptr<const AgentMounts> fetchMounts(const AgentBase::CAgent& agent, const 
     deliver(row.path, row.target);
     deliver(row.path, row.secondTarget);
   }
+  mounts->postcardMounts.aclConfig = std::make_shared<Acl::Config>("postcardAclConfig");
+  for (const Acl::AclType aclType : {Acl::aclTypeIpv4, Acl::aclTypeIpv6}) {
+    mounts->postcardMounts.aclConfig->configIs(aclType);
+  }
   return mounts;
 }
 

@@ -73,6 +73,9 @@ void DuveMivoAgentSm::startOperations() {
   }
   startTapShowHelper();
   startMirroringMcast();
+  if (gates.postcard) {
+    startPostcard();
+  }
 }
 
 void DuveMivoAgentSm::startCommonData() {

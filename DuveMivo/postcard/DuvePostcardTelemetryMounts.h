@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/entities/Acl.h"
 #include "platform/entities/Classification.h"
 #include "platform/entities/Ip.h"
 #include "platform/entities/Ipkgv.h"
@@ -14,6 +15,8 @@ namespace Hardware::Duve::Mivo {
 
 /// The mounted entities of postcard telemetry.
 struct DuvePostcardTelemetryMounts {
+  /// Made in the second phase of start-up, with the configurations of ACL types 0 and 1; not mounted.
+  Pelto::Ptr<Acl::Config> aclConfig;
   Pelto::Ptr<const PostcardTelemetry::HwCapability> postcardHwCapability;
   Pelto::Ptr<const PostcardTelemetry::PolicyConfig> postcardPolicyConfig;
   Pelto::Ptr<const Vxlan::VtiStatusDir> vtiStatusDir;
@@ -24,6 +27,8 @@ struct DuvePostcardTelemetryMounts {
   Pelto::Ptr<const Lag::Input::Config> lagInputConfig;
   Pelto::Ptr<const Ip::Status> ipStatus;
   Pelto::Ptr<const Ip6::Status> ip6Status;
+  /// Left empty: the policy client makes its own.
+  Pelto::Ptr<Classification::FieldSetConfig> fieldSetConfig;
   Pelto::Ptr<const Qel::Dir> routingVrfInfoStatus;
   Pelto::Ptr<const Qel::Dir> routing6VrfInfoStatus;
   Pelto::Ptr<const Qel::Dir> bgpConfig;

@@ -53,6 +53,10 @@ LocalCoreId systemTcamIdToLocalCoreId(const Status&, SystemTcamId tcam) {
   return tcam.valid() ? LocalCoreId(tcam % tcamIdsPerFap) : LocalCoreId();
 }
 
+Pelto::String fapTcamName(const Status& status, SystemTcamId tcam) {
+  return status.fapName(systemTcamIdToFapId(status, tcam));
+}
+
 Ruk::IdSet getAllValidTcamIds(const Status& status, const SchanAccel::Fapmask& fapmask) {
   Ruk::IdSet tcams;
   for (const FapId fap : fapmask.fapIds()) {

@@ -35,6 +35,8 @@ Pelto::String fapIdToSliceId(FapId fap, const Status& status);
 SystemTcamId getSystemTcamId(FapId fap, LocalCoreId core);
 FapId systemTcamIdToFapId(const Status& status, SystemTcamId tcam);
 LocalCoreId systemTcamIdToLocalCoreId(const Status& status, SystemTcamId tcam);
+/// The name of the TCAM's FAP, for messages.
+Pelto::String fapTcamName(const Status& status, SystemTcamId tcam);
 /// The TCAMs of those FAPs of the mask that are present.
 Ruk::IdSet getAllValidTcamIds(const Status& status, const SchanAccel::Fapmask& fapmask);
 

@@ -10,12 +10,21 @@ Pelto::Ptr<TcamDbStatusInterface> TcamDbStatusInterface::tcamDbStatusInterface()
 }
 
 Pelto::Ptr<const TcamDbInfo> TcamDbStatusInterface::getDbInfo(Database database, Hardware::Duve::FapId fap) const {
+  const auto profile = profileOf(fap);
+  return profile ? profile->dbInfo(database) : nullptr;
+}
+
+bool TcamDbStatusInterface::tcamDbStatusValidForFap(Hardware::Duve::FapId fap) const {
+  const auto profile = profileOf(fap);
+  return profile && profile->ready() && !profile->invalidFapHas(fap);
+}
+
+Pelto::Ptr<const TcamDbStatusDir> TcamDbStatusInterface::profileOf(Hardware::Duve::FapId fap) const {
   if (!hwDuveStatus() || !pmfInfo()) {
     return nullptr;
   }
   const auto slices = pmfInfo()->entity<TcamDbStatusDirBySlice>(tcamDbStatusName);
-  const auto profile = slices ? slices->tcamDbStatusDir(fapIdToSliceId(fap, *hwDuveStatus())) : nullptr;
-  return profile ? profile->dbInfo(database) : nullptr;
+  return slices ? slices->tcamDbStatusDir(fapIdToSliceId(fap, *hwDuveStatus())) : nullptr;
 }
 
 InLifData TcamDbStatusInterface::getInLifData(Hardware::Duve::SystemTcamId tcamId) const {

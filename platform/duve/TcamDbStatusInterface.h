@@ -31,8 +31,13 @@ class TcamDbStatusInterface : public Pelto::Node {
 
   /// Null if the FAP is unknown or its profile lacks the database, and until both attributes are set.
   Pelto::Ptr<const TcamDbInfo> getDbInfo(Database database, Hardware::Duve::FapId fap) const;
+  /// Whether the FAP's databases may be used: its slice's profile is programmed and holds the FAP's status as valid.
+  bool tcamDbStatusValidForFap(Hardware::Duve::FapId fap) const;
   /// Of the profile of the TCAM's slice; without features if the TCAM or its profile is unknown.
   InLifData getInLifData(Hardware::Duve::SystemTcamId tcamId) const;
+
+ private:
+  Pelto::Ptr<const TcamDbStatusDir> profileOf(Hardware::Duve::FapId fap) const;
 };
 
 }  // namespace VazaVivo

@@ -5,5 +5,6 @@
 namespace Classification {
 
 QEL_DEFINE(TcpUdpCheckSumOrIpId);
+QEL_DEFINE(FieldSetConfig);
 
 }  // namespace Classification

@@ -5,6 +5,7 @@
 namespace Hardware::Duve::Ipkgv {
 
 QEL_DEFINE(IpkgvClientConfig);
+QEL_DEFINE(IpkgvStatus);
 QEL_DEFINE(IpkgvClientStatus);
 
 }  // namespace Hardware::Duve::Ipkgv

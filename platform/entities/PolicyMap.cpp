@@ -24,6 +24,7 @@ QEL_DEFINE(SetIdentityTag);
 QEL_DEFINE(StripHeaderBytes);
 QEL_DEFINE(SetHeaderRemove);
 QEL_DEFINE(SetMacAddress);
+QEL_DEFINE(Sample);
 QEL_DEFINE(NamedActionSet);
 QEL_DEFINE(ActionSet);
 QEL_DEFINE(ClassAction);
@@ -31,6 +32,8 @@ QEL_DEFINE(PolicyMapSubConfig);
 QEL_DEFINE(PolicyMapConfig);
 QEL_DEFINE(PolicyMapTypeConfig);
 QEL_DEFINE(Config);
+QEL_DEFINE(ClassMapConfig);
+QEL_DEFINE(ClassMapTypeConfig);
 QEL_DEFINE(IntfConfig);
 
 Bridging::IdentityTuple ClassAction::identityTag(const NamedActionSet* set) const {

@@ -14,6 +14,8 @@ enum class ActionType : U8 {
   setHeaderRemove = 25,
   actionSet = 26,
   setMacAddress = 33,
+  /// Postcard telemetry: a postcard of the class's packets.
+  sample = 40,
 };
 
 enum class PolicyKind : U8 { unknown = 0, tapAggPolicyMap = 2, trafficPolicy = 3 };
@@ -61,6 +63,11 @@ struct SetMacAddress : Action {
   QEL_ATTR(Vorin::EthAddrTuple, macAddress);
 };
 
+struct Sample : Action {
+  QEL_ENTITY(Sample, Action);
+  static constexpr ActionType key = ActionType::sample;
+};
+
 /// A further copy of a class's frames. An action that it lacks is taken from the class.
 struct NamedActionSet : Qel::Entity {
   QEL_ENTITY(NamedActionSet);
@@ -78,6 +85,8 @@ struct ActionSet : Action {
 /// The actions of the class that it is named after.
 struct ClassAction : Qel::Entity {
   QEL_ENTITY(ClassAction);
+  /// Where the class stands among the policy's classes: the lowest first.
+  QEL_ATTR(U32, seq);
   QEL_ENTITIES(ActionType, Action, policyAction);
 
   /// Null if the class has no such action, or one of another kind stands under its key.
@@ -102,6 +111,8 @@ struct PolicyMapSubConfig : Qel::Entity {
 struct PolicyMapConfig : Qel::Entity {
   QEL_ENTITY(PolicyMapConfig);
   QEL_ATTR(PolicyKind, kind);
+  /// The address family of the packets that a policy of ACLs matches (`Acl::AclType`): 0 IPv4, 1 IPv6.
+  QEL_ATTR(U8, aclType);
   /// Null while the policy is being created.
   QEL_ATTR(Pelto::Ptr<PolicyMapSubConfig>, currCfg);
 };
@@ -119,6 +130,34 @@ struct Config : Qel::Entity {
   QEL_ENTITY(Config);
   /// Its readers look it up once, so it is never replaced.
   QEL_ATTR(Pelto::Ptr<PolicyMapTypeConfig>, pmapType, std::make_shared<PolicyMapTypeConfig>());
+};
+
+/// Layer-4 ports: those whose bits under `mask` are those of `port`.
+struct L4PortMatch {
+  U16 port = 0;
+  U16 mask = 0xFFFF;
+
+  QEL_FIELDS(port, mask);
+  bool operator==(const L4PortMatch&) const = default;
+};
+
+/// What the packets of a class match. A field that is not given matches any packet.
+struct ClassMapConfig : Qel::Entity {
+  QEL_ENTITY(ClassMapConfig);
+  QEL_ATTR(Vorin::IpGenPrefix, sourcePrefix);
+  QEL_ATTR(Vorin::IpGenPrefix, destinationPrefix);
+  /// 1 matches any protocol.
+  QEL_ATTR(U8, ipProtocol, 1);
+  QEL_ATTR(std::optional<L4PortMatch>, sourcePort);
+  QEL_ATTR(std::optional<L4PortMatch>, destinationPort);
+  /// In the layout of the flags byte of the TCP header.
+  QEL_ATTR(U8, tcpFlags);
+  QEL_ATTR(U8, tcpFlagsMask);
+};
+
+struct ClassMapTypeConfig : Qel::Entity {
+  QEL_ENTITY(ClassMapTypeConfig);
+  QEL_ENTITIES(Pelto::String, ClassMapConfig, cmap);
 };
 
 /// The policy of one kind that each interface is bound to.

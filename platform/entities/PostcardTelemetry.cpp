@@ -5,6 +5,7 @@
 namespace PostcardTelemetry {
 
 QEL_DEFINE(HwCapability);
+QEL_DEFINE(PostcardVxlanConfig);
 QEL_DEFINE(PolicyConfig);
 
 }  // namespace PostcardTelemetry

@@ -5,6 +5,7 @@
 namespace TrafficPolicy {
 
 QEL_DEFINE(TrafficPolicyConfig);
+QEL_DEFINE(PolicyStatus);
 QEL_DEFINE(Status);
 
 }  // namespace TrafficPolicy

@@ -23,4 +23,41 @@ Pelto::String enumName(Database database) {
   }
 }
 
+Pelto::String vazaVivoDbToNoxTcamFeature(Database database) {
+  switch (database) {
+    case dbIp4PostcardPolicy: return "IPv4 postcard telemetry";
+    case dbIp6PostcardPolicy: return "IPv6 postcard telemetry";
+    default: return enumName(database);
+  }
+}
+
+Pelto::String stringValue(TcamQualifier qualifier) {
+  switch (qualifier) {
+    case qualifierL4DstPort: return "L4 destination port";
+    case qualifierIp4Dst: return "IPv4 destination address";
+    case qualifierIp4Protocol: return "IPv4 protocol";
+    case qualifierIp4Src: return "IPv4 source address";
+    case qualifierL4SrcPort: return "L4 source port";
+    case qualifierIp6DstBits95To64: return "IPv6 destination address bits 95-64";
+    case qualifierIp6DstBits127To96: return "IPv6 destination address bits 127-96";
+    case qualifierIp6DstBits31To0: return "IPv6 destination address bits 31-0";
+    case qualifierIp6DstBits63To32: return "IPv6 destination address bits 63-32";
+    case qualifierIp6Protocol: return "IPv6 next header";
+    case qualifierIp6SrcBits95To64: return "IPv6 source address bits 95-64";
+    case qualifierIp6SrcBits127To96: return "IPv6 source address bits 127-96";
+    case qualifierIp6SrcBits31To0: return "IPv6 source address bits 31-0";
+    case qualifierIp6SrcBits63To32: return "IPv6 source address bits 63-32";
+    case qualifierInPort: return "in port";
+    case qualifierIp4NonHeadFragment: return "IPv4 non-head fragment";
+    case qualifierIp4Identification: return "IPv4 identification";
+    case qualifierTcpChecksum: return "TCP checksum";
+    case qualifierUdpChecksum: return "UDP checksum";
+    case qualifierIp4AclLabel: return "IPv4 ACL label";
+    case qualifierIp6AclLabel: return "IPv6 ACL label";
+    case qualifierVxlanMarker: return "VXLAN marker";
+    case qualifierTcpControlFlags: return "TCP control flags";
+    default: return std::to_string(qualifier);
+  }
+}
+
 }  // namespace VazaVivo

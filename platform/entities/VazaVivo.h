@@ -27,6 +27,9 @@ enum DbKeySize : U8 { dbKeySize160 = 2, dbKeySize320 = 3 };
 /// A 320-bit entry lies at one offset of two consecutive banks; any other key fits one bank.
 constexpr U8 banksPerEntry(DbKeySize keySize) { return keySize == dbKeySize320 ? 2 : 1; }
 
+/// The name of the feature that a database serves, for messages.
+Pelto::String vazaVivoDbToNoxTcamFeature(Database database);
+
 /// A feature that the TCAM applies by in-LIF, if the slice's profile has it.
 enum InLifFeatureType : U8 {
   lifFeatureNone = 0,
@@ -35,16 +38,52 @@ enum InLifFeatureType : U8 {
 };
 
 /// A field of a key.
-enum TcamQualifier : U16 { qualifierInPort = 261 };
+enum TcamQualifier : U16 {
+  qualifierL4DstPort = 163,
+  qualifierIp4Dst = 164,
+  qualifierIp4Protocol = 171,
+  qualifierIp4Src = 172,
+  qualifierL4SrcPort = 175,
+  qualifierIp6DstBits95To64 = 181,
+  qualifierIp6DstBits127To96 = 182,
+  qualifierIp6DstBits31To0 = 183,
+  qualifierIp6DstBits63To32 = 184,
+  qualifierIp6Protocol = 191,
+  qualifierIp6SrcBits95To64 = 192,
+  qualifierIp6SrcBits127To96 = 193,
+  qualifierIp6SrcBits31To0 = 194,
+  qualifierIp6SrcBits63To32 = 195,
+  qualifierInPort = 261,
+  qualifierIp4NonHeadFragment = 344,
+  qualifierIp4Identification = 409,
+  qualifierTcpChecksum = 410,
+  qualifierUdpChecksum = 411,
+  qualifierIp4AclLabel = 422,
+  qualifierIp6AclLabel = 448,
+  qualifierVxlanMarker = 557,
+  qualifierTcpControlFlags = 602,
+};
+
+/// The qualifier's name, or its number if it has none.
+Pelto::String stringValue(TcamQualifier qualifier);
+
+/// Which of a port's key-generation variables a label goes into.
+enum PortKeyGenVarType : U8 { ipkgvIp4PostcardLabel = 29, ipkgvIp6PostcardLabel = 30 };
 
 /// A field of an action.
 enum TcamAction : U16 {
   actionDestination = 1,
+  actionSnoopCode = 5,
+  actionSnoopQualifier = 22,
   actionOutlif = 25,
+  actionSnoopStrength = 70,
+  actionSnoopEnable = 92,
   actionTapForward = 111,
+  actionPostcardEncap = 113,
   actionHeaderRemove = 115,
   actionCounter = 125,
   actionStatIdProfile = 142,
+  actionSflowSample = 176,
   actionTailEditing = 177,  ///< Timestamping and MvGre transcoding.
   actionMvGrePortId = 200,
 };
@@ -81,6 +120,9 @@ struct TcamDbStatusDir : Qel::Entity {
   QEL_ENTITIES(Database, TcamDbInfo, dbInfo);
   /// The slice's TCAM block is programmed.
   QEL_ATTR(bool, ready);
+  /// The FAPs of the slice whose database status is not valid, though the slice be ready.
+  QEL_SET(Hardware::Duve::FapId, invalidFap);
+  /// The features that the slice's TCAMs apply by in-LIF.
   QEL_SET(InLifFeatureType, inLifFeature);
 };
 

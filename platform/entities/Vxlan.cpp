@@ -4,6 +4,7 @@
 
 namespace Vxlan {
 
+QEL_DEFINE(VtiStatus);
 QEL_DEFINE(VtiStatusDir);
 
 }  // namespace Vxlan

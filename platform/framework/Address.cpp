@@ -49,6 +49,34 @@ Pelto::String IpGenAddr::stringValue() const {
   return text;
 }
 
+std::optional<IpGenPrefix> IpGenPrefix::parse(std::string_view text) {
+  IpGenPrefix result;
+  if (text.empty()) {
+    return result;
+  }
+  const auto slash = text.find('/');
+  const auto addr = IpGenAddr::parse(text.substr(0, slash));
+  if (!addr || addr->af() == AddressFamily::unknown) {
+    return std::nullopt;
+  }
+  const U32 maxLen = addr->af() == AddressFamily::ipv4 ? 32 : 128;
+  U32 len = maxLen;
+  if (slash != std::string_view::npos) {
+    const std::string_view digits = text.substr(slash + 1);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), len);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || len > maxLen) {
+      return std::nullopt;
+    }
+  }
+  result.addr_ = *addr;
+  result.len_ = static_cast<U8>(len);
+  return result;
+}
+
+Pelto::String IpGenPrefix::stringValue() const {
+  return addr_.af() == AddressFamily::unknown ? Pelto::String() : addr_.stringValue() + "/" + std::to_string(len_);
+}
+
 U32 IpGenAddr::v4Addr() const {
   return family_ == AddressFamily::ipv4 ? U32{bytes_[0]} << 24 | U32{bytes_[1]} << 16 | U32{bytes_[2]} << 8 | bytes_[3]
                                         : 0;

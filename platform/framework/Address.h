@@ -49,4 +49,24 @@ class IpGenAddr {
   Bytes bytes_{};
 };
 
+/// An address and the length of its prefix, written "10.1.1.0/24"; none by default. The address keeps the bits beyond
+/// the length that it was written with.
+class IpGenPrefix {
+ public:
+  static std::optional<IpGenPrefix> parse(std::string_view text);
+  Pelto::String stringValue() const;
+
+  const IpGenAddr& addr() const { return addr_; }
+  AddressFamily af() const { return addr_.af(); }
+  U8 len() const { return len_; }
+  U32 v4Addr() const { return addr_.v4Addr(); }
+  IpGenAddr::Bytes v6Addr() const { return addr_.v6Addr(); }
+
+  auto operator<=>(const IpGenPrefix&) const = default;
+
+ private:
+  IpGenAddr addr_;
+  U8 len_ = 0;
+};
+
 }  // namespace Vorin

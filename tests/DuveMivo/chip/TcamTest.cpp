@@ -16,7 +16,9 @@ using namespace VazaVivo;
 using RuviVO::Entries;
 using enum RuviVO::VazaVivoStatus;
 
-constexpr Database narrowDb = dbIp4PostcardPolicy;
+/// Databases of the test's own: the simulated profile has its postcard databases, 99 and 157, besides.
+constexpr auto narrowDb = static_cast<Database>(98);
+constexpr auto absentDb = static_cast<Database>(100);
 constexpr Database wideDb = dbTapTunnelTermination;
 
 /// The agent on two FAPs whose profile has two more databases. The test is the feature, on core 1 of Fap1.
@@ -28,7 +30,7 @@ class TcamTest : public testing::Test {
         tcamDbStatusDir:
           Linecard1:
             dbInfo:
-              99:
+              98:
                 qualifier: {261: {keyOffset: 8, numberOfCopyBits: 8}}
                 action: {1: {offset: 0, width: 21}, 25: {offset: 22, width: 22}}
               151:
@@ -107,7 +109,7 @@ TEST_F(TcamTest, EachDatabaseGetsBanksOfItsOwnFromALaterTask) {
   withdraw(large);
   EXPECT_FALSE(dbData().entryReply()->replyHas(large));
   sw.loop().settle();
-  sw.expect("{hardware/duve/tcam/grantStatus: {grant: {'7,99': {bank: [0]}}}}");
+  sw.expect("{hardware/duve/tcam/grantStatus: {grant: {'7,98': {bank: [0]}}}}");
   EXPECT_EQ(reply(1).entries(), (Entries{{0, 0, 3}}));
 }
 
@@ -198,10 +200,9 @@ TEST_F(TcamTest, OnlyTheLastActionBankWrittenCarriesValid) {
   }
 
   const TraceCapture traces("MivoTcamWriter/1");
-  offline.updateHwTcamEntryBlock({2, 8, 100}, tcam, dbIp6PostcardPolicy);
+  offline.updateHwTcamEntryBlock({2, 8, 100}, tcam, absentDb);
   EXPECT_TRUE(ring->cmdBatch().empty());
-  EXPECT_EQ(traces.count("updateHwTcamEntries:Error: dbInfo not found for dbType: dbIp6PostcardPolicy on fapId: 1"),
-            1U);
+  EXPECT_EQ(traces.count("updateHwTcamEntries:Error: dbInfo not found for dbType: 100 on fapId: 1"), 1U);
 }
 
 TEST_F(TcamTest, ABankComesBackEmptyInChipAndShadowHoweverItWasLost) {

@@ -1,0 +1,473 @@
+#include "DuveMivo/chip/MivoTcamDbManagerSm.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/common/Messages.h"
+#include "DuveMivo/postcard/DuvePostcardPolicyAclHelper.h"
+#include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
+#include "DuveMivo/postcard/DuvePostcardTelemetryMounts.h"
+#include "platform/duve/Fapmask.h"
+#include "platform/duve/StatusQueries.h"
+#include "platform/entities/MivoStatus.h"
+#include "platform/framework/Assert.h"
+#include "platform/framework/EventLoop.h"
+#include "platform/framework/Log.h"
+#include "platform/framework/Zephlog.h"
+
+// Putting policies on interfaces and taking them off: labels, TCAM data and entry requests, and the answer to each
+// event of the rules client.
+
+QEL_TRACE_FACILITY("DuvePostcardPolicyClientSm");
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+using namespace NoxPostcardTelemetry;
+
+constexpr U8 labelsPerFamily = 3;
+
+VazaVivo::Database dbTypeOf(Acl::AclType aclType) {
+  QEL_ASSERT_AS(aclType == Acl::aclTypeIpv4 || aclType == Acl::aclTypeIpv6, "getTcamDbTypeForAclType",
+                "aclType " << +aclType);
+  return aclType == Acl::aclTypeIpv4 ? VazaVivo::dbIp4PostcardPolicy : VazaVivo::dbIp6PostcardPolicy;
+}
+
+DuvePostcardPolicyKey globalDefaultKey(Acl::AclType aclType, SystemTcamId tcamId) {
+  return {"*" + Acl::stringValue(aclType), tcamId};
+}
+
+}  // namespace
+
+// ---- Installation.
+
+DuvePostcardPolicyRetCode DuvePostcardPolicyClientSm::installPolicy(const Pelto::String& policy,
+                                                                    const Pelto::Ptr<DuvePostcardAclConfig>& config,
+                                                                    Vorin::IntfId intf) {
+  TRACE(4, "installPolicy policy: {} intf: {}", policy, intf);
+  if (!policyLabel_.contains(policy)) {
+    BOTH_TRACE(0, "ACL label not allocated for policy {}", policy);
+    return rcFail;
+  }
+  BOTH_TRACE(5, "Installing policy: {} on interface: {}", policy, intf);
+  const SystemTcamId tcamId = tcamIdOf(intf);
+  maybeInstallGlobalDefaultEntry(tcamId, intf, config->aclType);
+  const DuvePostcardPolicyKey key{policy, tcamId};
+  hwStatus_->programmingPendingIntfIs(intf);
+  if (!timeoutArmed()) {
+    BOTH_TRACE(5, "Starting timer for hw programming of policy {}", policy);
+    timeout_.timeMinIs(Qel::System::currentTime() + timeoutLimit_);
+  }
+  if (const auto existing = postcardTcamData(key)) {
+    auto& data = static_cast<DuvePostcardPolicyTcamData&>(*existing);
+    // An interface counts once, however often it is installed.
+    if (data.intfSetIs(intf)) {
+      postcardIntfIs(intf);
+    }
+    if (data.entryStatus() == hwProgrammed) {
+      data.programAclLabel(intf, true);
+    }
+    TRACE(4, "entryStatus: {} tcamId: {} intf: {} policy: {}", data.entryStatus(), tcamId, intf, policy);
+    return rcInProgress;
+  }
+  const auto data = createTcamData(key, config, intf);
+  const auto numRules = static_cast<U32>(config->rules.size());
+  BOTH_TRACE(4, "Allocating {} rules on tcamId: {} intf: {}", numRules, tcamId, intf);
+  if (requestEntries(data, numRules)) {
+    return rcInProgress;
+  }
+  BOTH_TRACE(0, "Entry allocation failed on tcamId: {} intf: {} , policy: {}", tcamId, intf, policy);
+  return rcFail;
+}
+
+// An interface that has left the port map, or moved, is found where the policy put it.
+Pelto::Ptr<DuvePostcardPolicyTcamDataCommon> DuvePostcardPolicyClientSm::tcamDataServing(const Pelto::String& policy,
+                                                                                         Vorin::IntfId intf) const {
+  if (auto data = postcardTcamData({policy, tcamIdOf(intf)})) {
+    return data;
+  }
+  for (const auto& [key, data] : postcardTcamData_) {
+    if (key.policyName == policy && !data->globalDefaultRule() && data->intfSet().contains(intf)) {
+      return data;
+    }
+  }
+  return nullptr;
+}
+
+void DuvePostcardPolicyClientSm::uninstallPolicy(const Pelto::String& policy, Vorin::IntfId intf) {
+  TRACE(4, "uninstallPolicy policy: {} intf: {}", policy, intf);
+  BOTH_TRACE(4, "Uninstalling policy: {} from interface: {}", policy, intf);
+  const auto found = tcamDataServing(policy, intf);
+  if (!found) {
+    return;
+  }
+  auto& data = static_cast<DuvePostcardPolicyTcamData&>(*found);
+  const DuvePostcardPolicyKey key = data.policyKey();
+  data.programAclLabel(intf, false);
+  const bool member = data.intfSetDel(intf);
+  const Acl::AclType aclType = data.aclConfig()->aclType;
+  if (data.intfSet().empty()) {
+    postcardTcamDataPtr_.erase(data.reqId());
+    data.programEntries(false);
+    data.freeEntries();
+    postcardTcamData_.erase(key);
+    BOTH_TRACE(5, "Deleted postcardTcamData for policy {} from tcamId: {}", policy, key.tcamId);
+  }
+  maybeCleanupGlobalDefaultEntry(key.tcamId, intf, aclType);
+  if (member) {
+    postcardIntfDel(intf);
+  }
+  BOTH_TRACE(2, "Uninstalled policy {} from intf: {}", policy, intf);
+}
+
+void DuvePostcardPolicyClientSm::updatePolicyOnIntf(const Pelto::String& policy, Vorin::IntfId intf) {
+  TRACE(4, "updatePolicyOnIntf policy: {} intf: {}", policy, intf);
+  const auto event = eventAclConfig();
+  if (event->policyIntf.contains(intf)) {
+    const auto config = aclConfig_.find(policy);
+    if (config == aclConfig_.end()) {
+      BOTH_TRACE(1, "Policy {} has no configuration: not adding it to interface {}", policy, intf);
+      updatePdProgrammingStatus(policy, rcFail, "Unknown failure");
+      return;
+    }
+    BOTH_TRACE(4, "Adding policy: {} to interface: {}", policy, intf);
+    installPolicy(policy, config->second, intf);
+    return;
+  }
+  BOTH_TRACE(4, "Removing policy: {} from interface: {}", policy, intf);
+  if (aclConfig_.contains(policy)) {
+    uninstallPolicy(policy, intf);
+  }
+  updatePdProgrammingStatus(policy, rcSuccess, "");
+}
+
+// ---- The answer to an event.
+
+void DuvePostcardPolicyClientSm::updatePdProgrammingStatus(const Pelto::String& policy, DuvePostcardPolicyRetCode code,
+                                                           const Pelto::String& reason) {
+  TRACE(4, "updatePdProgrammingStatus policy: {} code: {} reason: {}", policy, code, reason);
+  if (code == rcFail) {
+    BOTH_TRACE(0, "Policy: {} programming failed due to {}", policy, reason);
+    doCleanupPolicyOnFailure(policy);
+    hwStatus_->statusIs(statusFailure);
+    hwStatus_->verboseStatusIs(reason);
+    hwStatus_->programmingPendingIntfDelAll();
+  }
+  if (!hwStatus_->programmingPendingIntf.empty()) {
+    BOTH_TRACE(5, "Returning. Status from all interfaces not received");
+    return;
+  }
+  in_.clientStatus->statusTypeIs(hwStatus_->status());
+  in_.clientStatus->statusIs(hwStatus_->verboseStatus());
+  in_.aclHelper->updatePolicyStatus(hwStatus_->status(), hwStatus_->verboseStatus());
+  in_.aclHelper->asyncOperationResultIs({hwStatus_->verboseStatus(), Qel::System::currentTime()});
+  BOTH_TRACE(4, "Updated status to aclHelper, status: {} verbose status: {}", hwStatus_->status(),
+             hwStatus_->verboseStatus());
+  disarmTimeout();
+}
+
+void DuvePostcardPolicyClientSm::doCleanupPolicyOnFailure(const Pelto::String& policy) {
+  TRACE(4, "doCleanupPolicyOnFailure policy: {}", policy);
+  const auto event = in_.clientConfig->event();
+  switch (event) {
+    case eventCreate:
+    case eventUpdate: deletePolicy(policy); break;
+    case eventIntf:
+      if (const Vorin::IntfId intf = in_.clientConfig->intf(); eventAclConfig()->policyIntf.contains(intf)) {
+        uninstallPolicy(policy, intf);
+      }
+      break;
+    default: return;
+  }
+  BOTH_TRACE(2, "Cleanup handled for failure of postcard policy event {} for policy: {}", event, policy);
+}
+
+void DuvePostcardPolicyClientSm::handleTimeout() {
+  TRACE(4, "handleTimeout");
+  if (!initialized_) {
+    BOTH_TRACE(2, "Postcard SM not initialized, timeout event ignored.");
+    return;
+  }
+  if (hwStatus_->programmingPendingIntf.empty()) {
+    disarmTimeout();
+    return;
+  }
+  hwStatus_->programmingPendingIntfDelAll();
+  updatePdProgrammingStatus(eventPolicyName(), rcFail, "Hardware programming timeout");
+  disarmTimeout();
+}
+
+// ---- Labels.
+
+DuvePostcardPolicyRetCode DuvePostcardPolicyClientSm::allocatePolicyLabel(const Pelto::String& policy,
+                                                                          Acl::AclType aclType) {
+  if (const U8 label = policyLabel(policy); label != 0) {
+    TRACE(4, "ACL Label: {} is already allocate for policy: {}", label, policy);
+    return rcSuccess;
+  }
+  if (aclType != Acl::aclTypeIpv4 && aclType != Acl::aclTypeIpv6) {
+    BOTH_TRACE(0, "Error : Unsupported Acl Type: {}, policy: {}", aclType, policy);
+    return rcFail;
+  }
+  U8& pool = aclType == Acl::aclTypeIpv4 ? freeLabelBmap_ : freeLabelBmapIp6_;
+  if (pool == 0) {
+    BOTH_TRACE(0, "Error: Cannot allocate policyLabel for {}", policy);
+    return rcFail;
+  }
+  const auto bit = static_cast<U8>(std::countr_zero(pool));
+  pool = static_cast<U8>(pool & ~(1U << bit));
+  policyLabel_[policy] = static_cast<U8>(bit + 1);
+  BOTH_TRACE(4, "Allocated label {} for policy {}", bit + 1, policy);
+  return rcSuccess;
+}
+
+void DuvePostcardPolicyClientSm::freePolicyLabel(const Pelto::String& policy, Acl::AclType aclType) {
+  const U8 label = policyLabel(policy);
+  if (label == 0) {
+    BOTH_TRACE(0, "Error: Label not allocated for policy {}", policy);
+    return;
+  }
+  BOTH_TRACE(4, "Freeing label {} allocated for policy {}", label, policy);
+  U8& pool = aclType == Acl::aclTypeIpv4 ? freeLabelBmap_ : freeLabelBmapIp6_;
+  QEL_ASSERT(label <= labelsPerFamily);
+  pool = static_cast<U8>(pool | 1U << (label - 1));
+  policyLabel_.erase(policy);
+}
+
+// A report is credited to the event being handled, whichever policy wrote the label.
+void DuvePostcardPolicyClientSm::handleIpkgvStatus(Vorin::IntfId intf) {
+  BOTH_TRACE(4, "handleIpkgvStatus intf: {}", intf);
+  const auto event = eventAclConfig();
+  if (!event) {
+    BOTH_TRACE(2, "Invalid Nox ACL config while processing ipkgv status on {}", intf);
+    return;
+  }
+  const DuvePostcardTelemetryMounts& mounts = *in_.postcardMounts;
+  if (event->aclType != Acl::aclTypeIpv4 && event->aclType != Acl::aclTypeIpv6) {
+    BOTH_TRACE(0, "Error: Unsupported Acl Type {} while processing ipkgv status on {}", event->aclType, intf);
+    return;
+  }
+  const auto& status = event->aclType == Acl::aclTypeIpv4 ? mounts.ipkgvClientStatus : mounts.ip6IpkgvClientStatus;
+  const auto entry = status ? status->ipkgvStatus(intf) : nullptr;
+  if (!entry || !hwStatus_) {
+    return;
+  }
+  const U8 label = entry->label();
+  if (!hwStatus_->programmingPendingIntfHas(intf)) {
+    BOTH_TRACE(2, "Ignoring Ipkgv programming status update on {} , policyLabel: {}", intf, label);
+    return;
+  }
+  hwStatus_->programmingPendingIntfDel(intf);
+  if (label != 0) {
+    BOTH_TRACE(4, "Acl label programming successful on intf: {}", intf);
+    updatePdProgrammingStatus(event->name, rcSuccess, "");
+  } else {
+    BOTH_TRACE(1, "Acl label programming failed on intf: {}", intf);
+    updatePdProgrammingStatus(event->name, rcFail, "Unknown failure");
+  }
+}
+
+// ---- Interfaces.
+
+void DuvePostcardPolicyClientSm::postcardIntfIs(Vorin::IntfId intf) {
+  const auto& status = in_.smcd->status();
+  if (auto count = postcardIntfRefCount_.find(intf); count != postcardIntfRefCount_.end()) {
+    QEL_ASSERT(status->postcardIntfHas(intf), "smcd()->status()->postcardIntfHas( intf )");
+    ++count->second;
+  } else {
+    QEL_ASSERT(!status->postcardIntfHas(intf), "!smcd()->status()->postcardIntfHas( intf )");
+    postcardIntfRefCount_[intf] = 1;
+    status->postcardIntfIs(intf);
+  }
+  if (!snifProfileProgrammed_ && isFapTypeSupported(*in_.smcd->duveSystemStatus(), fapTypeJericho2)) {
+    configurePostcardSnifProfile(SchanAccel::Fapmask::allFaps(), true);
+  }
+}
+
+void DuvePostcardPolicyClientSm::postcardIntfDel(Vorin::IntfId intf) {
+  const auto count = postcardIntfRefCount_.find(intf);
+  if (count == postcardIntfRefCount_.end()) {
+    return;
+  }
+  const auto& status = in_.smcd->status();
+  if (--count->second == 0) {
+    BOTH_TRACE(4, "All policies removed from intf: {}", intf);
+    postcardIntfRefCount_.erase(count);
+    status->postcardIntfDel(intf);
+  }
+  if (status->postcardIntf.empty() && snifProfileProgrammed_) {
+    configurePostcardSnifProfile(SchanAccel::Fapmask::allFaps(), false);
+  }
+}
+
+void DuvePostcardPolicyClientSm::postcardIntfDelAll() {
+  configurePostcardSnifProfile(SchanAccel::Fapmask::allFaps(), false);
+  postcardIntfRefCount_.clear();
+  in_.smcd->status()->postcardIntfDelAll();
+}
+
+// An interface whose FAP stops being ready stays active until it leaves the port map.
+void DuvePostcardPolicyClientSm::updateActiveIntfColl() {
+  TRACE(4, "updateActiveIntfColl");
+  const Status& status = *in_.smcd->duveSystemStatus();
+  std::set<FapId> notReady;
+  for (const FapId fap : status.fapRevision.keys()) {
+    if (!fapTcamReady(fap)) {
+      notReady.insert(fap);
+    }
+  }
+  PhyIntfSet& active = *in_.aclHelper->activeIntf();
+  for (const Vorin::IntfId intf : active.intf.keys()) {
+    if (!status.systemPhyPortIdHas(intf)) {
+      BOTH_TRACE(5, "Removing interface {} from activeIntf list", intf);
+      active.intfDel(intf);
+    }
+  }
+  for (const auto& [intf, port] : status.systemPhyPortId) {
+    if (active.intfHas(intf)) {
+      TRACE(9, "{} ignored since it is already present in intfMapping", intf);
+      continue;
+    }
+    if (Vorin::SubIntfId::isSubIntfId(intf) || Vorin::L3FloodIntfId::isL3FloodIntfId(intf)) {
+      TRACE(9, "Skipping sub interfaces and flood ports: {}", intf);
+      continue;
+    }
+    const FapId fap = status.portMap(port).fapId;
+    if (!fap.valid()) {
+      continue;
+    }
+    if (notReady.contains(fap)) {
+      BOTH_TRACE(5, "Skipping interface {} as dbInfo is not present on Fap", intf);
+      continue;
+    }
+    BOTH_TRACE(5, "Adding interface {} to active interface collection", intf);
+    active.intfIs(intf);
+  }
+}
+
+// ---- TCAM data and entry requests.
+
+bool DuvePostcardPolicyClientSm::requestEntries(const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data, U32 count) {
+  const U32 id = in_.dbData->entryRequest()->createId();
+  postcardTcamDataPtr_[id] = data;
+  if (data->allocateEntries(id, count)) {
+    return true;
+  }
+  postcardTcamDataPtr_.erase(id);
+  return false;
+}
+
+Pelto::Ptr<DuvePostcardPolicyTcamData> DuvePostcardPolicyClientSm::createTcamData(
+    const DuvePostcardPolicyKey& key, const Pelto::Ptr<DuvePostcardAclConfig>& aclConfig, Vorin::IntfId intf) {
+  BOTH_TRACE(4, "policy: {} interface: {} tcamId: {}", key.policyName, intf, key.tcamId);
+  const DuvePostcardTelemetryMounts& mounts = *in_.postcardMounts;
+  const bool ip4 = aclConfig->aclType == Acl::aclTypeIpv4;
+  auto data = std::make_shared<DuvePostcardPolicyTcamData>(
+      key, in_.smcd, in_.dbData, dbTypeOf(aclConfig->aclType), in_.tcamWriter, policyLabel(key.policyName),
+      ip4 ? mounts.ipkgvClientConfig : mounts.ip6IpkgvClientConfig,
+      ip4 ? mounts.ipkgvClientStatus : mounts.ip6IpkgvClientStatus, mounts.postcardPolicyConfig, mounts.vtiStatusDir);
+  data->intfSetIs(intf);
+  postcardIntfIs(intf);
+  data->aclConfigIs(aclConfig);
+  postcardTcamData_[key] = data;
+  return data;
+}
+
+Pelto::Ptr<DuvePostcardPolicyTcamDataGlobalDefault> DuvePostcardPolicyClientSm::createTcamDataGlobalDefault(
+    const DuvePostcardPolicyKey& key, Vorin::IntfId intf, Acl::AclType aclType) {
+  BOTH_TRACE(4, "interface: {} tcamId: {}", intf, key.tcamId);
+  auto data = std::make_shared<DuvePostcardPolicyTcamDataGlobalDefault>(key, in_.smcd, in_.dbData, dbTypeOf(aclType),
+                                                                        in_.tcamWriter, 0);
+  data->intfSetIs(intf);
+  postcardTcamData_[key] = data;
+  return data;
+}
+
+void DuvePostcardPolicyClientSm::maybeInstallGlobalDefaultEntry(SystemTcamId tcamId, Vorin::IntfId intf,
+                                                                Acl::AclType aclType) {
+  TRACE(4, "TcamId: {} intf: {}", tcamId, intf);
+  const DuvePostcardPolicyKey key = globalDefaultKey(aclType, tcamId);
+  if (const auto existing = postcardTcamData(key)) {
+    existing->intfSetIs(intf);
+    BOTH_TRACE(5, "Tcam bank status is: {} for tcamId: {} , interface: {}", existing->entryStatus(), tcamId, intf);
+    return;
+  }
+  const auto data = createTcamDataGlobalDefault(key, intf, aclType);
+  BOTH_TRACE(5, "Allocating default entry rule on tcamId: {} intf: {}", tcamId, intf);
+  if (!requestEntries(data, 1)) {
+    BOTH_TRACE(1, "Default entry allocation failed on tcamId: {} intf: {}", tcamId, intf);
+  }
+}
+
+void DuvePostcardPolicyClientSm::maybeCleanupGlobalDefaultEntry(SystemTcamId tcamId, Vorin::IntfId intf,
+                                                                Acl::AclType aclType) {
+  TRACE(4, "TcamId: {} intf: {}", tcamId, intf);
+  const DuvePostcardPolicyKey key = globalDefaultKey(aclType, tcamId);
+  const auto data = postcardTcamData(key);
+  if (!data) {
+    return;
+  }
+  data->intfSetDel(intf);
+  if (!data->intfSet().empty()) {
+    return;
+  }
+  BOTH_TRACE(4, "Freeing default entry rule on tcamId: {} intf: {}", tcamId, intf);
+  postcardTcamDataPtr_.erase(data->reqId());
+  data->programEntries(false);
+  data->freeEntries();
+  postcardTcamData_.erase(key);
+}
+
+// A reply is credited to the event being handled.
+void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
+  ZTRACE(4, "handleEntryReply id: {}", id);
+  TRACE(4, "id: {}", id);
+  const auto& entryReply = in_.dbData->entryReply();
+  const auto reply = entryReply ? entryReply->reply(id) : nullptr;
+  if (!reply) {
+    BOTH_TRACE(5, "Entries freed for id: {}", id);
+    return;
+  }
+  if (reply->dbType() != VazaVivo::dbIp4PostcardPolicy && reply->dbType() != VazaVivo::dbIp6PostcardPolicy) {
+    TRACE(9, "Ignoring entryReply not meant for postcard; id: {} , dbType: {}", id, reply->dbType());
+    return;
+  }
+  const auto found = postcardTcamDataPtr_.find(id);
+  if (!in_.dbData->entryRequest()->requestHas(id) || found == postcardTcamDataPtr_.end()) {
+    return;
+  }
+  const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon> data = found->second;
+  const Pelto::String policy = eventPolicyName();
+  const auto failed = [&](const Pelto::String& reason) {
+    for (const Vorin::IntfId intf : data->intfSet()) {
+      hwStatus_->programmingPendingIntfDel(intf);
+    }
+    updatePdProgrammingStatus(policy, rcFail, reason);
+  };
+  const Pelto::String feature = VazaVivo::vazaVivoDbToNoxTcamFeature(reply->dbType());
+  switch (reply->status()) {
+    case RuviVO::VazaVivoStatus::allocated:
+      if (reply->entries().empty()) {
+        BOTH_TRACE(1, "No entries in reply, id: {} policy: {}", id, policy);
+        return;
+      }
+      data->handleEntryAllocation(*reply);
+      data->programEntries(true);
+      return;
+    case RuviVO::VazaVivoStatus::full:
+      BOTH_TRACE(0, "Hardware resource full. Tcam allocation failure for request {} policy: {}", id, policy);
+      failed("Hardware resources insufficient");
+      Qel::log(TCAM_HARDWARE_RESOURCE_FULL, feature);
+      return;
+    case RuviVO::VazaVivoStatus::pending:
+      BOTH_TRACE(2, "Tcam allocation pending for request {} policy: {}", id, policy);
+      return;
+    case RuviVO::VazaVivoStatus::notInProfile:
+      BOTH_TRACE(0, "Feature not in TCAM. Tcam allocation failure for request {} policy: {}", id, policy);
+      failed("Feature not supported");
+      Qel::log(TCAM_FEATURE_NOT_SUPPORTED, feature, fapTcamName(*in_.smcd->duveSystemStatus(), reply->tcamId()),
+               "Postcard telemetry policy: " + policy, "failed to program");
+      return;
+  }
+  BOTH_TRACE(2, "Tcam allocation: unexpected response {} for request: {} , policy: {} ignored.", reply->status(), id,
+             policy);
+}
+
+}  // namespace Hardware::Duve::Mivo
