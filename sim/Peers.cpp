@@ -37,8 +37,8 @@ void addPeers(Switch& sw) {
   sw.addPeer<NexthopGroupService>();
   sw.addPeer<RecircService>();
   sw.addPeer<EgressResourceService>();
-  sw.addPeer<MirroringPeer>();
   sw.addPeer<IpkgvService>();
+  sw.addPeer<MirroringPeer>();
 }
 
 }  // namespace Sim

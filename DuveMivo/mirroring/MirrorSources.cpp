@@ -69,6 +69,24 @@ bool storeRequest(std::map<IntfId, Info>& requests, IntfId intf, const Info& inf
   return true;
 }
 
+/// The stored request, or one of no interface.
+template <class Info>
+Info requestOf(const std::map<IntfId, Info>& requests, IntfId intf) {
+  const auto found = requests.find(intf);
+  return found == requests.end() ? Info() : found->second;
+}
+
+/// Removes the request and has the port written without it; answers what was removed, or one of no interface.
+template <class Info, class Handler>
+Info dropRequest(std::map<IntfId, Info>& requests, IntfId intf, Handler handle) {
+  auto removed = requests.extract(intf);
+  if (!removed) {
+    return Info();
+  }
+  handle(intf);
+  return removed.mapped();
+}
+
 }  // namespace
 
 bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session, int globalId, IntfId srcIntf,
@@ -186,8 +204,7 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
 }
 
 RxPortMirrorInfo MirroringResourceMgrSm::rxPortMirrorInfoWriteReq(IntfId intf) const {
-  const auto found = rxWriteReq_.find(intf);
-  return found == rxWriteReq_.end() ? RxPortMirrorInfo() : found->second;
+  return requestOf(rxWriteReq_, intf);
 }
 
 void MirroringResourceMgrSm::rxPortMirrorInfoWriteReqIs(IntfId intf, const RxPortMirrorInfo& info) {
@@ -197,12 +214,7 @@ void MirroringResourceMgrSm::rxPortMirrorInfoWriteReqIs(IntfId intf, const RxPor
 }
 
 RxPortMirrorInfo MirroringResourceMgrSm::rxPortMirrorInfoWriteReqDel(IntfId intf) {
-  auto removed = rxWriteReq_.extract(intf);
-  if (!removed) {
-    return RxPortMirrorInfo();
-  }
-  handleRxPortMirrorInfoWriteReq(intf);
-  return removed.mapped();
+  return dropRequest(rxWriteReq_, intf, [this](IntfId port) { handleRxPortMirrorInfoWriteReq(port); });
 }
 
 void MirroringResourceMgrSm::rxPortMirrorInfoWriteReqDelAll() {
@@ -230,15 +242,16 @@ void MirroringResourceMgrSm::programRxPortMirrorInfo(const RxPortMirrorInfo& inf
 }
 
 void MirroringResourceMgrSm::resetUncoveredPorts() {
-  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts");
-  // Without sessions every profile is a drop, and an idle agent leaves the chips to the cleanup.
-  if (in_.mirroringHwConfig->session.empty()) {
+  // Without sessions every profile is a drop: the ports wait for the first session, which an idle agent may never see.
+  if (uncoveredPortsReset_ || in_.mirroringHwConfig->session.empty()) {
     return;
   }
+  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts");
+  uncoveredPortsReset_ = true;
   for (const auto& [intf, port] : in_.duveStatus->systemPhyPortId) {
     const FapId fap = in_.duveStatus->portMap(port).fapId;
     const auto revision = in_.duveStatus->fapRevision.get(fap);
-    if (!fapHasCoprocessor(fap) || !revision || !in_.fapRevMajorList->has(*revision)) {
+    if (!revision || !in_.fapRevMajorList->has(*revision) || !fapHasCoprocessor(fap)) {
       continue;
     }
     if (!rxWriteReq_.contains(intf)) {
@@ -256,8 +269,7 @@ void MirroringResourceMgrSm::programIreCtxMap(IntfId intf) {
 }
 
 TxPortMirrorInfo MirroringResourceMgrSm::txPortMirrorInfoWriteReq(IntfId intf) const {
-  const auto found = txWriteReq_.find(intf);
-  return found == txWriteReq_.end() ? TxPortMirrorInfo() : found->second;
+  return requestOf(txWriteReq_, intf);
 }
 
 void MirroringResourceMgrSm::txPortMirrorInfoWriteReqIs(IntfId intf, const TxPortMirrorInfo& info) {
@@ -267,12 +279,7 @@ void MirroringResourceMgrSm::txPortMirrorInfoWriteReqIs(IntfId intf, const TxPor
 }
 
 TxPortMirrorInfo MirroringResourceMgrSm::txPortMirrorInfoWriteReqDel(IntfId intf) {
-  auto removed = txWriteReq_.extract(intf);
-  if (!removed) {
-    return TxPortMirrorInfo();
-  }
-  handleTxPortMirrorInfoWriteReq(intf);
-  return removed.mapped();
+  return dropRequest(txWriteReq_, intf, [this](IntfId port) { handleTxPortMirrorInfoWriteReq(port); });
 }
 
 void MirroringResourceMgrSm::txPortMirrorInfoWriteReqDelAll() {

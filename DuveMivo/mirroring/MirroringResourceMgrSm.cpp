@@ -62,7 +62,9 @@ void MirroringResourceMgrSm::handleInitialized() {
 
 bool MirroringResourceMgrSm::fapHasCoprocessor(FapId fap) const {
   TRACE(9, "MirroringResourceMgrSm::fapHasCoprocessor {}", fap);
-  return in_.attachedCoprocessor && in_.attachedCoprocessor->fapmask().has(fap.value());
+  // The coprocessors' FAP ids end at 128: a larger one is refused.
+  const SchanAccel::FapId coprocessorFap(fap.value());
+  return in_.attachedCoprocessor && in_.attachedCoprocessor->fapmask().has(coprocessorFap.value());
 }
 
 bool MirroringResourceMgrSm::greTsEnabled() const {

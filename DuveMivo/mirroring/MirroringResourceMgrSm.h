@@ -120,7 +120,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void programRxPortMirrorInfo(const RxPortMirrorInfo& info);
   void programIreCtxMap(Vorin::IntfId intf);
   /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent
-  /// was down must not go on mirroring to whichever session now holds its profile.
+  /// was down must not go on mirroring to whichever session now holds its profile. Once in the manager's life, when
+  /// the first session is configured.
   void resetUncoveredPorts();
 
   // TX port sources and TX GRE sessions.
@@ -198,6 +199,7 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, TxMirrorSessionInfo, Qel::KeyedReactor<Pelto::String>>>
       txMirrorSessionInfo_;
   bool initialized_ = false;
+  bool uncoveredPortsReset_ = false;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -22,8 +22,11 @@ MirroringSm::MirroringSm(Nox::MirroringSm::Inputs inputs, ChipInputs chipInputs)
   }
   initMirrorSessions();
   initializedIs(true);
-  // The sessions are programmed; what the chips hold beyond them was left by an earlier agent.
+  // The sessions are programmed; what the chips hold beyond them was left by an earlier agent. Without a session yet,
+  // the first one that comes is programmed before the rest is reset.
   chipHelper().mirroringResourceMgrSm()->resetUncoveredPorts();
+  watch(this->inputs().mirroringConfig->session,
+        [this](const Pelto::String&) { chipHelper().mirroringResourceMgrSm()->resetUncoveredPorts(); });
 }
 
 MirroringSm::~MirroringSm() = default;
