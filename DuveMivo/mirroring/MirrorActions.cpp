@@ -163,7 +163,8 @@ void MirroringResourceMgrSm::downloadTrapIdTable(const Fapmask& fapmask) {
   cmdBatchEnqHelper(in_.cmdRingHelper->writeCmdRingConfig(), batch);
 }
 
-// The steps that the egress-PMF profiles need come with egress-ACL and congestion mirroring.
+// The steps that the egress-PMF profiles need come with egress-ACL and congestion mirroring. A FAP that is programmed
+// for the first time has the ports that no source claims reset too.
 void MirroringResourceMgrSm::rewriteHwTables() {
   TRACE(8, "MirroringResourceMgrSm::rewriteHwTables");
   mirrorHwInit(Fapmask::allFaps());
@@ -175,6 +176,7 @@ void MirroringResourceMgrSm::rewriteHwTables() {
     handleTxPortMirrorInfoWriteReq(intf);
   }
   downloadTrapIdTable(Fapmask::allFaps());
+  resetUncoveredPortsOfNewFaps();
 }
 
 void MirroringResourceMgrSm::handleCoprocessor() {

@@ -242,16 +242,29 @@ void MirroringResourceMgrSm::programRxPortMirrorInfo(const RxPortMirrorInfo& inf
 }
 
 void MirroringResourceMgrSm::resetUncoveredPorts() {
-  // Without sessions every profile is a drop: the ports wait for the first session, which an idle agent may never see.
-  if (uncoveredPortsReset_ || in_.mirroringHwConfig->session.empty()) {
+  firstPassDone_ = true;
+  resetUncoveredPortsOfNewFaps();
+}
+
+// Without sessions every profile is a drop: the ports wait for the first session, which an idle agent may never see.
+// A FAP is reset once, when it is first programmed with a session configured.
+void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
+  if (!firstPassDone_ || in_.mirroringHwConfig->session.empty()) {
     return;
   }
-  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts");
-  uncoveredPortsReset_ = true;
+  std::set<FapId> faps;
+  for (const auto& [fap, revision] : in_.duveStatus->fapRevision) {
+    if (!uncoveredPortsReset_.contains(fap) && in_.fapRevMajorList->has(revision) && fapHasCoprocessor(fap)) {
+      faps.insert(fap);
+    }
+  }
+  if (faps.empty()) {
+    return;
+  }
+  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts of {} FAPs", faps.size());
+  uncoveredPortsReset_.insert(faps.begin(), faps.end());
   for (const auto& [intf, port] : in_.duveStatus->systemPhyPortId) {
-    const FapId fap = in_.duveStatus->portMap(port).fapId;
-    const auto revision = in_.duveStatus->fapRevision.get(fap);
-    if (!revision || !in_.fapRevMajorList->has(*revision) || !fapHasCoprocessor(fap)) {
+    if (!faps.contains(in_.duveStatus->portMap(port).fapId)) {
       continue;
     }
     if (!rxWriteReq_.contains(intf)) {

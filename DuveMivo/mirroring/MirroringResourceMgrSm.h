@@ -1,5 +1,9 @@
 #pragma once
 
+#include <map>
+#include <optional>
+#include <set>
+
 #include "DuveMivo/chip/MirroringTypes.h"
 #include "DuveMivo/chip/MivoActionCmdTypes.h"
 #include "DuveMivo/chip/PortMirrorInfo.h"
@@ -120,8 +124,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void programRxPortMirrorInfo(const RxPortMirrorInfo& info);
   void programIreCtxMap(Vorin::IntfId intf);
   /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent
-  /// was down must not go on mirroring to whichever session now holds its profile. Once in the manager's life, when
-  /// the first session is configured.
+  /// was down must not go on mirroring to whichever session now holds its profile. The chip machine calls it once its
+  /// sessions are programmed, and at each change of them; each FAP is reset once, with the first session, and a FAP
+  /// programmed later is reset by the rewrite that programs it.
   void resetUncoveredPorts();
 
   // TX port sources and TX GRE sessions.
@@ -181,6 +186,7 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Points a FAP's TX mirror profiles of the session's TX sources at their sniff profiles again.
   void rewriteTxProfileMapping(const TxMirrorSessionInfo* session);
   SystemPhyPortId recircSystemPhyPortId(const Pelto::String& name) const;
+  void resetUncoveredPortsOfNewFaps();
   /// Writes one action command on every FAP whose coprocessor is attached, in the order of the FAPs' names.
   void writeActionCmd(const ActionCmdMirrorInfo& action);
 
@@ -199,7 +205,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, TxMirrorSessionInfo, Qel::KeyedReactor<Pelto::String>>>
       txMirrorSessionInfo_;
   bool initialized_ = false;
-  bool uncoveredPortsReset_ = false;
+  /// The chip machine has programmed its sessions once.
+  bool firstPassDone_ = false;
+  std::set<FapId> uncoveredPortsReset_;
 };
 
 }  // namespace Hardware::Duve::Mivo
