@@ -78,7 +78,7 @@ Chassis::Chassis(Switch& sw)
   status_->ingressReplicationMaxMembersIs(replicationMaxMembers);
   changePortMap([&] {
     for (const FapConfig& fap : sw.config().faps) {
-      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports, fap.clockKhz});
+      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports, fap.clockKhz, fap.eventor});
       addFap(fap.name, knobs_->fap(fap.name));
     }
   });
@@ -92,7 +92,9 @@ void Chassis::handleFap(const Pelto::String& name, const FapKnobs* old) {
     if (knobs && old && knobs->chip == old->chip && knobs->slot == old->slot) {
       return changePortMap([&] {
         status_->coreClockFreqKhzIs(*fap, knobs->clockKhz);
+        eventorPortIs(*fap, *knobs);
         portsIs(*fap, knobs->ports.ports);
+        eventorPortIs(*fap, *knobs);
       });
     }
     changePortMap([&] { removeFap(name); });
@@ -129,6 +131,7 @@ void Chassis::addFap(const Pelto::String& name, const FapKnobs& knobs) {
   status_->coreClockFreqKhzIs(fap, knobs.clockKhz);
   summariseRevisions();
   portsIs(fap, knobs.ports.ports);
+  eventorPortIs(fap, knobs);
   // The recirculation pool is published with the front-panel ports, so that a granted port resolves at once.
   if (revision.fapType() == fapTypeJericho2 || revision.fapType() == fapTypeJericho3) {
     for (U32 core = 0; core < revision.numCores(); ++core) {
@@ -148,6 +151,7 @@ void Chassis::removeFap(const Pelto::String& name) {
   status_->forwardingEngineEncryptionDel(fap);
   status_->fapIdDel(name);
   summariseSlot(slot, SlotState::ready);
+  status_->eventorPortDel(fap);
   portsIs(fap, {});
   status_->coreClockFreqKhzDel(fap);
   status_->fapRevisionDel(fap);
@@ -157,6 +161,16 @@ void Chassis::removeFap(const Pelto::String& name) {
   status_->numCoresDel(fap);
   status_->fapTypeDel(fap);
   fapIds_.free(fap);
+}
+
+void Chassis::eventorPortIs(FapId fap, const FapKnobs& knobs) {
+  const auto& ports = knobs.ports.ports;
+  const auto systemPort = status_->systemPhyPortId.get(knobs.eventor);
+  if (knobs.eventor && systemPort && std::ranges::find(ports, knobs.eventor) != ports.end()) {
+    status_->eventorPortIs(fap, *systemPort);
+  } else {
+    status_->eventorPortDel(fap);
+  }
 }
 
 Fru::SlotId Chassis::slotIs(const Pelto::String& slice) {

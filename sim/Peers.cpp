@@ -2,7 +2,9 @@
 #include "sim/Chassis.h"
 #include "sim/Chips.h"
 #include "sim/Coprocessor.h"
+#include "sim/CounterEngine.h"
 #include "sim/EgressResourceService.h"
+#include "sim/EventorView.h"
 #include "sim/IpkgvService.h"
 #include "sim/LagPeer.h"
 #include "sim/MirroringPeer.h"
@@ -39,6 +41,8 @@ void addPeers(Switch& sw) {
   sw.addPeer<EgressResourceService>();
   sw.addPeer<IpkgvService>();
   sw.addPeer<MirroringPeer>();
+  sw.addPeer<CounterEngine>();
+  sw.addPeer<EventorView>();
 }
 
 }  // namespace Sim

@@ -47,6 +47,7 @@ TcamService::TcamService(Switch& sw)
     }
   });
   watch(knobs_->inLifFeature, &TcamService::handleInLifFeatureKnob);
+  watch(knobs_->greDatabase, &TcamService::handleGreDatabaseKnob);
   watch(knobs_->fail, &TcamService::answerUnsatisfiedAgain);
   watch(knobs_->capacity, &TcamService::answerUnsatisfiedAgain);
   watchEntries(profiles_->tcamDbStatusDir, &TcamService::answerUnsatisfiedAgain, &TcamDbStatusDir::dbInfo);
@@ -90,6 +91,7 @@ void TcamService::handleSlot(Fru::SlotId slot) {
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
     programPostcardDbs(*slice, *profile);
     profile->inLifFeature.assign(inLifFeatures(*knobs_));
+    greDatabaseIs(*profile);
     profile->readyIs(true);
   }
 }
@@ -144,6 +146,27 @@ void TcamService::handleProfileKnob() {
 void TcamService::handleInLifFeatureKnob() {
   for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
     profile->inLifFeature.assign(inLifFeatures(*knobs_));
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+void TcamService::greDatabaseIs(TcamDbStatusDir& profile) const {
+  if (const auto dbInfo = greTerminationDbInfo(*knobs_)) {
+    profile.dbInfoIs(dbTapTunnelTermination, dbInfo);
+  } else {
+    profile.dbInfoDel(dbTapTunnelTermination);
+  }
+}
+
+// As for the key size: the database's banks are emptied and its users rebuild.
+void TcamService::handleGreDatabaseKnob() {
+  for (const Key& key : grants_->grant.keys()) {
+    if (key.dbType == dbTapTunnelTermination) {
+      takeBack(key);
+    }
+  }
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    greDatabaseIs(*profile);
   }
   duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
 }

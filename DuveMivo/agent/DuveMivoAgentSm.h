@@ -92,6 +92,9 @@ class TapAggResourceMgrSm;
 class TapAggShowHelper;
 class TapAggSm;
 class TapAggTimestampConfigSm;
+class TapAggTunnelSm;
+class TapGreTunnelTerminationSm;
+class TapTunnelTerminationConfigSm;
 class TcamWriter;
 class TxMirroringResourceMgr;
 
@@ -169,6 +172,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapStreamMachines();
   void startTapResourceManager();
   void startTapTimestamping();
+  void startTapTunnelMirror();
+  void startGreTunnelTermination();
   void startTapAggSm();
   void startTapShowHelper();
   void startPostcard();
@@ -246,6 +251,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Nox::NoxTapAgg::GroupAllocator, nhgAllocator);
   QEL_SLOT(NexthopGroupHelper, tapAggNexthopHelper);
   QEL_SLOT(NexthopGroupDestinationSm, nhgDestinationSm);
+  QEL_SLOT(TapAggTunnelSm, tapAggTunnelSm);
 
   QEL_SLOT(Nox::NoxTapAgg::TapPortSmHelper, noxTapAggHelper);
   QEL_SLOT(Nox::NoxTapAgg::TapPortSm, tapAggPortSm);
@@ -255,11 +261,13 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Nox::NoxTapAgg::ToolGroupSm, toolGroupSm);
   QEL_SLOT(Nox::NoxTapAgg::ToolPortSm, toolPortSm);
   QEL_SLOT(TapAggConfigSm, tapAggConfigSm);
+  QEL_SLOT(TapTunnelTerminationConfigSm, tapTunnelTerminationConfigSm);
   QEL_SLOT(TapAggProfileSm, tapAggProfileSm);
   QEL_SLOT(TapAggForwardingSm, tapAggForwardingSm);
 
   QEL_SLOT(TapAggResourceMgrSm, tapAggResourceMgrSm);
   QEL_SLOT(TapAggTimestampConfigSm, tapAggTimestampConfigSm);
+  QEL_SLOT(TapGreTunnelTerminationSm, tapGreTunnelTerminationSm);
   QEL_SLOT(TapAggHelper, tapAggHelper);
   QEL_SLOT(TapAggSm, tapAggSm);
   QEL_SLOT(TapAggShowHelper, tapAggShowHelper);

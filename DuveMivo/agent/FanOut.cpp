@@ -16,6 +16,7 @@
 #include "DuveMivo/tap/jericho/TapAggHelper.h"
 #include "DuveMivo/tap/jericho/TapAggSm.h"
 #include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
+#include "DuveMivo/tap/tunnel/TapGreTunnelTerminationSm.h"
 #include "platform/framework/Trace.h"
 
 // The events that the agent state machine passes on to the components that exist, each in its fixed order: the
@@ -45,6 +46,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
     // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
     // this is the place where accelerated sFlow, once built, downloads its ESEM tables again.
   }
+  tapGreTunnelTerminationSm.ifFilled(&TapGreTunnelTerminationSm::handlePortMapVersion);
   mirrorOnDropResourceMgrSm.ifFilled(&MirrorOnDropResourceMgrSm::handlePortMapVersion);
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
 }
@@ -55,6 +57,7 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
   txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::handleFapChange, fap, present);
+  tapGreTunnelTerminationSm.ifFilled(&TapGreTunnelTerminationSm::handleFapChange, fap, present);
   postcardClientSm.ifFilled(&DuvePostcardPolicyClientSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handleFapChange, fap, present);

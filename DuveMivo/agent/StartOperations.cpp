@@ -60,6 +60,7 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.jericho2OrJericho3) {
     startNexthopGroups();
   }
+  startTapTunnelMirror();
   if (gates.tapStreams) {
     startGenericTapMachines();
     startTapStreamMachines();
@@ -68,6 +69,9 @@ void DuveMivoAgentSm::startOperations() {
     startTapResourceManager();
   }
   startTapTimestamping();
+  if (mounts_->tapAggMounts.tapAggHwStatus->greTerminationSupported() && gates.commandRing) {
+    startGreTunnelTermination();
+  }
   if (gates.tapAggSm) {
     startTapAggSm();
   }
