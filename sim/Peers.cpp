@@ -40,9 +40,9 @@ void addPeers(Switch& sw) {
   sw.addPeer<RecircService>();
   sw.addPeer<EgressResourceService>();
   sw.addPeer<IpkgvService>();
-  sw.addPeer<MirroringPeer>();
   sw.addPeer<CounterEngine>();
   sw.addPeer<EventorView>();
+  sw.addPeer<MirroringPeer>();
 }
 
 }  // namespace Sim

@@ -4,6 +4,7 @@
 
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/sflow/SflowIntfShowCommandHelper.h"
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
 #include "platform/entities/DuveStatus.h"
@@ -33,27 +34,35 @@ void TapAggShowCommandCB::handleCommand(U32 socket, const Pelto::String&) {
 
 void DuveMivoCommandCB::handleCommand(U32 socket, const Pelto::String& command) {
   TRACE(0, "virtual void Hardware::Duve::Mivo::DuveMivoCommandCB::handleCommand(U32, const String&){}", command);
-  const auto cmdRingHelper = agentSm_->mivoCmdRingHelper();
-  if (!agentSm_->mirroringResourceMgrSm() || !cmdRingHelper) {
+  const auto resourceMgr = agentSm_ ? agentSm_->mirroringResourceMgrSm() : nullptr;
+  if (!resourceMgr) {
     TRACE(0, "DuveMivo::MirroringResourceMgrSm Unavailable for command {}", command);
     Agent::closeSocket(socket);
     return;
   }
-  const U16 reqNum = cmdRingHelper->takeReqNum();
+  // A command that is refused uses up its number too.
+  const auto cmdRingHelper = agentSm_->mivoCmdRingHelper();
+  const U16 reqNum = cmdRingHelper ? cmdRingHelper->takeReqNum() : U16{0};
   const std::optional<ReadBack> readBack = accept(socket, command);
   if (!readBack) {
     return;
   }
-  const auto showHelper = agentSm_->sflowIntfShowCommandHelper();
-  // The mirroring views have no read-back of their own yet.
-  if (!agentSm_->mivoCmdRingSm() || !agentSm_->mirroringResourceMgrSm() || readBack->view != View::sflow ||
-      !showHelper) {
+  if (!agentSm_->mivoCmdRingSm()) {
     Agent::closeSocket(socket);
     return;
   }
   TRACE(9, "Issuing ReadConfig {} for {} DuveMivoCmdRingSm has {} readConfigs active ", reqNum, command,
         cmdRingHelper->readConfig().size());
-  showHelper->showSflow(socket, readBack->fapId, reqNum);
+  switch (readBack->view) {
+    case View::mirroringEgressTable: return resourceMgr->showMirroringEgressTable(socket, readBack->fapId, reqNum);
+    case View::mirroring: return resourceMgr->showMirroring(socket, readBack->fapId, reqNum);
+    case View::sflow:
+      if (const auto showHelper = agentSm_->sflowIntfShowCommandHelper()) {
+        return showHelper->showSflow(socket, readBack->fapId, reqNum);
+      }
+      Agent::closeSocket(socket);
+      return;
+  }
 }
 
 std::optional<DuveMivoCommandCB::ReadBack> DuveMivoCommandCB::accept(U32 socket, const Pelto::String& command) const {

@@ -23,9 +23,9 @@ class TapAggShowCommandCB : public Agent::AgentCommandCallback {
   const DuveMivoAgentSm* agentSm_;
 };
 
-/// Takes the commands that read a FAP's tables back: a keyword, one separating character and the FAP's name. An agent
-/// without the mirroring resource manager serves none of them, and closes the socket unanswered. Each command that it
-/// takes uses up a request number, even one that it then refuses; a read-back that starts owns the socket.
+/// Takes the commands that read a FAP's tables back: a keyword, one separating character and the FAP's name. They are
+/// all served through the mirroring resource manager; an agent without one closes the socket unanswered. Each command
+/// that it takes uses up a request number, even one that it then refuses; a read-back that starts owns the socket.
 class DuveMivoCommandCB : public Agent::AgentCommandCallback {
  public:
   enum class View { mirroringEgressTable, mirroring, sflow };
@@ -36,7 +36,7 @@ class DuveMivoCommandCB : public Agent::AgentCommandCallback {
   };
 
   DuveMivoCommandCB(Pelto::String name, Pelto::String commandType, Pelto::Ptr<const Status> duveSystemStatus,
-                    const DuveMivoAgentSm* agentSm)
+                    const DuveMivoAgentSm* agentSm = nullptr)
       : AgentCommandCallback(std::move(name), std::move(commandType)),
         duveSystemStatus_(std::move(duveSystemStatus)),
         agentSm_(agentSm) {}

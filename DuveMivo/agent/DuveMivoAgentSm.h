@@ -64,8 +64,10 @@ class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
 struct IntfToIntfSet;
+class MirrorGrePayloadTypeSm;
 class MirroringResourceMgrSm;
 class MirroringSm;
+class MirroringTimestampConfigSm;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
@@ -77,8 +79,8 @@ class SflowFilteredSamplingLifDataRequestSm;
 class SflowFilteredSamplingSm;
 class SflowInlifRequestSm;
 class SflowIntfSm;
-class SflowResourceMgrSm;
 class SflowIntfShowCommandHelper;
+class SflowResourceMgrSm;
 class SflowSm;
 class TapAggConfigSm;
 class TapAggDuvoHelper;
@@ -148,6 +150,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startOperations();
   void startCommonData();
   void startActivityDecision();
+  void startMirroringTimestamping();
 
   void startCommandRing();
   void startTcamServices();
@@ -204,6 +207,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(CsdHelper::ScsdHelperSm, scsdHelper);
   QEL_SLOT(Nox::NoxTapAgg::ForwardingInformation, fwdInfo);
   QEL_SLOT(DuveMivoActiveSm, duveMivoActiveSm);
+  QEL_SLOT(MirroringTimestampConfigSm, mirroringTimestampConfigSm);
 
   QEL_SLOT(DuveMivoCmdRingHelper, mivoCmdRingHelper);
   QEL_SLOT(DuveMivoCmdRingSm, mivoCmdRingSm);
@@ -217,6 +221,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(ExemTableMirrorOnCongestion, exemTableMirrorOnCongestion);
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
   QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
+  QEL_SLOT(MirroringResourceMgrSm, mirroringResourceMgrSm);
   QEL_SLOT(SflowAccelResourceMgrConfig, sflowAccelResMgrConfig);
   QEL_SLOT(SflowResourceMgrSm, sflowResourceMgrSm);
   QEL_SLOT(Sflow::HwConfig, sflowSmHwConfig);
@@ -229,16 +234,16 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(PinfoLlrConfig, swPinfoLlrConfig);
   QEL_SLOT(PinfoLlrConfig, hwPinfoLlrConfig);
   QEL_SLOT(SflowSm, sflowSm);
-  QEL_SLOT(MirroringResourceMgrSm, mirroringResourceMgrSm);
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
-  QEL_SLOT(MirroringSm, mirroringSm);
-  QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
   QEL_SLOT(IntfToIntfSet, filteredSamplingIntfMap);
   QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
   QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
   QEL_SLOT(EgressSflowIntfTypeSm, egressSflowIntfTypeSm);
   QEL_SLOT(EgressSflowSm, egressSflowSm);
   QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
+  QEL_SLOT(MirroringSm, mirroringSm);
+  QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
+  QEL_SLOT(MirrorGrePayloadTypeSm, mirrorGrePayloadTypeSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
   QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);

@@ -1,4 +1,4 @@
-#include <cstring>
+#include <cstdio>
 
 #include "DuveMivo/agent/AgentCommands.h"
 #include "platform/entities/DuveStatus.h"
@@ -6,6 +6,18 @@
 
 namespace Hardware::Duve::Mivo {
 namespace {
+
+/// The request numbers of the read-backs that the commands started, in their order.
+std::vector<unsigned> requestNumbers(const TraceCapture& traces) {
+  std::vector<unsigned> numbers;
+  for (const std::string& record : traces.records) {
+    unsigned number = 0;
+    if (std::sscanf(record.c_str(), "Issuing ReadConfig %u for", &number) == 1) {
+      numbers.push_back(number);
+    }
+  }
+  return numbers;
+}
 
 TEST(AgentCommands, AreClosedUnansweredBeforeOperationsStart) {
   TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-4}]");
@@ -23,7 +35,7 @@ TEST(AgentCommands, AReadBackIsAKeywordOneCharacterAndAKnownFap) {
   using View = DuveMivoCommandCB::View;
   const auto status = std::make_shared<Status>();
   status->fapIdIs("Fap7", FapId(7));
-  const DuveMivoCommandCB callback("", "DuveMivo::", status, nullptr);
+  const DuveMivoCommandCB callback("", "DuveMivo::", status);
 
   const std::pair<std::string, std::optional<View>> cases[] = {
       {"mirroring egress table Fap7", View::mirroringEgressTable},
@@ -74,16 +86,55 @@ TEST(AgentCommands, SflowListsTheSampledPortsOfTheFapAndClosesTheSocket) {
   EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap9"), "Unknown command 'sflow Fap9'\n");
   EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap0").empty(), false);
   EXPECT_EQ(sw.process()->openCommandCount(), 0U);
-  std::vector<int> numbers;
-  for (const std::string& record : traces.records) {
-    if (record.starts_with("Issuing ReadConfig ")) {
-      numbers.push_back(std::stoi(record.substr(std::strlen("Issuing ReadConfig "))));
-    }
-  }
+  const std::vector<unsigned> numbers = requestNumbers(traces);
   ASSERT_EQ(numbers.size(), 4U);
   EXPECT_EQ(numbers[1], numbers[0] + 1);
   EXPECT_EQ(numbers[2], numbers[1] + 1);
   EXPECT_EQ(numbers[3], numbers[2] + 2);
+}
+
+}  // namespace
+}  // namespace Hardware::Duve::Mivo
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+std::size_t occurrences(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(AgentCommands, TheMirroringViewsAnswerFromTheChipWithAFreshRequestNumberEach) {
+  TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}]");
+  sw.start(
+      R"(mirroring/config: {session: {s: {id: 0, targetIntf: [Ethernet2], srcIntf: {Ethernet1: {direction: 1}}}}})");
+  sw.wait(Qel::Seconds(3));
+  const TraceCapture traces("DuveMivo/9");
+
+  EXPECT_EQ(sw.command("DuveMivo::", "mirroring Fap0"),
+            "| Ethernet1           | Ethernet2                       | Ingress   | 16777215           |\n");
+  const std::string egress = sw.command("DuveMivo::", "mirroring egress table Fap0");
+  for (const char* title : {"\nTx Port Mirroring Profile Table (ETPPB_VID_MIRROR_PROFILE_TABLE)\n",
+                            "\nTx Mirror Action Table (ETPPB_MIRROR_ACTION_TABLE)\n",
+                            "\nTx Mirror Profile Mapping Table (IPPE_RECYC_MRR_PROFILE_MAPPING)\n"}) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(occurrences(egress, title), 1U);
+  }
+  // Each table once on each of the two cores.
+  EXPECT_EQ(occurrences(egress, "\nFap0.0\n"), 3U);
+  EXPECT_EQ(occurrences(egress, "\nFap0.1\n"), 3U);
+  EXPECT_EQ(sw.command("DuveMivo::", "mirroring Fap9"), "Unknown command 'mirroring Fap9'\n");
+  EXPECT_EQ(sw.process()->openCommandCount(), 0U);
+  EXPECT_FALSE(sw.command("DuveMivo::", "mirroring Fap0").empty());
+
+  // Each read-back has its own number, and the refused command used one up too.
+  const std::vector<unsigned> numbers = requestNumbers(traces);
+  ASSERT_EQ(numbers.size(), 3U);
+  EXPECT_EQ(numbers[1], numbers[0] + 1);
+  EXPECT_EQ(numbers[2], numbers[0] + 3);
 }
 
 }  // namespace
