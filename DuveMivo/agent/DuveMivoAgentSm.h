@@ -62,8 +62,10 @@ class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
 struct IntfToIntfSet;
+class MirrorGrePayloadTypeSm;
 class MirroringResourceMgrSm;
 class MirroringSm;
+class MirroringTimestampConfigSm;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
@@ -145,6 +147,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startOperations();
   void startCommonData();
   void startActivityDecision();
+  void startMirroringTimestamping();
 
   void startCommandRing();
   void startTcamServices();
@@ -200,6 +203,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(CsdHelper::ScsdHelperSm, scsdHelper);
   QEL_SLOT(Nox::NoxTapAgg::ForwardingInformation, fwdInfo);
   QEL_SLOT(DuveMivoActiveSm, duveMivoActiveSm);
+  QEL_SLOT(MirroringTimestampConfigSm, mirroringTimestampConfigSm);
 
   QEL_SLOT(DuveMivoCmdRingHelper, mivoCmdRingHelper);
   QEL_SLOT(DuveMivoCmdRingSm, mivoCmdRingSm);
@@ -232,6 +236,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
   QEL_SLOT(MirroringSm, mirroringSm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
+  QEL_SLOT(MirrorGrePayloadTypeSm, mirrorGrePayloadTypeSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
   QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);

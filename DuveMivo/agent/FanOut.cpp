@@ -1,10 +1,12 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
+#include "DuveMivo/mirroring/MirrorGrePayloadTypeSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringSm.h"
+#include "DuveMivo/mirroring/MirroringTimestampConfigSm.h"
 #include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
@@ -34,6 +36,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
+  mirrorGrePayloadTypeSm.ifFilled(&MirrorGrePayloadTypeSm::handlePortMapVersion);
   // The postcard client finds the TCAMs of the new port map registered.
   if (const auto postcard = postcardClientSm()) {
     tcamDbManagerSm()->insertFapTcams(*postcard->fapRevMajorList());
@@ -68,11 +71,13 @@ void DuveMivoAgentSm::cleanUpComponents() {
   pinfoLlrSm.ifFilled(&PinfoLlrSm::doCleanup);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::doCleanup);
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::doCleanup);
+  mirroringTimestampConfigSm.ifFilled(&MirroringTimestampConfigSm::doCleanup);
 }
 
 void DuveMivoAgentSm::resumeComponents() {
   TRACE(0, "Active after a cleanup: programming the chips again");
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::resume);
+  mirroringTimestampConfigSm.ifFilled(&MirroringTimestampConfigSm::resume);
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::resume);
   // The cleanup took the statistics codes out of the chips, and an unchanged code is never written again.
   pinfoLlrSm.ifFilled(&PinfoLlrSm::handleInitialized);

@@ -4,6 +4,7 @@
 #include "DuveMivo/chip/DuveMivoCmdRingSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/mirroring/MirrorDestPortSm.h"
+#include "DuveMivo/mirroring/MirrorGrePayloadTypeSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringSm.h"
 #include "DuveMivo/mirroring/MirroringSmHelper.h"
@@ -84,7 +85,8 @@ void DuveMivoAgentSm::startMirroring() {
       .fwdCodePortProfileList = fwdCodePortProfileList(),
       .duveStatus = in_.duveSystemStatus,
   });
-  // The GRE payload type's machine, once built, comes here: last of the machines that the mirroring flag gates.
+  mirrorGrePayloadTypeSm.store(std::make_shared<MirrorGrePayloadTypeSm>(in_.duveSystemStatus, mirroring.mirroringStatus,
+                                                                        mounts_->virtualRegisterConfig));
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -35,6 +35,7 @@ void DuveMivoAgentSm::startOperations() {
     startForwardingInformation();
   }
   startActivityDecision();
+  startMirroringTimestamping();
   if (gates.commandRing) {
     startCommandRing();
     startTcamServices();

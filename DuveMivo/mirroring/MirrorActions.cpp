@@ -153,6 +153,14 @@ void MirroringResourceMgrSm::mirrorHwInit(const Fapmask& fapmask) {
                      .txGreSessions = recycleAppendFtmhProfiles(fap)}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig(), Fapmask::of(fap.value()));
   }
+  // The initialisation points each egress PMF profile at itself; the sessions that hold one need their map back.
+  if (!in_.epmfMirrorInfo->epmfMirrorSessionInfo.empty()) {
+    for (const auto& [name, fap] : in_.duveStatus->fapId) {
+      if (fapmask.has(fap.value())) {
+        writeEpmfPortMirrorConfigOnFap(fap);
+      }
+    }
+  }
 }
 
 void MirroringResourceMgrSm::downloadTrapIdTable(const Fapmask& fapmask) {
@@ -163,8 +171,7 @@ void MirroringResourceMgrSm::downloadTrapIdTable(const Fapmask& fapmask) {
   cmdBatchEnqHelper(in_.cmdRingHelper->writeCmdRingConfig(), batch);
 }
 
-// The steps that the egress-PMF profiles need come with egress-ACL and congestion mirroring. A FAP that is programmed
-// for the first time has the ports that no source claims reset too.
+// A FAP that is programmed for the first time has the ports that no source claims reset too.
 void MirroringResourceMgrSm::rewriteHwTables() {
   TRACE(8, "MirroringResourceMgrSm::rewriteHwTables");
   mirrorHwInit(Fapmask::allFaps());
@@ -177,6 +184,7 @@ void MirroringResourceMgrSm::rewriteHwTables() {
   }
   downloadTrapIdTable(Fapmask::allFaps());
   resetUncoveredPortsOfNewFaps();
+  programEpmfHardwareResourceAll();
 }
 
 void MirroringResourceMgrSm::handleCoprocessor() {

@@ -92,7 +92,12 @@ DestinationId MirroringResourceMgrSm::destinationIdForMirrorSession(const Pelto:
 
 bool MirroringResourceMgrSm::doCreateMirror(const Pelto::String& name, int profile, IntfId destIntf,
                                             Nox::NoxTunnelId tunnelId) {
-  return createMirror(name, profile, destIntf, tunnelId);
+  const bool created = createMirror(name, profile, destIntf, tunnelId);
+  if (created) {
+    // Egress-ACL sources configured before their session could not be programmed then.
+    handleConfiguredFilteredTxMirrorInfo(name);
+  }
+  return created;
 }
 
 bool MirroringResourceMgrSm::createMirror(const Pelto::String& name, int profile, IntfId destIntf,
@@ -303,6 +308,9 @@ bool MirroringResourceMgrSm::doRemoveGreTunnelMirror(const Pelto::String& name, 
   mirrorActions_->actionCmdDel(snifProfile);
   in_.duveMivoStatus->greTsMirrorSessionDel(snifProfile);
   in_.duveMivoStatus->headerRemovalSessionDel(snifProfile);
+  if (filteredTxMirroringToGre()) {
+    doRemoveLocalFilteredTxMirrorInfo(name);
+  }
   return true;
 }
 

@@ -29,6 +29,9 @@ void MirroringResourceMgrSm::watchInputs() {
   if (in_.attachedCoprocessor) {
     watch(in_.attachedCoprocessor->fapmask, &MirroringResourceMgrSm::handleCoprocessor);
   }
+  if (in_.mirrorAclConfig) {
+    watch(in_.mirrorAclConfig->filteredTxMirrorInfo, &MirroringResourceMgrSm::handleGlobalFilteredTxMirrorInfo);
+  }
   if (in_.mirroringStatus) {
     sessionStatus_ =
         Qel::trackAttribute(*this, in_.mirroringStatus->sessionStatus, &Mirroring::SessionStatus::multiDestActive,
@@ -43,7 +46,6 @@ void MirroringResourceMgrSm::watchInputs() {
   }
 }
 
-// The steps that the egress-PMF profiles need at start come with egress-ACL and congestion mirroring.
 void MirroringResourceMgrSm::handleInitialized() {
   TRACE(8, "MirroringResourceMgrSm::handleInitialized");
   mirrorActionsIs("DuveMivoMirrorActions");
@@ -55,6 +57,21 @@ void MirroringResourceMgrSm::handleInitialized() {
   downloadTrapIdTable(SchanAccel::Fapmask::allFaps());
   mirrorHwInit(SchanAccel::Fapmask::allFaps());
   doProgramActionCmds();
+  // The sessions that held an egress PMF profile before a restart take it again, before anyone else takes a profile;
+  // the ACLs' actions still carry it. With filtered TX mirroring to GRE on, only congestion sessions do so here.
+  markStaleEpmfMirrorProfile();
+  for (const MirrorSessionAndSrcInfo& info : in_.mirrorAclConfig->filteredTxMirrorInfo.keys()) {
+    if (staleEpmfMirrorProfile_.contains(info.session)) {
+      filteredTxMirroringToGre() ? localFilteredTxMirrorInfoIs(info) : handleFilteredTxMirrorInfo(info);
+    }
+  }
+  for (const auto& [name, session] : in_.mirroringHwConfig->session) {
+    if (session->congestionMonitor() && staleEpmfMirrorProfile_.contains(name)) {
+      doHandleCongestionMonitor(name);
+    }
+  }
+  sweepStaleEpmfMirrorProfile();
+  programEpmfHardwareResourceAll();
   in_.duveMivoStatus->greTsMirrorSessionDelAll();
   in_.duveMivoStatus->headerRemovalSessionDelAll();
   initialized_ = true;

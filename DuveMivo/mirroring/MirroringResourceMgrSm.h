@@ -8,6 +8,7 @@
 #include "DuveMivo/chip/MivoActionCmdTypes.h"
 #include "DuveMivo/chip/PortMirrorInfo.h"
 #include "platform/duve/Fapmask.h"
+#include "platform/entities/DuveMirroring.h"
 #include "platform/entities/Mirroring.h"
 #include "platform/framework/Reactor.h"
 #include "platform/framework/ReactorPerEntry.h"
@@ -24,8 +25,6 @@ struct DuveLagInternalLagConfig;
 struct FapPortData;
 struct FapRevMajorList;
 struct InternalLagClientStatus;
-struct MirrorAclConfig;
-struct MirrorEgressAclStatus;
 struct Status;
 }  // namespace Hardware::Duve
 
@@ -39,6 +38,16 @@ class MirrorSnifActionHwTable;
 class MirrorSnifSysHeaderInfoHwTable;
 struct MivoStatus;
 class TxMirroringResourceMgr;
+
+/// A session with one of its egress ACLs; a congestion session stands with the default key.
+struct SessionAndAclKey {
+  Pelto::String session;
+  Nox::AclKey aclKey;
+
+  QEL_FIELDS(session, aclKey);
+  explicit operator bool() const { return *this != SessionAndAclKey(); }
+  auto operator<=>(const SessionAndAclKey&) const = default;
+};
 
 /// The one owner of mirroring's chip state. A session's id is its mirror profile, one above the generic machine's
 /// global id, and the operations take that profile (in the arguments that they call `globalId`).
@@ -81,6 +90,10 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   static constexpr U8 txGreProfileOffset = 16;
   /// The session's destination is a port of a multi-destination session's recirculation, or the CPU.
   static constexpr U32 multiDestOutlifBase = 1022;
+
+  /// Whether egress ACL sources of mirror sessions are programmed from the generic machine's hooks too, which makes
+  /// the manager keep its own set of them. Read once per process.
+  static bool filteredTxMirroringToGre();
 
   explicit MirroringResourceMgrSm(Inputs inputs);
   ~MirroringResourceMgrSm() override;
@@ -128,6 +141,63 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// sessions are programmed, and at each change of them; each FAP is reset once, with the first session, and a FAP
   /// programmed later is reset by the rewrite that programs it.
   void resetUncoveredPorts();
+
+  // ACL sources, which replace the port's whole-port mirroring.
+  bool hasHwSrcAcl(Vorin::IntfId intf) const;
+  /// Nothing if the session lists neither the interface nor its LAG.
+  std::optional<Nox::AclKey> getAclKey(const Pelto::String& session, Vorin::IntfId intf) const;
+  bool doAddHwSrcAcl(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf, Mirroring::Direction dir);
+  void doRemoveHwSrcAcl(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf, Mirroring::Direction dir);
+
+  // Egress-ACL and congestion mirroring, through the egress PMF.
+  void doAddEpmfSourceToHardware(const MirrorSessionAndSrcInfo& info);
+  void doRemoveEpmfSourceFromHardware(const MirrorSessionAndSrcInfo& info);
+  void addEpmfResourcesToSession(const Pelto::String& session);
+  /// Whether a profile went back to its pool.
+  bool removeEpmfResourcesFromSession(const Pelto::String& session);
+  void programEpmfPortMirrorConfigOnAllFaps() const;
+  void programEpmfHardwareResourceAll();
+  void doHandleCongestionMonitor(const Pelto::String& session);
+  void doAddEpmfResourcesForCongestionSession(const Pelto::String& session);
+  void doRemoveEpmfResourcesForCongestionSession(const Pelto::String& session);
+  void markStaleEpmfMirrorProfile();
+  void sweepStaleEpmfMirrorProfile();
+  void maybeLogStatusForSessionAndAcl(const Pelto::String& session, const Nox::AclKey& aclKey, bool ok);
+  void maybeLogStatusForCongestionSession(const Pelto::String& session, bool ok);
+  const std::set<Pelto::String>& staleEpmfMirrorProfile() const { return staleEpmfMirrorProfile_; }
+  void staleEpmfMirrorProfileIs(const Pelto::String& session) { staleEpmfMirrorProfile_.insert(session); }
+  bool staleEpmfMirrorProfileDel(const Pelto::String& session) { return staleEpmfMirrorProfile_.erase(session) != 0; }
+  void staleEpmfMirrorProfileDelAll() { staleEpmfMirrorProfile_.clear(); }
+  bool epmfMirrorProfileUnavailableLogHas(const SessionAndAclKey& key) const {
+    return epmfMirrorProfileUnavailableLog_.contains(key);
+  }
+  void epmfMirrorProfileUnavailableLogIs(const SessionAndAclKey& key) { epmfMirrorProfileUnavailableLog_.insert(key); }
+  bool epmfMirrorProfileUnavailableLogDel(const SessionAndAclKey& key) {
+    return epmfMirrorProfileUnavailableLog_.erase(key) != 0;
+  }
+  void epmfMirrorProfileUnavailableLogDelAll() { epmfMirrorProfileUnavailableLog_.clear(); }
+
+  // Filtered TX mirroring: which egress-ACL sources must be programmed.
+  void handleFilteredTxMirrorInfo(const MirrorSessionAndSrcInfo& info);
+  void handleFilteredTxMirrorInfo();
+  void handleGlobalFilteredTxMirrorInfo(const MirrorSessionAndSrcInfo& info);
+  /// With filtered TX mirroring to GRE off, the configured sources of a session that now has its action.
+  void handleConfiguredFilteredTxMirrorInfo(const Pelto::String& session);
+  const std::set<MirrorSessionAndSrcInfo>& localFilteredTxMirrorInfo() const { return localFilteredTxMirrorInfo_; }
+  /// Records only.
+  void localFilteredTxMirrorInfoIs(const MirrorSessionAndSrcInfo& info) { localFilteredTxMirrorInfo_.insert(info); }
+  /// Handles the source again if it was there.
+  bool localFilteredTxMirrorInfoDel(const MirrorSessionAndSrcInfo& info);
+  void localFilteredTxMirrorInfoDelAll();
+  bool localFilteredTxMirrorInfoHas(const MirrorSessionAndSrcInfo& info) const {
+    return localFilteredTxMirrorInfo_.contains(info);
+  }
+  /// The sources that the egress ACL hooks added for the session.
+  void doRemoveLocalFilteredTxMirrorInfo(const Pelto::String& session);
+
+  // Show commands: each answers on the socket later, and closes it.
+  void showMirroring(U32 socket, FapId fap, U16 reqNum);
+  void showMirroringEgressTable(U32 socket, FapId fap, U16 reqNum);
 
   // TX port sources and TX GRE sessions.
   void txPortMirrorInfoWriteReqIs(Vorin::IntfId intf, const TxPortMirrorInfo& info);
@@ -190,6 +260,24 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Writes one action command on every FAP whose coprocessor is attached, in the order of the FAPs' names.
   void writeActionCmd(const ActionCmdMirrorInfo& action);
 
+  struct PortPlace {
+    FapId fapId;
+    LocalCoreId core;
+  };
+  /// Nothing for a port without a port map or core map.
+  std::optional<PortPlace> portPlace(Vorin::IntfId intf) const;
+  /// The profile of the session's configured id; nothing, with a trace, while it has none that a session may have.
+  std::optional<SnifProfile> configuredProfile(const Pelto::String& session, const char* operation) const;
+  bool sessionListsSource(const Pelto::String& session, Vorin::IntfId intf) const;
+  bool otherEgressAclSourceHas(const MirrorSessionAndSrcInfo& info) const;
+  /// Raises the TX session limit when the session has no TX profile and none is free.
+  bool txProfileAvailable(const Pelto::String& session) const;
+  bool epmfProfileAvailable(const Pelto::String& session) const;
+  void writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core) const;
+  void writeEpmfPortMirrorConfigOnFap(FapId fap) const;
+  void publishEpmfProfile(const Pelto::String& session);
+  void withdrawEpmfProfileIfReleased(const Pelto::String& session);
+
   const Inputs in_;
   Pelto::Ptr<MirrorSnifActionHwTable> mirrorSnifActionTable_;
   Pelto::Ptr<MirrorSnifSysHeaderInfoHwTable> mirrorSnifSysHeaderInfoTable_;
@@ -204,6 +292,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   std::map<SnifProfile, Pelto::String> txGreSession_;
   Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, TxMirrorSessionInfo, Qel::KeyedReactor<Pelto::String>>>
       txMirrorSessionInfo_;
+  std::set<SessionAndAclKey> epmfMirrorProfileUnavailableLog_;
+  std::set<Pelto::String> staleEpmfMirrorProfile_;
+  std::set<MirrorSessionAndSrcInfo> localFilteredTxMirrorInfo_;
   bool initialized_ = false;
   /// The chip machine has programmed its sessions once.
   bool firstPassDone_ = false;

@@ -1,9 +1,13 @@
 #include "DuveMivo/mirroring/MirroringSm.h"
 
+#include "DuveMivo/chip/ExemEmTableWriter.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringSmHelper.h"
+#include "platform/duve/TapAggFapmask.h"
+#include "platform/duve/TcamDbStatusInterface.h"
 #include "platform/entities/MivoStatus.h"
+#include "platform/entities/TapAgg.h"
 #include "platform/framework/Trace.h"
 
 QEL_TRACE_FACILITY("DuveMivoMirroringSm");
@@ -16,6 +20,12 @@ MirroringSm::MirroringSm(Nox::MirroringSm::Inputs inputs, ChipInputs chipInputs)
     : Nox::MirroringSm(std::move(inputs)),
       chip_(std::move(chipInputs)),
       smcd_(std::dynamic_pointer_cast<const DuveMivoCommonData>(this->inputs().commonData)) {
+  if (chip_.duveStatus) {
+    watch(chip_.duveStatus->tcamKeyVersion, &MirroringSm::handlePmfProfileChange);
+  }
+  if (chip_.tapAggCliConfig) {
+    watch(chip_.tapAggCliConfig->mode, &MirroringSm::handlePmfProfileChange);
+  }
   if (smcd_) {
     watch(smcd_->status, [this] { mivoStatusIs(smcd_->status()); });
     mivoStatusIs(smcd_->status());
@@ -110,6 +120,35 @@ void MirroringSm::handleCpuQueue(const Pelto::String& session) {
 void MirroringSm::handlePortMapVersion() {
   TRACE(8, "MirroringSm::handlePortMapVersion");
   revaluate(IntfId());
+}
+
+void MirroringSm::handleCongestionMonitor(const Pelto::String& session) {
+  TRACE(8, "MirroringSm::handleCongestionMonitor {}", session);
+  chipHelper().handleCongestionMonitor(session);
+}
+
+void MirroringSm::handlePmfProfileChange() {
+  TRACE(8, "MirroringSm::handlePmfProfileChange profile: {}", chip_.duveStatus->tcamKeyVersion());
+  doHandlePmfProfileChangeForCongestionMonitor();
+}
+
+void MirroringSm::doHandlePmfProfileChangeForCongestionMonitor() {
+  const SchanAccel::Fapmask faps =
+      SchanAccel::Fapmask::allFaps() - getTapAggFapmask(*chip_.duveStatus, *chip_.tapAggCliConfig);
+  const bool found = VazaVivo::TcamDbStatusInterface::tcamDbStatusInterface()->getDbInfoForFapmask(
+                         VazaVivo::dbMirrorOnCongestion, faps) != nullptr;
+  TRACE(8, "MirroringSm::doHandlePmfProfileChangeForCongestionMonitor database {} found: {}",
+        VazaVivo::dbMirrorOnCongestion, found);
+  for (const Pelto::String& name : inputs().mirroringConfig->session.keys()) {
+    const auto session = inputs().mirroringConfig->session(name);
+    if (!session || !session->congestionMonitor()) {
+      continue;
+    }
+    chip_.exemEmTableWriter->programExemCongestionEntry(name, false);
+    if (found) {
+      chipHelper().handleCongestionMonitor(name);
+    }
+  }
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -22,7 +22,8 @@ struct MivoStatus;
 
 /// The generic mirroring machine with what these chips add: it hands out the session ids, follows the recirculation
 /// port of a session with several targets and the multicast group that replicates it, passes on changes of a
-/// session's CPU queue, and re-evaluates the sessions after a port-map change. It reaches the resource manager only
+/// session's CPU queue and congestion monitoring, redoes congestion mirroring when the TCAM profiles or the TAP mode
+/// change, and re-evaluates the sessions after a port-map change. It reaches the resource manager only
 /// through its helper.
 class MirroringSm : public Nox::MirroringSm {
  public:
@@ -39,9 +40,13 @@ class MirroringSm : public Nox::MirroringSm {
   void handlePortMapVersion();
   void handleRecircPort(const Pelto::String& session);
   void handleMcastDestination(int sessionId);
+  /// The congestion entries go; they come back where the FAPs that do not run TAP aggregation have the database.
+  void handlePmfProfileChange();
+  void doHandlePmfProfileChangeForCongestionMonitor();
 
  protected:
   void handleCpuQueue(const Pelto::String& session) override;
+  void handleCongestionMonitor(const Pelto::String& session) override;
 
  private:
   void initMirrorSessions();

@@ -51,6 +51,43 @@ void MirroringSmHelper::handleCpuQueue(const Pelto::String& session, int globalI
   mirroringResourceMgrSm_->doHandleCpuQueue(session, globalId);
 }
 
+void MirroringSmHelper::handleCongestionMonitor(const Pelto::String& session) {
+  mirroringResourceMgrSm_->doHandleCongestionMonitor(session);
+}
+
+bool MirroringSmHelper::addHwSrcAcl(const Pelto::String& session, int globalId, int mirrorGroup, IntfId srcIntf,
+                                    const Pelto::String& aclName, const Pelto::Ptr<const Acl::AclConfig>&,
+                                    U8 aclPriority) {
+  TRACE(8, "MirroringSmHelper::addHwSrcAcl session:{} globalId:{} mirrorGroup:{} srcIntf:{} acl:{} priority:{}",
+        session, profileOf(globalId), mirrorGroup, srcIntf, aclName, aclPriority);
+  return mirroringResourceMgrSm_->doAddHwSrcAcl(session, profileOf(globalId), srcIntf, Mirroring::Direction::rx);
+}
+
+bool MirroringSmHelper::addHwSrcEgressAcl(const Pelto::String& session, int globalId, int mirrorGroup, IntfId srcIntf,
+                                          const Pelto::String& aclName, const Pelto::Ptr<const Acl::AclConfig>&,
+                                          U8 aclPriority) {
+  TRACE(8, "MirroringSmHelper::addHwSrcEgressAcl session:{} globalId:{} mirrorGroup:{} srcIntf:{} acl:{} priority:{}",
+        session, profileOf(globalId), mirrorGroup, srcIntf, aclName, aclPriority);
+  return !MirroringResourceMgrSm::filteredTxMirroringToGre() ||
+         mirroringResourceMgrSm_->doAddHwSrcAcl(session, profileOf(globalId), srcIntf, Mirroring::Direction::tx);
+}
+
+void MirroringSmHelper::removeHwSrcAcl(const Pelto::String& session, int globalId, int mirrorGroup, IntfId srcIntf,
+                                       const Pelto::String& aclName, U8 aclType) {
+  TRACE(8, "MirroringSmHelper::removeHwSrcAcl session:{} globalId:{} mirrorGroup:{} srcIntf:{} acl:{} type:{}", session,
+        profileOf(globalId), mirrorGroup, srcIntf, aclName, aclType);
+  mirroringResourceMgrSm_->doRemoveHwSrcAcl(session, profileOf(globalId), srcIntf, Mirroring::Direction::rx);
+}
+
+void MirroringSmHelper::removeHwSrcEgressAcl(const Pelto::String& session, int globalId, int mirrorGroup,
+                                             IntfId srcIntf, const Pelto::String& aclName, U8 aclType) {
+  TRACE(8, "MirroringSmHelper::removeHwSrcEgressAcl session:{} globalId:{} mirrorGroup:{} srcIntf:{} acl:{} type:{}",
+        session, profileOf(globalId), mirrorGroup, srcIntf, aclName, aclType);
+  if (MirroringResourceMgrSm::filteredTxMirroringToGre()) {
+    mirroringResourceMgrSm_->doRemoveHwSrcAcl(session, profileOf(globalId), srcIntf, Mirroring::Direction::tx);
+  }
+}
+
 bool MirroringSmHelper::withinLimit(const Pelto::String& session, int globalId) const {
   if (profileOf(globalId) <= MirroringResourceMgrSm::lastSessionProfile) {
     return true;

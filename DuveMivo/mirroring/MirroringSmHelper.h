@@ -14,8 +14,6 @@ class MirroringResourceMgrSm;
 /// The chip hooks of the generic mirroring machine. Each turns the machine's global id into the session's profile,
 /// one higher, and calls the resource manager once; it keeps no state of its own. Sessions beyond the fifteen that
 /// the chips have profiles for are refused, with a syslog message.
-///
-/// The ACL hooks stay the base's until ACL mirroring comes: they accept and program nothing.
 class MirroringSmHelper : public Nox::MirroringSmHelper {
   QEL_TYPE(MirroringSmHelper, Nox::MirroringSmHelper);
 
@@ -28,6 +26,7 @@ class MirroringSmHelper : public Nox::MirroringSmHelper {
   void handleRecircPort(const Pelto::String& session);
   /// With the global id itself: the resource manager adds one.
   void handleCpuQueue(const Pelto::String& session, int globalId);
+  void handleCongestionMonitor(const Pelto::String& session);
 
   void handleInitialized();
   /// Set once the helper is made.
@@ -53,6 +52,17 @@ class MirroringSmHelper : public Nox::MirroringSmHelper {
                            Mirroring::Direction direction) override;
   void removeSourceFromHardware(const Pelto::String& session, int globalId, int mirrorGroup, Vorin::IntfId srcIntf,
                                 Mirroring::Direction direction, bool all) override;
+  bool addHwSrcAcl(const Pelto::String& session, int globalId, int mirrorGroup, Vorin::IntfId srcIntf,
+                   const Pelto::String& aclName, const Pelto::Ptr<const Acl::AclConfig>& aclConfig,
+                   U8 aclPriority) override;
+  /// The egress ACL hooks accept and program nothing while filtered TX mirroring to GRE is off.
+  bool addHwSrcEgressAcl(const Pelto::String& session, int globalId, int mirrorGroup, Vorin::IntfId srcIntf,
+                         const Pelto::String& aclName, const Pelto::Ptr<const Acl::AclConfig>& aclConfig,
+                         U8 aclPriority) override;
+  void removeHwSrcAcl(const Pelto::String& session, int globalId, int mirrorGroup, Vorin::IntfId srcIntf,
+                      const Pelto::String& aclName, U8 aclType) override;
+  void removeHwSrcEgressAcl(const Pelto::String& session, int globalId, int mirrorGroup, Vorin::IntfId srcIntf,
+                            const Pelto::String& aclName, U8 aclType) override;
   void setMirrorTruncation(const Pelto::String& session, int globalId, int mirrorGroup, bool truncate,
                            Mirroring::TruncationSize truncationSize) override;
   void setMirrorHeaderRemoval(const Pelto::String& session, int globalId, int mirrorGroup,

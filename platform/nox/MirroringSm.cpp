@@ -228,10 +228,14 @@ void MirroringSm::releaseRecord(const Pelto::String& name) {
   if (found == sessions_.end()) {
     return;
   }
+  const bool congestionMonitor = found->second.createdInHw && found->second.settings.congestionMonitor;
   removeFromHw(name, found->second, false);
   const auto id = static_cast<U8>(found->second.globalId);
   sessions_.erase(found);
   in_.commonData->freeMirrorSessionEnq(id);
+  if (congestionMonitor) {
+    handleCongestionMonitor(name);
+  }
   // A session that waited for the id may take it now.
   for (const auto& [other, session] : in_.mirroringConfig->session) {
     if (session->id() == id && !sessions_.contains(other)) {
@@ -325,7 +329,8 @@ void MirroringSm::applySettings(const Pelto::String& name, QelMirroringSession& 
   if (!all && wanted.cpuQueue != old.cpuQueue) {
     handleCpuQueue(name);
   }
-  if (!all && wanted.congestionMonitor != old.congestionMonitor) {
+  // A session created with congestion monitoring on has it change as well.
+  if (wanted.congestionMonitor != old.congestionMonitor) {
     handleCongestionMonitor(name);
   }
 }
@@ -406,8 +411,22 @@ void MirroringSm::updateSources(const Pelto::String& name, QelMirroringSession& 
 
 void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key,
                             Source source) {
-  source.added =
-      in_.platformHelper->addSourceToHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction);
+  MirroringSmHelper& helper = *in_.platformHelper;
+  source.inHw = helper.addSourceToHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction);
+  source.added = source.inHw;
+  // An ACL narrows what the port mirrors; a refusal is tried again as the port's would be.
+  if (source.inHw && !source.aclName.empty()) {
+    if (hasRx(source.direction)) {
+      source.added =
+          helper.addHwSrcAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName, nullptr, 0) &&
+          source.added;
+    }
+    if (hasTx(source.direction)) {
+      source.added =
+          helper.addHwSrcEgressAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName, nullptr, 0) &&
+          source.added;
+    }
+  }
   TRACE(8, "MirroringSm::addSource {} {}: {}", name, key.second, source.added);
   if (!source.added) {
     record.refused.insert(key.first);
@@ -417,7 +436,7 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
 
 void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key) {
   auto removed = record.source.extract(key);
-  if (!removed || !removed.mapped().added) {
+  if (!removed || !removed.mapped().inHw) {
     return;
   }
   const Source& source = removed.mapped();

@@ -70,8 +70,10 @@ class MirroringSm : public Qel::Reactor {
     Mirroring::Direction direction = Mirroring::Direction::both;
     Pelto::String aclName;
     U8 aclType = 0;
-    /// The helper accepted it.
+    /// The helper accepted it, its ACLs included.
     bool added = false;
+    /// The helper accepted the port: there is something to undo.
+    bool inHw = false;
 
     bool sameAs(const Source& other) const {
       return direction == other.direction && aclName == other.aclName && aclType == other.aclType;

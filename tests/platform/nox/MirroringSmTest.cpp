@@ -40,9 +40,21 @@ class RecordingHelper : public MirroringSmHelper {
                                 bool) override {
     record(fmt::format("removeSource {} {}", session, srcIntf.stringValue()), true);
   }
+  bool addHwSrcAcl(const Pelto::String& session, int, int, IntfId srcIntf, const Pelto::String& aclName,
+                   const Pelto::Ptr<const Acl::AclConfig>&, U8) override {
+    return record(fmt::format("addAcl {} {} {}", session, srcIntf.stringValue(), aclName), aclAnswer);
+  }
+  bool addHwSrcEgressAcl(const Pelto::String& session, int, int, IntfId srcIntf, const Pelto::String& aclName,
+                         const Pelto::Ptr<const Acl::AclConfig>&, U8) override {
+    return record(fmt::format("addEgressAcl {} {} {}", session, srcIntf.stringValue(), aclName), aclAnswer);
+  }
   void removeHwSrcAcl(const Pelto::String& session, int, int, IntfId srcIntf, const Pelto::String& aclName,
                       U8) override {
     record(fmt::format("removeAcl {} {} {}", session, srcIntf.stringValue(), aclName), true);
+  }
+  void removeHwSrcEgressAcl(const Pelto::String& session, int, int, IntfId srcIntf, const Pelto::String& aclName,
+                            U8) override {
+    record(fmt::format("removeEgressAcl {} {} {}", session, srcIntf.stringValue(), aclName), true);
   }
   void setMirrorTruncation(const Pelto::String& session, int, int, bool truncate, Mirroring::TruncationSize) override {
     record(fmt::format("truncate {} {}", session, truncate), true);
@@ -73,27 +85,46 @@ class RecordingHelper : public MirroringSmHelper {
     return result;
   }
 
-  bool createAnswer = true;
-  bool sourceAnswer = true;
-
- private:
   bool record(std::string call, bool answer) {
     calls_.push_back(std::move(call));
     return answer;
   }
+
+  bool createAnswer = true;
+  bool sourceAnswer = true;
+  bool aclAnswer = true;
+
+ private:
   Lines calls_;
+};
+
+/// Writes down the machine's own congestion event among the helper's calls.
+class RecordingMachine : public MirroringSm {
+ public:
+  RecordingMachine(Inputs inputs, Pelto::Ptr<RecordingHelper> helper)
+      : MirroringSm(std::move(inputs)), helper_(std::move(helper)) {}
+
+ protected:
+  void handleCongestionMonitor(const Pelto::String& session) override {
+    helper_->record(fmt::format("congestion {}", session), true);
+  }
+
+ private:
+  const Pelto::Ptr<RecordingHelper> helper_;
 };
 
 class MirroringSmTest : public testing::Test {
  protected:
   void start(U16 sessions = 16) {
     sw.entity<Mirroring::HwCapability>("mirroring/hwcapability")->maxSessionsIs(sessions);
-    machine = std::make_shared<MirroringSm>(MirroringSm::Inputs{
-        .commonData = commonData,
-        .mirroringConfig = sw.entity<Mirroring::Config>("mirroring/hwconfig"),
-        .mirroringHwCapability = sw.entity<Mirroring::HwCapability>("mirroring/hwcapability"),
-        .greTunnelStatus = sw.entity<MirroringGreTunnelStatus>("hardware/duve/mirroringGreTunnel/status"),
-        .platformHelper = helper});
+    machine = std::make_shared<RecordingMachine>(
+        MirroringSm::Inputs{
+            .commonData = commonData,
+            .mirroringConfig = sw.entity<Mirroring::Config>("mirroring/hwconfig"),
+            .mirroringHwCapability = sw.entity<Mirroring::HwCapability>("mirroring/hwcapability"),
+            .greTunnelStatus = sw.entity<MirroringGreTunnelStatus>("hardware/duve/mirroringGreTunnel/status"),
+            .platformHelper = helper},
+        helper);
     for (U8 id = 0; id < sessions; ++id) {
       commonData->freeMirrorSessionEnq(id);
     }
@@ -112,9 +143,9 @@ TEST_F(MirroringSmTest, CreatesThenSetsThenAddsSourcesAndUndoesInReverse) {
       "{s: {id: 3, targetIntf: [Ethernet2, Ethernet5], rxSampleRate: 7,"
       " srcIntf: {Ethernet1: {direction: 1, aclName: A}, Ethernet3: {direction: 2}}}}");
   start();
-  EXPECT_EQ(helper->calls(true),
-            (Lines{"create s 3 Ethernet2", "addTarget s Ethernet2", "addTarget s Ethernet5", "truncate s false",
-                   "rate s 7", "headerRemoval s 0", "addSource s Ethernet1 1", "addSource s Ethernet3 2"}));
+  EXPECT_EQ(helper->calls(true), (Lines{"create s 3 Ethernet2", "addTarget s Ethernet2", "addTarget s Ethernet5",
+                                        "truncate s false", "rate s 7", "headerRemoval s 0", "addSource s Ethernet1 1",
+                                        "addAcl s Ethernet1 A", "addSource s Ethernet3 2"}));
   EXPECT_FALSE(commonData->freeMirrorSessionHas(3));
 
   hwconfig("{s: {rxSampleRate: 9}}");
@@ -149,6 +180,48 @@ TEST_F(MirroringSmTest, TriesAgainWhatWasRefused) {
   hwconfig("{s: {srcIntf: {Ethernet6: {direction: 1}}}}");
   hwconfig("{s: {srcIntf: {Ethernet6: null}}}");
   EXPECT_EQ(helper->calls(), (Lines{"addSource s Ethernet6 1"}));
+}
+
+// An ACL narrows its port once the port is added, in each direction that the source has, and goes before the port.
+TEST_F(MirroringSmTest, AnAclComesAfterItsPortAndGoesBeforeIt) {
+  hwconfig("{s: {id: 0, targetIntf: [Ethernet2], srcIntf: {Ethernet1: {direction: 0, aclName: A}}}}");
+  start();
+  EXPECT_EQ(helper->calls(), (Lines{"create s 0 Ethernet2", "addSource s Ethernet1 0", "addAcl s Ethernet1 A",
+                                    "addEgressAcl s Ethernet1 A"}));
+
+  // A refused ACL is tried again, its port with it, as a refused port is.
+  helper->aclAnswer = false;
+  hwconfig("{s: {srcIntf: {Ethernet3: {direction: 2, aclName: B}}}}");
+  EXPECT_EQ(helper->calls(), (Lines{"addSource s Ethernet3 2", "addEgressAcl s Ethernet3 B"}));
+  helper->aclAnswer = true;
+  hwconfig("{s: {truncate: true}}");
+  EXPECT_EQ(helper->calls(), (Lines{"addSource s Ethernet3 2", "addEgressAcl s Ethernet3 B"}));
+
+  hwconfig("{s: null}");
+  EXPECT_EQ(helper->calls(),
+            (Lines{"removeEgressAcl s Ethernet3 B", "removeSource s Ethernet3", "removeAcl s Ethernet1 A",
+                   "removeEgressAcl s Ethernet1 A", "removeSource s Ethernet1", "remove s Ethernet2"}));
+}
+
+// Congestion monitoring is the resource manager's once the session is created: on the way in, at each change, and
+// on the way out.
+TEST_F(MirroringSmTest, CongestionMonitoringFollowsACreatedSession) {
+  hwconfig("{c: {id: 1, targetIntf: [Ethernet2], congestionMonitor: true}}");
+  start();
+  EXPECT_EQ(helper->calls(), (Lines{"create c 1 Ethernet2", "congestion c"}));
+  hwconfig("{c: {congestionMonitor: false}}");
+  hwconfig("{c: {congestionMonitor: true}}");
+  EXPECT_EQ(helper->calls(), (Lines{"congestion c", "congestion c"}));
+  hwconfig("{c: null}");
+  EXPECT_EQ(helper->calls(), (Lines{"remove c Ethernet2", "congestion c"}));
+
+  // A session that the hardware refused has nothing to monitor.
+  helper->createAnswer = false;
+  hwconfig("{d: {id: 2, targetIntf: [Ethernet2], congestionMonitor: true}}");
+  hwconfig("{d: {congestionMonitor: false}}");
+  EXPECT_EQ(helper->calls(), (Lines{"create d 2 Ethernet2", "create d 2 Ethernet2"}));
+  hwconfig("{d: null}");
+  EXPECT_EQ(helper->calls(), Lines{});
 }
 
 TEST_F(MirroringSmTest, ALagStandsForItsFirstMemberAndItsSourceMembersComeAndGoAlone) {
