@@ -41,6 +41,7 @@ TEST(MirrorSessions, RewritesAreTraced) {
     TraceCapture traces("MirroringResourceMgrSm/8");
     sw.patch("{sim/lag: {member: {Port-Channel1: [Ethernet2]}}}");
     EXPECT_GE(traces.count("updateActionCmdDestinationId Updated destinationId for session: s to destinationId: "), 1U);
+    EXPECT_GE(traces.count("getActionCmdMirrorOrDrop mirrorProfile:1 destination: "), 1U);
   }
   TraceCapture traces("MirroringResourceMgrSm/8");
   sw.patch(
