@@ -1,0 +1,173 @@
+// Every feature at once on 16 Jericho2 FAPs, small and large, configured as a site runs it before the agent starts
+// (see `Bench::SiteSwitch`): its starts, a FAP that leaves and returns, one change of each feature, its memory, and
+// the S-channel commands that a cold start of each feature sends for each chip entry that it leaves written.
+//
+// A feature joins by its flag in `Bench::Feature`, its share of `Bench::SiteSwitch`, a change registered below with
+// `siteChange` and its ratio, and a line of `commandFigures`.
+
+#include "bench/Bench.h"
+#include "bench/Switches.h"
+#include "sim/Chips.h"
+#include "sim/Coprocessor.h"
+
+namespace {
+
+using Bench::everyFeature;
+using Bench::largeSwitch;
+using Bench::SiteSwitch;
+using Bench::smallSwitch;
+
+void checkProgrammed(benchmark::State& state, SiteSwitch& sw) {
+  if (const Pelto::String missing = sw.missing(); !missing.empty()) {
+    state.SkipWithError(Qel::format("not programmed: {}", missing).c_str());
+  }
+}
+
+void siteColdStart(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto sw = std::make_unique<SiteSwitch>(static_cast<int>(state.range(0)), everyFeature);
+    state.ResumeTiming();
+    sw->start();
+    state.PauseTiming();
+    checkProgrammed(state, *sw);
+    sw.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(siteColdStart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+
+void siteRestart(benchmark::State& state) {
+  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
+  sw.start();
+  for (auto _ : state) {
+    sw.restart();
+  }
+  checkProgrammed(state, sw);
+}
+BENCHMARK(siteRestart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+
+void siteFapLeavesAndReturns(benchmark::State& state) {
+  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
+  sw.start();
+  for (auto _ : state) {
+    sw.lastFapLeavesAndReturns();
+  }
+  checkProgrammed(state, sw);
+}
+BENCHMARK(siteFapLeavesAndReturns)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+
+using Change = void (SiteSwitch::*)(bool);
+
+/// One change of a feature each iteration, the next one undoing it.
+void siteChange(benchmark::State& state, Change change) {
+  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
+  sw.start();
+  bool changed = false;
+  for (auto _ : state) {
+    (sw.*change)(changed = !changed);
+  }
+  (sw.*change)(false);
+  checkProgrammed(state, sw);
+}
+BENCHMARK_CAPTURE(siteChange, mirrorSource, &SiteSwitch::mirrorSourceLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, sampledPort, &SiteSwitch::sampledPortLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, postcardBinding, &SiteSwitch::postcardPortRebound)->Arg(smallSwitch)->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, tapTunnelMember, &SiteSwitch::tapTunnelMemberJoins)->Arg(smallSwitch)->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, mvGreMapping, &SiteSwitch::mvGreMappingChanges)->Arg(smallSwitch)->Arg(largeSwitch);
+
+/// The large switch in a process of its own: its peak memory, and the heap that 10,000 changes leave behind, each
+/// feature's change made and undone in turn.
+void siteLargeSwitchMemory(benchmark::State& state) {
+  static constexpr Change cycle[] = {&SiteSwitch::mirrorSourceLeaves, &SiteSwitch::sampledPortLeaves,
+                                     &SiteSwitch::postcardPortRebound, &SiteSwitch::tapTunnelMemberJoins,
+                                     &SiteSwitch::mvGreMappingChanges};
+  std::unique_ptr<SiteSwitch> sw;
+  Bench::measureMemory(state, 10'000, [&sw]() -> std::function<int()> {
+    sw = std::make_unique<SiteSwitch>(largeSwitch, everyFeature);
+    sw->start();
+    if (!sw->missing().empty()) {
+      return {};
+    }
+    return [&sw] {
+      for (const Change change : cycle) {
+        ((*sw).*change)(true), ((*sw).*change)(false);
+      }
+      return static_cast<int>(2 * std::size(cycle));
+    };
+  });
+}
+BENCHMARK(siteLargeSwitchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// A cold start of a switch with only the given features configured: the S-channel messages sent, and the chip
+/// entries that the start left written, over which the one is counted per the other.
+void siteCommands(benchmark::State& state, unsigned features) {
+  for (auto _ : state) {
+    SiteSwitch sw(static_cast<int>(state.range(0)), features);
+    const auto entriesBefore = static_cast<double>(sw.sw().peer<Sim::Chips>().entryCount());
+    sw.start();
+    checkProgrammed(state, sw);
+    const auto commands = static_cast<double>(sw.sw().peer<Sim::Coprocessor>().messagesRun());
+    const double entries = static_cast<double>(sw.sw().peer<Sim::Chips>().entryCount()) - entriesBefore;
+    state.counters["commands"] = commands;
+    state.counters["entries"] = entries;
+    state.counters["commandsPerEntry"] = commands / std::max(entries, 1.0);
+  }
+}
+
+/// Each feature alone, and the agent with nothing to do, whose commands every other line includes.
+constexpr std::pair<const char*, unsigned> commandCounts[] = {
+    {"nothing", 0},
+    {"tap", Bench::tap},
+    {"tapWithTunnels", Bench::tap | Bench::tapTunnels},
+    {"mirroring", Bench::mirroring},
+    {"softwareSflow", Bench::softwareSflow},
+    {"postcard", Bench::postcard},
+    {"mvGre", Bench::mvGre},
+    {"everyFeature", everyFeature},
+};
+const bool registered = [] {
+  for (const auto& [name, features] : commandCounts) {
+    benchmark::RegisterBenchmark(Qel::format("siteCommands/{}", name).c_str(), siteCommands, features)
+        ->Arg(smallSwitch)
+        ->Arg(largeSwitch)
+        ->Iterations(1);
+  }
+  return true;
+}();
+
+const auto large = Qel::format("/{}", largeSwitch);
+const auto small = Qel::format("/{}", smallSwitch);
+
+Bench::Ratio scaled(const char* what, const Pelto::String& benchmark, double limit) {
+  return {Qel::format("Every feature: {}, 2,048 ports over 128", what), benchmark + large, benchmark + small, limit};
+}
+
+const Bench::Ratio ratios[] = {
+    scaled("cold start to programmed chips", "siteColdStart", 24),
+    scaled("restart", "siteRestart", 24),
+    scaled("the last FAP leaves and returns", "siteFapLeavesAndReturns", 24),
+    scaled("a mirror source leaves or returns", "siteChange/mirrorSource", 2),
+    scaled("a port stops or starts being sampled", "siteChange/sampledPort", 2),
+    scaled("a port is bound to another postcard policy", "siteChange/postcardBinding", 2),
+    scaled("a tap tunnel member joins or leaves", "siteChange/tapTunnelMember", 2),
+    scaled("an MvGre mapping changes its VLAN", "siteChange/mvGreMapping", 2),
+};
+const Bench::Ceiling ceilings[] = {
+    {"Every feature: peak memory of the large switch, MB", "siteLargeSwitchMemory", "peakMB", 150},
+    {"Every feature: heap left behind by 10,000 changes, kB", "siteLargeSwitchMemory", "growthKB", 0},
+};
+
+std::vector<Bench::Figure> commandFigures() {
+  std::vector<Bench::Figure> figures;
+  for (const auto& [feature, features] : commandCounts) {
+    for (const int ports : {smallSwitch, largeSwitch}) {
+      figures.emplace_back(Qel::format("S-channel commands per chip entry at a cold start: {}, {} ports", feature, ports),
+                           Qel::format("siteCommands/{}/{}", feature, ports), "commandsPerEntry");
+    }
+  }
+  return figures;
+}
+const std::vector<Bench::Figure> figures = commandFigures();
+
+}  // namespace
