@@ -50,9 +50,13 @@ BENCHMARK(siteRestart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMil
 void siteFapLeavesAndReturns(benchmark::State& state) {
   SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
   sw.start();
+  const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
+  const U64 before = coprocessor.messagesRun();
   for (auto _ : state) {
     sw.lastFapLeavesAndReturns();
   }
+  state.counters["commands"] = benchmark::Counter(static_cast<double>(coprocessor.messagesRun() - before),
+                                                  benchmark::Counter::kAvgIterations);
   checkProgrammed(state, sw);
 }
 BENCHMARK(siteFapLeavesAndReturns)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
