@@ -17,9 +17,7 @@ struct Outcome {
 };
 
 /// Forgets the peak resident memory so far, so that the next reading counts from now on.
-void resetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double peakKb() {
   std::ifstream status("/proc/self/status");

@@ -55,8 +55,8 @@ void siteFapLeavesAndReturns(benchmark::State& state) {
   for (auto _ : state) {
     sw.lastFapLeavesAndReturns();
   }
-  state.counters["commands"] = benchmark::Counter(static_cast<double>(coprocessor.messagesRun() - before),
-                                                  benchmark::Counter::kAvgIterations);
+  state.counters["commands"] =
+      benchmark::Counter(static_cast<double>(coprocessor.messagesRun() - before), benchmark::Counter::kAvgIterations);
   checkProgrammed(state, sw);
 }
 BENCHMARK(siteFapLeavesAndReturns)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
@@ -166,8 +166,9 @@ std::vector<Bench::Figure> commandFigures() {
   std::vector<Bench::Figure> figures;
   for (const auto& [feature, features] : commandCounts) {
     for (const int ports : {smallSwitch, largeSwitch}) {
-      figures.emplace_back(Qel::format("S-channel commands per chip entry at a cold start: {}, {} ports", feature, ports),
-                           Qel::format("siteCommands/{}/{}", feature, ports), "commandsPerEntry");
+      figures.emplace_back(
+          Qel::format("S-channel commands per chip entry at a cold start: {}, {} ports", feature, ports),
+          Qel::format("siteCommands/{}/{}", feature, ports), "commandsPerEntry");
     }
   }
   return figures;

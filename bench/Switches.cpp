@@ -29,9 +29,7 @@ Value text(const Pelto::String& value) { return Value::text(value); }
 Value number(U64 value) { return Value::number(Qel::format("{}", value)); }
 Value names(const Pelto::String& name) { return Value::list({text(name)}); }
 
-Value source(int session) {
-  return Value::map({{"direction", number(session < bothDirectionSessions ? 0 : 1)}});
-}
+Value source(int session) { return Value::map({{"direction", number(session < bothDirectionSessions ? 0 : 1)}}); }
 
 /// The members of the map at `path`, or of its member `member`.
 std::size_t mapSize(Sim::Inspector& inspector, const Pelto::String& path, const char* member = nullptr) {
@@ -60,9 +58,9 @@ SiteLayout::SiteLayout(int ports, unsigned features) : portsPerFap(ports / fapCo
   for (int fap = 0; fap < fapCount; ++fap) {
     for (int index = 0; index < n; ++index) {
       const bool target = index == mirrorEnd - 1 && fap < SiteSwitch::mirrorSessions && !tapAlone;
-      auto& list = index < tapEnd    ? tapPorts
-                   : index < toolEnd ? toolPorts
-                   : target          ? mirrorTargets
+      auto& list = index < tapEnd      ? tapPorts
+                   : index < toolEnd   ? toolPorts
+                   : target            ? mirrorTargets
                    : index < mirrorEnd ? mirrorSources
                                        : sampledPorts;
       list.push_back(port(fap, index));
@@ -133,8 +131,7 @@ void SiteSwitch::configure() {
           {"targetIntf", names(session == greSession ? "Tunnel100" : layout_.mirrorTargets[session])},
           {"srcIntf", Value::map(std::move(sources[session]))}};
       if (session == greSession) {
-        attributes.emplace_back("greTunnelKey",
-                                Value::map({{"src", text("10.0.0.1")}, {"dst", text("10.0.0.2")}}));
+        attributes.emplace_back("greTunnelKey", Value::map({{"src", text("10.0.0.1")}, {"dst", text("10.0.0.2")}}));
       }
       if (session == congestionSession) {
         attributes.emplace_back("congestionMonitor", Value::boolean(true));
@@ -210,16 +207,17 @@ void SiteSwitch::lastFapLeavesAndReturns() {
   const Pelto::String name = Qel::format("Fap{}", fapCount - 1);
   patch("sim/switch", Value::map({{"fap", Value::map({{name, Value()}})}}));
   sw_.loop().advance(settleTime);
-  const Value fap = Value::map({{"chip", text("BCM88690_B0")},
-                                {"ports", text(Qel::format("Ethernet{}/1-{}", fapCount, layout_.portsPerFap))}});
+  const Value fap = Value::map(
+      {{"chip", text("BCM88690_B0")}, {"ports", text(Qel::format("Ethernet{}/1-{}", fapCount, layout_.portsPerFap))}});
   patch("sim/switch", Value::map({{"fap", Value::map({{name, fap}})}}));
   sw_.loop().advance(settleTime);
 }
 
 void SiteSwitch::moveTapPort(bool away) {
   patch("tapagg/hwconfig",
-        Value::map({{"tapPort", Value::map({{layout_.tapPorts[0],
-                                             Value::map({{"tapGroup", names(SiteLayout::groupName(away ? 1 : 0))}})}})}}));
+        Value::map(
+            {{"tapPort", Value::map({{layout_.tapPorts[0],
+                                      Value::map({{"tapGroup", names(SiteLayout::groupName(away ? 1 : 0))}})}})}}));
   sw_.loop().settle();
 }
 
@@ -235,9 +233,11 @@ void SiteSwitch::toolPortJoins(bool joins) {
 }
 
 void SiteSwitch::mirrorSourceLeaves(bool leaves) {
-  const Value sourceChange = Value::map({{layout_.mirrorSources[changedSession], leaves ? Value() : source(changedSession)}});
-  patch("mirroring/config",
-        Value::map({{"session", Value::map({{sessionName(changedSession), Value::map({{"srcIntf", sourceChange}})}})}}));
+  const Value sourceChange =
+      Value::map({{layout_.mirrorSources[changedSession], leaves ? Value() : source(changedSession)}});
+  patch(
+      "mirroring/config",
+      Value::map({{"session", Value::map({{sessionName(changedSession), Value::map({{"srcIntf", sourceChange}})}})}}));
   sw_.loop().settle();
 }
 

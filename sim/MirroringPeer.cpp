@@ -19,7 +19,8 @@ MirroringPeer::MirroringPeer(Switch& sw)
   watch(config_->session, changed);
   using Sessions = Qel::ReactorPerEntry<Pelto::String, Session>;
   auto sessions = std::make_shared<Sessions>(*this);
-  sessions->track(config_->session, {.create = [this, changed](const Pelto::String& name, const Sessions::Entry& session) {
+  sessions->track(config_->session,
+                  {.create = [this, changed](const Pelto::String& name, const Sessions::Entry& session) {
                     dirtySessions_.insert(name);
                     auto reactor = std::make_shared<Qel::Reactor>();
                     Nox::watchSession(
