@@ -2,8 +2,9 @@
 // (see `Bench::SiteSwitch`): its starts, a FAP that leaves and returns, one change of each feature, its memory, and
 // the S-channel commands that a cold start of each feature sends for each chip entry that it leaves written.
 //
-// A feature joins by its flag in `Bench::Feature`, its share of `Bench::SiteSwitch`, a change registered below with
-// `siteChange` and its ratio, and a line of `commandFigures`.
+// A feature joins by its flag in `Bench::Feature`, its share of `Bench::SiteSwitch::configure`, a change of its own
+// registered below with `siteChange` and its ratio, and a line of `commandCounts`. An event that changes no
+// configuration, such as a parity report of one block, is measured the way `siteFapLeavesAndReturns` is.
 
 #include "bench/Bench.h"
 #include "bench/Switches.h"
@@ -12,39 +13,17 @@
 
 namespace {
 
+using Bench::Change;
+using Bench::checkProgrammed;
 using Bench::everyFeature;
 using Bench::largeSwitch;
 using Bench::SiteSwitch;
 using Bench::smallSwitch;
 
-void checkProgrammed(benchmark::State& state, SiteSwitch& sw) {
-  if (const Pelto::String missing = sw.missing(); !missing.empty()) {
-    state.SkipWithError(Qel::format("not programmed: {}", missing).c_str());
-  }
-}
-
-void siteColdStart(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto sw = std::make_unique<SiteSwitch>(static_cast<int>(state.range(0)), everyFeature);
-    state.ResumeTiming();
-    sw->start();
-    state.PauseTiming();
-    checkProgrammed(state, *sw);
-    sw.reset();
-    state.ResumeTiming();
-  }
-}
+void siteColdStart(benchmark::State& state) { Bench::timeColdStarts(state, everyFeature); }
 BENCHMARK(siteColdStart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
 
-void siteRestart(benchmark::State& state) {
-  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
-  sw.start();
-  for (auto _ : state) {
-    sw.restart();
-  }
-  checkProgrammed(state, sw);
-}
+void siteRestart(benchmark::State& state) { Bench::timeRestarts(state, everyFeature); }
 BENCHMARK(siteRestart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
 
 void siteFapLeavesAndReturns(benchmark::State& state) {
@@ -61,19 +40,7 @@ void siteFapLeavesAndReturns(benchmark::State& state) {
 }
 BENCHMARK(siteFapLeavesAndReturns)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
 
-using Change = void (SiteSwitch::*)(bool);
-
-/// One change of a feature each iteration, the next one undoing it.
-void siteChange(benchmark::State& state, Change change) {
-  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
-  sw.start();
-  bool changed = false;
-  for (auto _ : state) {
-    (sw.*change)(changed = !changed);
-  }
-  (sw.*change)(false);
-  checkProgrammed(state, sw);
-}
+void siteChange(benchmark::State& state, Change change) { Bench::timeChanges(state, everyFeature, change); }
 BENCHMARK_CAPTURE(siteChange, mirrorSource, &SiteSwitch::mirrorSourceLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, sampledPort, &SiteSwitch::sampledPortLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, postcardBinding, &SiteSwitch::postcardPortRebound)->Arg(smallSwitch)->Arg(largeSwitch);
@@ -83,23 +50,10 @@ BENCHMARK_CAPTURE(siteChange, mvGreMapping, &SiteSwitch::mvGreMappingChanges)->A
 /// The large switch in a process of its own: its peak memory, and the heap that 10,000 changes leave behind, each
 /// feature's change made and undone in turn.
 void siteLargeSwitchMemory(benchmark::State& state) {
-  static constexpr Change cycle[] = {&SiteSwitch::mirrorSourceLeaves, &SiteSwitch::sampledPortLeaves,
-                                     &SiteSwitch::postcardPortRebound, &SiteSwitch::tapTunnelMemberJoins,
-                                     &SiteSwitch::mvGreMappingChanges};
-  std::unique_ptr<SiteSwitch> sw;
-  Bench::measureMemory(state, 10'000, [&sw]() -> std::function<int()> {
-    sw = std::make_unique<SiteSwitch>(largeSwitch, everyFeature);
-    sw->start();
-    if (!sw->missing().empty()) {
-      return {};
-    }
-    return [&sw] {
-      for (const Change change : cycle) {
-        ((*sw).*change)(true), ((*sw).*change)(false);
-      }
-      return static_cast<int>(2 * std::size(cycle));
-    };
-  });
+  Bench::measureLargeSwitchMemory(
+      state, everyFeature,
+      {&SiteSwitch::mirrorSourceLeaves, &SiteSwitch::sampledPortLeaves, &SiteSwitch::postcardPortRebound,
+       &SiteSwitch::tapTunnelMemberJoins, &SiteSwitch::mvGreMappingChanges});
 }
 BENCHMARK(siteLargeSwitchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -305,4 +305,61 @@ void SiteSwitch::patchYaml(const Pelto::String& yaml) {
   }
 }
 
+void checkProgrammed(benchmark::State& state, SiteSwitch& sw) {
+  if (const Pelto::String missing = sw.missing(); !missing.empty()) {
+    state.SkipWithError(Qel::format("not programmed: {}", missing).c_str());
+  }
+}
+
+void timeColdStarts(benchmark::State& state, unsigned features) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto sw = std::make_unique<SiteSwitch>(static_cast<int>(state.range(0)), features);
+    state.ResumeTiming();
+    sw->start();
+    state.PauseTiming();
+    checkProgrammed(state, *sw);
+    sw.reset();
+    state.ResumeTiming();
+  }
+}
+
+void timeRestarts(benchmark::State& state, unsigned features) {
+  SiteSwitch sw(static_cast<int>(state.range(0)), features);
+  sw.start();
+  for (auto _ : state) {
+    sw.restart();
+  }
+  checkProgrammed(state, sw);
+}
+
+void timeChanges(benchmark::State& state, unsigned features, Change change) {
+  SiteSwitch sw(static_cast<int>(state.range(0)), features);
+  sw.start();
+  bool changed = false;
+  for (auto _ : state) {
+    (sw.*change)(changed = !changed);
+  }
+  (sw.*change)(false);
+  checkProgrammed(state, sw);
+}
+
+void measureLargeSwitchMemory(benchmark::State& state, unsigned features, std::vector<Change> cycle) {
+  constexpr int changes = 10'000;
+  std::unique_ptr<SiteSwitch> sw;
+  measureMemory(state, changes, [&]() -> std::function<int()> {
+    sw = std::make_unique<SiteSwitch>(largeSwitch, features);
+    sw->start();
+    if (!sw->missing().empty()) {
+      return {};
+    }
+    return [&] {
+      for (const Change change : cycle) {
+        ((*sw).*change)(true), ((*sw).*change)(false);
+      }
+      return static_cast<int>(2 * cycle.size());
+    };
+  });
+}
+
 }  // namespace Bench

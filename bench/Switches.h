@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/Bench.h"
 #include "sim/Switch.h"
 
 namespace Bench {
@@ -31,7 +32,7 @@ enum Feature : unsigned {
 
 /// Which port of each FAP carries what, by the index of the port on its FAP. TAP takes the first half of each FAP, a
 /// quarter each for tap and tool ports, mirroring the third quarter and software sFlow the last; postcard policies
-/// are bound to the first two ports of the second and of the last quarter. With `tapOnEveryPort`, TAP takes them all.
+/// are bound to the first two ports of the third and of the last quarter. With `tapOnEveryPort`, TAP takes them all.
 struct SiteLayout {
   SiteLayout(int ports, unsigned features);
 
@@ -100,5 +101,18 @@ class SiteSwitch {
   SiteLayout layout_;
   Sim::Switch sw_;
 };
+
+/// Skips the benchmark, naming what of the switch's configuration has not reached the chips.
+void checkProgrammed(benchmark::State& state, SiteSwitch& sw);
+
+/// The benchmarks that each configuration runs, on a switch of `state.range(0)` ports with `features`: a cold start,
+/// built beforehand and unmeasured; a restart; and one change each iteration, the next undoing it.
+void timeColdStarts(benchmark::State& state, unsigned features);
+void timeRestarts(benchmark::State& state, unsigned features);
+using Change = void (SiteSwitch::*)(bool);
+void timeChanges(benchmark::State& state, unsigned features, Change change);
+/// The large switch with `features` in a process of its own, for `measureMemory`: its peak memory, and the heap that
+/// 10,000 changes leave behind, which cycle over `cycle`, each change made and undone.
+void measureLargeSwitchMemory(benchmark::State& state, unsigned features, std::vector<Change> cycle);
 
 }  // namespace Bench

@@ -7,79 +7,27 @@
 namespace {
 
 using Bench::largeSwitch;
+using Bench::SiteSwitch;
 using Bench::smallSwitch;
 
-using Bench::SiteSwitch;
+constexpr unsigned tapAlone = Bench::tap | Bench::tapOnEveryPort;
 
-void checkProgrammed(benchmark::State& state, SiteSwitch& sw) {
-  if (!sw.missing().empty()) {
-    state.SkipWithError("not every group has its multicast group");
-  }
-}
-
-void tapColdStart(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto sw = std::make_unique<SiteSwitch>(static_cast<int>(state.range(0)), Bench::tap | Bench::tapOnEveryPort);
-    state.ResumeTiming();
-    sw->start();
-    state.PauseTiming();
-    checkProgrammed(state, *sw);
-    sw.reset();
-    state.ResumeTiming();
-  }
-}
+void tapColdStart(benchmark::State& state) { Bench::timeColdStarts(state, tapAlone); }
 BENCHMARK(tapColdStart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
 
-void tapRestart(benchmark::State& state) {
-  SiteSwitch sw(static_cast<int>(state.range(0)), Bench::tap | Bench::tapOnEveryPort);
-  sw.start();
-  for (auto _ : state) {
-    sw.restart();
-  }
-  checkProgrammed(state, sw);
-}
+void tapRestart(benchmark::State& state) { Bench::timeRestarts(state, tapAlone); }
 BENCHMARK(tapRestart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
 
-void tapPortMoves(benchmark::State& state) {
-  SiteSwitch sw(static_cast<int>(state.range(0)), Bench::tap | Bench::tapOnEveryPort);
-  sw.start();
-  bool away = false;
-  for (auto _ : state) {
-    sw.moveTapPort(away = !away);
-  }
-  sw.moveTapPort(false);
-  checkProgrammed(state, sw);
-}
+void tapPortMoves(benchmark::State& state) { Bench::timeChanges(state, tapAlone, &SiteSwitch::moveTapPort); }
 BENCHMARK(tapPortMoves)->Arg(smallSwitch)->Arg(largeSwitch);
 
-void toolPortJoins(benchmark::State& state) {
-  SiteSwitch sw(static_cast<int>(state.range(0)), Bench::tap | Bench::tapOnEveryPort);
-  sw.start();
-  bool joins = false;
-  for (auto _ : state) {
-    sw.toolPortJoins(joins = !joins);
-  }
-  sw.toolPortJoins(false);
-  checkProgrammed(state, sw);
-}
+void toolPortJoins(benchmark::State& state) { Bench::timeChanges(state, tapAlone, &SiteSwitch::toolPortJoins); }
 BENCHMARK(toolPortJoins)->Arg(smallSwitch)->Arg(largeSwitch);
 
 /// The large switch in a process of its own: its peak memory, and the heap that 10,000 changes leave behind, each
 /// change undone by the next.
 void tapLargeSwitchMemory(benchmark::State& state) {
-  std::unique_ptr<SiteSwitch> sw;
-  Bench::measureMemory(state, 10'000, [&sw]() -> std::function<int()> {
-    sw = std::make_unique<SiteSwitch>(largeSwitch, Bench::tap | Bench::tapOnEveryPort);
-    sw->start();
-    if (!sw->missing().empty()) {
-      return {};
-    }
-    return [&sw] {
-      sw->moveTapPort(true), sw->moveTapPort(false), sw->toolPortJoins(true), sw->toolPortJoins(false);
-      return 4;
-    };
-  });
+  Bench::measureLargeSwitchMemory(state, tapAlone, {&SiteSwitch::moveTapPort, &SiteSwitch::toolPortJoins});
 }
 BENCHMARK(tapLargeSwitchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
