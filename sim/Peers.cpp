@@ -13,6 +13,7 @@
 #include "sim/OutlifPeer.h"
 #include "sim/Peer.h"
 #include "sim/RecircService.h"
+#include "sim/ResourceTableService.h"
 #include "sim/SharedTables.h"
 #include "sim/Switch.h"
 #include "sim/SyslogPeer.h"
@@ -43,6 +44,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<CounterEngine>();
   sw.addPeer<EventorView>();
   sw.addPeer<MirroringPeer>();
+  sw.addPeer<ResourceTableService>();
 }
 
 }  // namespace Sim

@@ -15,6 +15,9 @@ namespace Veldra { class VeldraChunk; class VeldraManager; }
 namespace Hardware::Duve::CsdHelper { class ScsdHelperSm; }
 // clang-format on
 
+namespace Asic {
+class OrderedTableInterface;
+}
 namespace NoxPostcardTelemetry {
 struct PostcardTelemetryRulesClientSmConfig;
 struct PostcardTelemetryRulesClientSmStatus;
@@ -55,6 +58,8 @@ class DuveMivoMcastSm;
 class DuvePostcardPolicyAclHelper;
 class DuvePostcardPolicyClientSm;
 class EgressPortProfileSm;
+class EgressSflowIntfTypeSm;
+class EgressSflowSm;
 class ExemEmTableWriter;
 class MirrorDestPortSm;
 class MirroringMcastSm;
@@ -73,10 +78,12 @@ struct PinfoLlrConfig;
 class PinfoLlrSm;
 struct SflowAccelLagIntfMapping;
 struct SflowAccelResourceMgrConfig;
+class SflowAccelRunnabilitySm;
 class SflowFilteredSamplingLifDataRequestSm;
 class SflowFilteredSamplingSm;
 class SflowInlifRequestSm;
 class SflowIntfSm;
+class SflowIntfShowCommandHelper;
 class SflowResourceMgrSm;
 class SflowSm;
 class TapAggConfigSm;
@@ -159,6 +166,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
 
   void startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
   void startFilteredSampling(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startEgressSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startSflowAccel();
   void startPinfoLlr();
 
   void startForwardingInformation();
@@ -225,6 +234,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Sflow::HwConfig, sflowAccelPPConfigSmHwConfig);
   QEL_SLOT(SflowIntfSm, sflowIntfSm);
   QEL_SLOT(SflowInlifRequestSm, sflowInlifRequestSm);
+  QEL_SLOT(SflowIntfShowCommandHelper, sflowIntfShowCommandHelper);
   /// The statistics codes that software sFlow wants, and those of the accelerator.
   QEL_SLOT(PinfoLlrConfig, swPinfoLlrConfig);
   QEL_SLOT(PinfoLlrConfig, hwPinfoLlrConfig);
@@ -233,6 +243,11 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(IntfToIntfSet, filteredSamplingIntfMap);
   QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
   QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
+  QEL_SLOT(EgressSflowIntfTypeSm, egressSflowIntfTypeSm);
+  QEL_SLOT(EgressSflowSm, egressSflowSm);
+  /// Only in the Jericho3 FPP mode of accelerated sFlow.
+  QEL_SLOT(Asic::OrderedTableInterface, duveMivoOrderedTableIntf);
+  QEL_SLOT(SflowAccelRunnabilitySm, sflowAccelRunnabilitySm);
   QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
   QEL_SLOT(MirroringSm, mirroringSm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
