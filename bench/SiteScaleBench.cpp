@@ -43,6 +43,9 @@ BENCHMARK(siteFapLeavesAndReturns)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(ben
 void siteChange(benchmark::State& state, Change change) { Bench::timeChanges(state, everyFeature, change); }
 BENCHMARK_CAPTURE(siteChange, mirrorSource, &SiteSwitch::mirrorSourceLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, sampledPort, &SiteSwitch::sampledPortLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, egressSampledPort, &SiteSwitch::egressSampledPortLeaves)
+    ->Arg(smallSwitch)
+    ->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, postcardBinding, &SiteSwitch::postcardPortRebound)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, tapTunnelMember, &SiteSwitch::tapTunnelMemberJoins)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, mvGreMapping, &SiteSwitch::mvGreMappingChanges)->Arg(smallSwitch)->Arg(largeSwitch);
@@ -53,7 +56,7 @@ void siteLargeSwitchMemory(benchmark::State& state) {
   Bench::measureLargeSwitchMemory(
       state, everyFeature,
       {&SiteSwitch::mirrorSourceLeaves, &SiteSwitch::sampledPortLeaves, &SiteSwitch::postcardPortRebound,
-       &SiteSwitch::tapTunnelMemberJoins, &SiteSwitch::mvGreMappingChanges});
+       &SiteSwitch::tapTunnelMemberJoins, &SiteSwitch::mvGreMappingChanges, &SiteSwitch::egressSampledPortLeaves});
 }
 BENCHMARK(siteLargeSwitchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -80,6 +83,7 @@ constexpr std::pair<const char*, unsigned> commandCounts[] = {
     {"tapWithTunnels", Bench::tap | Bench::tapTunnels},
     {"mirroring", Bench::mirroring},
     {"softwareSflow", Bench::softwareSflow},
+    {"egressSflow", Bench::egressSflow},
     {"postcard", Bench::postcard},
     {"mvGre", Bench::mvGre},
     {"everyFeature", everyFeature},
@@ -107,7 +111,8 @@ const Bench::Ratio ratios[] = {
     scaled("the last FAP leaves and returns", "siteFapLeavesAndReturns", 24),
     scaled("a mirror source leaves or returns", "siteChange/mirrorSource", 2),
     scaled("a port stops or starts being sampled", "siteChange/sampledPort", 2),
-    scaled("a port is bound to another postcard policy", "siteChange/postcardBinding", 2),
+    scaled("a port starts or stops egress sampling", "siteChange/egressSampledPort", 2),
+    scaled("a port is bound to the other postcard policy", "siteChange/postcardBinding", 2),
     scaled("a tap tunnel member joins or leaves", "siteChange/tapTunnelMember", 2),
     scaled("an MvGre mapping changes its VLAN", "siteChange/mvGreMapping", 2),
 };

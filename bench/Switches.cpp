@@ -64,6 +64,9 @@ SiteLayout::SiteLayout(int ports, unsigned features) : portsPerFap(ports / fapCo
                    : index < mirrorEnd ? mirrorSources
                                        : sampledPorts;
       list.push_back(port(fap, index));
+      if (!tapAlone && index >= mirrorEnd && index < mirrorEnd + n / 8) {
+        egressSampledPorts.push_back(port(fap, index));
+      }
       if (!tapAlone && (index == toolEnd || index == toolEnd + 1 || index == mirrorEnd || index == mirrorEnd + 1)) {
         postcardPorts.push_back(port(fap, index));
       }
@@ -148,6 +151,15 @@ void SiteSwitch::configure() {
     patch("sflow/hwconfigdir/sflow", Value::map({{"enabled", Value::boolean(true)},
                                                  {"sampleRate", number(sflowSampleRate)},
                                                  {"runIntf", Value::map(std::move(runIntf))}}));
+  }
+  if (features_ & egressSflow) {
+    std::vector<Value::Member> runEgressIntf;
+    for (const Pelto::String& port : layout_.egressSampledPorts) {
+      runEgressIntf.emplace_back(port, Value::boolean(true));
+    }
+    patch("sflow/hwconfigdir/sflow", Value::map({{"enabled", Value::boolean(true)},
+                                                 {"sampleRate", number(sflowSampleRate)},
+                                                 {"runEgressIntf", Value::map(std::move(runEgressIntf))}}));
   }
   if (features_ & postcard) {
     patchYaml(R"(
@@ -247,6 +259,13 @@ void SiteSwitch::sampledPortLeaves(bool leaves) {
   sw_.loop().settle();
 }
 
+void SiteSwitch::egressSampledPortLeaves(bool leaves) {
+  patch("sflow/hwconfigdir/sflow",
+        Value::map({{"runEgressIntf",
+                     Value::map({{layout_.egressSampledPorts[0], leaves ? Value() : Value::boolean(true)}})}}));
+  sw_.loop().settle();
+}
+
 void SiteSwitch::postcardPortRebound(bool rebound) {
   patch("postcardtelemetry/samplePolicies/intf/input",
         Value::map({{"intf", Value::map({{layout_.postcardPorts[0], text(rebound ? "p2" : "p1")}})}}));
@@ -284,6 +303,12 @@ Pelto::String SiteSwitch::missing() {
   if (features_ & softwareSflow) {
     expect("statistics codes", mapSize(inspector, "hardware/duve/shared-table/PinfoLlr/DuveMivoActionStat", "entry"),
            layout_.sampledPorts.size());
+  }
+  if (features_ & egressSflow) {
+    const Value status = inspector.read("hardware/duve/sflow/intfStatus");
+    const Value* ports = status.find("egressActiveIntfId");
+    expect("ports sampled in egress", ports && ports->isList() ? ports->asList().size() : 0,
+           layout_.egressSampledPorts.size());
   }
   if (features_ & postcard) {
     const Value mivo = inspector.read("hardware/duve/mivo");

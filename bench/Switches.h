@@ -25,13 +25,15 @@ enum Feature : unsigned {
   postcard = 1U << 3,
   mvGre = 1U << 4,
   tapTunnels = 1U << 5,
-  everyFeature = tap | mirroring | softwareSflow | postcard | mvGre | tapTunnels,
+  egressSflow = 1U << 7,
+  everyFeature = tap | mirroring | softwareSflow | postcard | mvGre | tapTunnels | egressSflow,
   /// Not a feature but a layout: TAP's tap and tool ports take half of every FAP's ports each, as TAP alone runs.
   tapOnEveryPort = 1U << 6,
 };
 
 /// Which port of each FAP carries what, by the index of the port on its FAP. TAP takes the first half of each FAP, a
-/// quarter each for tap and tool ports, mirroring the third quarter and software sFlow the last; postcard policies
+/// quarter each for tap and tool ports, mirroring the third quarter and software sFlow the last, whose first half
+/// is sampled in egress too; postcard policies
 /// are bound to the first two ports of the third and of the last quarter. With `tapOnEveryPort`, TAP takes them all.
 struct SiteLayout {
   SiteLayout(int ports, unsigned features);
@@ -50,6 +52,8 @@ struct SiteLayout {
   /// The ports that port mirroring watches, each the source of one session in turn.
   std::vector<Pelto::String> mirrorSources;
   std::vector<Pelto::String> sampledPorts;
+  /// The first half of each FAP's sampled ports, sampled in egress too.
+  std::vector<Pelto::String> egressSampledPorts;
   /// Bound to two policies in turn.
   std::vector<Pelto::String> postcardPorts;
 };
@@ -73,6 +77,8 @@ class SiteSwitch {
   void mirrorSourceLeaves(bool leaves);
   /// The first sampled port stops being sampled, or is sampled again.
   void sampledPortLeaves(bool leaves);
+  /// The first port sampled in egress stops being sampled there, or is sampled again.
+  void egressSampledPortLeaves(bool leaves);
   /// The first postcard port is bound to the second policy instead of the first, or back.
   void postcardPortRebound(bool rebound);
   /// A further tap port becomes a member of the first tap tunnel, or stops being one.
