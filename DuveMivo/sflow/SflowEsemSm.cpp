@@ -147,6 +147,7 @@ void SflowEsemSm::handleLagMember(Vorin::IntfId lag, Vorin::IntfId member, bool 
     TRACE(3, "handleLagMember fapTypeUnknown");
     return;
   }
+  QEL_ASSERT_AS(!cache.memberCache.contains(member), "!cache->memberCacheHas( memberIntfId )");
   std::set<SflowEsemKey>& memberKeys = cache.memberCache[member];
   const LagMemberId memberId = lagMembers_[lag][member];
   for (const SflowEsemKey& key : cache.esemKeySet) {
