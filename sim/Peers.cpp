@@ -3,6 +3,7 @@
 #include "sim/Chips.h"
 #include "sim/Coprocessor.h"
 #include "sim/EgressResourceService.h"
+#include "sim/InterruptPeer.h"
 #include "sim/IpkgvService.h"
 #include "sim/LagPeer.h"
 #include "sim/MulticastService.h"
@@ -37,6 +38,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<RecircService>();
   sw.addPeer<EgressResourceService>();
   sw.addPeer<IpkgvService>();
+  sw.addPeer<InterruptPeer>();
 }
 
 }  // namespace Sim

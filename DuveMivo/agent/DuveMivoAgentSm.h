@@ -51,6 +51,7 @@ class DuveMivoCommonData;
 class DuveMivoMcastSm;
 class DuvePostcardPolicyAclHelper;
 class DuvePostcardPolicyClientSm;
+class DuveMivoParitySm;
 class EgressPortProfileSm;
 class ExemEmTableWriter;
 class MirrorDestPortSm;
@@ -58,6 +59,7 @@ class MirroringMcastSm;
 class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
+class InterruptSm;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
@@ -144,6 +146,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapAggSm();
   void startTapShowHelper();
   void startPostcard();
+  void startRecovery();
 
   void startMirrorDestinations();
   void startMirrorOnDrop();
@@ -220,6 +223,10 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(NoxPostcardTelemetry::PostcardTelemetryRulesClientSmStatus, postcardClientStatus);
   QEL_SLOT(DuvePostcardPolicyAclHelper, postcardPolicyAclHelper);
   QEL_SLOT(DuvePostcardPolicyClientSm, postcardClientSm);
+
+  // Stored as made: their notifications are their own.
+  QEL_SLOT(DuveMivoParitySm, paritySm);
+  QEL_SLOT(InterruptSm, interruptSm);
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -69,6 +69,7 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.postcard) {
     startPostcard();
   }
+  startRecovery();
 }
 
 void DuveMivoAgentSm::startCommonData() {

@@ -1,0 +1,28 @@
+#include "DuveMivo/agent/AgentMounts.h"
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
+#include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
+#include "DuveMivo/recovery/DuveMivoParitySm.h"
+#include "DuveMivo/recovery/InterruptSm.h"
+#include "platform/duve/StatusQueries.h"
+#include "platform/framework/Toggles.h"
+
+// The wiring of parity and interrupt recovery, the last of the components: it is handed the owners of every table that
+// it has rewritten, or empty references where the system's chips call for no owner.
+
+namespace Hardware::Duve::Mivo {
+
+void DuveMivoAgentSm::startRecovery() {
+  if (VeskToggles::getToggleState("Duve.json", "DuveMivoBlockParity") && !isJerichoMode(*in_.duveSystemStatus)) {
+    paritySm.store(duveMivoParitySmFactory(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData, nullptr,
+                                           nullptr, mirrorOnDropResourceMgrSm(), clbResourceMgrSm(), nullptr,
+                                           postcardClientSm()));
+  } else {
+    interruptSm.store(InterruptSm::InterruptSmIs(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
+                                                 nullptr, nullptr, postcardClientSm(), nullptr,
+                                                 mirrorOnDropResourceMgrSm(), clbResourceMgrSm()));
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo
