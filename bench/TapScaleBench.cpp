@@ -6,25 +6,17 @@
 #include <unistd.h>
 
 #include "bench/Bench.h"
-#include "sim/Switch.h"
+#include "bench/Switches.h"
 
 namespace {
 
-constexpr int fapCount = 16;
 constexpr int portsPerGroup = 4;
 constexpr int smallSwitch = 128;
 constexpr int largeSwitch = 2048;
 /// Long enough for every peer to answer and for the agent's timers to have run once.
 constexpr Qel::Seconds settleTime{3};
 
-Sim::SwitchConfig hardwareOf(int ports) {
-  Sim::SwitchConfig config;
-  for (int fap = 0; fap < fapCount; ++fap) {
-    const auto list = Sim::PortList::parse(Qel::format("Ethernet{}/1-{}", fap + 1, ports / fapCount));
-    config.faps.push_back({Qel::format("Fap{}", fap), {Hardware::BCM88690_B0}, list.value()});
-  }
-  return config;
-}
+using Bench::fapCount;
 
 /// The ports of the configuration, with the tap and tool ports of each group side by side on a FAP.
 struct Layout {
@@ -60,7 +52,7 @@ Qel::Value portGroups(const Pelto::String& port, const char* attribute, std::vec
 /// A switch with its configuration, and no agent yet.
 class ConfiguredSwitch {
  public:
-  explicit ConfiguredSwitch(int ports) : layout_(ports), sw_(hardwareOf(ports)) {
+  explicit ConfiguredSwitch(int ports) : layout_(ports), sw_(Bench::jericho2Switch(ports)) {
     sw_.inspector().patch("tapagg/cliconfig", Qel::Value::map({{"mode", Qel::Value::number("1")}}));
     std::vector<Qel::Value::Member> tap, tool;
     for (std::size_t port = 0; port < layout_.tapPorts.size(); ++port) {

@@ -45,6 +45,15 @@ void assign(Qel::Map<K, V>& map, const std::map<K, V>& wanted) {
   }
 }
 
+/// The number that a slot's name ends in, as in Linecard1; the slot's own id for a name without one.
+Fru::SlotId slotNumber(const Pelto::String& slice, Fru::SlotId slot) {
+  const std::size_t digits = slice.find_last_not_of("0123456789") + 1;
+  if (digits == slice.size() || slice.size() - digits > 4) {
+    return slot;
+  }
+  return static_cast<Fru::SlotId>(std::stoul(slice.substr(digits)));
+}
+
 }  // namespace
 
 QEL_DEFINE(SwitchKnobs);
@@ -58,6 +67,7 @@ Chassis::Chassis(Switch& sw)
   const auto redundancy = sw.entity<Redundancy::RedundancyStatus>(Redundancy::statusPath);
   const auto publishRole = [this, redundancy] { redundancy->modeIs(knobs_->role()); };
   redundancy->protocolIs(Redundancy::Protocol::simplex);
+  status_->chassisTypeIs(chassisTypeFixedSystem);
   publishRole();
   watch(knobs_->role, publishRole);
 
@@ -177,6 +187,7 @@ void Chassis::summariseSlot(Fru::SlotId slot, SlotState state) {
     }
   }
   const Pelto::String slice = status_->sliceId(slot);
+  info.slotId = slotNumber(slice, slot);
   if (info.numFaps > 0) {
     status_->slotInfoIs(slice, info);
   } else {

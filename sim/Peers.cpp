@@ -2,6 +2,7 @@
 #include "sim/Chassis.h"
 #include "sim/Chips.h"
 #include "sim/Coprocessor.h"
+#include "sim/CounterEngine.h"
 #include "sim/EgressResourceService.h"
 #include "sim/InterruptPeer.h"
 #include "sim/IpkgvService.h"
@@ -38,6 +39,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<RecircService>();
   sw.addPeer<EgressResourceService>();
   sw.addPeer<IpkgvService>();
+  sw.addPeer<CounterEngine>();
   sw.addPeer<InterruptPeer>();
 }
 

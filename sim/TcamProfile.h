@@ -25,6 +25,18 @@ struct PostcardDbKnobs {
   bool operator==(const PostcardDbKnobs&) const = default;
 };
 
+/// How much of the GRE tunnel termination database the TCAM profiles hold: `full`, `noMvGre` (without the MvGre
+/// qualifier and action) or `absent`.
+struct GreDatabaseKnob {
+  enum class Kind : U8 { full, noMvGre, absent };
+
+  Kind kind = Kind::full;
+
+  static std::optional<GreDatabaseKnob> parse(std::string_view text);
+  Pelto::String stringValue() const;
+  bool operator==(const GreDatabaseKnob&) const = default;
+};
+
 /// `sim/tcamService`. Its `capacity` counts the banks of each TCAM; the rest is the TCAM profile.
 struct TcamKnobs : ServiceKnobs {
   QEL_ENTITY(TcamKnobs, ServiceKnobs);
@@ -35,10 +47,16 @@ struct TcamKnobs : ServiceKnobs {
   QEL_MAP(VazaVivo::Database, PostcardDbKnobs, postcardDb);
   /// The FAPs whose database status is not valid.
   QEL_SET(Pelto::String, dbInvalid);
+  /// The in-LIF features of the profile.
+  QEL_ATTR(std::vector<U8>, inLifFeature,
+           std::vector<U8>{VazaVivo::lifSflowFilteredSampling, VazaVivo::lifSflowSubIntfSampling});
+  QEL_ATTR(GreDatabaseKnob, greDatabase);
 };
 
 /// The tap-port database as the knobs ask for it.
 Pelto::Ptr<VazaVivo::TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs);
+/// The GRE tunnel termination database as the knobs ask for it; null while it is `absent`.
+Pelto::Ptr<VazaVivo::TcamDbInfo> greTerminationDbInfo(const TcamKnobs& knobs);
 
 /// A postcard database, 99 or 157, as the knobs ask for it.
 Pelto::Ptr<VazaVivo::TcamDbInfo> postcardDbInfo(const TcamKnobs& knobs, VazaVivo::Database dbType);

@@ -15,6 +15,14 @@ using namespace VazaVivo;
 
 constexpr const char* knobsPath = "sim/tcamService";
 
+std::set<InLifFeatureType> inLifFeatures(const Sim::TcamKnobs& knobs) {
+  std::set<InLifFeatureType> features;
+  for (const U8 feature : knobs.inLifFeature()) {
+    features.insert(static_cast<InLifFeatureType>(feature));
+  }
+  return features;
+}
+
 }  // namespace
 
 TcamService::TcamService(Switch& sw)
@@ -38,6 +46,8 @@ TcamService::TcamService(Switch& sw)
       programPostcardDbs(slice, *profile);
     }
   });
+  watch(knobs_->inLifFeature, &TcamService::handleInLifFeatureKnob);
+  watch(knobs_->greDatabase, &TcamService::handleGreDatabaseKnob);
   watch(knobs_->fail, &TcamService::answerUnsatisfiedAgain);
   watch(knobs_->capacity, &TcamService::answerUnsatisfiedAgain);
   watchEntries(profiles_->tcamDbStatusDir, &TcamService::answerUnsatisfiedAgain, &TcamDbStatusDir::dbInfo);
@@ -80,6 +90,8 @@ void TcamService::handleSlot(Fru::SlotId slot) {
     const auto profile = profiles_->tcamDbStatusDirIs(*slice);
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
     programPostcardDbs(*slice, *profile);
+    profile->inLifFeature.assign(inLifFeatures(*knobs_));
+    greDatabaseIs(*profile);
     profile->readyIs(true);
   }
 }
@@ -126,6 +138,35 @@ void TcamService::handleProfileKnob() {
   }
   for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+// The features need no banks of the agent's: only the profile and its version change.
+void TcamService::handleInLifFeatureKnob() {
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    profile->inLifFeature.assign(inLifFeatures(*knobs_));
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+void TcamService::greDatabaseIs(TcamDbStatusDir& profile) const {
+  if (const auto dbInfo = greTerminationDbInfo(*knobs_)) {
+    profile.dbInfoIs(dbTapTunnelTermination, dbInfo);
+  } else {
+    profile.dbInfoDel(dbTapTunnelTermination);
+  }
+}
+
+// As for the key size: the database's banks are emptied and its users rebuild.
+void TcamService::handleGreDatabaseKnob() {
+  for (const Key& key : grants_->grant.keys()) {
+    if (key.dbType == dbTapTunnelTermination) {
+      takeBack(key);
+    }
+  }
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    greDatabaseIs(*profile);
   }
   duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
 }

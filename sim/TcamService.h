@@ -33,6 +33,9 @@ class TcamService : public Service {
   void handleDbInvalidKnob();
   /// Gives the slice's profile the postcard databases that the knobs list for its FAPs.
   void programPostcardDbs(const Pelto::String& slice, VazaVivo::TcamDbStatusDir& profile) const;
+  void handleInLifFeatureKnob();
+  void handleGreDatabaseKnob();
+  void greDatabaseIs(VazaVivo::TcamDbStatusDir& profile) const;
   void handleChip(Hardware::Duve::FapId fap);
 
   void answerLater(const Key& key);

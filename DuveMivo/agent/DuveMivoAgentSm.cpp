@@ -3,6 +3,7 @@
 #include "DuveMivo/agent/AgentCommands.h"
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/common/EgressPortProfileTypes.h"
+#include "DuveMivo/sflow/SflowIntfMaps.h"
 #include "platform/duve/Veldra.h"
 #include "platform/entities/Redundancy.h"
 #include "platform/framework/Assert.h"
@@ -35,6 +36,7 @@ void DuveMivoAgentSm::handleInitialize() {
   QEL_ASSERT_AS(!initialize_, "!initialize()");
   initialize_ = true;
   fwdCodePortProfileListIs();
+  sflowAccelLagToSubIntfsMapIs();
   handleRedundancyStatus();
 }
 

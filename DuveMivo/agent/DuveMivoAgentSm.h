@@ -19,6 +19,9 @@ namespace NoxPostcardTelemetry {
 struct PostcardTelemetryRulesClientSmConfig;
 struct PostcardTelemetryRulesClientSmStatus;
 }  // namespace NoxPostcardTelemetry
+namespace Sflow {
+struct HwConfig;
+}
 
 namespace Nox::NoxTapAgg {
 class ComponentSm;
@@ -60,9 +63,20 @@ class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
 class InterruptSm;
+struct IntfToIntfSet;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
+struct PinfoLlrConfig;
+class PinfoLlrSm;
+struct SflowAccelLagIntfMapping;
+struct SflowAccelResourceMgrConfig;
+class SflowFilteredSamplingLifDataRequestSm;
+class SflowFilteredSamplingSm;
+class SflowInlifRequestSm;
+class SflowIntfSm;
+class SflowResourceMgrSm;
+class SflowSm;
 class TapAggConfigSm;
 class TapAggDuvoHelper;
 class TapAggForwardingSm;
@@ -75,6 +89,9 @@ class TapAggResourceMgrSm;
 class TapAggShowHelper;
 class TapAggSm;
 class TapAggTimestampConfigSm;
+class TapAggTunnelSm;
+class TapGreTunnelTerminationSm;
+class TapTunnelTerminationConfigSm;
 class TcamWriter;
 
 /// The owner of every feature component. It waits for the active redundancy role, then creates the components that the
@@ -133,6 +150,10 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startHwShadow();
   void startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
 
+  void startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startFilteredSampling(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startPinfoLlr();
+
   void startForwardingInformation();
   void startEgressPortProfiles();
   void startTapQueryHelper();
@@ -143,6 +164,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapStreamMachines();
   void startTapResourceManager();
   void startTapTimestamping();
+  void startTapTunnelMirror();
+  void startGreTunnelTermination();
   void startTapAggSm();
   void startTapShowHelper();
   void startPostcard();
@@ -169,6 +192,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   // The components, in the order of their creation, so that each is released before those that it was given. A slot
   // stays empty on a system whose gate is closed.
   QEL_SLOT(FwdCodePortProfileList, fwdCodePortProfileList);
+  QEL_SLOT(SflowAccelLagIntfMapping, sflowAccelLagToSubIntfsMap);
   QEL_SLOT(SharedVeldraInfo, sharedVeldraInfo);
   QEL_SLOT(DuveMivoCommonData, scsd);
   QEL_SLOT(CsdHelper::ScsdHelperSm, scsdHelper);
@@ -186,7 +210,22 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(ExemTableMirrorOnCongestion, exemTableMirrorOnCongestion);
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
   QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
+  QEL_SLOT(SflowAccelResourceMgrConfig, sflowAccelResMgrConfig);
+  QEL_SLOT(SflowResourceMgrSm, sflowResourceMgrSm);
+  QEL_SLOT(Sflow::HwConfig, sflowSmHwConfig);
+  QEL_SLOT(Sflow::HwConfig, egressSflowSmHwConfig);
+  QEL_SLOT(Sflow::HwConfig, sflowAccelPPConfigSmHwConfig);
+  QEL_SLOT(SflowIntfSm, sflowIntfSm);
+  QEL_SLOT(SflowInlifRequestSm, sflowInlifRequestSm);
+  /// The statistics codes that software sFlow wants, and those of the accelerator.
+  QEL_SLOT(PinfoLlrConfig, swPinfoLlrConfig);
+  QEL_SLOT(PinfoLlrConfig, hwPinfoLlrConfig);
+  QEL_SLOT(SflowSm, sflowSm);
   QEL_SLOT(ClbResourceMgrSm, clbResourceMgrSm);
+  QEL_SLOT(IntfToIntfSet, filteredSamplingIntfMap);
+  QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
+  QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
+  QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
@@ -200,6 +239,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Nox::NoxTapAgg::GroupAllocator, nhgAllocator);
   QEL_SLOT(NexthopGroupHelper, tapAggNexthopHelper);
   QEL_SLOT(NexthopGroupDestinationSm, nhgDestinationSm);
+  QEL_SLOT(TapAggTunnelSm, tapAggTunnelSm);
 
   QEL_SLOT(Nox::NoxTapAgg::TapPortSmHelper, noxTapAggHelper);
   QEL_SLOT(Nox::NoxTapAgg::TapPortSm, tapAggPortSm);
@@ -209,11 +249,13 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Nox::NoxTapAgg::ToolGroupSm, toolGroupSm);
   QEL_SLOT(Nox::NoxTapAgg::ToolPortSm, toolPortSm);
   QEL_SLOT(TapAggConfigSm, tapAggConfigSm);
+  QEL_SLOT(TapTunnelTerminationConfigSm, tapTunnelTerminationConfigSm);
   QEL_SLOT(TapAggProfileSm, tapAggProfileSm);
   QEL_SLOT(TapAggForwardingSm, tapAggForwardingSm);
 
   QEL_SLOT(TapAggResourceMgrSm, tapAggResourceMgrSm);
   QEL_SLOT(TapAggTimestampConfigSm, tapAggTimestampConfigSm);
+  QEL_SLOT(TapGreTunnelTerminationSm, tapGreTunnelTerminationSm);
   QEL_SLOT(TapAggHelper, tapAggHelper);
   QEL_SLOT(TapAggSm, tapAggSm);
   QEL_SLOT(TapAggShowHelper, tapAggShowHelper);

@@ -42,7 +42,13 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.jericho2OrJericho3) {
     const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
     startHwShadow();
+    startSflow(fapRevMajors);
     startClb(fapRevMajors);
+    startFilteredSampling(fapRevMajors);
+    // 11.19: the ingress machine's registration with the "sflow" show helper, and 11.20: egress sFlow, with egress
+    // sFlow.
+    // 11.21 and 11.22: the ordered-table interface and the runnability gate, with accelerated sFlow.
+    startPinfoLlr();
     startMirrorDestinations();
     startEgressPortProfiles();
     startTapQueryHelper();
@@ -53,6 +59,7 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.jericho2OrJericho3) {
     startNexthopGroups();
   }
+  startTapTunnelMirror();
   if (gates.tapStreams) {
     startGenericTapMachines();
     startTapStreamMachines();
@@ -61,6 +68,9 @@ void DuveMivoAgentSm::startOperations() {
     startTapResourceManager();
   }
   startTapTimestamping();
+  if (mounts_->tapAggMounts.tapAggHwStatus->greTerminationSupported() && gates.commandRing) {
+    startGreTunnelTermination();
+  }
   if (gates.tapAggSm) {
     startTapAggSm();
   }

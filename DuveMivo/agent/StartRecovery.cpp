@@ -5,6 +5,7 @@
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/recovery/DuveMivoParitySm.h"
 #include "DuveMivo/recovery/InterruptSm.h"
+#include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/framework/Toggles.h"
 
@@ -16,11 +17,11 @@ namespace Hardware::Duve::Mivo {
 void DuveMivoAgentSm::startRecovery() {
   if (VeskToggles::getToggleState("Duve.json", "DuveMivoBlockParity") && !isJerichoMode(*in_.duveSystemStatus)) {
     paritySm.store(duveMivoParitySmFactory(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData, nullptr,
-                                           nullptr, mirrorOnDropResourceMgrSm(), clbResourceMgrSm(), nullptr,
-                                           postcardClientSm()));
+                                           sflowResourceMgrSm(), mirrorOnDropResourceMgrSm(), clbResourceMgrSm(),
+                                           nullptr, postcardClientSm()));
   } else {
     interruptSm.store(InterruptSm::InterruptSmIs(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
-                                                 nullptr, nullptr, postcardClientSm(), nullptr,
+                                                 nullptr, sflowResourceMgrSm(), postcardClientSm(), nullptr,
                                                  mirrorOnDropResourceMgrSm(), clbResourceMgrSm()));
   }
 }

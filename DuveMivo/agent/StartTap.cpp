@@ -15,6 +15,9 @@
 #include "DuveMivo/tap/ports/TapAggProfileSm.h"
 #include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
+#include "DuveMivo/tap/tunnel/TapAggTunnelSm.h"
+#include "DuveMivo/tap/tunnel/TapGreTunnelTerminationSm.h"
+#include "DuveMivo/tap/tunnel/TapTunnelTerminationConfigSm.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/nox/ComponentSm.h"
 #include "platform/nox/GroupAllocator.h"
@@ -123,6 +126,7 @@ void DuveMivoAgentSm::startGenericTapMachines() {
       .componentStatus = tap.componentStatus,
       .allocator = groupAllocatorIs(),
       .helper = noxTapAggHelper(),
+      .mivoStatus = mounts_->mivoStatus,
   });
   toolGroupSmIs(tap.tapAggHwConfig, fwdInfo());
   toolPortSmIs(tap.tapAggHwConfig, fwdInfo());
@@ -138,6 +142,15 @@ void DuveMivoAgentSm::startTapStreamMachines() {
       .helper = tapAggDuvoHelper(),
   };
   tapAggConfigSmIs(configInputs, oyxSmControl_);
+
+  tapTunnelTerminationConfigSmIs(
+      TapTunnelTerminationConfigSm::Inputs{
+          .fwdInfo = fwdInfo(),
+          .mivoStatus = mounts_->mivoStatus,
+          .lagStatus = mounts_->duveLagStatus,
+          .helper = tapAggDuvoHelper(),
+      },
+      oyxSmControl_);
 
   const TapAggProfileSm::Inputs profileInputs{
       .duveStatus = in_.duveSystemStatus,
@@ -216,6 +229,39 @@ void DuveMivoAgentSm::startTapTimestamping() {
   });
 }
 
+void DuveMivoAgentSm::startTapTunnelMirror() {
+  tapAggTunnelSmIs(TapAggTunnelSm::Inputs{
+      .duveMivoStatus = scsd()->status(),
+      .tunnelIntfConfigDir = mounts_->tunnelIntfConfigDir,
+      .tapAggCliConfig = mounts_->tapAggMounts.tapAggCliConfig,
+  });
+}
+
+void DuveMivoAgentSm::startGreTunnelTermination() {
+  const TcamMounts& tcam = mounts_->tcamMounts;
+  tapGreTunnelTerminationSmIs(TapGreTunnelTerminationSm::Inputs{
+      .duveSystemStatus = in_.duveSystemStatus,
+      .smcd = scsd(),
+      .mivoStatus = mounts_->mivoStatus,
+      .tapAggHwConfig = mounts_->tapAggMounts.tapAggHwConfig,
+      .tapAggCliConfig = mounts_->tapAggMounts.tapAggCliConfig,
+      .sharedHwShadow = sharedHwShadow(),
+      .dbData = dbData(),
+      .tcamGrantStatus = tcam.tcamGrantStatus,
+      .tcamRequestDir = tcam.tcamRequestDir,
+      .tcamWriter = tcamWriter(),
+      .tcamDbManagerSm = tcamDbManagerSm(),
+      .counterEngineStatus = mounts_->counterEngineStatus,
+      .counterEnginePollStatus = mounts_->counterEnginePollStatus,
+      .entityManager = in_.entityManager,
+      .fwdInfo = fwdInfo(),
+      .wyrConfig = mounts_->wyrConfig,
+  });
+  if (const auto helper = tapAggDuvoHelper()) {
+    helper->setTapGreTunnelTerminationSm(tapGreTunnelTerminationSm());
+  }
+}
+
 void DuveMivoAgentSm::startTapAggSm() {
   const TapAggMounts& tap = mounts_->tapAggMounts;
   const auto helper = tapAggHelperIs(TapAggHelper::Inputs{
@@ -229,6 +275,7 @@ void DuveMivoAgentSm::startTapAggSm() {
       .helperStatus = helperStatus(),
       .sysFruConfig = mounts_->sysFruConfig,
       .mcastSm = mcastSm(),
+      .tapGreTunnelTerminationSm = tapGreTunnelTerminationSm(),
       .nhgStatus = tap.tapAggNexthopGroupStatus,
       .tapAggPmapGroupConfigDir = tap.tapAggPmapGroupConfigDir,
       .wyrConfig = mounts_->wyrConfig,

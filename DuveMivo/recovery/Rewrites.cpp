@@ -5,6 +5,7 @@
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
+#include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "platform/framework/Assert.h"
 #include "platform/framework/Trace.h"
 #include "platform/framework/Zephlog.h"
@@ -125,6 +126,9 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       break;
     case Rewrite::mirrorInit: break;
     case Rewrite::snifActionCmds:
+      if (targets.sflowResourceMgrSm) {
+        targets.sflowResourceMgrSm->doProgramActionCmds();
+      }
       if (targets.mirrorOnDropResourceMgrSm) {
         targets.mirrorOnDropResourceMgrSm->programActionCmdMirrorOnDropInfo();
       }
@@ -133,6 +137,10 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       }
       break;
     case Rewrite::fwdActProfiles:
+      if (targets.sflowResourceMgrSm) {
+        targets.sflowResourceMgrSm->downloadTrapIdTable(request.fapId);
+      }
+      break;
     case Rewrite::txPortMirrorInfo:
     case Rewrite::rxPortMirrorInfo:
     case Rewrite::esemTables:

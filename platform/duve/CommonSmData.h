@@ -6,6 +6,9 @@
 
 namespace Hardware::Duve::CsdHelper {
 
+/// The state of a placed port in `portState`.
+inline constexpr U8 portStateActive = 1;
+
 /// What every state machine of a chip agent knows of ports and LAGs. `ScsdHelperSm` keeps it current.
 struct DuveCommonSmData : Nox::NoxCommonSmData {
   QEL_ENTITY(DuveCommonSmData, Nox::NoxCommonSmData);
@@ -14,6 +17,10 @@ struct DuveCommonSmData : Nox::NoxCommonSmData {
   QEL_MAP(Vorin::IntfId, PortMap, intfIdToFapPort);
   QEL_MAP(Vorin::IntfId, LagDestId, lagDestId);
   QEL_MAP(LagId, Vorin::IntfId, lagIdToIntfId);
+  /// Each interface that has a system port, a port map and a core: inserted after them, removed before them.
+  QEL_SET(Vorin::IntfId, intf);
+  /// 1 for the system port of each interface in `intf`.
+  QEL_MAP(SystemPhyPortId, U8, portState);
 };
 
 }  // namespace Hardware::Duve::CsdHelper

@@ -1,5 +1,7 @@
 #include "platform/duve/DestinationId.h"
 
+#include "platform/framework/Assert.h"
+
 namespace Hardware::Duve {
 namespace {
 
@@ -75,6 +77,27 @@ DestinationId DestinationId::decodeDestId(FapType, U32 encoded) {
     }
   }
   return {};
+}
+
+bool DestinationId::isLagEncoding(FapType fapType, U32 encoded) {
+  return decodeDestId(fapType, encoded).idType() == idTypeLag;
+}
+
+void DestinationId::decodeSysPortAggr(FapType, U16 sysPortAggr) {
+  idType_ = (sysPortAggr & lagBit) != 0 ? idTypeLag : idTypeSysPort;
+  partition_ = LagPartition::partitionUndefined_;
+  destinationIs(sysPortAggr & ~lagBit);
+}
+
+U32 lagIdBitsForMode(LagMode mode, FapType) {
+  constexpr U32 widestLagId = 10;
+  QEL_ASSERT(mode <= lagMode128x256, "Unknown LAG mode " << +mode);
+  return widestLagId - mode;
+}
+
+U32 memberIdBitsForMode(LagMode mode, FapType fapType) {
+  constexpr U32 lagAndMemberBits = 15;
+  return lagAndMemberBits - lagIdBitsForMode(mode, fapType);
 }
 
 DestinationId DestinationId::decodeSnoopMirrDestId(FapType fapType, U32 encoded) {

@@ -5,6 +5,13 @@
 
 namespace Hardware::Duve {
 
+/// How a LAG's destination shares the 15 bits below its bit 15: the LAG id in the low bits, the member id above it.
+enum LagMode : U8 { lagMode1024x32 = 0, lagMode512x64 = 1, lagMode256x128 = 2, lagMode128x256 = 3 };
+
+/// The width of the LAG id of a mode, and of the member id above it. Every family of chips has the same layout.
+U32 lagIdBitsForMode(LagMode mode, FapType fapType);
+U32 memberIdBitsForMode(LagMode mode, FapType fapType);
+
 /// Where a packet goes: a kind of destination, and a number of that kind. The default is no destination.
 class DestinationId {
  public:
@@ -44,6 +51,10 @@ class DestinationId {
   U32 encodedDestId(FapType fapType) const;
   /// The reverse; no destination for what nothing encodes to.
   static DestinationId decodeDestId(FapType fapType, U32 encoded);
+  /// Whether the chip's form is a LAG's.
+  static bool isLagEncoding(FapType fapType, U32 encoded);
+  /// A system port's 16 bits, or with bit 15 set a LAG's: the member id and the LAG id below it.
+  void decodeSysPortAggr(FapType fapType, U16 sysPortAggr);
   /// The same for a sniff action's destination, which is always of a snoop kind if the kind has one.
   static DestinationId decodeSnoopMirrDestId(FapType fapType, U32 encoded);
 

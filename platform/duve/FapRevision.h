@@ -32,6 +32,8 @@ class FapRevision {
   ChipType chipType() const { return chipType_; }
   FapType fapType() const { return chipTypeToFapType(chipType_); }
   U8 numCores() const;
+  /// The generation of the chip's software development kit. Every chip here runs the sixth.
+  U8 sdkVersion() const { return 6; }
 
   auto operator<=>(const FapRevision&) const = default;
 

@@ -4,7 +4,10 @@ namespace Hardware::Duve::CsdHelper {
 
 ScsdHelperSm::ScsdHelperSm(Pelto::Ptr<const Status> systemDuveStatus, Pelto::Ptr<const DuveLag::Status> duveLagStatus,
                            Pelto::Ptr<DuveCommonSmData> scsd)
-    : duveStatus_(std::move(systemDuveStatus)), duveLagStatus_(std::move(duveLagStatus)), scsd_(std::move(scsd)) {
+    : duveStatus_(std::move(systemDuveStatus)),
+      duveLagStatus_(std::move(duveLagStatus)),
+      scsd_(std::move(scsd)),
+      lagToPortAnchor_(Oyx::RegistryAnchor::make(scsd_, "portToLag[]", scsd_, "lagToPort[]")) {
   for (const auto& [fapName, fap] : duveStatus_->fapId) {
     scsd_->activeFapIdIs(fap);
   }
@@ -16,6 +19,7 @@ ScsdHelperSm::ScsdHelperSm(Pelto::Ptr<const Status> systemDuveStatus, Pelto::Ptr
   watch(duveStatus_->sppidToIntfId, &ScsdHelperSm::handleSystemPort);
   watch(duveStatus_->systemPhyPortId, &ScsdHelperSm::handlePort);
   watch(duveStatus_->portMap, [this](SystemPhyPortId port) { handlePort(duveStatus_->sppidToIntfId(port)); });
+  watch(duveStatus_->coreMap, [this](SystemPhyPortId port) { handlePort(duveStatus_->sppidToIntfId(port)); });
   lags_.track(duveLagStatus_->lagStatus, {.create = std::bind_front(&ScsdHelperSm::watchLag, this),
                                           .retire = [this](Vorin::IntfId lag, Qel::Reactor&) { forgetLag(lag); }});
 }
@@ -39,11 +43,24 @@ void ScsdHelperSm::handleSystemPort(SystemPhyPortId systemPort) {
 }
 
 void ScsdHelperSm::handlePort(Vorin::IntfId intf) {
-  const auto portMap = duveStatus_->portMap.get(duveStatus_->systemPhyPortId(intf));
+  const auto systemPort = duveStatus_->systemPhyPortId.get(intf);
+  const auto portMap = systemPort ? duveStatus_->portMap.get(*systemPort) : std::nullopt;
+  const bool placed = portMap && duveStatus_->coreMapHas(*systemPort);
+  const auto placedOn = placedPorts_.find(intf);
+  if (placedOn != placedPorts_.end() && (!placed || placedOn->second != *systemPort)) {
+    scsd_->intfDel(intf);
+    scsd_->portStateDel(placedOn->second);
+    placedPorts_.erase(placedOn);
+  }
   if (portMap) {
     scsd_->intfIdToFapPortIs(intf, *portMap);
   } else {
     scsd_->intfIdToFapPortDel(intf);
+  }
+  if (placed) {
+    placedPorts_[intf] = *systemPort;
+    scsd_->portStateIs(*systemPort, portStateActive);
+    scsd_->intfIs(intf);
   }
 }
 

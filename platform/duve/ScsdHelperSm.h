@@ -2,6 +2,7 @@
 
 #include "platform/duve/CommonSmData.h"
 #include "platform/framework/ReactorPerEntry.h"
+#include "platform/reactive/Registry.h"
 
 namespace Hardware::Duve::CsdHelper {
 
@@ -26,6 +27,10 @@ class ScsdHelperSm : public Qel::Reactor {
   Pelto::Ptr<const Status> duveStatus_;
   Pelto::Ptr<const DuveLag::Status> duveLagStatus_;
   Pelto::Ptr<DuveCommonSmData> scsd_;
+  /// A port's LAG changes after the LAG's member list, so its watchers find the list current.
+  Pelto::Ptr<Oyx::RegistryAnchor> lagToPortAnchor_;
+  /// The system port under which each interface of the common data's `intf` was placed.
+  std::map<Vorin::IntfId, SystemPhyPortId> placedPorts_;
   Qel::ReactorPerEntry<Vorin::IntfId, LagStatus> lags_{*this};
 };
 

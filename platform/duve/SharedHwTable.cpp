@@ -76,6 +76,9 @@ void DuveSharedHwTable::writeCmds(const Pelto::Ptr<SchanAccel::SchanCmds>& batch
     }
     const ChipType chipType = revision.chipType();
     for (U8 variant = 0; variant < table->variantCount(chipType); ++variant) {
+      if (!writesVariant(variant)) {
+        continue;
+      }
       const U32 len = table->create(chipType, variant)->width() * SchanAccel::wordBytes;
       std::vector<U8>& image = imagesByVariant[variant][chipType] = std::vector<U8>(len);
       fill({image.data(), len, chipType, variant, index, fapmask});

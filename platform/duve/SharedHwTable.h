@@ -70,6 +70,8 @@ class DuveSharedHwTable : public SchanAccel::HwTableBase {
   virtual std::string_view accessorName() const = 0;
   virtual AsicUtils::Position positionOf(const TableIndex& index) const = 0;
   virtual void fill(const Entry& entry) const = 0;
+  /// Whether the owner writes that copy of the table.
+  virtual bool writesVariant(U8 /*variant*/) const { return true; }
 
   const AppId appId_;
   const Pelto::Ptr<const Status> duveStatus_;

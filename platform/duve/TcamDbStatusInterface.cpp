@@ -27,6 +27,16 @@ Pelto::Ptr<const TcamDbStatusDir> TcamDbStatusInterface::profileOf(Hardware::Duv
   return slices ? slices->tcamDbStatusDir(fapIdToSliceId(fap, *hwDuveStatus())) : nullptr;
 }
 
+InLifData TcamDbStatusInterface::getInLifData(Hardware::Duve::SystemTcamId tcamId) const {
+  if (!hwDuveStatus() || !pmfInfo()) {
+    return {};
+  }
+  const Hardware::Duve::FapId fap = Hardware::Duve::systemTcamIdToFapId(*hwDuveStatus(), tcamId);
+  const auto slices = pmfInfo()->entity<TcamDbStatusDirBySlice>(tcamDbStatusName);
+  const auto profile = slices ? slices->tcamDbStatusDir(fapIdToSliceId(fap, *hwDuveStatus())) : nullptr;
+  return profile ? InLifData(profile->inLifFeature()) : InLifData();
+}
+
 }  // namespace VazaVivo
 
 namespace Hardware::Duve::ZavaRureraLib {

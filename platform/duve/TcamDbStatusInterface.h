@@ -9,6 +9,18 @@ namespace VazaVivo {
 /// The child of the PMF information that holds the slices' TCAM profiles.
 inline constexpr const char* tcamDbStatusName = "tcamDbStatusDirBySlice";
 
+/// The in-LIF features of one TCAM's profile.
+class InLifData {
+ public:
+  InLifData() = default;
+  explicit InLifData(std::set<InLifFeatureType> features) : features_(std::move(features)) {}
+
+  bool featureConfigured(InLifFeatureType feature) const { return features_.contains(feature); }
+
+ private:
+  std::set<InLifFeatureType> features_;
+};
+
 /// Answers what each FAP's TCAM profile holds. A process has one.
 class TcamDbStatusInterface : public Pelto::Node {
  public:
@@ -21,6 +33,8 @@ class TcamDbStatusInterface : public Pelto::Node {
   Pelto::Ptr<const TcamDbInfo> getDbInfo(Database database, Hardware::Duve::FapId fap) const;
   /// Whether the FAP's databases may be used: its slice's profile is programmed and holds the FAP's status as valid.
   bool tcamDbStatusValidForFap(Hardware::Duve::FapId fap) const;
+  /// Of the profile of the TCAM's slice; without features if the TCAM or its profile is unknown.
+  InLifData getInLifData(Hardware::Duve::SystemTcamId tcamId) const;
 
  private:
   Pelto::Ptr<const TcamDbStatusDir> profileOf(Hardware::Duve::FapId fap) const;

@@ -6,5 +6,6 @@ namespace Hardware::Duve {
 
 QEL_DEFINE(CounterEngineStatus);
 QEL_DEFINE(CounterEnginePollStatus);
+QEL_DEFINE(AclCounterMemory);
 
 }  // namespace Hardware::Duve

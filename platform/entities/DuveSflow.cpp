@@ -8,6 +8,8 @@ QEL_DEFINE(SflowIntfStatus);
 QEL_DEFINE(SflowAccelPPConfig);
 QEL_DEFINE(SflowAccelPPMapping);
 QEL_DEFINE(SflowSubIntfStatCodeMap);
+QEL_DEFINE(TcamIdToIntfMap);
+QEL_DEFINE(LagToTcamIdIntfMap);
 QEL_DEFINE(SubIntfOutLifStatus);
 
 }  // namespace Hardware::Duve

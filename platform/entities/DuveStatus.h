@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/duve/DestinationId.h"
 #include "platform/duve/FapRevision.h"
 #include "platform/duve/Fapmask.h"
 #include "platform/framework/Entity.h"
@@ -19,14 +20,23 @@ inline constexpr const char* statusPath = "hardware/duve/system/status/duve";
 
 enum class SlotState : U8 { initializing = 0, ready = 1 };
 
+enum ChassisType : U8 {
+  chassisTypeUnknown = 0,
+  chassisTypeFixedSystem = 1,
+  chassisTypeSwitchcard = 2,
+  chassisTypeLinecard = 3,
+};
+
 /// A linecard slot that holds FAPs.
 struct SlotInfo {
   /// It turns ready after the ports of its FAPs are published.
   SlotState state = SlotState::initializing;
   FapId firstFapId;
   U16 numFaps = 0;
+  /// The number that the slot's name ends in: 1 for Linecard1.
+  Fru::SlotId slotId = 0;
 
-  QEL_FIELDS(state, firstFapId, numFaps);
+  QEL_FIELDS(state, firstFapId, numFaps, slotId);
   bool operator==(const SlotInfo&) const = default;
 };
 
@@ -50,6 +60,8 @@ struct Status : Qel::Entity {
   QEL_MAP(FapRevMajor, FapType, fapRevMajor);
   /// The system's mode.
   QEL_ATTR(FapType, oldestFapInSystem);
+  /// How LAG destinations share their bits between the LAG id and the member id.
+  QEL_ATTR(LagMode, lagMode);
 
   QEL_MAP(SystemPhyPortId, PortMap, portMap);
   QEL_MAP(SystemPhyPortId, CoreMap, coreMap);
@@ -63,8 +75,11 @@ struct Status : Qel::Entity {
   /// These announce a port, a FAP (by name) and a slot (by slice).
   QEL_MAP(Vorin::IntfId, SystemPhyPortId, systemPhyPortId);
   QEL_MAP(Pelto::String, FapId, fapId);
+  QEL_ATTR(ChassisType, chassisType);
   QEL_MAP(FapId, bool, forwardingEngineEncryption);
   QEL_MAP(Pelto::String, SlotInfo, slotInfo);
+  /// Per FAP, the system port of the port that sends the datagrams its Eventor engine builds.
+  QEL_MAP(FapId, SystemPhyPortId, eventorPort);
 
   /// Rises when a TCAM profile has changed.
   QEL_ATTR(NoxTcam::TcamKeyVersion, tcamKeyVersion);

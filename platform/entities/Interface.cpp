@@ -12,6 +12,7 @@ QEL_DEFINE(EthIntfConfigDir);
 QEL_DEFINE(TunnelIntfConfigDir);
 QEL_DEFINE(IntfForwardingModel);
 QEL_DEFINE(IntfForwardingModelInputDir);
+QEL_DEFINE(SubIntfStatus);
 QEL_DEFINE(SubIntfStatusDir);
 
 }  // namespace Interface

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/framework/Address.h"
 #include "platform/framework/Entity.h"
 #include "platform/framework/IntfId.h"
 
@@ -13,14 +14,32 @@ struct TapDestination : Qel::Entity {
   QEL_SET(Vorin::IntfId, tapRawIntf);
 };
 
+/// How the GRE tunnels of one payload protocol are stripped when they arrive through a TAP tunnel.
+struct TapGreProtocolTunnel {
+  /// The bytes after the GRE header that go with it.
+  U8 featureHeaderLength = 0;
+  /// The inner Ethernet header stays on the packet.
+  bool ethEncapEnabled = false;
+
+  QEL_FIELDS(featureHeaderLength, ethEncapEnabled);
+  auto operator<=>(const TapGreProtocolTunnel&) const = default;
+};
+
 /// A tunnel interface. In TAP mode its traffic goes to the groups and raw tool interfaces that it names, and that of
 /// each tap member to those of its own destination.
 struct TunnelIntfConfig : Qel::Entity {
   QEL_ENTITY(TunnelIntfConfig);
   QEL_KEY(Vorin::IntfId, intfId);
+  /// The outer addresses of the tunnel's packets as this end sends them: terminated packets come from `destination`.
+  QEL_ATTR(Vorin::IpGenAddr, source);
+  QEL_ATTR(Vorin::IpGenAddr, destination);
+  /// Terminated packets keep their GRE headers.
+  QEL_ATTR(bool, grePreserve);
   QEL_SET(Pelto::String, tapGroup);
   QEL_SET(Vorin::IntfId, tapRawIntf);
   QEL_ENTITIES(Vorin::IntfId, TapDestination, tapMemberIntf);
+  /// The payload protocols that are terminated with settings of their own, besides all that the chip knows.
+  QEL_MAP(U16, TapGreProtocolTunnel, tapGreProtocolTunnel);
 };
 
 struct EthIntfStatusDir : Qel::Entity {
@@ -49,6 +68,7 @@ struct EthIntfConfigDir : Qel::Entity {
 
 struct TunnelIntfConfigDir : Qel::Entity {
   QEL_ENTITY(TunnelIntfConfigDir);
+  QEL_ENTITIES(Vorin::IntfId, TunnelIntfConfig, intfConfig);
 };
 
 /// How one interface forwards; an entry says that the interface takes part.
@@ -61,8 +81,20 @@ struct IntfForwardingModelInputDir : Qel::Entity {
   QEL_ENTITIES(Vorin::IntfId, IntfForwardingModel, intfForwardingModel);
 };
 
+enum IntfOperStatus : U8 {
+  intfOperUnknown = 0,
+  intfOperUp = 1,
+  intfOperDown = 2,
+};
+
+struct SubIntfStatus : Qel::Entity {
+  QEL_ENTITY(SubIntfStatus);
+  QEL_ATTR(IntfOperStatus, operStatus);
+};
+
 struct SubIntfStatusDir : Qel::Entity {
   QEL_ENTITY(SubIntfStatusDir);
+  QEL_ENTITIES(Vorin::IntfId, SubIntfStatus, intfStatus);
 };
 
 }  // namespace Interface

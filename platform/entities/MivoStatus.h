@@ -97,6 +97,10 @@ struct MivoStatus : Qel::Entity {
   QEL_SET(SnifProfile, greTsMirrorSession);
   QEL_SET(SnifProfile, headerRemovalSession);
   QEL_SET(Vorin::IntfId, postcardIntf);
+
+  /// The counts of the terminated GRE tunnels, by their outer addresses, as of `tapTunnelCounterUpdatedTime`.
+  QEL_MAP(VaveZirUze::TapTunnelKey, VaveZirUze::TapTunnelAggregateCounterStatus, tapTunnelCounterStatus);
+  QEL_ATTR(Qel::Seconds, tapTunnelCounterUpdatedTime);
 };
 
 struct GroupIdOutlifMap {

@@ -22,6 +22,7 @@ Pelto::String describe(const DestinationNames& destination, Bridging::IdentityTu
 }  // namespace
 
 QEL_DEFINE(Component);
+QEL_DEFINE(TapGreStripTunnelMap);
 QEL_DEFINE(ComponentDestinationKeyCollection);
 QEL_DEFINE(TapPortProperties);
 QEL_DEFINE(ToolPortProperties);

@@ -75,6 +75,13 @@ struct ToolPortGroupMap : Qel::Entity {
   QEL_MAP(Pelto::String, bool, group);
 };
 
+/// The GRE tunnels that one GRE-terminating tap port or tap LAG strips.
+struct TapGreStripTunnelMap : Qel::Entity {
+  QEL_ENTITY(TapGreStripTunnelMap);
+  QEL_KEY(Vorin::IntfId, intfId);
+  QEL_SET(Bridging::Input::TapTunnelGreInfo, tapAllowedGreTunnel);
+};
+
 /// How tapped traffic is to be forwarded, whatever the chip; derived from the configuration by platform/nox.
 struct ForwardingInformation : Qel::Entity {
   QEL_ENTITY(ForwardingInformation);
@@ -88,6 +95,8 @@ struct ForwardingInformation : Qel::Entity {
   QEL_ENTITIES(Pelto::String, ComponentDestinationKeyCollection, componentDestinationKeyMap);
   /// An action set for which no id was free has no entry.
   QEL_MAP(Pelto::String, U16, actionSetGroupId);
+  /// Exactly the tap ports and LAGs whose `greStrip` is set, with the tunnels that they allow.
+  QEL_ENTITIES(Vorin::IntfId, TapGreStripTunnelMap, tapGreStripTunnelMap);
 };
 
 /// The group ids in use, which outlive the agent's process.

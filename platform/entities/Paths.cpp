@@ -64,6 +64,7 @@ const Vantry::PathTypes paths{
     {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionTrap", "Hardware::SwTable"},
     {"hardware/duve/sharedFwdPlane/status", "Hardware::Duve::SharedFwdPlaneStatus"},
     {"hardware/duve/system/config/fru", "Hardware::Duve::FruConfig"},
+    {"hardware/duve/system/counter/feature/71", "Hardware::Duve::AclCounterMemory"},
     {"hardware/duve/system/counter/pollStatus", "Hardware::Duve::CounterEnginePollStatus"},
     {"hardware/duve/system/counter/status", "Hardware::Duve::CounterEngineStatus"},
     {"hardware/duve/system/recirc/duveMivoGrant", "Hardware::Duve::Recirculation::ClientGrantDir"},

@@ -8,6 +8,7 @@ QEL_DEFINE(HwConfig);
 QEL_DEFINE(Config);
 QEL_DEFINE(Status);
 QEL_DEFINE(HwStatus);
+QEL_DEFINE(IntfSet);
 QEL_DEFINE(SflowRequestorIntfs);
 
 }  // namespace Sflow

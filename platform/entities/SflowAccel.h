@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/duve/Ids.h"
 #include "platform/framework/Entity.h"
 
 namespace Hardware::SflowAccel {
 
 struct HwConfig : Qel::Entity {
   QEL_ENTITY(HwConfig);
+  /// One packet in this many is sampled by the accelerator.
+  QEL_ATTR(U32, sampleRate);
 };
 
 struct Mapping : Qel::Entity {
@@ -14,10 +17,14 @@ struct Mapping : Qel::Entity {
 
 struct Config : Qel::Entity {
   QEL_ENTITY(Config);
+  /// The linecard slots whose ports are sampled in software although the accelerator runs. Only presence counts.
+  QEL_MAP(Fru::SlotId, bool, slotDisabled);
 };
 
 struct Runnability : Qel::Entity {
   QEL_ENTITY(Runnability);
+  /// The packet processors' accelerator can run.
+  QEL_ATTR(bool, runnable);
 };
 
 struct Status : Qel::Entity {

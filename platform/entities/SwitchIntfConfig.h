@@ -46,6 +46,23 @@ struct ToolSettings : Qel::Entity {
       &ToolSettings::vnStrip,        &ToolSettings::brStrip,   &ToolSettings::removeVlans};
 };
 
+/// A GRE tunnel that a tap port terminates when its `greStrip` is set. A protocol of all ones stands for every payload
+/// that the chip can strip.
+struct TapTunnelGreInfo {
+  static constexpr U32 anyProtocol = 0xFFFFFFFF;
+
+  Vorin::IpGenAddr dstIp;
+  Vorin::IpGenAddr srcIp;
+  U32 protocol = anyProtocol;
+  /// The bytes after the GRE header that go with it.
+  U8 featureHeaderLength = 0;
+  /// The inner Ethernet header stays on the packet.
+  bool ethEncapEnabled = false;
+
+  QEL_FIELDS(dstIp, srcIp, protocol, featureHeaderLength, ethEncapEnabled);
+  auto operator<=>(const TapTunnelGreInfo&) const = default;
+};
+
 /// The configuration of a tap port or tap LAG: its settings, and where its traffic goes.
 struct SwitchIntfConfig : TapSettings {
   QEL_ENTITY(SwitchIntfConfig, TapSettings);
@@ -56,6 +73,8 @@ struct SwitchIntfConfig : TapSettings {
   QEL_MAP(Pelto::String, bool, tapNexthopGroup);
   /// The addresses that the copies get; all zeros keeps the frame's own.
   QEL_ATTR(Vorin::EthAddrTuple, macAddress);
+  /// The GRE tunnels that the port terminates while `greStrip` is set.
+  QEL_SET(TapTunnelGreInfo, tapAllowedGreTunnel);
 };
 
 /// The configuration of a tool port or tool LAG: its settings, and the groups that it belongs to.

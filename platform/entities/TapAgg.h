@@ -53,6 +53,10 @@ struct CliConfig : Qel::Entity {
   /// While it is 0, `HwStatus::truncationSize` applies.
   QEL_ATTR(U32, truncationSize);
   QEL_ATTR(U16, greProtocol, transparentEthernetBridging);
+  /// Each new time asks for the counts of the terminated GRE tunnels; with `tapTunnelCounterReset` they start again at
+  /// 0.
+  QEL_ATTR(Qel::Seconds, tapTunnelCounterUpdateRequestTime);
+  QEL_ATTR(bool, tapTunnelCounterReset);
   /// The MvGre VLAN mappings; VLAN 0 maps to nothing.
   QEL_MAP(SwitchIdPortId, MvGreSwitchIdPortIdToVlan, mvGreSwitchIdPortIdToVlanMap);
   QEL_MAP(U16, MvGrePolicyIdToVlan, mvGrePolicyIdToVlanMap);

@@ -13,6 +13,25 @@ namespace VaveZirUze {
 /// A TAP group. The usable ids are 1 to 65,534.
 using GroupId = Qel::Id<"VaveZirUze::GroupId", U16, 0, 0xFFFF>;
 
+/// A terminated GRE tunnel by its outer addresses: the source of its packets, then their destination.
+struct TapTunnelKey {
+  Vorin::IpGenAddr src;
+  Vorin::IpGenAddr dst;
+
+  QEL_FIELDS(src, dst);
+  auto operator<=>(const TapTunnelKey&) const = default;
+};
+
+/// What all the entries of one tunnel have counted, summed over its payload protocols.
+struct TapTunnelAggregateCounterStatus {
+  U64 packets = 0;
+  U64 bytes = 0;
+  Qel::Seconds lastChangedTime = 0;
+
+  QEL_FIELDS(packets, bytes, lastChangedTime);
+  bool operator==(const TapTunnelAggregateCounterStatus&) const = default;
+};
+
 struct TapPortConfig : Qel::Entity {
   QEL_ENTITY(TapPortConfig);
   QEL_KEY(Vorin::IntfId, intfId);

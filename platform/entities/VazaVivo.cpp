@@ -26,6 +26,7 @@ Pelto::String enumName(Database database) {
 Pelto::String vazaVivoDbToNoxTcamFeature(Database database) {
   switch (database) {
     case dbIp4PostcardPolicy: return "IPv4 postcard telemetry";
+    case dbTapTunnelTermination: return "GRE tunnel termination";
     case dbIp6PostcardPolicy: return "IPv6 postcard telemetry";
     default: return enumName(database);
   }
@@ -33,6 +34,7 @@ Pelto::String vazaVivoDbToNoxTcamFeature(Database database) {
 
 Pelto::String stringValue(TcamQualifier qualifier) {
   switch (qualifier) {
+    case qualifierLayerQualifier: return "layer qualifier";
     case qualifierL4DstPort: return "L4 destination port";
     case qualifierIp4Dst: return "IPv4 destination address";
     case qualifierIp4Protocol: return "IPv4 protocol";
@@ -49,9 +51,13 @@ Pelto::String stringValue(TcamQualifier qualifier) {
     case qualifierIp6SrcBits63To32: return "IPv6 source address bits 63-32";
     case qualifierInPort: return "in port";
     case qualifierIp4NonHeadFragment: return "IPv4 non-head fragment";
+    case qualifierIpv4TunnelType: return "IPv4 tunnel type";
+    case qualifierLayerRecord: return "layer record";
     case qualifierIp4Identification: return "IPv4 identification";
     case qualifierTcpChecksum: return "TCP checksum";
     case qualifierUdpChecksum: return "UDP checksum";
+    case qualifierGreFlags: return "GRE flags";
+    case qualifierGreProtocol: return "GRE protocol";
     case qualifierIp4AclLabel: return "IPv4 ACL label";
     case qualifierIp6AclLabel: return "IPv6 ACL label";
     case qualifierVxlanMarker: return "VXLAN marker";

@@ -27,11 +27,19 @@ enum DbKeySize : U8 { dbKeySize160 = 2, dbKeySize320 = 3 };
 /// A 320-bit entry lies at one offset of two consecutive banks; any other key fits one bank.
 constexpr U8 banksPerEntry(DbKeySize keySize) { return keySize == dbKeySize320 ? 2 : 1; }
 
-/// The name of the feature that a database serves, for messages.
+/// The feature that a database serves, by the name that messages give it; the database's own name when it has none.
 Pelto::String vazaVivoDbToNoxTcamFeature(Database database);
 
-/// A field of a key.
+/// A feature that the TCAM applies by in-LIF, if the slice's profile has it.
+enum InLifFeatureType : U8 {
+  lifFeatureNone = 0,
+  lifSflowFilteredSampling = 34,
+  lifSflowSubIntfSampling = 35,
+};
+
+/// A field of a key. Databases name them by number; those with a name here are what features write.
 enum TcamQualifier : U16 {
+  qualifierLayerQualifier = 31,
   qualifierL4DstPort = 163,
   qualifierIp4Dst = 164,
   qualifierIp4Protocol = 171,
@@ -48,9 +56,13 @@ enum TcamQualifier : U16 {
   qualifierIp6SrcBits63To32 = 195,
   qualifierInPort = 261,
   qualifierIp4NonHeadFragment = 344,
+  qualifierIpv4TunnelType = 347,
+  qualifierLayerRecord = 393,
   qualifierIp4Identification = 409,
   qualifierTcpChecksum = 410,
   qualifierUdpChecksum = 411,
+  qualifierGreFlags = 413,
+  qualifierGreProtocol = 414,
   qualifierIp4AclLabel = 422,
   qualifierIp6AclLabel = 448,
   qualifierVxlanMarker = 557,
@@ -66,11 +78,16 @@ enum PortKeyGenVarType : U8 { ipkgvIp4PostcardLabel = 29, ipkgvIp6PostcardLabel 
 /// A field of an action.
 enum TcamAction : U16 {
   actionDestination = 1,
+  actionDestinationStrength = 4,
   actionSnoopCode = 5,
   actionSnoopQualifier = 22,
   actionOutlif = 25,
+  actionForwardCode = 37,
+  actionForwardOffset = 38,
   actionSnoopStrength = 70,
   actionSnoopEnable = 92,
+  actionForwardStrength = 93,
+  actionParsingStartOffset = 104,
   actionTapForward = 111,
   actionPostcardEncap = 113,
   actionHeaderRemove = 115,
@@ -78,6 +95,8 @@ enum TcamAction : U16 {
   actionStatIdProfile = 142,
   actionSflowSample = 176,
   actionTailEditing = 177,  ///< Timestamping and MvGre transcoding.
+  actionForwardLayerIndex = 180,
+  actionParsingStartType = 197,
   actionMvGrePortId = 200,
 };
 
@@ -115,6 +134,8 @@ struct TcamDbStatusDir : Qel::Entity {
   QEL_ATTR(bool, ready);
   /// The FAPs of the slice whose database status is not valid, though the slice be ready.
   QEL_SET(Hardware::Duve::FapId, invalidFap);
+  /// The features that the slice's TCAMs apply by in-LIF.
+  QEL_SET(InLifFeatureType, inLifFeature);
 };
 
 struct TcamDbStatusDirBySlice : Qel::Entity {

@@ -1,5 +1,6 @@
 #include "platform/nox/ComponentSm.h"
 
+#include "platform/entities/MivoStatus.h"
 #include "platform/framework/Trace.h"
 #include "platform/nox/PolicyClassSm.h"
 
@@ -15,6 +16,21 @@ ComponentSm::ComponentSm(Inputs inputs) : in_(std::move(inputs)) {
                &Config::identityTag, &Config::macAddress);
   for (const auto& [port, config] : in_.hwConfig->tapPort) {
     handleTapPort(port);
+  }
+  if (in_.mivoStatus) {
+    using Interface::TapDestination;
+    const auto watchTunnel = [this](Vorin::IntfId tunnel, const Pelto::Ptr<const Interface::TunnelIntfConfig>& config) {
+      auto reactor = std::make_shared<Qel::Reactor>();
+      const auto changed = reactor->callback([this, tunnel] { handleTapTunnel(tunnel); });
+      reactor->watch(config->tapGroup, changed);
+      reactor->watch(config->tapRawIntf, changed);
+      reactor->watchEntries(config->tapMemberIntf, changed, &TapDestination::tapGroup, &TapDestination::tapRawIntf);
+      return reactor;
+    };
+    tapTunnel_.track(in_.mivoStatus->tapTunnel,
+                     {.create = watchTunnel,
+                      .started = [this](Vorin::IntfId tunnel, Qel::Reactor&) { handleTapTunnel(tunnel); },
+                      .retire = [this](Vorin::IntfId tunnel, Qel::Reactor&) { handleTapTunnel(tunnel); }});
   }
   const PolicyClassSm::Report report = std::bind_front(&ComponentSm::sourceIs, this);
   policyMaps_.is(TapAgg::PolicyFeatureType::policyMap, in_.helper, in_.tapAggIntfConfig, report);
@@ -57,6 +73,34 @@ void ComponentSm::releaseUnclaimedIds() {
 void ComponentSm::handleTapPort(Vorin::IntfId port) {
   const auto config = in_.hwConfig->tapPort(port);
   sourceIs(port.stringValue(), config ? TapPortSmHelper::tapPortKey(*config) : std::nullopt);
+}
+
+// A tunnel's own source stands for its default destination, and one more for each tap member.
+void ComponentSm::handleTapTunnel(Vorin::IntfId tunnel) {
+  const auto config = in_.mivoStatus->tapTunnel(tunnel);
+  std::map<Pelto::String, std::optional<ComponentKey>> keys;
+  for (const Pelto::String& source : tunnelSources_[tunnel]) {
+    keys[source] = std::nullopt;
+  }
+  if (config) {
+    keys[tunnel.stringValue()] = TapPortSmHelper::tunnelKey(*config);
+    for (const auto& [member, destination] : config->tapMemberIntf) {
+      keys[Qel::format("{}%{}", tunnel.stringValue(), member.stringValue())] =
+          TapPortSmHelper::tapMemberKey(*destination);
+    }
+  }
+  std::set<Pelto::String>& recorded = tunnelSources_[tunnel];
+  for (const auto& [source, key] : keys) {
+    sourceIs(source, key);
+    if (key) {
+      recorded.insert(source);
+    } else {
+      recorded.erase(source);
+    }
+  }
+  if (recorded.empty()) {
+    tunnelSources_.erase(tunnel);
+  }
 }
 
 // The readers react to every write here, and count on this order.

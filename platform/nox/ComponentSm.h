@@ -1,15 +1,21 @@
 #pragma once
 
+#include "platform/framework/ReactorPerEntry.h"
 #include "platform/framework/Slot.h"
 #include "platform/framework/Task.h"
 #include "platform/nox/GroupAllocator.h"
 #include "platform/nox/TapPortSmHelper.h"
 
+namespace Hardware::Duve::Mivo {
+struct MivoStatus;
+}
+
 namespace Nox::NoxTapAgg {
 
 class PolicyClassSm;
 
-/// Gives every source of tapped traffic (a tap port or LAG, or a class of a bound policy) the component of its key, and
+/// Gives every source of tapped traffic (a tap port or LAG, a class of a bound policy, a TAP tunnel or one of its tap
+/// members, named "Tunnel1" and "Tunnel1%Ethernet2") the component of its key, and
 /// every component and action set a group id. It writes `component`, `componentSourceKeyMap`,
 /// `componentDestinationKeyMap` and `actionSetGroupId` of the forwarding information, and records the ids in the
 /// component status, so that a restart changes none of them.
@@ -25,8 +31,11 @@ class ComponentSm : public Qel::Reactor {
     Pelto::Ptr<ComponentStatus> componentStatus;
     Pelto::Ptr<GroupAllocator> allocator;
     Pelto::Ptr<const TapPortSmHelper> helper;
+    /// Its `tapTunnel`; without it there are no tunnel sources.
+    Pelto::Ptr<const Hardware::Duve::Mivo::MivoStatus> mivoStatus;
 
-    QEL_FIELDS(hwConfig, fwdInfo, tapAggIntfConfig, tapAggIvrelIntfConfig, componentStatus, allocator, helper);
+    QEL_FIELDS(hwConfig, fwdInfo, tapAggIntfConfig, tapAggIvrelIntfConfig, componentStatus, allocator, helper,
+               mivoStatus);
   };
 
   explicit ComponentSm(Inputs inputs);
@@ -36,6 +45,7 @@ class ComponentSm : public Qel::Reactor {
   void reserveRecordedIds();
   void releaseUnclaimedIds();
   void handleTapPort(Vorin::IntfId port);
+  void handleTapTunnel(Vorin::IntfId tunnel);
   void sourceIs(const Pelto::String& source, const std::optional<ComponentKey>& key);
 
   Pelto::Ptr<Component> componentIs(const ComponentKey& key);
@@ -61,6 +71,9 @@ class ComponentSm : public Qel::Reactor {
   Ruk::Task waitingTask_{"ComponentSm-waitingTask", callback(&ComponentSm::serveWaiting)};
   Qel::Slot<PolicyClassSm> policyMaps_{this};
   Qel::Slot<PolicyClassSm> trafficPolicies_{this};
+  /// The sources that each TAP tunnel has given a key.
+  std::map<Vorin::IntfId, std::set<Pelto::String>> tunnelSources_;
+  Qel::ReactorPerEntry<Vorin::IntfId, Interface::TunnelIntfConfig> tapTunnel_{*this};
 };
 
 }  // namespace Nox::NoxTapAgg

@@ -35,6 +35,38 @@ void PortConfigSm::mirrorSettings(const Qel::Entities<Vorin::IntfId, Config>& co
 TapPortSm::TapPortSm(Pelto::Ptr<const TapAgg::HwConfig> hwConfig, Pelto::Ptr<ForwardingInformation> fwdInfo)
     : PortConfigSm(std::move(hwConfig), std::move(fwdInfo)) {
   mirrorSettings(hwConfig_->tapPort, fwdInfo_->tapPort);
+  using Config = Bridging::Input::SwitchIntfConfig;
+  watchEntries(hwConfig_->tapPort, &TapPortSm::handleGreStrip, &Config::greStrip, &Config::tapAllowedGreTunnel);
+  for (const Vorin::IntfId port : hwConfig_->tapPort.keys()) {
+    handleGreStrip(port);
+  }
+}
+
+// The set is brought in line by its differences, so that each tunnel is reported once as it comes and goes.
+void TapPortSm::handleGreStrip(Vorin::IntfId port) {
+  const auto config = hwConfig_->tapPort(port);
+  if (!config || !config->greStrip()) {
+    fwdInfo_->tapGreStripTunnelMapDel(port);
+    return;
+  }
+  auto entry = fwdInfo_->tapGreStripTunnelMap(port);
+  if (!entry) {
+    entry = std::make_shared<TapGreStripTunnelMap>();
+    entry->intfIdIs(port);
+    for (const Bridging::Input::TapTunnelGreInfo& tunnel : config->tapAllowedGreTunnel) {
+      entry->tapAllowedGreTunnelIs(tunnel);
+    }
+    fwdInfo_->tapGreStripTunnelMapIs(port, entry);
+    return;
+  }
+  for (const Bridging::Input::TapTunnelGreInfo& tunnel : entry->tapAllowedGreTunnel.keys()) {
+    if (!config->tapAllowedGreTunnelHas(tunnel)) {
+      entry->tapAllowedGreTunnelDel(tunnel);
+    }
+  }
+  for (const Bridging::Input::TapTunnelGreInfo& tunnel : config->tapAllowedGreTunnel) {
+    entry->tapAllowedGreTunnelIs(tunnel);
+  }
 }
 
 ToolPortSm::ToolPortSm(Pelto::Ptr<const TapAgg::HwConfig> hwConfig, Pelto::Ptr<ForwardingInformation> fwdInfo)

@@ -24,10 +24,13 @@ class PortConfigSm : public Qel::Reactor {
   const Pelto::Ptr<ForwardingInformation> fwdInfo_;
 };
 
-/// Writes `tapPort`.
+/// Writes `tapPort`, and `tapGreStripTunnelMap` for the tap ports whose `greStrip` is set.
 class TapPortSm : public PortConfigSm {
  public:
   TapPortSm(Pelto::Ptr<const TapAgg::HwConfig> hwConfig, Pelto::Ptr<ForwardingInformation> fwdInfo);
+
+ private:
+  void handleGreStrip(Vorin::IntfId port);
 };
 
 /// Writes `toolPort`.

@@ -56,7 +56,7 @@ void TapAggSm::watchConfiguration() {
   using Tool = Bridging::Input::ToolIntfConfig;
   const auto changed = [this] { scheduleReconcile(); };
   watchEntries(in_.hwConfig->tapPort, changed, &Tap::tapGroup, &Tap::tapRawIntf, &Tap::truncationSize, &Tap::vxlanStrip,
-               &Tap::headerRemove, &Tap::identityTag, &Tap::macAddress);
+               &Tap::headerRemove, &Tap::identityTag, &Tap::macAddress, &Tap::greStrip, &Tap::tapAllowedGreTunnel);
   watchEntries(in_.hwConfig->toolPort, changed, &Tool::toolGroup, &Tool::truncationSize, &Tool::idTagMode,
                &Tool::mplsPop, &Tool::vnStrip, &Tool::brStrip, &Tool::removeVlans);
   watchEntries(in_.smcd->lagToPort, changed, &NoxLagPortList::port);
@@ -189,6 +189,8 @@ void TapAggSm::reconcile() {
         .macAddress = config->macAddress(),
         .vxlanStrip = config->vxlanStrip(),
         .headerRemove = config->headerRemove(),
+        .greTunnel =
+            config->greStrip() ? setOf(config->tapAllowedGreTunnel) : std::set<Bridging::Input::TapTunnelGreInfo>{},
     };
     for (const IntfId port : physicalPorts(intf)) {
       taps[port] = settings;
@@ -206,6 +208,7 @@ void TapAggSm::reconcile() {
   }
   for (const IntfId tap : keysOf(tapPort_)) {
     if (!taps.contains(tap)) {
+      tellGreTunnels(tap, tapPort_.at(tap).greTunnel, {});
       helper_.tapPortIs(tap, false, false);
       tapPort_.erase(tap);
     }
@@ -290,7 +293,25 @@ void TapAggSm::applyTapPort(IntfId port, const TapSettings& settings) {
   tell(port, added, applied, settings, &TapSettings::macAddress, &TapAggHelper::macAddressIs);
   tell(port, added, applied, settings, &TapSettings::vxlanStrip, &TapAggHelper::vxlanStripIs);
   tell(port, added, applied, settings, &TapSettings::headerRemove, &TapAggHelper::headerRemoveIs);
+  tellGreTunnels(port, added ? std::set<Bridging::Input::TapTunnelGreInfo>{} : applied.greTunnel, settings.greTunnel);
   applied = settings;
+}
+
+// Each tunnel that a port terminates, or no longer does, is told by itself; a LAG's go to its members one by one.
+void TapAggSm::tellGreTunnels(IntfId port, const std::set<Bridging::Input::TapTunnelGreInfo>& applied,
+                              const std::set<Bridging::Input::TapTunnelGreInfo>& wanted) {
+  for (const Bridging::Input::TapTunnelGreInfo& tunnel : applied) {
+    if (!wanted.contains(tunnel)) {
+      helper_.greStripIs(port, tunnel.dstIp, tunnel.srcIp, tunnel.protocol, tunnel.featureHeaderLength,
+                         tunnel.ethEncapEnabled, false);
+    }
+  }
+  for (const Bridging::Input::TapTunnelGreInfo& tunnel : wanted) {
+    if (!applied.contains(tunnel)) {
+      helper_.greStripIs(port, tunnel.dstIp, tunnel.srcIp, tunnel.protocol, tunnel.featureHeaderLength,
+                         tunnel.ethEncapEnabled, true);
+    }
+  }
 }
 
 void TapAggSm::applyMembers(Group& group) {

@@ -119,6 +119,8 @@ class TapAggSm : public Qel::Reactor {
     Vorin::EthAddrTuple macAddress;
     bool vxlanStrip = false;
     Bridging::Input::TapHeaderRemove headerRemove;
+    /// The GRE tunnels that the port terminates: those it allows while it strips GRE.
+    std::set<Bridging::Input::TapTunnelGreInfo> greTunnel;
 
     bool operator==(const TapSettings&) const = default;
   };
@@ -148,6 +150,8 @@ class TapAggSm : public Qel::Reactor {
   void tell(Vorin::IntfId port, bool added, const Settings& applied, const Settings& settings, auto field, auto setter);
   void applyToolPort(Vorin::IntfId port, const ToolSettings& settings);
   void applyTapPort(Vorin::IntfId port, const TapSettings& settings);
+  void tellGreTunnels(Vorin::IntfId port, const std::set<Bridging::Input::TapTunnelGreInfo>& applied,
+                      const std::set<Bridging::Input::TapTunnelGreInfo>& wanted);
   void applyMembers(Group& group);
   void allocate(const Pelto::String& name, Group& group);
   void cleanUpGroups();

@@ -32,6 +32,14 @@ std::optional<ComponentKey> TapPortSmHelper::tapPortKey(const Bridging::Input::S
       {.destination = destinationsOf(config), .identityTag = config.identityTag(), .macAddress = config.macAddress()});
 }
 
+std::optional<ComponentKey> TapPortSmHelper::tunnelKey(const Interface::TunnelIntfConfig& config) {
+  return unlessIdle({.destination = destinationsOf(config)});
+}
+
+std::optional<ComponentKey> TapPortSmHelper::tapMemberKey(const Interface::TapDestination& destination) {
+  return unlessIdle({.destination = destinationsOf(destination)});
+}
+
 std::optional<ComponentKey> TapPortSmHelper::classKey(TapAgg::PolicyFeatureType featureType,
                                                       const Pelto::String& policy,
                                                       const Pelto::String& className) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/entities/Interface.h"
 #include "platform/entities/NoxTapAgg.h"
 #include "platform/entities/TapAgg.h"
 
@@ -23,6 +24,9 @@ class TapPortSmHelper : public Pelto::Node {
   const Policies& policies(TapAgg::PolicyFeatureType featureType) const;
 
   static std::optional<ComponentKey> tapPortKey(const Bridging::Input::SwitchIntfConfig& config);
+  /// The key of a TAP tunnel's default destination, and of one of its tap members; none while it names nothing.
+  static std::optional<ComponentKey> tunnelKey(const Interface::TunnelIntfConfig& config);
+  static std::optional<ComponentKey> tapMemberKey(const Interface::TapDestination& destination);
   std::optional<ComponentKey> classKey(TapAgg::PolicyFeatureType featureType, const Pelto::String& policy,
                                        const Pelto::String& className) const;
 

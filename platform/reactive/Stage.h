@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <source_location>
 
 #include "platform/framework/Attribute.h"
@@ -129,6 +130,39 @@ class Cache {
 
   const Qel::TraceHandle& handle_;
   std::map<K, V> values_;
+};
+
+/// The members that bring each key about, so that a key stands while any member does.
+template <class K, class M>
+class GroupBy {
+ public:
+  explicit GroupBy(const Qel::TraceHandle& handle) : handle_(handle) {}
+
+  /// Adds or removes `member`; answers whether `key` still has a member.
+  bool update(const K& key, const M& member, bool present, Step step = "") {
+    std::set<M>& members = groups_[key];
+    if (present) {
+      step.trace(handle_, level, "Inserting value {} with key {} into groupby collection with key {}", member, member,
+                 key);
+      members.insert(member);
+    } else {
+      step.trace(handle_, level, "Deleting key {} from groupby collection with key {}", member, key);
+      members.erase(member);
+    }
+    if (members.empty()) {
+      groups_.erase(key);
+      return false;
+    }
+    return true;
+  }
+
+  bool has(const K& key) const { return groups_.contains(key); }
+
+ private:
+  static constexpr int level = 6;
+
+  const Qel::TraceHandle& handle_;
+  std::map<K, std::set<M>> groups_;
 };
 
 }  // namespace Oyx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/duve/tcam/RuviVO.h"
 #include "platform/framework/ReactorPerEntry.h"
 
 namespace Hardware::Duve::Mivo {
@@ -39,5 +40,33 @@ typename EntryReactors<K, E>::Hooks entryHooks(std::function<void(Qel::Reactor&,
   }
   return hooks;
 }
+
+/// Calls a handler with the id of each reply of an entry-reply directory that comes, goes or is replaced, and whenever
+/// its version rises: the directory is watched as a whole, then each reply by its version. `track` starts over.
+class EntryReplyReactors {
+ public:
+  explicit EntryReplyReactors(const Qel::Reactor& owner) : owner_(owner), replyVersion_(owner) {}
+
+  void track(const Pelto::Ptr<RuviVO::EntryReply>& entryReply, const std::function<void(U32)>& handler) {
+    replyVersion_.clear();
+    entryReplyIn_.reset();
+    if (!entryReply) {
+      return;
+    }
+    entryReplyIn_ = std::make_shared<Qel::Reactor>();
+    entryReplyIn_->follow(owner_);
+    entryReplyIn_->watch(entryReply->reply, handler);
+    replyVersion_.track(entryReply->reply, entryHooks<U32, RuviVO::Reply>(
+                                               [handler](Qel::Reactor& reactor, const RuviVO::Reply& entry, U32 id) {
+                                                 reactor.watch(entry.version, [handler, id] { handler(id); });
+                                               },
+                                               handler));
+  }
+
+ private:
+  const Qel::Reactor& owner_;
+  Pelto::Ptr<Qel::Reactor> entryReplyIn_;
+  EntryReactors<U32, RuviVO::Reply> replyVersion_;
+};
 
 }  // namespace Hardware::Duve::Mivo

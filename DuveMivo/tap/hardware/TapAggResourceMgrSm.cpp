@@ -145,22 +145,8 @@ void TapAggResourceMgrSm::trackEntries() {
                          destination, destination));
 }
 
-// The entry reply is watched as a whole, then each reply by its version.
 void TapAggResourceMgrSm::trackReplies() {
-  replyVersion_.clear();
-  const Pelto::Ptr<RuviVO::EntryReply> entryReply = in_.dbData->entryReply();
-  if (!entryReply) {
-    return;
-  }
-  entryReplyIn_ = std::make_shared<Qel::Reactor>();
-  entryReplyIn_->follow(*this);
-  entryReplyIn_->watch(entryReply->reply, [this](U32 id) { handleEntryReply(id); });
-  const auto reply = [this](U32 id) { handleEntryReply(id); };
-  replyVersion_.track(entryReply->reply, entryHooks<U32, RuviVO::Reply>(
-                                             [reply](Qel::Reactor& reactor, const RuviVO::Reply& entry, U32 id) {
-                                               reactor.watch(entry.version, [reply, id] { reply(id); });
-                                             },
-                                             reply));
+  entryReplies_.track(in_.dbData->entryReply(), [this](U32 id) { handleEntryReply(id); });
 }
 
 void TapAggResourceMgrSm::handleInitialized() {

@@ -161,7 +161,6 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   using TcamDbStatusDirs = EntryReactors<Pelto::String, VazaVivo::TcamDbStatusDir>;
   using NexthopGroupDestinations = EntryReactors<Pelto::String, VaveZirUze::NexthopGroupDestination>;
   using Destinations = EntryReactors<VaveZirUze::GroupId, Destination>;
-  using Replies = EntryReactors<U32, RuviVO::Reply>;
 
   /// Where a tap port's valid entry was written.
   struct TcamPlace {
@@ -263,10 +262,9 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   std::map<Vorin::IntfId, Pelto::Ptr<TapPortInfo>> hwTapPortInfo_;
   std::map<Vorin::IntfId, TcamPlace> tcamPlace_;
 
-  /// Hears of the replies that come and go.
-  Pelto::Ptr<Qel::Reactor> entryReplyIn_;
+  /// Hears of the replies that come and go, and of each one's new versions.
+  EntryReplyReactors entryReplies_{*this};
   // One reactor for each entry that the manager watches, in the order in which they are made.
-  Replies replyVersion_{*this};
   TapPorts tapPort_{*this};
   KeyframeProfiles keyframeProfile_{*this};
   ToolPorts toolPort_{*this};

@@ -21,6 +21,7 @@ namespace Hardware::Duve::Mivo {
 
 class DuveMivoCommonData;
 class DuveMivoMcastSm;
+class TapGreTunnelTerminationSm;
 class TapAggComponentManager;
 class TapAggEedbSm;
 class TapAggGroupComponentHelper;
@@ -53,6 +54,8 @@ class TapAggHelper : public Nox::TapAggHelper {
     Pelto::Ptr<TapAggHelperStatus> helperStatus;
     Pelto::Ptr<const FruConfig> sysFruConfig;
     Pelto::Ptr<DuveMivoMcastSm> mcastSm;
+    /// Null without GRE termination, whose requests are then dropped.
+    Pelto::Ptr<TapGreTunnelTerminationSm> tapGreTunnelTerminationSm;
     Pelto::Ptr<const Nox::NexthopGroupStatus> nhgStatus;
     Pelto::Ptr<const Qel::Dir> tapAggPmapGroupConfigDir;
     Pelto::Ptr<const Wyr::Cli::Config> wyrConfig;

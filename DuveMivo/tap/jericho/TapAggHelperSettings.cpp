@@ -5,6 +5,7 @@
 #include "DuveMivo/multicast/ToolGroup.h"
 #include "DuveMivo/tap/jericho/TapAggHelper.h"
 #include "DuveMivo/tap/jericho/TapAggSm.h"
+#include "DuveMivo/tap/tunnel/TapGreTunnelTerminationSm.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/duve/TapAggFapmask.h"
 #include "platform/entities/MivoStatus.h"
@@ -140,10 +141,24 @@ void TapAggHelper::vxlanStripIs(IntfId intf, bool strip) {
   featureFlagIs(intf, &TapPortFeatureFlags::vxlanStrip, strip);
 }
 
-// GRE termination is programmed by its own feature, which hands this helper no machine yet.
-void TapAggHelper::greStripIs(IntfId intf, Vorin::IpGenAddr, Vorin::IpGenAddr, U32, U8, bool, bool strip) {
+// GRE termination is programmed by its own feature; the request goes there whether or not the port is a tap port.
+void TapAggHelper::greStripIs(IntfId intf, Vorin::IpGenAddr dstIp, Vorin::IpGenAddr srcIp, U32 protocol,
+                              U8 featureHeaderLength, bool ethEncapEnabled, bool strip) {
   TRACE(5, "TapAggHelper::greStripIs Interface: {} strip: {}", intf, strip);
-  TRACE(3, "The tapGreTunnelTerminationSm is not initialized.");
+  const Pelto::Ptr<TapGreTunnelTerminationSm> sm = in_.tapGreTunnelTerminationSm;
+  if (!sm) {
+    TRACE(3, "The tapGreTunnelTerminationSm is not initialized.");
+    return;
+  }
+  sm->updateGreTerminationOnTapPortPerProtocol(intf, dstIp, srcIp, protocol, featureHeaderLength, ethEncapEnabled,
+                                               strip);
+  const auto entry = in_.smcd->status()->tapPort(intf);
+  if (!entry) {
+    TRACE(3, "Interface {} is not configured as a TAP port.", intf);
+    return;
+  }
+  entry->greStripIs(strip);
+  featureFlagIs(intf, &TapPortFeatureFlags::greStrip, strip);
 }
 
 void TapAggHelper::mplsPopIs(IntfId intf, bool pop) {

@@ -17,6 +17,7 @@ struct Status;
 namespace Hardware::Duve::Mivo {
 
 class DuveMivoCommonData;
+class TapGreTunnelTerminationSm;
 
 /// Answers the TAP state machines' questions about ports, groups, names and destinations on Jericho2 and Jericho3
 /// systems. It watches nothing. What it does not know gives false, an empty list or the null value of the answer's
@@ -60,6 +61,18 @@ class TapAggDuvoHelper : public Qel::Entity {
   bool singlePortSupport() const { return tcamSupportsSinglePortDest(); }
   /// Asks the TCAMs again, through `utils`, and tells whether that changed `tcamSupportsSinglePortDest`.
   bool singlePortSupportChanged() const;
+
+  // GRE tunnel termination (TapAggDuvoHelperTunnels.cpp).
+  /// Where GRE strip requests go; until it is given, they are dropped.
+  mutable Qel::Attr<Pelto::Ptr<TapGreTunnelTerminationSm>> tapGreTunnelTerminationSm;
+  void tapGreTunnelTerminationSmIs(const Pelto::Ptr<TapGreTunnelTerminationSm>& sm) const {
+    tapGreTunnelTerminationSm.is(sm);
+  }
+  void setTapGreTunnelTerminationSm(const Pelto::Ptr<TapGreTunnelTerminationSm>& sm) const {
+    tapGreTunnelTerminationSmIs(sm);
+  }
+  void greStripIs(IntfId intf, const Vorin::IpGenAddr& dstIp, const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset,
+                  bool flag, bool strip) const;
 
   // Names.
   static bool isIntfName(const Pelto::String& name) { return Interface::nameIsIntfId(name); }

@@ -94,5 +94,17 @@ TcamHwAction::Fields TcamHwAction::decode(const VazaVivo::TcamDbInfo& dbInfo, co
   return fields;
 }
 
+FwdOffset::FwdOffset(U8 headerIndex, U8 offsetFix) : headerIndex_(headerIndex), offsetFix_(offsetFix) {
+  if (offsetFix > offsetFixMax) {
+    throw Qel::RangeException("Hardware::Duve::ZavaRurera::FwdOffset::offsetFix < 0 or > 63 not allowed");
+  }
+}
+
 }  // namespace ZavaRurera
+
+U8 Jericho2Ipv4TunnelType::hwValue(const FapRevision&, U8 item) {
+  QEL_ASSERT(item < items);
+  return item + 1;
+}
+
 }  // namespace Hardware::Duve

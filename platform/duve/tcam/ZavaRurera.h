@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/duve/DestinationId.h"
+#include "platform/duve/FapRevision.h"
 #include "platform/duve/tcam/TcamFormat.h"
 
 // Building the keys and actions of TCAM entries.
@@ -76,12 +77,40 @@ inline Pelto::Ptr<TcamHwAction> tcamHwActionFactory(VazaVivo::Database dbType) {
   return std::make_shared<TcamHwAction>(dbType);
 }
 
+/// Where a terminating action lets forwarding start: at header `headerIndex`, `offsetFix` bytes further. The chip has
+/// six bits for the bytes.
+class FwdOffset {
+ public:
+  static constexpr U8 offsetFixMax = 63;
+
+  /// A range error beyond `offsetFixMax`.
+  FwdOffset(U8 headerIndex, U8 offsetFix);
+
+  U8 headerIndex() const { return headerIndex_; }
+  U8 offsetFix() const { return offsetFix_; }
+  /// The value of `actionForwardOffset`.
+  U32 encodedFwdOffset() const { return U32(headerIndex_) << 6 | offsetFix_; }
+
+ private:
+  U8 headerIndex_;
+  U8 offsetFix_;
+};
+
 /// The value of `actionStatIdProfile`: a four-bit profile for each of the four statistics ids, the first on top.
 constexpr U32 updateStatIdProfile(U16 first, U16 second, U16 third, U16 fourth) {
   return (first & 0xFU) << 12 | (second & 0xFU) << 8 | (third & 0xFU) << 4 | (fourth & 0xFU);
 }
 
 }  // namespace ZavaRurera
+
+/// The chip's codes of the kinds of IPv4 tunnel that the parser tells apart, as the IPv4 tunnel-type qualifier
+/// matches them. Items count from 0; the codes of every revision of the Jericho2 family are item + 1.
+struct Jericho2Ipv4TunnelType {
+  static constexpr U8 items = 14;
+
+  /// Fatal for an item beyond the last.
+  static U8 hwValue(const FapRevision& revision, U8 item);
+};
 
 /// The layout of the counters that TCAM entries count into. It is the same on every chip.
 struct CrpsCounters {

@@ -16,10 +16,10 @@ using namespace VazaVivo;
 using RuviVO::Entries;
 using enum RuviVO::VazaVivoStatus;
 
-/// Databases of the test's own: the simulated profile has its postcard databases, 99 and 157, besides.
+/// Databases of the test's own, which no feature of the agent uses: the simulated profile has the agent's besides.
 constexpr auto narrowDb = static_cast<Database>(98);
 constexpr auto absentDb = static_cast<Database>(100);
-constexpr Database wideDb = dbTapTunnelTermination;
+constexpr auto wideDb = static_cast<Database>(200);
 
 /// The agent on two FAPs whose profile has two more databases. The test is the feature, on core 1 of Fap1.
 class TcamTest : public testing::Test {
@@ -33,7 +33,7 @@ class TcamTest : public testing::Test {
               98:
                 qualifier: {261: {keyOffset: 8, numberOfCopyBits: 8}}
                 action: {1: {offset: 0, width: 21}, 25: {offset: 22, width: 22}}
-              151:
+              200:
                 keySize: 3
                 qualifier: {261: {keyOffset: 168, numberOfCopyBits: 8}}
                 action: {1: {offset: 50, width: 21}, 25: {offset: 100, width: 22}})");
@@ -123,8 +123,8 @@ TEST_F(TcamTest, ARequestStandsUntilItCanBeServed) {
       {"{sim/tcamService: {hold: true}}", "{sim/tcamService: {hold: false}}", pending},
       {"{sim/tcamService: {fail: true}}", "{sim/tcamService: {fail: false}}", full},
       {"{sim/tcamService: {capacity: 1}}", "{sim/tcamService: {capacity: 2}}", full},
-      {"{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {151: null}}}}}",
-       "{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {151: {}}}}}}",
+      {"{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {200: null}}}}}",
+       "{hardware/duve/tcam/pmfInfo/tcamDbStatusDirBySlice: {tcamDbStatusDir: {Linecard1: {dbInfo: {200: {}}}}}}",
        notInProfile},
   };
   for (const auto& [obstacle, relief, status] : cases) {

@@ -26,6 +26,8 @@ class ConsistentStatusTest : public testing::Test {
   }
   Events takeEvents() { return std::exchange(events, {}); }
 
+  // The common data's helper registers the order in which it keeps the LAG maps.
+  AgentBase::Process process;
   TestSwitch sw{R"([{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-2},
                     {name: Fap1, chip: BCM88860_A0, ports: Ethernet3, slot: Linecard2}])"};
   Pelto::Ptr<Status> mounted = sw.entity<Status>(statusPath);
@@ -174,9 +176,9 @@ TEST_F(PortMapTest, ReportsPortsThatMoveAndAFapThatReturnsAtOnce) {
   });
   sw.patch(R"([{sim/switch: {fap: {Fap1: null}}},
                {sim/switch: {fap: {Fap1: {chip: BCM88860_A0, slot: Linecard2, ports: Ethernet3}}}}])");
-  EXPECT_EQ(takeEvents(),
-            (Events{"Linecard2 none", "fap 1 left", "Ethernet3 on 1 was (1, 1, 0)", "new version",
-                    "Linecard2 (0, 1, 1)", "fap 1 came", "Ethernet3 on 1", "new version", "Linecard2 (1, 1, 1)"}));
+  EXPECT_EQ(takeEvents(), (Events{"Linecard2 none", "fap 1 left", "Ethernet3 on 1 was (1, 1, 0)", "new version",
+                                  "Linecard2 (0, 1, 1, 2)", "fap 1 came", "Ethernet3 on 1", "new version",
+                                  "Linecard2 (1, 1, 1, 2)"}));
 }
 
 TEST_F(PortMapTest, AFapWaitsForItsCoprocessorAndOutstaysIt) {

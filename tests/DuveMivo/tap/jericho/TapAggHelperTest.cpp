@@ -78,11 +78,15 @@ TEST_F(TapAggHelperTest, ATunnelMemberWithoutAGroupAsksAgain) {
   helper().registerGroup("last", VaveZirUze::GroupId(65534));
   allocateMany(65533);
   const auto& tunnelGroups = helper().inputs().helperStatus->tapTunnelGroupId;
-  sw.patch("{hardware/duve/mivo: {tapTunnel: {Tunnel1: {tapMemberIntf: {Ethernet2: {tapRawIntf: [Ethernet3]}}}}}}");
+  sw.patch(
+      "{interface/config/tunnel/intf: {intfConfig: {Tunnel1: {tapMemberIntf: {Ethernet2: {tapRawIntf: "
+      "[Ethernet3]}}}}}}");
   EXPECT_TRUE(tunnelGroups.empty());
 
   helper().deallocateAggGroup(700);
-  sw.patch("{hardware/duve/mivo: {tapTunnel: {Tunnel1: {tapMemberIntf: {Ethernet2: {tapRawIntf: [Ethernet4]}}}}}}");
+  sw.patch(
+      "{interface/config/tunnel/intf: {intfConfig: {Tunnel1: {tapMemberIntf: {Ethernet2: {tapRawIntf: "
+      "[Ethernet4]}}}}}}");
   EXPECT_EQ(tunnelGroups(VaveZirUze::GroupId(700)), Vorin::IntfId("Ethernet2"));
   EXPECT_EQ(tunnelGroups.size(), 1U);
 }

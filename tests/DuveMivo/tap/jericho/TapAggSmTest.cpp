@@ -17,8 +17,8 @@ TEST(TapAggSmTunnels, AReplacedConfigurationIsTakenWhole) {
     tapagg/hwconfig: {toolPort: {Ethernet2: {toolGroup: [analysers]}, Ethernet3: {}}})");
   sw.wait(1);
   sw.patch(R"(
-    hardware/duve/mivo:
-      tapTunnel: {Tunnel1: {tapGroup: [analysers], tapMemberIntf: {Ethernet5: {tapRawIntf: [Ethernet3]}}}})");
+    interface/config/tunnel/intf:
+      intfConfig: {Tunnel1: {tapGroup: [analysers], tapMemberIntf: {Ethernet5: {tapRawIntf: [Ethernet3]}}}})");
   sw.expect(R"(
     hardware/duve/mivo: {destination: {1: {groupName: gr_Tunnel1}, 2: {groupName: gr_Tunnel1_Ethernet5}}}
     hardware/duve/mcastGroup/config/DuveMivoTapAgg/ClientConfig:
@@ -32,7 +32,7 @@ TEST(TapAggSmTunnels, AReplacedConfigurationIsTakenWhole) {
   member->intfIdIs(IntfId("Ethernet6"));
   member->tapGroupIs("analysers");
   config->tapMemberIntfIs(IntfId("Ethernet6"), member);
-  sw.entity<MivoStatus>("hardware/duve/mivo")->tapTunnelIs(IntfId("Tunnel1"), config);
+  sw.entity<Interface::TunnelIntfConfigDir>("interface/config/tunnel/intf")->intfConfigIs(IntfId("Tunnel1"), config);
   sw.loop().settle();
 
   // The default group holds only the raw interface; the member that went gave its group back, the new one has one.

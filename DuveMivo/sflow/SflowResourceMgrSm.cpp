@@ -1,0 +1,432 @@
+#include "DuveMivo/sflow/SflowResourceMgrSm.h"
+
+#include "DuveMivo/chip/ActionCmdConfig.h"
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/chip/DuveMivoSchanCmd.h"
+#include "DuveMivo/chip/DuveMivoSnifActionHwTable.h"
+#include "DuveMivo/chip/DuveMivoSnifSysHeaderInfoHwTable.h"
+#include "DuveMivo/chip/DuveMivoTrapTable.h"
+#include "DuveMivo/chip/QosFieldMap.h"
+#include "DuveMivo/chip/SwTableWriter.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/registers/Ipp.h"
+#include "DuveMivo/sflow/SflowAccelTypes.h"
+#include "DuveMivo/sflow/SflowSchanCmdTypes.h"
+#include "platform/duve/StatusQueries.h"
+#include "platform/entities/Sflow.h"
+#include "platform/entities/SflowAccel.h"
+#include "platform/entities/SwTable.h"
+#include "platform/framework/Toggles.h"
+#include "platform/framework/Trace.h"
+#include "platform/framework/Zephlog.h"
+
+QEL_TRACE_FACILITY("SflowResourceMgrSm");
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+using SchanAccel::Fapmask;
+
+constexpr Duve::SnifProfile ingressSflowProfile{1};
+constexpr Duve::SnifProfile egressSflowProfile{19};
+/// The sniff profiles of accelerated sFlow.
+constexpr U8 firstAccelProfile = 2;
+constexpr U8 lastAccelProfile = 18;
+constexpr U16 sflowStatCode = 1;
+constexpr U16 egressSflowStatCode = 19;
+
+/// The FAP revision major of the Jericho3 family's packet processors, on which accelerated samples are cropped.
+constexpr FapRevMajor fppRevMajor = 11;
+
+/// Trap codes and strengths of the PinfoLlr trap profile.
+constexpr U16 sflowAccelTrapCode = 258;
+constexpr U16 defaultTrapCode = 9;
+constexpr U8 jericho3TrapStrength = 14;
+constexpr U8 trapStrength = 15;
+constexpr U8 snoopStrengthMask = 7;
+
+bool isAccelProfile(Duve::SnifProfile profile) { return profile >= firstAccelProfile && profile <= lastAccelProfile; }
+
+void zlog(int level, const Pelto::String& text) { Zephlog::defaultHandle().write(level, text); }
+
+}  // namespace
+
+SflowResourceMgrSm::SflowResourceMgrSm(Inputs inputs) : in_(std::move(inputs)) {
+  watch(in_.sflowHwConfig->enabled, [this] {
+    handleEnabled();
+    handleSflowAccelRate();
+  });
+  watch(in_.sftHwConfig->enabled, &SflowResourceMgrSm::handleEnabled);
+  watch(in_.sflowAccelHwConfig->sampleRate, &SflowResourceMgrSm::handleSflowAccelRate);
+  const SflowAccelResourceMgrConfig& accel = *in_.sflowAccelResMgrConfig;
+  watch(accel.sflowProfile, &SflowResourceMgrSm::handleSnifProfileConfig);
+  watch(accel.dscpValue, &SflowResourceMgrSm::handleDscpValue);
+  watch(accel.sflowTrapProfile, &SflowResourceMgrSm::handleMcastDestination);
+  watch(accel.trapIntf, [this](Vorin::IntfId intf) { handleTrapIntf(intf); });
+  watch(accel.enableSampling, &SflowResourceMgrSm::handleSflowAccelRate);
+  watch(accel.eventorStatus, &SflowResourceMgrSm::handleEventorStatus);
+  handleInitialized();
+  watch(in_.smcd->activeFapId, &SflowResourceMgrSm::handleEventorPort);
+  watch(in_.smcd->duveSystemStatus()->eventorPort, &SflowResourceMgrSm::handleEventorPort);
+}
+
+SflowResourceMgrSm::~SflowResourceMgrSm() = default;
+
+const Pelto::Ptr<SchanAccel::CmdRingConfig>& SflowResourceMgrSm::writeRing() const {
+  return in_.cmdRingHelper->writeCmdRingConfig();
+}
+
+void SflowResourceMgrSm::handleInitialized() {
+  TRACE(8, "SflowResourceMgrSm::handleInitialized");
+  const Pelto::Ptr<const Status>& status = in_.smcd->duveSystemStatus();
+  const auto actions = sflowActionsIs("DuveMivoSflowActions");
+  watch(actions->actionCmd, &SflowResourceMgrSm::programActionCmdSflowInfo);
+  sflowSnifActionTableIs("SflowSnifActionHwTable", appIdMirroring, status, actions);
+  sflowSnifSysHeaderInfoTableIs("SflowSnifSysHeaderInfoTable", appIdMirroring, status, actions);
+  tunnelEncapQosMapHwTableIs("TunnelEncapQosMapHwTable", appIdMirroring, status, qosFieldMapIs("QosFieldMap"));
+  sflowHwInit();
+  doCreateSflowSampling(DestinationId(DestinationId::idTypeSnoopSysPort, softwareSflowSystemPort));
+  handleEnabled();
+  handleSflowRate();
+  handleInitSflowAccelRate(Fapmask::allFaps());
+  handleSflowAccelRate();
+  eventorFapIdToSpidDelAll();
+  eventorSpidToFapIdDelAll();
+  for (const SflowSnifProfileKey& key : in_.sflowAccelResMgrConfig->sflowProfile.keys()) {
+    handleSnifProfileConfig(key);
+  }
+  handleDscpValue();
+  trapTableIs("SflowAccelTrapIdHwTable", appIdMirroring, status);
+  downloadTrapIdTable();
+  handleTrapIntf();
+}
+
+void SflowResourceMgrSm::sflowHwInit() { SflowHwInitConfig{in_.smcd->duveSystemStatus()}.writeAllHw(writeRing()); }
+
+void SflowResourceMgrSm::handlePortMapVersion() {
+  TRACE(8, "SflowResourceMgrSm::handlePortMapVersion");
+  sflowHwInit();
+  doProgramActionCmds();
+  handleDscpValue();
+  handleTrapIntf();
+  downloadTrapIdTable();
+}
+
+void SflowResourceMgrSm::handleFapChange(FapId fapId, bool added) {
+  TRACE(0, "SflowResourceMgrSm::handleFapChange FAP {} added {}", fapId, added);
+  if (!added) {
+    TRACE(8, "SflowResourceMgrSm::handleFapChange Removing entries for FAP {}", fapId);
+    for (const auto& table :
+         {in_.mivoPinfoLlr, in_.mivoPinfoLlrTrap, in_.mivoPinfoLlrActionFwd, in_.mivoPinfoLlrActionSnp}) {
+      table->removeEntriesForFap(fapId);
+    }
+  }
+  handleInitSflowAccelRate(Fapmask::allFaps());
+  handleSflowAccelRate();
+}
+
+void SflowResourceMgrSm::doProgramActionCmds() {
+  for (const SflowActionCmdKey& key : sflowActions()->actionCmd.keys()) {
+    programActionCmdSflowInfo(key);
+  }
+}
+
+void SflowResourceMgrSm::doCreateSflowSampling(const DestinationId& destId) {
+  createSflowActionCmds(destId, sflowStatCode, sflowStatCode);
+  createSflowActionCmds(destId, egressSflowStatCode, egressSflowStatCode);
+  zlog(8, Qel::format("SflowActionCmd dest:{}", destId.destination()));
+}
+
+void SflowResourceMgrSm::createSflowActionCmds(const DestinationId& destId, U16 statCode, U16 statCmd) {
+  const SflowActionCmdKey key{Fapmask::allFaps(), Duve::SnifProfile(statCode)};
+  ActionCmdSflowInfo cmd(in_.fapRevMajorList);
+  cmd.ftmhBaseInfo = {.tmActionType = FtmhBaseInfo::tmActionSample, .trafficClass = 0, .trafficClassValid = true};
+  cmd.destinationId = destId;
+  cmd.cmdMaskSflowConfig = Fapmask::allFaps();
+  cmd.statisticsCode = statCode;
+  cmd.statisticsCmd = static_cast<U8>(statCmd);
+  sflowActions()->actionCmdIs(key, cmd);
+}
+
+// The tracker is served only when sFlow is not enabled.
+void SflowResourceMgrSm::handleEnabled() {
+  if (in_.sflowHwConfig->enabled() || !in_.sftHwConfig->enabled()) {
+    selectedSampledFlowHwConfigIs(in_.sflowHwConfig);
+  } else {
+    selectedSampledFlowHwConfigIs(in_.sftHwConfig);
+  }
+  handleSflowRate();
+}
+
+void SflowResourceMgrSm::selectedSampledFlowHwConfigIs(const Pelto::Ptr<const Sflow::HwConfig>& config) {
+  if (config == selectedSampledFlowHwConfig_) {
+    return;
+  }
+  selectedSampledFlowHwConfig_ = config;
+  selectedWatcher_ = std::make_shared<Qel::Reactor>();
+  selectedWatcher_->follow(*this);
+  selectedWatcher_->watch(config->enabled, [this] { handleSflowRate(); });
+  selectedWatcher_->watch(config->sampleRate, [this] { handleSflowRate(); });
+  handleSflowRate();
+}
+
+void SflowResourceMgrSm::handleSflowRate() {
+  const Sflow::HwConfig& selected = *selectedSampledFlowHwConfig_;
+  const U32 probability = selected.enabled() ? selected.sampleRate() : 0;
+  doSetSflowSampleRate(probability, sflowStatCode);
+  doSetSflowSampleRate(probability, egressSflowStatCode);
+}
+
+void SflowResourceMgrSm::doSetSflowSampleRate(U32 probability, U16 statCode) {
+  const SflowActionCmdKey key{Fapmask::allFaps(), Duve::SnifProfile(statCode)};
+  auto cmd = sflowActions()->actionCmd.get(key);
+  if (!cmd) {
+    TRACE(8, "SflowResourceMgrSm::doSetSflowSampleRate SflowActionCmdKey {} not configured", key);
+    return;
+  }
+  cmd->prob = probability;
+  sflowActions()->actionCmdIs(key, *cmd);
+  TRACE(4, "SflowResourceMgrSm::doSetSflowSampleRate {}", *cmd);
+  zlog(4, Qel::format("SflowActionCmd setSflowSampleRate:{}", probability));
+}
+
+void SflowResourceMgrSm::handleSflowAccelRate() {
+  const bool sampling = in_.sflowHwConfig->enabled() && in_.sflowAccelResMgrConfig->enableSampling();
+  doSetSflowAccelPPSampleRate(sampling ? in_.sflowAccelHwConfig->sampleRate() : 0);
+}
+
+void SflowResourceMgrSm::restoreActionCmd(const SflowActionCmdKey& key, const ActionCmdSflowInfo& cmd) {
+  sflowActions()->actionCmdDel(key);
+  sflowActions()->actionCmdIs(key, cmd);
+}
+
+void SflowResourceMgrSm::doSetSflowAccelPPSampleRate(U32 samplingRate) {
+  const SflowActionCmdKey ingress{Fapmask::allFaps(), ingressSflowProfile};
+  const SflowActionCmdKey egress{Fapmask::allFaps(), egressSflowProfile};
+  for (const SflowActionCmdKey& key : sflowActions()->actionCmd.keys()) {
+    if (key == ingress || key == egress) {
+      continue;
+    }
+    ActionCmdSflowInfo cmd = sflowActions()->actionCmd(key);
+    cmd.prob = samplingRate;
+    restoreActionCmd(key, cmd);
+    zlog(4, Qel::format("SflowActionCmd Profile:{} setSflowAccelSampleRate {}", key.sflowProfileId, samplingRate));
+  }
+}
+
+void SflowResourceMgrSm::handleInitSflowAccelRate(const Fapmask& fapMask) {
+  for (U8 profile = firstAccelProfile; profile <= lastAccelProfile; ++profile) {
+    const SflowActionCmdKey key{fapMask, Duve::SnifProfile(profile)};
+    if (auto cmd = sflowActions()->actionCmd.get(key)) {
+      cmd->prob = 0;
+      restoreActionCmd(key, *cmd);
+      continue;
+    }
+    ActionCmdSflowInfo cmd(in_.fapRevMajorList);
+    cmd.prob = 0;
+    cmd.statisticsCode = profile;
+    cmd.statisticsCmd = profile;
+    cmd.cmdMaskSflowConfig = fapMask;
+    ActionCmdSflowConfig{in_.smcd->duveSystemStatus(), cmd, sflowSnifActionTable(), sflowSnifSysHeaderInfoTable()}
+        .writeOnlyProbability(writeRing());
+  }
+}
+
+void SflowResourceMgrSm::handleSnifProfileConfig(const SflowSnifProfileKey& profileKey) {
+  const SflowAccelResourceMgrConfig& accel = *in_.sflowAccelResMgrConfig;
+  const U32 baseProbability = in_.sflowHwConfig->enabled() ? in_.sflowAccelHwConfig->sampleRate() : 0;
+  const Fapmask fapMask =
+      profileKey.fapId == SflowSnifProfileKey::allFaps ? Fapmask::allFaps() : Fapmask::of(profileKey.fapId.value());
+  const auto profile = accel.sflowProfile.get(profileKey);
+  std::optional<SystemPhyPortId> port;
+  if (profile) {
+    port = SystemPhyPortId(profile->destinationId.destination());
+    if (eventorSpidToFapIdHas(*port)) {
+      updateEventorPort(eventorSpidToFapId(*port));
+    }
+  }
+  const bool hasEventorDestination =
+      port && eventorSpidToFapIdHas(*port) && accel.eventorStatusHas(eventorSpidToFapId(*port));
+  TRACE(0, "SflowResourceMgrSm::handleSnifProfileConfig {} hasEventorDestination: {}", profileKey,
+        hasEventorDestination);
+  const SflowActionCmdKey actionKey{fapMask, Duve::SnifProfile(profileKey.statisticsCode & 0xFF)};
+
+  ActionCmdSflowInfo cmd(in_.fapRevMajorList);
+  cmd.cmdMaskSflowConfig = fapMask;
+  cmd.statisticsCode = profileKey.statisticsCode;
+  cmd.statisticsCmd = profileKey.statisticsCmd;
+  if (hasEventorDestination) {
+    cmd.ftmhBaseInfo = {.tmActionType = FtmhBaseInfo::tmActionSample,
+                        .mcidOrOutlif = profile->outlifValue,
+                        .trafficClass = 0,
+                        .trafficClassValid = false,
+                        .asePresent = true,
+                        .flowIdPresent = true,
+                        .pphType = FtmhBaseInfo::pphTypeWithTimestamp};
+    cmd.destinationId = profile->destinationId;
+    cmd.outlifValue = profile->outlifValue;
+    cmd.pphBaseInfo.inLifProfile = 24;
+    cmd.cropEnable = true;
+    cmd.cudType = true;
+    cmd.sniffAppendMode = true;
+    if (VeskToggles::getToggleState("DuveToggles.json", "Jericho3FppSflowAccel") &&
+        in_.smcd->duveSystemStatus()->fapRevMajorHas(fppRevMajor)) {
+      TRACE(0, "SflowResourceMgrSm::handleSnifProfileConfig setting crop fields");
+      cmd.cropPktEn = SnifTableCropFields::cropPktEn;
+      cmd.cropPktSize = SnifTableCropFields::cropPktSize;
+      cmd.allowPadToCropSize = SnifTableCropFields::allowPadToCropSize;
+    }
+    cmd.prob = accel.enableSampling() ? baseProbability : 0;
+    TRACE(0, "SflowResourceMgrSm::handleSnifProfileConfig info.probIs {}", cmd.prob);
+    restoreActionCmd(actionKey, cmd);
+    return;
+  }
+  if (!sflowActions()->actionCmdHas(actionKey)) {
+    return;
+  }
+  // The null command clears what the profile holds in the chips.
+  cmd.tcEnable = false;
+  cmd.dpEnable = false;
+  cmd.destinationId = DestinationId(DestinationId::idTypeNone, 0);
+  cmd.headerSize = 0;
+  cmd.applicationExtStampEn = false;
+  cmd.applicationExtOffset = 0;
+  cmd.appExtType = 0;
+  cmd.tshStampEnable = false;
+  cmd.tshHdrOffset = 0;
+  restoreActionCmd(actionKey, cmd);
+  sflowActions()->actionCmdDel(actionKey);
+}
+
+// An accelerated command reaches the chips with probability 0 first, and its probability in a second write.
+void SflowResourceMgrSm::programActionCmdSflowInfo(const SflowActionCmdKey& actionKey) {
+  const auto stored = sflowActions()->actionCmd.get(actionKey);
+  if (!stored) {
+    TRACE(8, "SflowResourceMgrSm::programActionCmdSflowInfo SflowActionCmdKey {} entry was deleted", actionKey);
+    return;
+  }
+  ActionCmdSflowInfo cmd = *stored;
+  const U32 probability = isAccelProfile(actionKey.sflowProfileId) ? std::exchange(cmd.prob, 0) : 0;
+  ActionCmdSflowConfig config{in_.smcd->duveSystemStatus(), cmd, sflowSnifActionTable(), sflowSnifSysHeaderInfoTable()};
+  config.writeAllHw(writeRing());
+  if (probability != 0) {
+    config.actionCmdSflowInfo.prob = probability;
+    config.writeOnlyProbability(writeRing());
+  }
+}
+
+void SflowResourceMgrSm::handleDscpValue() {
+  qosFieldMap()->qosFieldIs(qosDpFieldIndex,
+                            static_cast<QosFieldEntry>(in_.sflowAccelResMgrConfig->dscpValue().value() << 2));
+  const auto batch = SchanAccel::schanCmdsFactory();
+  tunnelEncapQosMapHwTable()->writeCmds(batch, {qosDpFieldIndex, 0}, Fapmask::allFaps());
+  cmdBatchEnqHelper(writeRing(), batch);
+}
+
+void SflowResourceMgrSm::downloadTrapIdTable(FapId fapId) {
+  const SflowTrapProfile profile = in_.sflowAccelResMgrConfig->sflowTrapProfile.get(fapId).value_or(SflowTrapProfile());
+  trapTable()->sflowTrapProfileIs(fapId, profile);
+  const auto batch = SchanAccel::schanCmdsFactory();
+  trapTable()->writeCmds(batch, {SflowAccelTrapTable::sflowAccelMulticastTrapId, 0}, Fapmask::of(fapId.value()));
+  cmdBatchEnqHelper(writeRing(), batch);
+}
+
+void SflowResourceMgrSm::downloadTrapIdTable() {
+  for (const FapId fapId : in_.smcd->duveSystemStatus()->fapName.keys()) {
+    downloadTrapIdTable(fapId);
+  }
+}
+
+void SflowResourceMgrSm::handleMcastDestination(FapId fapId) { downloadTrapIdTable(fapId); }
+
+void SflowResourceMgrSm::handleTrapIntf(Vorin::IntfId intfId) {
+  const Status& status = *in_.smcd->duveSystemStatus();
+  const SystemPhyPortId port = status.systemPhyPortId(intfId);
+  const FapType fapType = status.fapType(status.portMap(port).fapId);
+  TRACE(8, "SflowResourceMgrSm::handleTrapIntf {} FAP type {}", intfId, static_cast<U32>(fapType));
+  if (!in_.sflowAccelResMgrConfig->trapIntfHas(intfId)) {
+    programPinfoLlrTrapProfile(intfId, defaultTrapCode, 0);
+    return;
+  }
+  programPinfoLlrTrapProfile(intfId, sflowAccelTrapCode,
+                             fapType == fapTypeJericho3 ? jericho3TrapStrength : trapStrength);
+}
+
+void SflowResourceMgrSm::handleTrapIntf() {
+  for (const Vorin::IntfId intf : in_.sflowAccelResMgrConfig->trapIntf.keys()) {
+    handleTrapIntf(intf);
+  }
+}
+
+void SflowResourceMgrSm::programPinfoLlrTrapProfile(Vorin::IntfId intfId, U16 trapCode, U8 strength) {
+  TRACE(8, "SflowResourceMgrSm::programPinfoLlrTrapProfile {} trap code {} strength {}", intfId, trapCode, strength);
+  const Status& status = *in_.smcd->duveSystemStatus();
+  const SystemPhyPortId port = status.systemPhyPortId(intfId);
+  const CoreMap coreMap = status.coreMap(port);
+  const PortMap portMap = status.portMap(port);
+  if (!coreMap.fapId.valid() || !portMap.fapId.valid()) {
+    TRACE(8, "SflowResourceMgrSm::programPinfoLlrTrapProfile {} not a valid port!", intfId);
+    return;
+  }
+  const ChipType chipType = status.fapRevision(portMap.fapId).chipType();
+  if (!IppePinfoLlr::chipTypeVariantValid(chipType, 0)) {
+    return;
+  }
+  const auto index = static_cast<U16>(portMap.fapPortId.value());
+  const auto core = static_cast<U8>(coreMap.core.value());
+  SwTableWriter<IppePinfoLlr> trap(*in_.mivoPinfoLlrTrap, portMap.fapId, chipType,
+                                   {&IppePinfoLlr::defaultCpuTrapCodeMask});
+  SwTableWriter<IppePinfoLlr> fwd(*in_.mivoPinfoLlrActionFwd, portMap.fapId, chipType,
+                                  {&IppePinfoLlr::defaultActionProfileFwdMask});
+  SwTableWriter<IppePinfoLlr> snp(*in_.mivoPinfoLlrActionSnp, portMap.fapId, chipType,
+                                  {&IppePinfoLlr::defaultActionProfileSnpMask});
+  trap->defaultCpuTrapCodeIs(trapCode);
+  trap.add(index, core);
+  TRACE(8, "Write {}  strength {} to IPPE core {} port {}", trapCode, strength, core, index);
+  fwd->defaultActionProfileFwdIs(strength);
+  fwd.add(index, core);
+  snp->defaultActionProfileSnpIs(strength & snoopStrengthMask);
+  snp.add(index, core);
+}
+
+SystemPhyPortId SflowResourceMgrSm::updateEventorPort(FapId fapId) {
+  if (const auto port = in_.smcd->duveSystemStatus()->eventorPort.get(fapId)) {
+    eventorFapIdToSpidIs(fapId, *port);
+    eventorSpidToFapIdIs(*port, fapId);
+    return *port;
+  }
+  const SystemPhyPortId port = eventorFapIdToSpid(fapId);
+  eventorFapIdToSpidDel(fapId);
+  eventorSpidToFapIdDel(port);
+  return port;
+}
+
+void SflowResourceMgrSm::handleEventorPort(FapId fapId) {
+  TRACE(0, "SflowResourceMgrSm::handleEventorPort FAP {} added {} fapValid {}", fapId,
+        in_.smcd->duveSystemStatus()->eventorPortHas(fapId), in_.smcd->activeFapIdHas(fapId));
+  handleEventorStatus(fapId);
+}
+
+// The profiles that point at this FAP's Eventor port, and those whose Eventor port has gone, are built or cleared.
+void SflowResourceMgrSm::handleEventorStatus(FapId fapId) {
+  const bool reported = in_.smcd->duveSystemStatus()->eventorPortHas(fapId);
+  TRACE(0, "SflowResourceMgrSm::handleEventorStatus FAP {} eventor port {} active {}", fapId, reported,
+        in_.smcd->activeFapIdHas(fapId));
+  const SystemPhyPortId port = updateEventorPort(fapId);
+  if (!reported) {
+    TRACE(0, "SflowResourceMgrSm::handleEventorStatus local eventorPort not present {}", fapId);
+  }
+  const DestinationId eventorDestination(DestinationId::idTypeSnoopSysPort, port.value());
+  for (const auto& [key, profile] : in_.sflowAccelResMgrConfig->sflowProfile()) {
+    const SystemPhyPortId profilePort(profile.destinationId.destination());
+    TRACE(0, "SflowResourceMgrSm::handleEventorStatus destination {} port {}", profile.destinationId, profilePort);
+    if (profile.destinationId == eventorDestination) {
+      handleSnifProfileConfig(key);
+    }
+    if (!eventorSpidToFapIdHas(profilePort)) {
+      handleSnifProfileConfig(key);
+    }
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo

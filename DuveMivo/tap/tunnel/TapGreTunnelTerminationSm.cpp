@@ -1,0 +1,272 @@
+#include "DuveMivo/tap/tunnel/TapGreTunnelTerminationSm.h"
+
+#include "DuveMivo/chip/MivoTcamDbManagerSm.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "platform/duve/TapAggFapmask.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/entities/MivoStatus.h"
+#include "platform/entities/TapAgg.h"
+#include "platform/framework/Trace.h"
+
+QEL_TRACE_FACILITY("TapTunnelAclTypes");
+
+namespace Hardware::Duve::Mivo {
+
+TapGreTunnelTerminationSm::TapGreTunnelTerminationSm(Inputs inputs)
+    : in_(std::move(inputs)),
+      context_{.smcd = in_.smcd,
+               .tgcd = nullptr,
+               .dbData = in_.dbData,
+               .dbType = dbType,
+               .tcamWriter = in_.tcamWriter,
+               .fwdInfo = in_.fwdInfo,
+               .wyrConfig = in_.wyrConfig} {
+  watch(in_.dbData->entryReply, &TapGreTunnelTerminationSm::trackReplies);
+  watch(in_.duveSystemStatus->tcamKeyVersion, &TapGreTunnelTerminationSm::handleTcamKeyVersion);
+  watch(in_.duveSystemStatus->systemPhyPortId, &TapGreTunnelTerminationSm::handleIntfId);
+  watch(in_.tapAggCliConfig->tapTunnelCounterUpdateRequestTime,
+        &TapGreTunnelTerminationSm::handleCounterUpdateRequestTime);
+  if (in_.counterEngineStatus) {
+    watch(in_.counterEngineStatus->enabledFeature, &TapGreTunnelTerminationSm::setupCounterAccessor);
+  }
+
+  // The tunnels that are there already are recorded by the first pass, below.
+  qelTapTunnel_.track(
+      in_.mivoStatus->tapTunnel,
+      {.create =
+           [this](Vorin::IntfId, const Pelto::Ptr<const Interface::TunnelIntfConfig>& config) {
+             return std::make_shared<QelTapTunnel>(config, this);
+           },
+       .started = [](Vorin::IntfId, QelTapTunnel& tunnel) { tunnel.handleInitialized(); },
+       .repoint = [](QelTapTunnel& tunnel,
+                     const Pelto::Ptr<const Interface::TunnelIntfConfig>& config) { tunnel.notifierIs(config); },
+       .retire = [](Vorin::IntfId, QelTapTunnel& tunnel) { tunnel.detach(); }});
+  const auto destination = [this](VaveZirUze::GroupId groupId) { handleDestination(groupId); };
+  destination_.track(in_.mivoStatus->destination,
+                     entryHooks<VaveZirUze::GroupId, Destination>(
+                         [destination](Qel::Reactor& reactor, const Destination& entry, VaveZirUze::GroupId groupId) {
+                           reactor.watch(entry.versionNum, [destination, groupId] { destination(groupId); });
+                         },
+                         destination));
+  handleInitialized();
+  trackReplies();
+}
+
+TapGreTunnelTerminationSm::~TapGreTunnelTerminationSm() = default;
+
+Pelto::Ptr<TapGreTunnelAclData> TapGreTunnelTerminationSm::tapGreTunnelAclData(const TapGreTunnelAclKey& key) const {
+  const auto position = tapGreTunnelAclData_.find(key);
+  return position == tapGreTunnelAclData_.end() ? nullptr : position->second;
+}
+
+void TapGreTunnelTerminationSm::handleInitialized() {
+  TRACE(8, "TapGreTunnelTerminationSm:: handleInitialized");
+  initialized_ = true;
+  restartInProgress_ = true;
+  in_.smcd->status()->tapTunnelCounterStatusDelAll();
+  in_.tcamDbManagerSm->createDbSm(dbType);
+  tgcd_ = std::make_shared<TapGreCommonData>();
+  context_.tgcd = tgcd_;
+  watch(tgcd_->installHwEntry, &TapGreTunnelTerminationSm::handleInstallHwEntries);
+  watch(tgcd_->installInvalidHwEntry, &TapGreTunnelTerminationSm::handleInstallInvalidHwEntries);
+  tgcd_->normalFapmaskIs(normalFapmask());
+  setupCounterAccessor();
+  handleTapTunnels();
+  handleGreTerminationOnTapPorts();
+  restartInProgress_ = false;
+  doReprogramming();
+  for (const U32 id : tgcd_->tapIntfInfoKeyMap.keys()) {
+    handleEntryReply(id);
+  }
+}
+
+SchanAccel::Fapmask TapGreTunnelTerminationSm::normalFapmask() const {
+  return in_.tapAggCliConfig->mode() == TapAgg::TapAggMode::mixed
+             ? getNormalFapmask(*in_.duveSystemStatus, *in_.tapAggCliConfig)
+             : SchanAccel::Fapmask::allFaps();
+}
+
+void TapGreTunnelTerminationSm::handleTapTunnels() {
+  TRACE(8, "TapGreTunnelTerminationSm::handleTapTunnels");
+  for (const Pelto::Ptr<QelTapTunnel>& tunnel : qelTapTunnel_.reactors()) {
+    tunnel->addTapGreTunnelAclForOneTunnelIntf();
+  }
+}
+
+void TapGreTunnelTerminationSm::handleGreTerminationOnTapPorts() {
+  for (const Vorin::IntfId tapPort : in_.tapAggHwConfig->tapPort.keys()) {
+    handleGreTerminationOnTapPort(tapPort, true);
+  }
+}
+
+QelTapTunnel* TapGreTunnelTerminationSm::qelTapTunnel(Vorin::IntfId intf) const { return qelTapTunnel_(intf).get(); }
+
+bool TapGreTunnelTerminationSm::isGreTermTapPort(Vorin::IntfId intf) const {
+  const auto config = in_.tapAggHwConfig->tapPort(intf);
+  return config && config->greStrip();
+}
+
+bool TapGreTunnelTerminationSm::isGreTermTunnelTapMember(Vorin::IntfId intf) const {
+  return std::ranges::any_of(qelTapTunnel_.reactors(), [intf](const Pelto::Ptr<QelTapTunnel>& tunnel) {
+    return tunnel->tapTunnel() && tunnel->tapTunnel()->tapMemberIntfHas(intf);
+  });
+}
+
+void TapGreTunnelTerminationSm::handleIntfId(Vorin::IntfId intf) {
+  TRACE(8, "TapGreTunnelTerminationSm::handleIntfId intfId: {}", intf);
+  if (isGreTermTapPort(intf) || isGreTermTunnelTapMember(intf)) {
+    doReprogramming();
+  }
+}
+
+void TapGreTunnelTerminationSm::updateGreTerminationOnTapPortPerProtocol(Vorin::IntfId tapPort,
+                                                                         const Vorin::IpGenAddr& dstIp,
+                                                                         const Vorin::IpGenAddr& srcIp, U32 protocol,
+                                                                         U8 offset, bool flag, bool install) {
+  if (isGreTermTunnelTapMember(tapPort)) {
+    TRACE(8,
+          "TapGreTunnelTerminationSm::updateGreTerminationOnTapPortPerProtocol request to update GRE termination TCAM "
+          "entries for tap port: {} is rejected because it's already configured as tap member of tunnel interface",
+          tapPort);
+    return;
+  }
+  TRACE(8, "TapGreTunnelTerminationSm::updateGreTerminationOnTapPortPerProtocol {} install: {}", tapPort, install);
+  if (updateGreAclDataOnTapPortPerProtocol(tapPort, dstIp, srcIp, protocol, offset, flag, install)) {
+    doReprogramming();
+  }
+}
+
+bool TapGreTunnelTerminationSm::updateGreAclDataOnTapPortPerProtocol(Vorin::IntfId tapPort,
+                                                                     const Vorin::IpGenAddr& dstIp,
+                                                                     const Vorin::IpGenAddr& srcIp, U32 protocol,
+                                                                     U8 offset, bool flag, bool install) {
+  std::vector<Vorin::IntfId> ports;
+  if (Vorin::PortChannelIntfId::isPortChannelIntfId(tapPort)) {
+    if (const auto members = in_.smcd->lagToPort(tapPort)) {
+      ports = members->port.keys();
+    }
+  } else if (Vorin::EthIntfId::isEthIntfId(tapPort)) {
+    ports.push_back(tapPort);
+  } else {
+    TRACE(2, "updateGreAclDataOnTapPortPerProtocol TapAgg GRE Termination is not supported in intf: {}", tapPort);
+    return false;
+  }
+  bool changed = false;
+  for (const Vorin::IntfId port : ports) {
+    changed |= install ? addTapGreTunnelAcl(dstIp, srcIp, protocol, offset, flag, port, port)
+                       : removeTapGreTunnelAcl(dstIp, srcIp, protocol, port);
+  }
+  return changed;
+}
+
+void TapGreTunnelTerminationSm::handleGreTerminationOnTapPort(Vorin::IntfId tapPort, bool install) {
+  if (!isGreTermTapPort(tapPort)) {
+    TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort intf : {} is not a GRE termination tap port",
+          tapPort);
+    return;
+  }
+  // A tap member of a TAP tunnel terminates the tunnel's traffic, not its own: its tap-port records would be refused at
+  // run time, and so never removed. That holds for the first pass, and for a port that leaves one tunnel while it is
+  // still a member of another.
+  if (install && isGreTermTunnelTapMember(tapPort)) {
+    TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort {} is a tap member of a tunnel interface",
+          tapPort);
+    return;
+  }
+  TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort {} install: {}", tapPort, install);
+  for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(tapPort)->tapAllowedGreTunnel) {
+    updateGreAclDataOnTapPortPerProtocol(tapPort, tunnel.dstIp, tunnel.srcIp, tunnel.protocol,
+                                         tunnel.featureHeaderLength, tunnel.ethEncapEnabled, install);
+  }
+}
+
+// Whichever request came last sets how its payload is stripped; a changed setting is a change of what the chip must
+// do, even for an interface that the record had already.
+bool TapGreTunnelTerminationSm::addTapGreTunnelAcl(const Vorin::IpGenAddr& dstIp, const Vorin::IpGenAddr& srcIp,
+                                                   U32 protocol, U8 offset, bool flag, Vorin::IntfId intfId,
+                                                   Vorin::IntfId parentIntfId) {
+  TRACE(8, "TapGreTunnelTerminationSm::addTapGreTunnelAcl dstIp: {} srcIp: {} protocol: {}", dstIp, srcIp, protocol);
+  if (!initialized_) {
+    return false;
+  }
+  const TapGreTunnelAclKey key{dstIp, srcIp, protocol};
+  auto& record = tapGreTunnelAclData_[key];
+  if (!record) {
+    record = std::make_shared<TapGreTunnelAclData>(context_, key);
+  }
+  const bool settingsChanged = record->featureHeaderLength != offset || record->ethEncapEnabled != flag;
+  record->featureHeaderLength = offset;
+  record->ethEncapEnabled = flag;
+  const auto intf = record->tapIntfInfo(intfId);
+  if (!intf) {
+    record->addIntfToAcl(intfId, parentIntfId);
+    return true;
+  }
+  if (intf->parentIntfId != parentIntfId) {
+    intf->parentIntfId = parentIntfId;
+    return true;
+  }
+  return settingsChanged;
+}
+
+bool TapGreTunnelTerminationSm::removeTapGreTunnelAcl(const Vorin::IpGenAddr& dstIp, const Vorin::IpGenAddr& srcIp,
+                                                      U32 protocol, Vorin::IntfId intfId) {
+  TRACE(8, "TapGreTunnelTerminationSm::removeTapGreTunnelAcl dstIp: {} srcIp: {} protocol: {}", dstIp, srcIp, protocol);
+  const auto position = tapGreTunnelAclData_.find({dstIp, srcIp, protocol});
+  if (position == tapGreTunnelAclData_.end()) {
+    return false;
+  }
+  const Pelto::Ptr<TapGreTunnelAclData> record = position->second;
+  const auto intf = record->tapIntfInfo(intfId);
+  if (!intf) {
+    return false;
+  }
+  intf->freeEntries(true);
+  intf->tcamIdInfo.clear();
+  record->tapIntfInfoDel(intfId);
+  if (record->tapIntfInfoEmpty()) {
+    tapGreTunnelAclData_.erase(record->key);
+  }
+  return true;
+}
+
+// A queued key is handled once, while its record still holds its answer; one whose record has gone stays queued.
+void TapGreTunnelTerminationSm::handleQueuedKey(
+    const char* operation, Qel::Set<TapIntfInfoKey>& queue, const TapIntfInfoKey& key,
+    const std::function<void(TapGreTunnelAclData&, TapIntfInfo&, const TcamIdInfo&)>& write) {
+  TRACE(6, "TapGreTunnelTerminationSm::{} key: {}", operation, key);
+  if (!queue.has(key)) {
+    TRACE(6, "TapGreTunnelTerminationSm::{} key was deleted", operation);
+    return;
+  }
+  const auto record = tapGreTunnelAclData(key.greKey);
+  const auto intf = record ? record->tapIntfInfo(key.intfId) : nullptr;
+  if (!intf) {
+    return;
+  }
+  if (const auto tcam = intf->tcamIdInfo.find(key.tcamId); tcam != intf->tcamIdInfo.end() && tcam->second->rep) {
+    write(*record, *intf, *tcam->second);
+  }
+  queue.del(key);
+}
+
+void TapGreTunnelTerminationSm::handleInstallHwEntries(const TapIntfInfoKey& key) {
+  handleQueuedKey("handleInstallHwEntries", tgcd_->installHwEntry, key,
+                  [this, &key](TapGreTunnelAclData& record, TapIntfInfo& intf, const TcamIdInfo& tcam) {
+                    std::optional<TapTunnelSettings> settings;
+                    if (const QelTapTunnel* tunnel = qelTapTunnel(intf.parentIntfId);
+                        tunnel && in_.mivoStatus->tapTunnelHas(intf.parentIntfId)) {
+                      settings = tunnel->settings();
+                    }
+                    record.installHwEntries(key.intfId, intf.parentIntfId, tcam, settings ? &*settings : nullptr);
+                  });
+}
+
+void TapGreTunnelTerminationSm::handleInstallInvalidHwEntries(const TapIntfInfoKey& key) {
+  handleQueuedKey("handleInstallInvalidHwEntries", tgcd_->installInvalidHwEntry, key,
+                  [&key](TapGreTunnelAclData& record, TapIntfInfo&, const TcamIdInfo& tcam) {
+                    record.installInvalidHwEntries(key.intfId, tcam);
+                  });
+}
+
+}  // namespace Hardware::Duve::Mivo
