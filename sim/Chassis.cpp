@@ -76,7 +76,7 @@ Chassis::Chassis(Switch& sw)
   status_->ingressReplicationMaxMembersIs(replicationMaxMembers);
   changePortMap([&] {
     for (const FapConfig& fap : sw.config().faps) {
-      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports, fap.clockKhz});
+      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports, fap.clockKhz, fap.eventor});
       addFap(fap.name, knobs_->fap(fap.name));
     }
   });
@@ -90,7 +90,9 @@ void Chassis::handleFap(const Pelto::String& name, const FapKnobs* old) {
     if (knobs && old && knobs->chip == old->chip && knobs->slot == old->slot) {
       return changePortMap([&] {
         status_->coreClockFreqKhzIs(*fap, knobs->clockKhz);
+        eventorPortIs(*fap, *knobs);
         portsIs(*fap, knobs->ports.ports);
+        eventorPortIs(*fap, *knobs);
       });
     }
     changePortMap([&] { removeFap(name); });
@@ -127,6 +129,7 @@ void Chassis::addFap(const Pelto::String& name, const FapKnobs& knobs) {
   status_->coreClockFreqKhzIs(fap, knobs.clockKhz);
   summariseRevisions();
   portsIs(fap, knobs.ports.ports);
+  eventorPortIs(fap, knobs);
   const bool recirculates = revision.fapType() == fapTypeJericho2 || revision.fapType() == fapTypeJericho3;
   for (const auto& [intf, port] : knownRecircPorts_) {
     if (recirculates && port.fapId == fap) {
@@ -143,6 +146,7 @@ void Chassis::removeFap(const Pelto::String& name) {
   status_->forwardingEngineEncryptionDel(fap);
   status_->fapIdDel(name);
   summariseSlot(slot, SlotState::ready);
+  status_->eventorPortDel(fap);
   portsIs(fap, {});
   status_->coreClockFreqKhzDel(fap);
   status_->fapRevisionDel(fap);
@@ -152,6 +156,16 @@ void Chassis::removeFap(const Pelto::String& name) {
   status_->numCoresDel(fap);
   status_->fapTypeDel(fap);
   fapIds_.free(fap);
+}
+
+void Chassis::eventorPortIs(FapId fap, const FapKnobs& knobs) {
+  const auto& ports = knobs.ports.ports;
+  const auto systemPort = status_->systemPhyPortId.get(knobs.eventor);
+  if (knobs.eventor && systemPort && std::ranges::find(ports, knobs.eventor) != ports.end()) {
+    status_->eventorPortIs(fap, *systemPort);
+  } else {
+    status_->eventorPortDel(fap);
+  }
 }
 
 Fru::SlotId Chassis::slotIs(const Pelto::String& slice) {

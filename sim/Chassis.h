@@ -17,8 +17,10 @@ struct FapKnobs {
   Pelto::String slot = FapConfig().slot;
   PortList ports;
   U32 clockKhz = FapConfig().clockKhz;
+  /// Published as the FAP's Eventor port while it is one of its ports.
+  Vorin::IntfId eventor;
 
-  QEL_FIELDS(chip, slot, ports, clockKhz);
+  QEL_FIELDS(chip, slot, ports, clockKhz, eventor);
   bool operator==(const FapKnobs&) const = default;
 };
 
@@ -45,6 +47,8 @@ class Chassis : public Peer {
   using FapId = Hardware::Duve::FapId;
 
   void handleFap(const Pelto::String& name, const FapKnobs* old);
+  /// Publishes the FAP's Eventor port after its port, or withdraws it when it is none of `ports`.
+  void eventorPortIs(FapId fap, const FapKnobs& knobs);
   /// Makes the changes one version of the port map.
   void changePortMap(const std::function<void()>& changes);
 

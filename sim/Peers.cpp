@@ -4,6 +4,7 @@
 #include "sim/Coprocessor.h"
 #include "sim/CounterEngine.h"
 #include "sim/EgressResourceService.h"
+#include "sim/EventorView.h"
 #include "sim/InterruptPeer.h"
 #include "sim/IpkgvService.h"
 #include "sim/LagPeer.h"
@@ -40,6 +41,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<EgressResourceService>();
   sw.addPeer<IpkgvService>();
   sw.addPeer<CounterEngine>();
+  sw.addPeer<EventorView>();
   sw.addPeer<InterruptPeer>();
 }
 

@@ -25,7 +25,8 @@ bool appendRange(std::vector<Vorin::IntfId>& ports, const Pelto::String& range) 
   const auto last = dash == Pelto::String::npos
                         ? port
                         : Vorin::IntfId::parse(firstName.substr(0, lastNumberAt(firstName)) + range.substr(dash + 1));
-  while (port && Vorin::EthIntfId::isEthIntfId(*port) && ports.size() < PortList::maxSize) {
+  while (port && (Vorin::EthIntfId::isEthIntfId(*port) || Vorin::L3FloodIntfId::isL3FloodIntfId(*port)) &&
+         ports.size() < PortList::maxSize) {
     ports.push_back(*port);
     if (port == last) {
       return true;

@@ -18,6 +18,7 @@ struct Chip {
 };
 
 /// The front-panel ports of one FAP, in order, written as ports and ranges joined by commas: "Ethernet1-8,Ethernet12".
+/// An L3 flood port is listed like the others: "L3Flood1,Ethernet1-8".
 struct PortList {
   static constexpr std::size_t maxSize = 200;
 
@@ -35,8 +36,10 @@ struct FapConfig {
   Pelto::String slot = "Linecard1";
   /// The core clock.
   U32 clockKhz = 1000000;
+  /// The port that sends the datagrams of the FAP's Eventor engine; none by default.
+  Vorin::IntfId eventor;
 
-  QEL_FIELDS(name, chip, ports, slot, clockKhz);
+  QEL_FIELDS(name, chip, ports, slot, clockKhz, eventor);
   bool operator==(const FapConfig&) const = default;
 };
 

@@ -4,6 +4,7 @@
 
 namespace Bridging {
 
+QEL_DEFINE(SwitchIntfConfig);
 QEL_DEFINE(Config);
 QEL_DEFINE(HwCapabilities);
 QEL_DEFINE(HostTableFlushRequestDir);

@@ -2,6 +2,7 @@
 
 #include "platform/framework/Bounded.h"
 #include "platform/framework/Entity.h"
+#include "platform/framework/IntfId.h"
 
 namespace Bridging {
 
@@ -22,8 +23,24 @@ struct VlanIdOrNone : Qel::Bounded<U16, 0, 4095> {
 /// The VLAN tags to remove.
 enum Dot1qStrip : U8 { stripNone = 0, stripOuter = 1, stripInner = 2, stripBoth = 3 };
 
+/// A switchport's mode, and the VLAN of its untagged frames.
+struct SwitchportModeAndNativeVlan {
+  /// Mode 6 carries the native VLAN's frames as the interface's own.
+  U8 switchportMode = 0;
+  U16 nativeVlan = 0;
+
+  QEL_FIELDS(switchportMode, nativeVlan);
+  auto operator<=>(const SwitchportModeAndNativeVlan&) const = default;
+};
+
+struct SwitchIntfConfig : Qel::Entity {
+  QEL_ENTITY(SwitchIntfConfig);
+  QEL_ATTR(SwitchportModeAndNativeVlan, switchportModeAndNativeVlan);
+};
+
 struct Config : Qel::Entity {
   QEL_ENTITY(Config);
+  QEL_ENTITIES(Vorin::IntfId, SwitchIntfConfig, switchIntfConfig);
 };
 
 struct HwCapabilities : Qel::Entity {

@@ -16,6 +16,8 @@ struct SflowAccelPPConfig : Qel::Entity {
 
 struct SflowAccelPPMapping : Qel::Entity {
   QEL_ENTITY(SflowAccelPPMapping);
+  /// The egress OAM counter of each sampled interface.
+  QEL_MAP(Vorin::IntfId, U32, intfToCounterIdx);
 };
 
 /// Which path samples a sub-interface: 1 software, 2 the accelerator.
@@ -41,6 +43,7 @@ struct LagToTcamIdIntfMap : Qel::Entity {
 
 struct SubIntfOutLifStatus : Qel::Entity {
   QEL_ENTITY(SubIntfOutLifStatus);
+  QEL_MAP(Vorin::IntfId, U32, globalOutLifIndex);
 };
 
 }  // namespace Hardware::Duve

@@ -2,6 +2,7 @@
 
 #include "platform/duve/Ids.h"
 #include "platform/framework/Entity.h"
+#include "platform/framework/IntfId.h"
 
 namespace DuveTm {
 
@@ -13,8 +14,13 @@ struct PortTmMap {
   U32 inPpPort = 0;
   U32 baseQPair = nullQPair;
   U32 numQPairs = 0;
+  Vorin::IntfId intfId;
+  /// 4, 5 and 6 are the ports toward the CPU, whose samples sFlow reports by their system port.
+  U8 portKind = 0;
+  /// The VOQs from `voq` on.
+  U32 numVoqs = 0;
 
-  QEL_FIELDS(voq, inPpPort, baseQPair, numQPairs);
+  QEL_FIELDS(voq, inPpPort, baseQPair, numQPairs, intfId, portKind, numVoqs);
   bool operator==(const PortTmMap&) const = default;
 };
 

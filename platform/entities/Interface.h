@@ -87,9 +87,15 @@ enum IntfOperStatus : U8 {
   intfOperDown = 2,
 };
 
+/// A sub-interface as the interface agents publish it.
 struct SubIntfStatus : Qel::Entity {
   QEL_ENTITY(SubIntfStatus);
   QEL_ATTR(IntfOperStatus, operStatus);
+  /// 7 routes by the global out-LIF; the others by `forwardingVlanId`.
+  QEL_ATTR(U8, forwardingModel);
+  QEL_ATTR(U16, forwardingVlanId);
+  /// The SNMP interface index.
+  QEL_ATTR(U32, ifIndex);
 };
 
 struct SubIntfStatusDir : Qel::Entity {

@@ -35,6 +35,9 @@ struct Config : Qel::Entity {
 
 struct Status : Qel::Entity {
   QEL_ENTITY(Status);
+  /// Whether sFlow samples sub-interfaces, as packets enter and as they leave.
+  QEL_ATTR(bool, ingressSubintf);
+  QEL_ATTR(bool, egressSubintf);
 };
 
 struct HwStatus : Qel::Entity {

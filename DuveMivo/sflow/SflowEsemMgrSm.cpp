@@ -1,0 +1,174 @@
+#include "DuveMivo/sflow/SflowEsemMgrSm.h"
+
+#include "DuveMivo/chip/EsemCmds.h"
+#include "DuveMivo/sflow/SflowSchanCmdTypes.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/entities/DuveTm.h"
+#include "platform/framework/Toggles.h"
+#include "platform/framework/Trace.h"
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+QEL_TRACE_FACILITY("SflowEsemMgrSm");
+
+/// What the samples of a CPU-side port report as their interface, by its system port: 0x3FFFFFFF in format 0 for
+/// traffic of the device itself, format 1 with a reason code for a discard.
+SflowEsemValue coppValue(U16 sysPort) {
+  constexpr U32 internal = 0x3FFFFFFF;
+  constexpr U32 discard = 1;
+  switch (sysPort) {
+    case 25:
+    case 26:
+    case 27:
+    case 34:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 42:
+    case 47:
+    case 52:
+    case 53:
+    case 56: return SflowEsemValue::esemValueFromFormatIfIndex(0, internal);
+    case 28: return SflowEsemValue::esemValueFromFormatIfIndex(discard, 258);
+    case 41:
+    case 43: return SflowEsemValue::esemValueFromFormatIfIndex(discard, 257);
+    case 44: return SflowEsemValue::esemValueFromFormatIfIndex(discard, 288);
+    default: return {};
+  }
+}
+
+bool isCpuSidePort(U8 portKind) { return portKind >= 4 && portKind <= 6; }
+
+/// The key that writes only the entry of one table.
+SflowEsemKey inTable(SflowEsemKey key, SflowEsemKeyType table) {
+  key.type = table;
+  return key;
+}
+
+bool writesTable(const SflowEsemKey& key, SflowEsemKeyType table) { return key.type == table || key.type == both; }
+
+}  // namespace
+
+SflowEsemMgrSm::SflowEsemMgrSm(Inputs inputs) : Reactor("SflowEsemMgrSm"), inputs_(std::move(inputs)) {
+  watch(inputs_.sflowEsemEntries->esem, &SflowEsemMgrSm::handleEsemEntry);
+  handleInitialized();
+}
+
+Pelto::Ptr<SflowEsemMgrSm> SflowEsemMgrSmIs(SflowEsemMgrSm::Inputs inputs) {
+  return std::make_shared<SflowEsemMgrSm>(std::move(inputs));
+}
+
+void SflowEsemMgrSm::handleInitialized() {
+  sflowAccelSupportedFapType_.insert(fapTypeJericho2);
+  if (VeskToggles::getToggleState("DuveToggles.json", "Jericho3FppSflowAccel")) {
+    sflowAccelSupportedFapType_.insert(fapTypeJericho3);
+  }
+  flush();
+  handlePortMapVersion();
+}
+
+void SflowEsemMgrSm::handleEsemEntry(const SflowEsemKey& key) {
+  if (const SflowEsemValue* value = inputs_.sflowEsemEntries->esem.find(key)) {
+    addEntry(key, *value);
+  } else {
+    delEntry(key);
+  }
+}
+
+void SflowEsemMgrSm::addEntry(const SflowEsemKey& key, const SflowEsemValue& value) {
+  TRACE(8, "SflowEsemMgrSm::addEntry key: {} value: {}", key, value);
+  SflowEsemConfig(inputs_.duveStatus, emDbsInsert, key, value).writeAllHw(inputs_.writeCmdRingConfig);
+}
+
+void SflowEsemMgrSm::delEntry(const SflowEsemKey& key) {
+  TRACE(8, "SflowEsemMgrSm::delEntry key: {}", key);
+  // A chip entry is keyed by less than the whole key: one that another key still needs is written with its value.
+  std::vector<SflowEsemKeyType> tablesToClear;
+  for (const SflowEsemKeyType table : {ingress, egress}) {
+    if (!writesTable(key, table)) {
+      continue;
+    }
+    if (const auto owner = sharingKey(key, table)) {
+      TRACE(8, "SflowEsemMgrSm::delEntry key: {} leaves the entry to {}", key, *owner);
+      addEntry(inTable(*owner, table), inputs_.sflowEsemEntries->esem(*owner));
+    } else {
+      tablesToClear.push_back(table);
+    }
+  }
+  if (!tablesToClear.empty()) {
+    const SflowEsemKey deleted = tablesToClear.size() == 2 ? key : inTable(key, tablesToClear.front());
+    SflowEsemConfig(inputs_.duveStatus, emDbsDelete, deleted, {}).writeAllHw(inputs_.writeCmdRingConfig);
+  }
+}
+
+std::optional<SflowEsemKey> SflowEsemMgrSm::sharingKey(const SflowEsemKey& key, SflowEsemKeyType table) const {
+  const auto& esem = inputs_.sflowEsemEntries->esem();
+  // The destination table keys on the destination; the source table on the system port and the in-LIF.
+  std::vector<U32> destinations{key.destination};
+  if (table == ingress) {
+    const auto atSysPort = destinationsAtSysPort(key.sysPort());
+    destinations.assign(atSysPort.begin(), atSysPort.end());
+  }
+  for (const SflowEsemKeyType type : {table, both}) {
+    for (const U32 destination : destinations) {
+      const SflowEsemKey from{.type = type,
+                              .destination = Qel::UBits<21>(destination),
+                              .sysInLif = table == egress ? U16{0} : key.sysInLif};
+      for (auto it = esem.lower_bound(from);
+           it != esem.end() && it->first.type == type && it->first.destination == destination; ++it) {
+        if (table == egress || it->first.sysInLif == key.sysInLif) {
+          return it->first;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void SflowEsemMgrSm::addCoppMappings() {
+  TRACE(0, "SflowEsemMgrSm::addCoppMappings");
+  for (const auto& [sppid, port] : inputs_.tmMapping->portTmMap) {
+    if (!isCpuSidePort(port.portKind)) {
+      continue;
+    }
+    TRACE(8, "SflowEsemMgrSm::addCoppMappings intf: {} sppid: {}", port.intfId, sppid);
+    const SflowEsemValue value = coppValue(sppid);
+    addEntry(SflowEsemKey::esemKeyForSnoopMirrorPort(sppid), value);
+    for (U32 voq = port.voq; voq < port.voq + port.numVoqs; ++voq) {
+      TRACE(8, "SflowEsemMgrSm::addCoppMappings intf: {} voq: {} ifIndex: {} format: {}", port.intfId, voq,
+            value.ifIndex(), value.ifFormat());
+      addEntry(SflowEsemKey::esemKeyForFlow(voq), value);
+    }
+  }
+}
+
+void SflowEsemMgrSm::handlePortMapVersion() {
+  addCoppMappings();
+  for (const SflowEsemKey& key : inputs_.sflowEsemEntries->esem.keys()) {
+    handleEsemEntry(key);
+  }
+}
+
+void SflowEsemMgrSm::flush() {
+  TRACE(8, "SflowEsemMgrSm::flush");
+  // Revisions whose chips lack the layouts are traced and passed over.
+  const auto& types = sflowAccelSupportedFapType_;
+  if (types.contains(fapTypeJericho3)) {
+    clearEsemTables(inputs_.writeCmdRingConfig, inputs_.duveStatus, inputs_.mdbStatus,
+                    {fapTypeJericho2, fapTypeJericho3});
+  } else {
+    clearEsemTables(inputs_.writeCmdRingConfig, inputs_.duveStatus, inputs_.mdbStatus, {fapTypeJericho2});
+  }
+  rewriteOtherWritersEntries();
+}
+
+void SflowEsemMgrSm::rewriteOtherWritersEntries() const {
+  // MvGre keeps its VLANs in the same physical table, and a clear by application id takes them too.
+  if (inputs_.rewriteOtherWriters) {
+    inputs_.rewriteOtherWriters();
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <set>
+
+#include "DuveMivo/sflow/SflowAccelTypes.h"
+#include "platform/framework/Reactor.h"
+
+namespace DuveTm {
+struct TmMapping;
+}
+
+namespace SchanAccel {
+class CmdRingConfig;
+}
+
+namespace Hardware::Duve {
+struct MdbStatus;
+}
+
+namespace Hardware::Duve::Mivo {
+
+/// Keeps the ESEM SNMP source and destination tables of the chips in step with the entries that accelerated sFlow
+/// wants, and with the fixed entries of the ports toward the CPU and their VOQs. The tables are a function of those:
+/// nothing that was written is remembered.
+///
+/// The tables' physical table is shared with MvGre, and a clear removes its entries too; `rewriteOtherWriters`, when
+/// given, writes them again after each.
+class SflowEsemMgrSm : public Qel::Reactor {
+ public:
+  struct Inputs {
+    Pelto::Ptr<const SflowEsemEntries> sflowEsemEntries;
+    Pelto::Ptr<const DuveTm::TmMapping> tmMapping;
+    Pelto::Ptr<const Status> duveStatus;
+    Pelto::Ptr<const MdbStatus> mdbStatus;
+    Pelto::Ptr<SchanAccel::CmdRingConfig> writeCmdRingConfig;
+    std::function<void()> rewriteOtherWriters;
+  };
+
+  /// Clears both tables on the FAPs it serves, then writes all that is wanted.
+  explicit SflowEsemMgrSm(Inputs inputs);
+
+  /// Writes the CPU ports' entries, then every wanted entry, again.
+  void handlePortMapVersion();
+  /// Clears both tables on every FAP of a supported type, then has the other writers of the table write theirs again.
+  void flush();
+
+  const std::set<FapType>& sflowAccelSupportedFapType() const { return sflowAccelSupportedFapType_; }
+
+ private:
+  void handleInitialized();
+  void handleEsemEntry(const SflowEsemKey& key);
+  void addEntry(const SflowEsemKey& key, const SflowEsemValue& value);
+  void delEntry(const SflowEsemKey& key);
+  void addCoppMappings();
+  /// The present key, other than the one deleted, that owns the chip entry of `table` that `key` had there.
+  std::optional<SflowEsemKey> sharingKey(const SflowEsemKey& key, SflowEsemKeyType table) const;
+  void rewriteOtherWritersEntries() const;
+
+  Inputs inputs_;
+  std::set<FapType> sflowAccelSupportedFapType_;
+};
+
+Pelto::Ptr<SflowEsemMgrSm> SflowEsemMgrSmIs(SflowEsemMgrSm::Inputs inputs);
+
+}  // namespace Hardware::Duve::Mivo
