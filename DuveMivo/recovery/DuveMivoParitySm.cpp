@@ -17,17 +17,10 @@ Pelto::Ptr<DuveMivoParitySm> duveMivoParitySmFactory(
     Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm,
     Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm, Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
     Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm) {
-  auto sm = std::make_shared<DuveMivoParitySm>(RecoveryTargets{
-      .duveStatus = std::move(duveSystemStatus),
-      .duveInterruptStatus = std::move(duveInterruptStatus),
-      .fapPortData = std::move(fapPortData),
-      .mirroringResourceMgrSm = std::move(mirroringResourceMgrSm),
-      .sflowResourceMgrSm = std::move(sflowResourceMgrSm),
-      .mirrorOnDropResourceMgrSm = std::move(mirrorOnDropResourceMgrSm),
-      .clbResourceMgrSm = std::move(clbResourceMgrSm),
-      .sflowAccelRunnabilitySm = std::move(sflowAccelRunnabilitySm),
-      .postcardClientSm = std::move(postcardClientSm),
-  });
+  auto sm = std::make_shared<DuveMivoParitySm>(recoveryTargets(
+      std::move(duveSystemStatus), std::move(duveInterruptStatus), std::move(fapPortData),
+      std::move(mirroringResourceMgrSm), std::move(sflowResourceMgrSm), std::move(mirrorOnDropResourceMgrSm),
+      std::move(clbResourceMgrSm), std::move(sflowAccelRunnabilitySm), std::move(postcardClientSm)));
   sm->hasNotificationActiveIs(true);
   return sm;
 }

@@ -16,17 +16,10 @@ Pelto::Ptr<InterruptSm> InterruptSm::InterruptSmIs(
     Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm,
     Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
     Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm, Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm) {
-  auto sm = std::make_shared<InterruptSm>(RecoveryTargets{
-      .duveStatus = std::move(duveStatus),
-      .duveInterruptStatus = std::move(duveInterruptStatus),
-      .fapPortData = std::move(fapPortData),
-      .mirroringResourceMgrSm = std::move(mirroringResourceMgrSm),
-      .sflowResourceMgrSm = std::move(sflowResourceMgrSm),
-      .mirrorOnDropResourceMgrSm = std::move(mirrorOnDropResourceMgrSm),
-      .clbResourceMgrSm = std::move(clbResourceMgrSm),
-      .sflowAccelRunnabilitySm = std::move(sflowAccelRunnabilitySm),
-      .postcardClientSm = std::move(postcardClientSm),
-  });
+  auto sm = std::make_shared<InterruptSm>(recoveryTargets(
+      std::move(duveStatus), std::move(duveInterruptStatus), std::move(fapPortData), std::move(mirroringResourceMgrSm),
+      std::move(sflowResourceMgrSm), std::move(mirrorOnDropResourceMgrSm), std::move(clbResourceMgrSm),
+      std::move(sflowAccelRunnabilitySm), std::move(postcardClientSm)));
   sm->hasNotificationActiveIs(true);
   return sm;
 }

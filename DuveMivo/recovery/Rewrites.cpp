@@ -77,6 +77,25 @@ void say(const RewriteRequest& request, const Pelto::String& text) {
 
 }  // namespace
 
+RecoveryTargets recoveryTargets(
+    Pelto::Ptr<const Status> duveStatus, Pelto::Ptr<const ::Duve::Interrupts::DuveInterruptStatus> duveInterruptStatus,
+    Pelto::Ptr<const FapPortData> fapPortData, Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm,
+    Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm,
+    Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm, Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
+    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm) {
+  return {
+      .duveStatus = std::move(duveStatus),
+      .duveInterruptStatus = std::move(duveInterruptStatus),
+      .fapPortData = std::move(fapPortData),
+      .mirroringResourceMgrSm = std::move(mirroringResourceMgrSm),
+      .sflowResourceMgrSm = std::move(sflowResourceMgrSm),
+      .mirrorOnDropResourceMgrSm = std::move(mirrorOnDropResourceMgrSm),
+      .clbResourceMgrSm = std::move(clbResourceMgrSm),
+      .sflowAccelRunnabilitySm = std::move(sflowAccelRunnabilitySm),
+      .postcardClientSm = std::move(postcardClientSm),
+  };
+}
+
 bool onOneFap(Rewrite rewrite) {
   return rewrite != Rewrite::snifActionCmds && rewrite != Rewrite::esemTables && rewrite != Rewrite::eoemTables;
 }

@@ -42,6 +42,14 @@ struct RecoveryTargets {
   Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm;
 };
 
+/// The owners in the order of the fields; either factory reorders its arguments into it.
+RecoveryTargets recoveryTargets(
+    Pelto::Ptr<const Status> duveStatus, Pelto::Ptr<const ::Duve::Interrupts::DuveInterruptStatus> duveInterruptStatus,
+    Pelto::Ptr<const FapPortData> fapPortData, Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm,
+    Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm,
+    Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm, Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
+    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm);
+
 enum class Rewrite : U8 {
   /// The postcard TCAM entries and actions, from the shadow.
   tcamRules,
