@@ -63,7 +63,8 @@ Chassis::Chassis(Switch& sw)
       status_(sw.entity<Status>(statusPath)),
       fruConfig_(sw.entity<FruConfig>("hardware/duve/system/config/fru")),
       coprocessors_(sw.entity<SchanAccel::CoprocessorStatusAttrLog>(SchanAccel::coprocessorStatusPath)),
-      coprocessorKnobs_(sw.entity<CoprocessorKnobs>(coprocessorKnobsPath)) {
+      coprocessorKnobs_(sw.entity<CoprocessorKnobs>(coprocessorKnobsPath)),
+      tmMapping_(sw.entity<DuveTm::TmMapping>("hardware/duve/tm/mapping")) {
   const auto redundancy = sw.entity<Redundancy::RedundancyStatus>(Redundancy::statusPath);
   const auto publishRole = [this, redundancy] { redundancy->modeIs(knobs_->role()); };
   redundancy->protocolIs(Redundancy::Protocol::simplex);
@@ -255,6 +256,8 @@ void Chassis::placePort(Vorin::IntfId intf, FapId fap, U32 index) {
   if (index < macCount(status_->fapRevision(fap).chipType())) {
     status_->nifPortIdIs(intf, index);
     status_->primarySerdesIdIs(intf, index);
+    // Two queue pairs for each FAP port, counted from the port's number.
+    tmMapping_->portTmMapIs(systemPort, {.baseQPair = 2 * U32(place.fapPortId), .numQPairs = 2});
   }
   status_->systemPhyPortIdIs(intf, systemPort);
 }
@@ -298,6 +301,7 @@ void Chassis::withdrawPort(Vorin::IntfId intf) {
   }
   const SystemPhyPortId systemPort = known->second;
   status_->systemPhyPortIdDel(intf);
+  tmMapping_->portTmMapDel(systemPort);
   status_->primarySerdesIdDel(intf);
   status_->nifPortIdDel(intf);
   status_->intfIdToSystemTcamIdDel(intf);

@@ -2,6 +2,7 @@
 
 #include "platform/entities/Coprocessor.h"
 #include "platform/entities/DuveStatus.h"
+#include "platform/entities/DuveTm.h"
 #include "platform/entities/Redundancy.h"
 #include "platform/framework/Bitmap.h"
 #include "sim/Peer.h"
@@ -68,6 +69,8 @@ class Chassis : public Peer {
   Pelto::Ptr<Hardware::Duve::FruConfig> fruConfig_;
   Pelto::Ptr<SchanAccel::CoprocessorStatusAttrLog> coprocessors_;
   Pelto::Ptr<const CoprocessorKnobs> coprocessorKnobs_;
+  /// A port with a NIF port has its queues there.
+  Pelto::Ptr<DuveTm::TmMapping> tmMapping_;
 
   Ruk::NumAllocator fapIds_{0, SchanAccel::FapId::max};
   std::map<Vorin::IntfId, Hardware::Duve::SystemPhyPortId> systemPorts_;

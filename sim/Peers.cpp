@@ -8,6 +8,7 @@
 #include "sim/InterruptPeer.h"
 #include "sim/IpkgvService.h"
 #include "sim/LagPeer.h"
+#include "sim/MirroringPeer.h"
 #include "sim/MulticastService.h"
 #include "sim/NexthopGroupService.h"
 #include "sim/OutlifPeer.h"
@@ -43,6 +44,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<CounterEngine>();
   sw.addPeer<EventorView>();
   sw.addPeer<InterruptPeer>();
+  sw.addPeer<MirroringPeer>();
 }
 
 }  // namespace Sim

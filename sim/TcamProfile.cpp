@@ -92,6 +92,15 @@ Pelto::Ptr<TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs) {
   return dbInfo;
 }
 
+Pelto::Ptr<TcamDbInfo> congestionDbInfo(const TcamKnobs& knobs) {
+  if (!knobs.congestionDb()) {
+    return nullptr;
+  }
+  auto dbInfo = std::make_shared<TcamDbInfo>();
+  dbInfo->dbTypeIs(dbMirrorOnCongestion);
+  return dbInfo;
+}
+
 Pelto::Ptr<TcamDbInfo> postcardDbInfo(const TcamKnobs& knobs, Database dbType) {
   using namespace Hardware::Duve;
   const std::span<const QualifierWidth> qualifiers = dbType == dbIp6PostcardPolicy

@@ -43,6 +43,8 @@ struct TcamKnobs : ServiceKnobs {
   /// Whether the tap-port database can set an outlif, without which even a single tool port needs a multicast group.
   QEL_ATTR(bool, outlifAction, true);
   QEL_ATTR(TcamKeyWidth, keySize);
+  /// Whether every FAP's profile holds the database by which congestion selects a mirror action.
+  QEL_ATTR(bool, congestionDb, true);
   /// The two postcard databases, 99 and 157, as far as they differ from the full profile.
   QEL_MAP(VazaVivo::Database, PostcardDbKnobs, postcardDb);
   /// The FAPs whose database status is not valid.
@@ -57,6 +59,8 @@ struct TcamKnobs : ServiceKnobs {
 Pelto::Ptr<VazaVivo::TcamDbInfo> tapPortDbInfo(const TcamKnobs& knobs);
 /// The GRE tunnel termination database as the knobs ask for it; null while it is `absent`.
 Pelto::Ptr<VazaVivo::TcamDbInfo> greTerminationDbInfo(const TcamKnobs& knobs);
+/// The mirror-on-congestion database, or null if the knobs leave it out.
+Pelto::Ptr<VazaVivo::TcamDbInfo> congestionDbInfo(const TcamKnobs& knobs);
 
 /// A postcard database, 99 or 157, as the knobs ask for it.
 Pelto::Ptr<VazaVivo::TcamDbInfo> postcardDbInfo(const TcamKnobs& knobs, VazaVivo::Database dbType);

@@ -39,6 +39,7 @@ TcamService::TcamService(Switch& sw)
   watch(chips_.present, &TcamService::handleChip);
   watch(knobs_->outlifAction, &TcamService::handleProfileKnob);
   watch(knobs_->keySize, &TcamService::handleProfileKnob);
+  watch(knobs_->congestionDb, &TcamService::handleCongestionDbKnob);
   watch(knobs_->postcardDb, &TcamService::handlePostcardKnob);
   watch(knobs_->dbInvalid, &TcamService::handleDbInvalidKnob);
   watch(duveStatus_->fapName, [this] {
@@ -89,6 +90,7 @@ void TcamService::handleSlot(Fru::SlotId slot) {
   if (slice && !profiles_->tcamDbStatusDirHas(*slice)) {
     const auto profile = profiles_->tcamDbStatusDirIs(*slice);
     profile->dbInfoIs(dbTapPort, tapPortDbInfo(*knobs_));
+    setCongestionDb(*profile);
     programPostcardDbs(*slice, *profile);
     profile->inLifFeature.assign(inLifFeatures(*knobs_));
     greDatabaseIs(*profile);
@@ -150,6 +152,13 @@ void TcamService::handleInLifFeatureKnob() {
   duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
 }
 
+void TcamService::handleCongestionDbKnob() {
+  for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
+    setCongestionDb(*profile);
+  }
+  duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
 void TcamService::greDatabaseIs(TcamDbStatusDir& profile) const {
   if (const auto dbInfo = greTerminationDbInfo(*knobs_)) {
     profile.dbInfoIs(dbTapTunnelTermination, dbInfo);
@@ -169,6 +178,14 @@ void TcamService::handleGreDatabaseKnob() {
     greDatabaseIs(*profile);
   }
   duveStatus_->tcamKeyVersionIs(duveStatus_->tcamKeyVersion() + 1);
+}
+
+void TcamService::setCongestionDb(TcamDbStatusDir& profile) const {
+  if (const auto dbInfo = congestionDbInfo(*knobs_)) {
+    profile.dbInfoIs(dbMirrorOnCongestion, dbInfo);
+  } else {
+    profile.dbInfoDel(dbMirrorOnCongestion);
+  }
 }
 
 void TcamService::handleChip(FapId fap) {

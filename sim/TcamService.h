@@ -29,6 +29,8 @@ class TcamService : public Service {
 
   void handleSlot(Fru::SlotId slot);
   void handleProfileKnob();
+  void handleCongestionDbKnob();
+  void setCongestionDb(VazaVivo::TcamDbStatusDir& profile) const;
   void handlePostcardKnob();
   void handleDbInvalidKnob();
   /// Gives the slice's profile the postcard databases that the knobs list for its FAPs.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Trace.h"
@@ -31,8 +33,33 @@ void TapAggShowCommandCB::handleCommand(U32 socket, const Pelto::String&) {
 
 void DuveMivoCommandCB::handleCommand(U32 socket, const Pelto::String& command) {
   TRACE(0, "virtual void Hardware::Duve::Mivo::DuveMivoCommandCB::handleCommand(U32, const String&){}", command);
-  TRACE(0, "DuveMivo::MirroringResourceMgrSm Unavailable for command {}", command);
-  Agent::closeSocket(socket);
+  const auto resourceMgr = agentSm_ ? agentSm_->mirroringResourceMgrSm() : nullptr;
+  if (!resourceMgr) {
+    TRACE(0, "DuveMivo::MirroringResourceMgrSm Unavailable for command {}", command);
+    Agent::closeSocket(socket);
+    return;
+  }
+  // A command that is refused uses up its number too.
+  const auto cmdRingHelper = agentSm_->mivoCmdRingHelper();
+  const U16 reqNum = cmdRingHelper ? cmdRingHelper->takeReqNum() : U16{0};
+  const std::optional<ReadBack> readBack = accept(socket, command);
+  if (!readBack) {
+    return;
+  }
+  if (!agentSm_->mivoCmdRingSm()) {
+    Agent::closeSocket(socket);
+    return;
+  }
+  TRACE(9, "Issuing ReadConfig {} for {} DuveMivoCmdRingSm has {} readConfigs active ", reqNum, command,
+        cmdRingHelper->readConfig().size());
+  switch (readBack->view) {
+    case View::mirroringEgressTable: return resourceMgr->showMirroringEgressTable(socket, readBack->fapId, reqNum);
+    case View::mirroring: return resourceMgr->showMirroring(socket, readBack->fapId, reqNum);
+    case View::sflow:
+      // Answered once sFlow's read-back is there.
+      Agent::closeSocket(socket);
+      return;
+  }
 }
 
 std::optional<DuveMivoCommandCB::ReadBack> DuveMivoCommandCB::accept(U32 socket, const Pelto::String& command) const {

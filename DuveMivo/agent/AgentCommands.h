@@ -24,7 +24,8 @@ class TapAggShowCommandCB : public Agent::AgentCommandCallback {
 };
 
 /// Takes the commands that read a FAP's tables back: a keyword, one separating character and the FAP's name. They are
-/// all served through the mirroring resource manager; an agent without one closes the socket unanswered.
+/// all served through the mirroring resource manager; an agent without one closes the socket unanswered. "sflow" is
+/// not answered yet.
 class DuveMivoCommandCB : public Agent::AgentCommandCallback {
  public:
   enum class View { mirroringEgressTable, mirroring, sflow };
@@ -34,8 +35,11 @@ class DuveMivoCommandCB : public Agent::AgentCommandCallback {
     FapId fapId;
   };
 
-  DuveMivoCommandCB(Pelto::String name, Pelto::String commandType, Pelto::Ptr<const Status> duveSystemStatus)
-      : AgentCommandCallback(std::move(name), std::move(commandType)), duveSystemStatus_(std::move(duveSystemStatus)) {}
+  DuveMivoCommandCB(Pelto::String name, Pelto::String commandType, Pelto::Ptr<const Status> duveSystemStatus,
+                    const DuveMivoAgentSm* agentSm = nullptr)
+      : AgentCommandCallback(std::move(name), std::move(commandType)),
+        duveSystemStatus_(std::move(duveSystemStatus)),
+        agentSm_(agentSm) {}
 
   void handleCommand(U32 socket, const Pelto::String& command) override;
 
@@ -46,6 +50,7 @@ class DuveMivoCommandCB : public Agent::AgentCommandCallback {
   std::optional<ReadBack> parse(std::string_view command) const;
 
   Pelto::Ptr<const Status> duveSystemStatus_;
+  const DuveMivoAgentSm* agentSm_;
 };
 
 }  // namespace Hardware::Duve::Mivo

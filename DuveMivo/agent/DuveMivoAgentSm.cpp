@@ -32,7 +32,7 @@ void DuveMivoAgentSm::handleInitialize() {
   TRACE(0, "{}", __PRETTY_FUNCTION__);
   in_.cmdRequestDirSm->agentCommandCallbackIs(std::make_shared<TapAggShowCommandCB>("", "tapagg", this));
   in_.cmdRequestDirSm->agentCommandCallbackIs(
-      std::make_shared<DuveMivoCommandCB>("", "DuveMivo::", in_.duveSystemStatus));
+      std::make_shared<DuveMivoCommandCB>("", "DuveMivo::", in_.duveSystemStatus, this));
   QEL_ASSERT_AS(!initialize_, "!initialize()");
   initialize_ = true;
   fwdCodePortProfileListIs();

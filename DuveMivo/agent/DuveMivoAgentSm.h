@@ -64,6 +64,10 @@ struct FwdCodePortProfileList;
 struct GroupComponentMap;
 class InterruptSm;
 struct IntfToIntfSet;
+class MirrorGrePayloadTypeSm;
+class MirroringResourceMgrSm;
+class MirroringSm;
+class MirroringTimestampConfigSm;
 class MivoTcamDbManagerSm;
 class NexthopGroupDestinationSm;
 class NexthopGroupHelper;
@@ -93,6 +97,7 @@ class TapAggTunnelSm;
 class TapGreTunnelTerminationSm;
 class TapTunnelTerminationConfigSm;
 class TcamWriter;
+class TxMirroringResourceMgr;
 
 /// The owner of every feature component. It waits for the active redundancy role, then creates the components that the
 /// system's chips call for, once, and hands each its inputs. From then on it passes on changes of the port map and the
@@ -144,11 +149,15 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startOperations();
   void startCommonData();
   void startActivityDecision();
+  void startMirroringTimestamping();
 
   void startCommandRing();
   void startTcamServices();
   void startHwShadow();
   void startClb(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startTxMirroring();
+  void startMirroringResourceMgr(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startMirroring();
 
   void startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
   void startFilteredSampling(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
@@ -171,7 +180,6 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startPostcard();
   void startRecovery();
 
-  void startMirrorDestinations();
   void startMirrorOnDrop();
   void startMirroringMcast();
 
@@ -198,6 +206,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(CsdHelper::ScsdHelperSm, scsdHelper);
   QEL_SLOT(Nox::NoxTapAgg::ForwardingInformation, fwdInfo);
   QEL_SLOT(DuveMivoActiveSm, duveMivoActiveSm);
+  QEL_SLOT(MirroringTimestampConfigSm, mirroringTimestampConfigSm);
 
   QEL_SLOT(DuveMivoCmdRingHelper, mivoCmdRingHelper);
   QEL_SLOT(DuveMivoCmdRingSm, mivoCmdRingSm);
@@ -206,10 +215,12 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(MivoTcamDbManagerSm, tcamDbManagerSm);
   QEL_SLOT(TcamWriter, tcamWriter);
 
+  QEL_SLOT(TxMirroringResourceMgr, txMirroringResourceMgr);
   QEL_SLOT(Veldra::VeldraChunk, veldraChunk);
   QEL_SLOT(ExemTableMirrorOnCongestion, exemTableMirrorOnCongestion);
   QEL_SLOT(SchanAccel::HwShadow, hwShadow);
   QEL_SLOT(ExemEmTableWriter, exemEmTableWriter);
+  QEL_SLOT(MirroringResourceMgrSm, mirroringResourceMgrSm);
   QEL_SLOT(SflowAccelResourceMgrConfig, sflowAccelResMgrConfig);
   QEL_SLOT(SflowResourceMgrSm, sflowResourceMgrSm);
   QEL_SLOT(Sflow::HwConfig, sflowSmHwConfig);
@@ -226,7 +237,9 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
   QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
   QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
+  QEL_SLOT(MirroringSm, mirroringSm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);
+  QEL_SLOT(MirrorGrePayloadTypeSm, mirrorGrePayloadTypeSm);
   QEL_SLOT(EgressPortProfileSm, egressPortProfileSm);
   QEL_SLOT(TapAggDuvoHelper, tapAggDuvoHelper);
   QEL_SLOT(TapAggMvGreEsemSm, tapAggMvGreEsemSm);

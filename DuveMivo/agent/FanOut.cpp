@@ -1,8 +1,13 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
+#include "DuveMivo/mirroring/MirrorGrePayloadTypeSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringSm.h"
+#include "DuveMivo/mirroring/MirroringTimestampConfigSm.h"
+#include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
@@ -26,9 +31,12 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   TRACE(8, "Passing the port map on to the components");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handlePortMapVersion);
   tapAggSm.ifFilled(&TapAggSm::handlePortMapVersion);
+  mirroringSm.ifFilled(&MirroringSm::handlePortMapVersion);
+  mirroringResourceMgrSm.ifFilled(&MirroringResourceMgrSm::handlePortMapVersion);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
+  mirrorGrePayloadTypeSm.ifFilled(&MirrorGrePayloadTypeSm::handlePortMapVersion);
   // The postcard client finds the TCAMs of the new port map registered.
   if (const auto postcard = postcardClientSm()) {
     tcamDbManagerSm()->insertFapTcams(*postcard->fapRevMajorList());
@@ -50,6 +58,7 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
   tapGreTunnelTerminationSm.ifFilled(&TapGreTunnelTerminationSm::handleFapChange, fap, present);
+  txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::handleFapChange, fap, present);
   postcardClientSm.ifFilled(&DuvePostcardPolicyClientSm::handleFapChange, fap, present);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handleFapChange, fap, present);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handleFapChange, fap, present);
@@ -57,14 +66,18 @@ void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
 
 // The egress port profiles clean up by themselves, on the same stamp.
 void DuveMivoAgentSm::cleanUpComponents() {
+  mirroringResourceMgrSm.ifFilled(&MirroringResourceMgrSm::doCleanup);
+  txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::doCleanup);
   pinfoLlrSm.ifFilled(&PinfoLlrSm::doCleanup);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::doCleanup);
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::doCleanup);
+  mirroringTimestampConfigSm.ifFilled(&MirroringTimestampConfigSm::doCleanup);
 }
 
 void DuveMivoAgentSm::resumeComponents() {
   TRACE(0, "Active after a cleanup: programming the chips again");
   tapAggTimestampConfigSm.ifFilled(&TapAggTimestampConfigSm::resume);
+  mirroringTimestampConfigSm.ifFilled(&MirroringTimestampConfigSm::resume);
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::resume);
   // The cleanup took the statistics codes out of the chips, and an unchanged code is never written again.
   pinfoLlrSm.ifFilled(&PinfoLlrSm::handleInitialized);

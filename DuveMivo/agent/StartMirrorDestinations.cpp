@@ -2,32 +2,15 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/common/EgressPortProfileTypes.h"
-#include "DuveMivo/mirroring/MirrorDestPortSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringMcastSm.h"
 #include "platform/framework/Trace.h"
 
-// The wiring of mirror destinations, the groups and recycle ports of mirror sessions, and mirror-on-drop.
+// The wiring of the groups and recycle ports of mirror sessions, and of mirror-on-drop.
 
 QEL_TRACE_FACILITY("DuveMivo");
 
 namespace Hardware::Duve::Mivo {
-
-void DuveMivoAgentSm::startMirrorDestinations() {
-  if (!mounts_->sharedFwdPlaneStatus->mirroringEnabled()) {
-    TRACE(0, "startOperations: mirroring is not instantiated while another switching application is running");
-    return;
-  }
-  const MirroringMounts& mirroring = mounts_->mirroringMounts;
-  mirrorDestPortSmIs(MirrorDestPortSm::Inputs{
-      .mirrorDstIntfDir = mirroring.mirrorDstIntfDir,
-      .duveLagStatus = mounts_->duveLagStatus,
-      .mirroringHwConfig = mirroring.mirroringHwConfig,
-      .mirroringStatus = mirroring.mirroringStatus,
-      .fwdCodePortProfileList = fwdCodePortProfileList(),
-      .duveStatus = in_.duveSystemStatus,
-  });
-}
 
 void DuveMivoAgentSm::startMirrorOnDrop() {
   const MirrorOnDropMounts& mirrorOnDrop = mounts_->mirrorOnDropMounts;

@@ -35,13 +35,16 @@ void DuveMivoAgentSm::startOperations() {
     startForwardingInformation();
   }
   startActivityDecision();
+  startMirroringTimestamping();
   if (gates.commandRing) {
     startCommandRing();
     startTcamServices();
   }
   if (gates.jericho2OrJericho3) {
     const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
+    startTxMirroring();
     startHwShadow();
+    startMirroringResourceMgr(fapRevMajors);
     startSflow(fapRevMajors);
     startClb(fapRevMajors);
     startFilteredSampling(fapRevMajors);
@@ -49,7 +52,7 @@ void DuveMivoAgentSm::startOperations() {
     // sFlow.
     // 11.21 and 11.22: the ordered-table interface and the runnability gate, with accelerated sFlow.
     startPinfoLlr();
-    startMirrorDestinations();
+    startMirroring();
     startEgressPortProfiles();
     startTapQueryHelper();
     startMvGreEsem();

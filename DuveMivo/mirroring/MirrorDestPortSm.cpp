@@ -67,36 +67,12 @@ MirrorDestPortSm::MirrorDestPortSm(Inputs inputs) : in_(std::move(inputs)) {
   watch(in_.duveLagStatus->lagStatus, &MirrorDestPortSm::handleLagStatus);
   handleInitialized();
 
-  sessionStatus_ = trackByName(in_.mirroringStatus->sessionStatus, &Mirroring::SessionStatus::multiDestActive,
-                               &MirrorDestPortSm::handleHeaderRemovalMultiDestSession);
-  session_ = trackByName(in_.mirroringHwConfig->session, &Mirroring::Session::headerRemovalSize,
-                         &MirrorDestPortSm::handleHeaderRemovalPerSession);
-}
-
-// Making a reactor evaluates nothing; pointing one at another entry evaluates its session once.
-template <class E, class Attribute>
-Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, E, MirrorDestPortSm::NamedReactor>> MirrorDestPortSm::trackByName(
-    const Qel::Entities<Pelto::String, E>& entries, Attribute E::*attribute,
-    void (MirrorDestPortSm::*handler)(const Pelto::String&)) {
-  using Reactors = Qel::ReactorPerEntry<Pelto::String, E, NamedReactor>;
-  const auto watchEntry = [this, attribute, handler](NamedReactor& reactor, const typename Reactors::Entry& entry) {
-    reactor.watch((*entry).*attribute, [this, handler, name = reactor.name] { (this->*handler)(name); });
-  };
-  auto reactors = std::make_shared<Reactors>(*this);
-  reactors->track(entries,
-                  {.create =
-                       [watchEntry](const Pelto::String& name, const typename Reactors::Entry& entry) {
-                         auto reactor = std::make_shared<NamedReactor>(name);
-                         watchEntry(*reactor, entry);
-                         return reactor;
-                       },
-                   .repoint =
-                       [this, watchEntry, handler](NamedReactor& reactor, const typename Reactors::Entry& entry) {
-                         reactor.unwatchAll();
-                         watchEntry(reactor, entry);
-                         (this->*handler)(reactor.name);
-                       }});
-  return reactors;
+  // Making a reactor evaluates nothing; pointing one at another entry evaluates its session once.
+  sessionStatus_ =
+      Qel::trackAttribute(*this, in_.mirroringStatus->sessionStatus, &Mirroring::SessionStatus::multiDestActive,
+                          [this](const Pelto::String& name) { handleHeaderRemovalMultiDestSession(name); });
+  session_ = Qel::trackAttribute(*this, in_.mirroringHwConfig->session, &Mirroring::Session::headerRemovalSize,
+                                 [this](const Pelto::String& name) { handleHeaderRemovalPerSession(name); });
 }
 
 // The entries of Ethernet destinations stay in the list; those of LAG members go.

@@ -85,18 +85,6 @@ class MirrorDestPortSm : public Qel::Reactor {
   Pelto::Ptr<MirrorLagDestSm> mirrorLagDestSm(Vorin::IntfId lagIntf) const;
 
  private:
-  /// A reactor of one session or session status, which knows its name.
-  struct NamedReactor : Qel::Reactor {
-    explicit NamedReactor(Pelto::String sessionName) : name(std::move(sessionName)) {}
-    const Pelto::String name;
-  };
-
-  /// A reactor for each entry of `entries`, named after it, that runs `handler` with the name when `attribute` changes.
-  template <class E, class Attribute>
-  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, E, NamedReactor>> trackByName(
-      const Qel::Entities<Pelto::String, E>& entries, Attribute E::*attribute,
-      void (MirrorDestPortSm::*handler)(const Pelto::String&));
-
   void handleInitialized();
   void handleLagStatus(Vorin::IntfId lagIntf);
   void handleHeaderRemovalMultiDestSession(const Pelto::String& name);
@@ -111,8 +99,9 @@ class MirrorDestPortSm : public Qel::Reactor {
   std::map<Vorin::IntfId, Pelto::Ptr<MirrorLagDestSm>> mirrorLagDestSm_;
   /// The destructor has begun: nothing is evaluated any more.
   bool destroying_ = false;
-  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus, NamedReactor>> sessionStatus_;
-  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::Session, NamedReactor>> session_;
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus, Qel::KeyedReactor<Pelto::String>>>
+      sessionStatus_;
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::Session, Qel::KeyedReactor<Pelto::String>>> session_;
 };
 
 }  // namespace Hardware::Duve::Mivo

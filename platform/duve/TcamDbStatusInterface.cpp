@@ -37,6 +37,21 @@ InLifData TcamDbStatusInterface::getInLifData(Hardware::Duve::SystemTcamId tcamI
   return profile ? InLifData(profile->inLifFeature()) : InLifData();
 }
 
+Pelto::Ptr<const TcamDbInfo> TcamDbStatusInterface::getDbInfoForFapmask(Database database,
+                                                                        const SchanAccel::Fapmask& mask) const {
+  if (!hwDuveStatus()) {
+    return nullptr;
+  }
+  for (const Hardware::Duve::FapId fap : hwDuveStatus()->fapName.keys()) {
+    if (mask.has(fap.value())) {
+      if (auto info = getDbInfo(database, fap)) {
+        return info;
+      }
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace VazaVivo
 
 namespace Hardware::Duve::ZavaRureraLib {

@@ -31,6 +31,8 @@ class TcamDbStatusInterface : public Pelto::Node {
 
   /// Null if the FAP is unknown or its profile lacks the database, and until both attributes are set.
   Pelto::Ptr<const TcamDbInfo> getDbInfo(Database database, Hardware::Duve::FapId fap) const;
+  /// As the first FAP of the mask, by id, whose profile holds the database has it; null if none does.
+  Pelto::Ptr<const TcamDbInfo> getDbInfoForFapmask(Database database, const SchanAccel::Fapmask& mask) const;
   /// Whether the FAP's databases may be used: its slice's profile is programmed and holds the FAP's status as valid.
   bool tcamDbStatusValidForFap(Hardware::Duve::FapId fap) const;
   /// Of the profile of the TCAM's slice; without features if the TCAM or its profile is unknown.

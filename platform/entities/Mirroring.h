@@ -74,9 +74,15 @@ struct SessionStatus : Qel::Entity {
   QEL_ATTR(bool, multiDestActive);
 };
 
+/// What the GRE packets of sessions that mirror into a tunnel carry.
+enum class GrePayloadType : U8 { unknown = 0, l2 = 1, l3 = 2, l2Transparent = 3 };
+
 struct Status : Qel::Entity {
   QEL_ENTITY(Status);
   QEL_ENTITIES(Pelto::String, SessionStatus, sessionStatus);
+  QEL_ATTR(GrePayloadType, grePayloadType);
+  /// Some session stamps its copies with the time.
+  QEL_ATTR(bool, timestampingEnabled);
 };
 
 }  // namespace Mirroring

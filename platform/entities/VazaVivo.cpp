@@ -17,6 +17,7 @@ Pelto::String enumName(Database database) {
   switch (database) {
     case dbTapPort: return "dbTapPort";
     case dbIp4PostcardPolicy: return "dbIp4PostcardPolicy";
+    case dbMirrorOnCongestion: return "dbMirrorOnCongestion";
     case dbTapTunnelTermination: return "dbTapTunnelTermination";
     case dbIp6PostcardPolicy: return "dbIp6PostcardPolicy";
     default: return std::to_string(database);

@@ -15,6 +15,8 @@ enum Database : U8 {
   dbNone = 0,
   dbTapPort = 29,
   dbIp4PostcardPolicy = 99,
+  /// Present where congestion can select a mirror action.
+  dbMirrorOnCongestion = 114,
   dbTapTunnelTermination = 151,
   dbIp6PostcardPolicy = 157,
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <type_traits>
+
 #include "platform/framework/Reactor.h"
 
 namespace Qel {
@@ -98,6 +101,46 @@ class ReactorPerEntry : public Reactor {
   Hooks hooks_;
   std::map<K, Child> children_;
 };
+
+/// A reactor that knows the key of its entry.
+template <class K>
+struct KeyedReactor : Reactor {
+  explicit KeyedReactor(K entryKey) : key(std::move(entryKey)) {}
+  const K key;
+};
+
+/// Keeps, for each entry of `entries`, a reactor that calls `changed(key)` when the entry's `attribute` changes.
+/// Making a reactor calls nothing; an entry that replaces another under its key calls it once, and so, when
+/// `alsoWhenGone`, does an entry that goes. The caller keeps `entries` alive.
+template <class K, class E, class Stored, class Attribute>
+Pelto::Ptr<ReactorPerEntry<K, E, KeyedReactor<K>>> trackAttribute(
+    const Reactor& owner, const Map<K, Pelto::Ptr<Stored>>& entries, Attribute E::*attribute,
+    std::type_identity_t<std::function<void(const K&)>> changed, bool alsoWhenGone = false) {
+  using Reactors = ReactorPerEntry<K, E, KeyedReactor<K>>;
+  const auto watchEntry = [attribute, changed](KeyedReactor<K>& reactor, const typename Reactors::Entry& entry) {
+    reactor.watch((*entry).*attribute, [changed, key = reactor.key] { changed(key); });
+  };
+  auto reactors = std::make_shared<Reactors>(owner);
+  typename Reactors::Hooks hooks{
+      .create =
+          [watchEntry](const K& key, const typename Reactors::Entry& entry) {
+            auto reactor = std::make_shared<KeyedReactor<K>>(key);
+            watchEntry(*reactor, entry);
+            return reactor;
+          },
+      .repoint =
+          [watchEntry, changed](KeyedReactor<K>& reactor, const typename Reactors::Entry& entry) {
+            reactor.unwatchAll();
+            watchEntry(reactor, entry);
+            changed(reactor.key);
+          },
+  };
+  if (alsoWhenGone) {
+    hooks.retire = [changed](const K& key, KeyedReactor<K>&) { changed(key); };
+  }
+  reactors->track(entries, std::move(hooks));
+  return reactors;
+}
 
 template <class K, class E, class Handler, class... Attributes>
 void Reactor::watchEntries(const Map<K, Pelto::Ptr<E>>& entries, Handler handler, Attributes... attributes) {

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "DuveMivo/agent/AgentCommands.h"
 #include "platform/entities/DuveStatus.h"
 #include "tests/support/Fixtures.h"
@@ -45,6 +47,56 @@ TEST(AgentCommands, AReadBackIsAKeywordOneCharacterAndAKnownFap) {
       EXPECT_EQ(readBack->fapId, FapId(7));
     }
   }
+}
+
+}  // namespace
+}  // namespace Hardware::Duve::Mivo
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+std::size_t occurrences(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(AgentCommands, TheMirroringViewsAnswerFromTheChipWithAFreshRequestNumberEach) {
+  TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}]");
+  sw.start(
+      R"(mirroring/config: {session: {s: {id: 0, targetIntf: [Ethernet2], srcIntf: {Ethernet1: {direction: 1}}}}})");
+  sw.wait(Qel::Seconds(3));
+  const TraceCapture traces("DuveMivo/9");
+
+  EXPECT_EQ(sw.command("DuveMivo::", "mirroring Fap0"),
+            "| Ethernet1           | Ethernet2                       | Ingress   | 16777215           |\n");
+  const std::string egress = sw.command("DuveMivo::", "mirroring egress table Fap0");
+  for (const char* title : {"\nTx Port Mirroring Profile Table (ETPPB_VID_MIRROR_PROFILE_TABLE)\n",
+                            "\nTx Mirror Action Table (ETPPB_MIRROR_ACTION_TABLE)\n",
+                            "\nTx Mirror Profile Mapping Table (IPPE_RECYC_MRR_PROFILE_MAPPING)\n"}) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(occurrences(egress, title), 1U);
+  }
+  // Each table once on each of the two cores.
+  EXPECT_EQ(occurrences(egress, "\nFap0.0\n"), 3U);
+  EXPECT_EQ(occurrences(egress, "\nFap0.1\n"), 3U);
+  EXPECT_EQ(sw.command("DuveMivo::", "mirroring Fap9"), "Unknown command 'mirroring Fap9'\n");
+  EXPECT_EQ(sw.process()->openCommandCount(), 0U);
+  EXPECT_FALSE(sw.command("DuveMivo::", "mirroring Fap0").empty());
+
+  // Each read-back has its own number, and the refused command used one up too.
+  std::vector<unsigned> numbers;
+  for (const std::string& record : traces.records) {
+    unsigned number = 0;
+    if (std::sscanf(record.c_str(), "Issuing ReadConfig %u for", &number) == 1) {
+      numbers.push_back(number);
+    }
+  }
+  ASSERT_EQ(numbers.size(), 3U);
+  EXPECT_EQ(numbers[1], numbers[0] + 1);
+  EXPECT_EQ(numbers[2], numbers[0] + 3);
 }
 
 }  // namespace

@@ -92,6 +92,19 @@ TEST(StartUp, NamesItsBinaryTraceAfterTheAgentAndTheProcessOnlyWithoutADirectory
   }
 }
 
+// Another switching application owns mirroring: its machines are not made, and one trace says so.
+TEST(StartUp, MakesNoMirroringMachinesWithoutTheMirroringFlag) {
+  TestSwitch sw(jericho2);
+  const TraceCapture traces("DuveMivo/0");
+  sw.start("{hardware/duve/sharedFwdPlane/status: {mirroringEnabled: false}}");
+  EXPECT_EQ(traces.count("startOperations: the mirroring state machine is not instantiated while another switching "
+                         "application is running"),
+            1U);
+  sw.expect(
+      "{sim/agent: {component: {mirroringResourceMgrSm: true, mirroringMcastSm: true, mirroringSm: null, "
+      "mirrorDestPortSm: null}}}");
+}
+
 TEST(StartUp, WaitsForAValidPortMap) {
   TestSwitch sw(jericho2);
   sw.start("hardware/duve/system/status/duve: {portMapValid: false}");
@@ -127,7 +140,8 @@ TEST(PortMapFanOut, HearsOfTheFirstMapOfFapsAndOfTrafficManagerQueues) {
   EXPECT_EQ(traces.count("FAP 1 is present"), 1U);
   sw.patch("sim/switch: {fap: {Fap1: null}}");
   EXPECT_EQ(traces.count("FAP 1 is gone"), 1U);
-  EXPECT_EQ(traces.count(fanOut), 3U);
+  // The two port maps, and the queues of each of the four ports as they come and go.
+  EXPECT_EQ(traces.count(fanOut), 11U);
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+#include "DuveMivo/chip/ActionCmdConfig.h"
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/chip/DuveMivoTrapTable.h"
+#include "DuveMivo/chip/MirrorInitConfig.h"
+#include "DuveMivo/chip/SflowTypes.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
+#include "platform/duve/CmdRing.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/framework/Trace.h"
+
+// The action command of each profile, and what puts all of mirroring into the chips again.
+
+QEL_TRACE_FACILITY("MirroringResourceMgrSm");
+
+namespace Hardware::Duve::Mivo {
+
+using SchanAccel::Fapmask;
+
+const Pelto::Ptr<MirrorActionCmds>& MirroringResourceMgrSm::mirrorActionsIs(const Pelto::String& name) {
+  if (mirrorActions_ && mirrorActions_->name() == name) {
+    return mirrorActions_;
+  }
+  mirrorActionsDel();
+  mirrorActions_ = std::make_shared<MirrorActionCmds>(name);
+  mirrorActionsReactor_ = std::make_shared<Qel::Reactor>();
+  mirrorActionsReactor_->follow(*this);
+  mirrorActionsReactor_->watch(mirrorActions_->actionCmd,
+                               [this](SnifProfile profile) { programActionCmdMirrorInfo(profile); });
+  return mirrorActions_;
+}
+
+Pelto::Ptr<MirrorActionCmds> MirroringResourceMgrSm::mirrorActionsDel() {
+  mirrorActionsReactor_.reset();
+  return std::exchange(mirrorActions_, nullptr);
+}
+
+void MirroringResourceMgrSm::setMirrorDestination(U8 profile, Vorin::IntfId destIntf, const DestinationId& dest,
+                                                  U32 outlif) {
+  TRACE(8, "MirroringResourceMgrSm::setMirrorDestination profile: {} destination: {} {} outlif: {}", profile,
+        static_cast<U32>(dest.idType()), dest.destination(), outlif);
+  const SnifProfile snifProfile(profile);
+  ActionCmdMirrorInfo action;
+  action.prob = 1;
+  action.outlifValue = outlif;
+  action.setTcDp(true);
+  action.ftmhBaseInfo.tmActionType = FtmhBaseInfo::tmActionMirror;
+  action.ftmhBaseInfo.mcidOrOutlif = outlif;
+  action.ftmhBaseInfo.trafficClass = 0;
+  action.ftmhBaseInfo.trafficClassValid = true;
+  action.destinationId = dest;
+  action.mirrorProfile = snifProfile;
+  action.destIntf = destIntf;
+  action.counterPtr0Enable = true;
+  action.outboundProb = 0xFFFFFFFF;
+  mirrorActions_->actionCmdIs(snifProfile, action);
+}
+
+ActionCmdMirrorInfo MirroringResourceMgrSm::getActionCmdMirrorOrDrop(SnifProfile profile) const {
+  if (const auto stored = mirrorActions_->actionCmd.get(profile)) {
+    return *stored;
+  }
+  ActionCmdMirrorInfo drop;
+  drop.destinationId = DestinationId(DestinationId::idTypeDrop, DestinationId::destDrop);
+  drop.mirrorProfile = profile;
+  return drop;
+}
+
+void MirroringResourceMgrSm::setMirrorTruncation(U8 profile, bool truncate) {
+  TRACE(8, "MirroringResourceMgrSm::setMirrorTruncation profile: {} truncate: {}", profile, truncate);
+  const SnifProfile snifProfile(profile);
+  ActionCmdMirrorInfo action = getActionCmdMirrorOrDrop(snifProfile);
+  action.truncate = truncate;
+  mirrorActions_->actionCmdIs(snifProfile, action);
+}
+
+void MirroringResourceMgrSm::doSetRxSampleRate(const Pelto::String& name, U32 rxSampleRate, int profile) {
+  TRACE(8, "MirroringResourceMgrSm::doSetRxSampleRate session: {} profile: {} rate: {}", name, profile, rxSampleRate);
+  const SnifProfile snifProfile(profile);
+  const auto stored = mirrorActions_->actionCmd.get(snifProfile);
+  if (!stored) {
+    TRACE(8, "MirroringResourceMgrSm::doSetRxSampleRate Info for globalId:{} not created yet ", profile);
+    return;
+  }
+  if (stored->prob != rxSampleRate) {
+    ActionCmdMirrorInfo action = *stored;
+    action.prob = rxSampleRate;
+    mirrorActions_->actionCmdIs(snifProfile, action);
+  }
+}
+
+void MirroringResourceMgrSm::programActionCmdMirrorInfo(SnifProfile profile) {
+  TRACE(8, "MirroringResourceMgrSm::programActionCmdMirrorInfo: mirrorProfile:{}", profile);
+  const ActionCmdMirrorInfo action = getActionCmdMirrorOrDrop(profile);
+  writeActionCmd(action);
+  if (const auto gre = txGreSession_.find(profile); gre != txGreSession_.end()) {
+    programTxGreSession(action, SnifProfile(profile.value() + txGreProfileOffset), gre->second);
+  }
+}
+
+void MirroringResourceMgrSm::writeActionCmd(const ActionCmdMirrorInfo& action) {
+  for (const auto& [name, fap] : in_.duveStatus->fapId) {
+    if (!fapHasCoprocessor(fap)) {
+      continue;
+    }
+    ActionCmdMirrorConfig{.duveStatus = in_.duveStatus,
+                          .actionCmdMirrorInfo = action,
+                          .snifActionTable = mirrorSnifActionTable_,
+                          .snifSysHeaderInfoTable = mirrorSnifSysHeaderInfoTable_,
+                          .txGreSessions = recycleAppendFtmhProfiles(fap)}
+        .writeHw(in_.cmdRingHelper->writeCmdRingConfig(), Fapmask::of(fap.value()));
+  }
+}
+
+// Every session profile is reset, 15 included: a session that went while the agent was down must not keep its copies.
+void MirroringResourceMgrSm::doProgramActionCmds() {
+  TRACE(8, "MirroringResourceMgrSm::doProgramActionCmds");
+  std::set<U32> inUse;
+  for (const auto& [name, session] : in_.mirroringHwConfig->session) {
+    inUse.insert(session->id() + 1);
+  }
+  for (U8 profile = 1; profile <= lastSessionProfile; ++profile) {
+    if (!inUse.contains(profile)) {
+      mirrorActions_->actionCmdDel(SnifProfile(profile));
+      programActionCmdMirrorInfo(SnifProfile(profile));
+    }
+  }
+  for (const SnifProfile profile : mirrorActions_->actionCmd.keys()) {
+    const ActionCmdMirrorInfo updated = updateActionCmdDestinationId(profile);
+    mirrorActions_->actionCmdDel(profile);
+    mirrorActions_->actionCmdIs(profile, updated);
+  }
+}
+
+// Only the channels of the FAPs that are initialised are dropped: the others' TX sources keep theirs.
+void MirroringResourceMgrSm::mirrorHwInit(const Fapmask& fapmask) {
+  TRACE(8, "MirroringResourceMgrSm::mirrorHwInit");
+  setPortConfigForTxMirrorPorts(true);
+  const auto& ireCtxtMapInfo = in_.txMirroringResourceMgr->ireCtxtMapInfo();
+  for (const Vorin::IntfId intf : ireCtxtMapInfo->mirrChannelMap.keys()) {
+    const FapId fap = in_.duveStatus->portMap(in_.duveStatus->systemPhyPortId(intf)).fapId;
+    if (!fap.valid() || fapmask.has(fap.value())) {
+      ireCtxtMapInfo->mirrChannelMapDel(intf);
+    }
+  }
+  for (const auto& [fap, revision] : in_.duveStatus->fapRevision) {
+    if (!fapmask.has(fap.value()) || !fapHasCoprocessor(fap)) {
+      continue;
+    }
+    MirrorInitConfig{.duveStatus = in_.duveStatus,
+                     .tmMapping = in_.tmMapping,
+                     .ireCtxtMapInfo = ireCtxtMapInfo,
+                     .txGreSessions = recycleAppendFtmhProfiles(fap)}
+        .writeHw(in_.cmdRingHelper->writeCmdRingConfig(), Fapmask::of(fap.value()));
+  }
+  // The initialisation points each egress PMF profile at itself; the sessions that hold one need their map back.
+  if (!in_.epmfMirrorInfo->epmfMirrorSessionInfo.empty()) {
+    for (const auto& [name, fap] : in_.duveStatus->fapId) {
+      if (fapmask.has(fap.value())) {
+        writeEpmfPortMirrorConfigOnFap(fap);
+      }
+    }
+  }
+}
+
+void MirroringResourceMgrSm::downloadTrapIdTable(const Fapmask& fapmask) {
+  TRACE(8, "MirroringResourceMgrSm::downloadTrapIdTable fapmask: {}", fapmask);
+  const auto batch = SchanAccel::schanCmdsFactory();
+  trapTable_->writeCmds(batch, {DuveMivoTrapTable::mirrorMulticastTrapId, 0}, fapmask);
+  trapTable_->writeCmds(batch, {DuveMivoTrapTable::rcyMirrorTrapId, 0}, fapmask);
+  cmdBatchEnqHelper(in_.cmdRingHelper->writeCmdRingConfig(), batch);
+}
+
+// A FAP that is programmed for the first time has the ports that no source claims reset too.
+void MirroringResourceMgrSm::rewriteHwTables() {
+  TRACE(8, "MirroringResourceMgrSm::rewriteHwTables");
+  mirrorHwInit(Fapmask::allFaps());
+  doProgramActionCmds();
+  for (const auto& [intf, info] : std::map(rxWriteReq_)) {
+    handleRxPortMirrorInfoWriteReq(intf);
+  }
+  for (const auto& [intf, info] : std::map(txWriteReq_)) {
+    handleTxPortMirrorInfoWriteReq(intf);
+  }
+  downloadTrapIdTable(Fapmask::allFaps());
+  resetUncoveredPortsOfNewFaps();
+  programEpmfHardwareResourceAll();
+}
+
+void MirroringResourceMgrSm::handleCoprocessor() {
+  TRACE(8, "MirroringResourceMgrSm::handleCoprocessor");
+  rewriteHwTables();
+}
+
+void MirroringResourceMgrSm::handlePortMapVersion() {
+  TRACE(8, "MirroringResourceMgrSm::handlePortMapVersion");
+  rewriteHwTables();
+}
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,536 @@
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/chip/ExemEmTableWriter.h"
+#include "DuveMivo/chip/PortMirrorConfig.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/common/Messages.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "platform/duve/StatusQueries.h"
+#include "platform/entities/DuveMirroring.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/framework/Assert.h"
+#include "platform/framework/Toggles.h"
+#include "platform/framework/Trace.h"
+
+// Mirroring through the egress PMF: egress-ACL sources and congestion sessions. Each such session holds a TX mirror
+// profile and one of at most three egress PMF profiles; every FAP core maps the egress PMF profile to the TX profile,
+// and the profile is published for the ACL programming, which puts it into the ACL's action. A session that finds no
+// free profile waits, and every release lets the waiting sessions try again.
+//
+// The egress-ACL sources come from the ACL programming's configuration, and, with filtered TX mirroring to GRE on, from
+// the generic machine's egress ACL hooks; then the manager's own set of them decides which are programmed.
+
+QEL_TRACE_FACILITY("MirroringResourceMgrSm");
+
+namespace Hardware::Duve::Mivo {
+
+using Vorin::IntfId;
+
+namespace {
+
+/// The limit that the messages name, whatever the chips' pool holds.
+constexpr int egressAclSessionLimit = 3;
+
+const Qel::LogHandle txSessionLimit = MIRRORING_TX_DIR_SESSION_LIMIT_EXCEEDED;
+const Qel::LogHandle egressAclLimit = MIRRORING_EGRESS_ACL_SESSION_LIMIT_EXCEEDED;
+const Qel::LogHandle egressAclNormal = MIRRORING_EGRESS_ACL_SESSION_NORMAL;
+const Qel::LogHandle congestionLimit = MIRRORING_EGRESS_HARDWARE_RESOURCE_LIMIT_EXCEEDED;
+const Qel::LogHandle congestionNormal = MIRRORING_EGRESS_HARDWARE_RESOURCE_NORMAL;
+
+bool isEgressDirection(Mirroring::Direction dir) {
+  return dir == Mirroring::Direction::both || dir == Mirroring::Direction::tx;
+}
+
+}  // namespace
+
+bool MirroringResourceMgrSm::filteredTxMirroringToGre() {
+  return VeskToggles::getToggleState("DuveToggles.json", "J2FilteredTxMirroringToGRE");
+}
+
+std::optional<MirroringResourceMgrSm::PortPlace> MirroringResourceMgrSm::portPlace(IntfId intf) const {
+  const SystemPhyPortId port = in_.duveStatus->systemPhyPortId(intf);
+  const PortMap portMap = in_.duveStatus->portMap(port);
+  const CoreMap coreMap = in_.duveStatus->coreMap(port);
+  if (!portMap.valid() || !coreMap.valid()) {
+    return std::nullopt;
+  }
+  return PortPlace{.fapId = portMap.fapId, .core = coreMap.core};
+}
+
+std::optional<SnifProfile> MirroringResourceMgrSm::configuredProfile(const Pelto::String& session,
+                                                                     const char* operation) const {
+  const auto config = in_.mirroringHwConfig->session(session);
+  if (!config || config->id() == Mirroring::Session::noId) {
+    TRACE(8, "MirroringResourceMgrSm::{} Session Id not created for {}", operation, session);
+    return std::nullopt;
+  }
+  return sessionProfile(config->id(), operation);
+}
+
+// ACL sources.
+
+bool MirroringResourceMgrSm::hasHwSrcAcl(IntfId intf) const {
+  const IntfId parent = in_.smcd->portToLag.get(intf).value_or(IntfId());
+  const auto hasAcl = [](const Mirroring::Session& session, IntfId source) {
+    const auto src = source ? session.srcIntf(source.stringValue()) : nullptr;
+    return src && !src->aclName().empty();
+  };
+  for (const auto& [name, session] : in_.mirroringHwConfig->session) {
+    if (hasAcl(*session, intf) || hasAcl(*session, parent)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<Nox::AclKey> MirroringResourceMgrSm::getAclKey(const Pelto::String& session, IntfId intf) const {
+  const auto config = in_.mirroringHwConfig->session(session);
+  if (!config) {
+    return std::nullopt;
+  }
+  auto src = config->srcIntf(intf.stringValue());
+  if (const auto parent = in_.smcd->portToLag.get(intf); !src && parent) {
+    src = config->srcIntf(parent->stringValue());
+  }
+  if (!src) {
+    return std::nullopt;
+  }
+  return Nox::AclKey{.name = src->aclName(), .aclType = src->aclType(), .direction = 1};
+}
+
+bool MirroringResourceMgrSm::sessionListsSource(const Pelto::String& session, IntfId intf) const {
+  const auto config = in_.mirroringHwConfig->session(session);
+  if (!config) {
+    return false;
+  }
+  const auto parent = in_.smcd->portToLag.get(intf);
+  return config->srcIntfHas(intf.stringValue()) || (parent && config->srcIntfHas(parent->stringValue()));
+}
+
+bool MirroringResourceMgrSm::doAddHwSrcAcl(const Pelto::String& session, int globalId, IntfId srcIntf,
+                                           Mirroring::Direction dir) {
+  TRACE(8, "MirroringResourceMgrSm::doAddHwSrcAcl session: {} globalId: {} srcIntf: {} direction: {}", session,
+        globalId, srcIntf, static_cast<U32>(dir));
+  // The ACL decides what is mirrored: the port no longer is as a whole.
+  if (hasHwSrcAcl(srcIntf)) {
+    doRemoveSourceFromHardware(session, globalId, srcIntf, dir);
+  }
+  if (!isEgressDirection(dir) || !in_.mirroringHwConfig->sessionHas(session) || !filteredTxMirroringToGre() ||
+      !hasHwSrcAcl(srcIntf)) {
+    return true;
+  }
+  const auto aclKey = getAclKey(session, srcIntf);
+  if (!aclKey) {
+    TRACE(8, "MirroringResourceMgrSm::doAddHwSrcAcl {} does not list {}", session, srcIntf);
+    return true;
+  }
+  const MirrorSessionAndSrcInfo info{.session = session, .intf = srcIntf, .aclKey = *aclKey};
+  if (!localFilteredTxMirrorInfoHas(info)) {
+    TRACE(0, "Adding filtered Tx mirror Info {} acl {}", session, aclKey->name);
+    localFilteredTxMirrorInfoIs(info);
+  }
+  // Recorded only, the source would wait for the next full pass.
+  handleFilteredTxMirrorInfo(info);
+  if (const auto profile = in_.mirrorEgressAclStatus->epmfMirrorProfileInfo.get(session)) {
+    TRACE(0, "Egress PMF mirror profile ID {} allocated for session {}", profile->value(), session);
+    return true;
+  }
+  return false;
+}
+
+void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int globalId, IntfId srcIntf,
+                                              Mirroring::Direction dir) {
+  TRACE(8, "MirroringResourceMgrSm::doRemoveHwSrcAcl session: {} globalId: {} srcIntf: {} direction: {}", session,
+        globalId, srcIntf, static_cast<U32>(dir));
+  // The port is mirrored as a whole again only for a session that still has it as a source: a TX profile taken for
+  // a session that goes would never be given back.
+  if (!hasHwSrcAcl(srcIntf) && sessionListsSource(session, srcIntf) &&
+      !doAddSourceToHardware(session, globalId, srcIntf, dir)) {
+    TRACE(8, "MirroringResourceMgrSm::doRemoveHwSrcAcl failed to restore {}", srcIntf);
+  }
+  if (!filteredTxMirroringToGre()) {
+    return;
+  }
+  const auto config = in_.mirroringHwConfig->session(session);
+  if (!config || config->srcIntf.empty()) {
+    doRemoveLocalFilteredTxMirrorInfo(session);
+  } else {
+    TRACE(8, "There are still active sources for {} keeping Egress PMF mirror profile ID", session);
+  }
+}
+
+// Egress-PMF resources.
+
+void MirroringResourceMgrSm::addEpmfResourcesToSession(const Pelto::String& session) {
+  TRACE(8, "MirroringResourceMgrSm::addEpmfResourcesToSession {}", session);
+  if (!in_.txMirrorInfo->txMirrorSessionInfoHas(session)) {
+    const auto config = in_.mirroringHwConfig->session(session);
+    const U32 txProfile = *in_.txMirrorInfo->freeTxProfileId.begin();
+    const auto info = in_.txMirrorInfo->txMirrorSessionInfoIs(session);
+    info->globalIdIs(static_cast<U8>(config->id() + 1));
+    info->txProfileIdIs(txProfile);
+    in_.txMirrorInfo->freeTxProfileIdDel(txProfile);
+  }
+  if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
+    // The profile that the session had before a restart, if it is still free; the ACLs' actions carry it.
+    U8 profile = *in_.epmfMirrorInfo->freeEpmfProfileId.begin();
+    if (const auto published = in_.mirrorEgressAclStatus->epmfMirrorProfileInfo.get(session)) {
+      if (in_.epmfMirrorInfo->freeEpmfProfileIdHas(published->value())) {
+        profile = published->value();
+      } else {
+        TRACE(0, "MirroringResourceMgrSm::addEpmfResourcesToSession {}: published profile {} is taken, using {}",
+              session, published->value(), profile);
+      }
+    }
+    in_.epmfMirrorInfo->epmfMirrorSessionInfoIs(session)->epmfProfileIdIs(profile);
+    in_.epmfMirrorInfo->freeEpmfProfileIdDel(profile);
+  }
+}
+
+bool MirroringResourceMgrSm::removeEpmfResourcesFromSession(const Pelto::String& session) {
+  TRACE(8, "MirroringResourceMgrSm::removeEpmfResourcesFromSession {}", session);
+  QEL_ASSERT_AS(in_.txMirrorInfo->txMirrorSessionInfoHas(session), "txMirrorInfo()->txMirrorSessionInfoHas( session )");
+  bool released = false;
+  if (const auto epmf = in_.epmfMirrorInfo->epmfMirrorSessionInfo(session); epmf && epmf->epmfSrcIntf.empty()) {
+    in_.epmfMirrorInfo->freeEpmfProfileIdIs(epmf->epmfProfileId());
+    in_.epmfMirrorInfo->epmfMirrorSessionInfoDel(session);
+    released = true;
+  }
+  if (const auto tx = in_.txMirrorInfo->txMirrorSessionInfo(session); tx->txSrcIntf.empty()) {
+    in_.txMirrorInfo->freeTxProfileIdIs(tx->txProfileId());
+    in_.txMirrorInfo->txMirrorSessionInfoDel(session);
+    released = true;
+  }
+  return released;
+}
+
+void MirroringResourceMgrSm::writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core) const {
+  if (!fapHasCoprocessor(fap)) {
+    return;
+  }
+  EpmfPortMirrorConfig{.duveStatus = in_.duveStatus,
+                       .txMirrorInfo = in_.txMirrorInfo,
+                       .txMirrorProfileMap = txMirrorProfileMapPerFap(fap),
+                       .epmfMirrorInfo = in_.epmfMirrorInfo,
+                       .fapId = fap,
+                       .localCoreId = core}
+      .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+}
+
+void MirroringResourceMgrSm::writeEpmfPortMirrorConfigOnFap(FapId fap) const {
+  const U8 cores = in_.duveStatus->numCores.get(fap).value_or(0);
+  for (U8 core = 0; core < cores; ++core) {
+    writeEpmfPortMirrorConfig(fap, LocalCoreId(core));
+  }
+}
+
+void MirroringResourceMgrSm::programEpmfPortMirrorConfigOnAllFaps() const {
+  TRACE(8, "MirroringResourceMgrSm::programEpmfPortMirrorConfigOnAllFaps");
+  for (const auto& [name, fap] : in_.duveStatus->fapId) {
+    writeEpmfPortMirrorConfigOnFap(fap);
+  }
+}
+
+void MirroringResourceMgrSm::publishEpmfProfile(const Pelto::String& session) {
+  const auto epmf = in_.epmfMirrorInfo->epmfMirrorSessionInfo(session);
+  in_.mirrorEgressAclStatus->epmfMirrorProfileInfoIs(session, EpmfMirrorProfile(epmf->epmfProfileId()));
+}
+
+void MirroringResourceMgrSm::withdrawEpmfProfileIfReleased(const Pelto::String& session) {
+  if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
+    in_.mirrorEgressAclStatus->epmfMirrorProfileInfoDel(session);
+  }
+}
+
+// Reported at every refusal.
+bool MirroringResourceMgrSm::txProfileAvailable(const Pelto::String& session) const {
+  if (!in_.txMirrorInfo->txMirrorSessionInfoHas(session) && in_.txMirrorInfo->freeTxProfileId.empty()) {
+    Qel::log(txSessionLimit, session, lastSessionTxProfileId);
+    return false;
+  }
+  return true;
+}
+
+bool MirroringResourceMgrSm::epmfProfileAvailable(const Pelto::String& session) const {
+  return in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session) || !in_.epmfMirrorInfo->freeEpmfProfileId.empty();
+}
+
+void MirroringResourceMgrSm::doAddEpmfSourceToHardware(const MirrorSessionAndSrcInfo& info) {
+  TRACE(8, "MirroringResourceMgrSm::doAddEpmfSourceToHardware {}", info);
+  if (!in_.mirroringHwConfig->sessionHas(info.session)) {
+    TRACE(8, "MirroringResourceMgrSm::doAddEpmfSourceToHardware {} does not have a valid destination yet!",
+          info.session);
+    return;
+  }
+  // A session without an id, or with one that no session may have, would take profiles for nothing.
+  if (!configuredProfile(info.session, "doAddEpmfSourceToHardware")) {
+    return;
+  }
+  const auto place = portPlace(info.intf);
+  if (!place) {
+    TRACE(8, "MirroringResourceMgrSm::doAddEpmfSourceToHardware {} not a valid port!", info.intf);
+    return;
+  }
+  if (!txProfileAvailable(info.session)) {
+    return;
+  }
+  if (!epmfProfileAvailable(info.session)) {
+    maybeLogStatusForSessionAndAcl(info.session, info.aclKey, false);
+    return;
+  }
+  addEpmfResourcesToSession(info.session);
+  const InterfaceAndAclKey source{.intf = info.intf, .aclKey = info.aclKey};
+  in_.txMirrorInfo->txMirrorSessionInfo(info.session)->txSrcIntfIs(source);
+  in_.epmfMirrorInfo->epmfMirrorSessionInfo(info.session)->epmfSrcIntfIs(source);
+  writeEpmfPortMirrorConfig(place->fapId, place->core);
+  publishEpmfProfile(info.session);
+  staleEpmfMirrorProfileDel(info.session);
+  maybeLogStatusForSessionAndAcl(info.session, info.aclKey, true);
+}
+
+bool MirroringResourceMgrSm::otherEgressAclSourceHas(const MirrorSessionAndSrcInfo& info) const {
+  const auto sameAcl = [&info](const MirrorSessionAndSrcInfo& other) {
+    return other != info && other.session == info.session && other.aclKey == info.aclKey;
+  };
+  if (filteredTxMirroringToGre()) {
+    return std::ranges::any_of(localFilteredTxMirrorInfo_, sameAcl);
+  }
+  return std::ranges::any_of(in_.mirrorAclConfig->filteredTxMirrorInfo, sameAcl);
+}
+
+void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionAndSrcInfo& info) {
+  TRACE(8, "MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware {}", info);
+  if (!otherEgressAclSourceHas(info)) {
+    epmfMirrorProfileUnavailableLogDel(SessionAndAclKey{.session = info.session, .aclKey = info.aclKey});
+  }
+  const auto epmf = in_.epmfMirrorInfo->epmfMirrorSessionInfo(info.session);
+  if (!epmf) {
+    return;
+  }
+  const InterfaceAndAclKey source{.intf = info.intf, .aclKey = info.aclKey};
+  epmf->epmfSrcIntfDel(source);
+  in_.txMirrorInfo->txMirrorSessionInfo(info.session)->txSrcIntfDel(source);
+  // The congestion entry carries the profile that goes now; the next holder of the profile must not get its copies.
+  const auto config = in_.mirroringHwConfig->session(info.session);
+  if (epmf->epmfSrcIntf.empty() && config && config->congestionMonitor()) {
+    in_.exemEmTableWriter->programExemCongestionEntry(info.session, false);
+  }
+  const bool released = removeEpmfResourcesFromSession(info.session);
+  if (const auto place = portPlace(info.intf)) {
+    writeEpmfPortMirrorConfig(place->fapId, place->core);
+  }
+  withdrawEpmfProfileIfReleased(info.session);
+  if (released) {
+    programEpmfHardwareResourceAll();
+  }
+}
+
+void MirroringResourceMgrSm::programEpmfHardwareResourceAll() {
+  TRACE(4, "MirroringResourceMgrSm::programEpmfHardwareResourceAll");
+  handleFilteredTxMirrorInfo();
+  for (const Pelto::String& name : in_.mirroringHwConfig->session.keys()) {
+    const auto session = in_.mirroringHwConfig->session(name);
+    if (session && session->congestionMonitor()) {
+      doHandleCongestionMonitor(name);
+    }
+  }
+}
+
+// Congestion mirroring.
+
+void MirroringResourceMgrSm::doHandleCongestionMonitor(const Pelto::String& session) {
+  // A session that is gone monitors nothing.
+  const auto config = in_.mirroringHwConfig->session(session);
+  const bool congestionMonitor = config && config->congestionMonitor();
+  TRACE(4, "MirroringResourceMgrSm::doHandleCongestionMonitor Session: {}, CongestionMonitor: {}", session,
+        congestionMonitor);
+  if (congestionMonitor) {
+    doAddEpmfResourcesForCongestionSession(session);
+  } else {
+    doRemoveEpmfResourcesForCongestionSession(session);
+  }
+}
+
+void MirroringResourceMgrSm::doAddEpmfResourcesForCongestionSession(const Pelto::String& session) {
+  TRACE(8, "MirroringResourceMgrSm::doAddEpmfResourcesForCongestionSession session: {}", session);
+  if (!configuredProfile(session, "doAddEpmfResourcesForCongestionSession")) {
+    return;
+  }
+  if (!txProfileAvailable(session)) {
+    return;
+  }
+  if (!epmfProfileAvailable(session)) {
+    maybeLogStatusForCongestionSession(session, false);
+    return;
+  }
+  addEpmfResourcesToSession(session);
+  programEpmfPortMirrorConfigOnAllFaps();
+  in_.exemEmTableWriter->programExemCongestionEntry(session, true);
+  publishEpmfProfile(session);
+  staleEpmfMirrorProfileDel(session);
+  maybeLogStatusForCongestionSession(session, true);
+}
+
+void MirroringResourceMgrSm::doRemoveEpmfResourcesForCongestionSession(const Pelto::String& session) {
+  TRACE(8, "MirroringResourceMgrSm::doRemoveEpmfResourcesForCongestionSession session: {}", session);
+  if (in_.mirrorAclConfig && in_.mirrorAclConfig->egressMirroringSessionHas(session)) {
+    // Egress ACLs still mirror to the session and keep its profiles; congestion no longer does.
+    in_.exemEmTableWriter->programExemCongestionEntry(session, false);
+    return;
+  }
+  if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
+    return;
+  }
+  in_.exemEmTableWriter->programExemCongestionEntry(session, false);
+  const bool released = removeEpmfResourcesFromSession(session);
+  withdrawEpmfProfileIfReleased(session);
+  programEpmfPortMirrorConfigOnAllFaps();
+  if (released) {
+    programEpmfHardwareResourceAll();
+  }
+}
+
+// The profiles published before a restart.
+
+void MirroringResourceMgrSm::markStaleEpmfMirrorProfile() {
+  TRACE(8, "MirroringResourceMgrSm::markStaleEpmfMirrorProfile");
+  for (const Pelto::String& session : in_.mirrorEgressAclStatus->epmfMirrorProfileInfo.keys()) {
+    staleEpmfMirrorProfileIs(session);
+  }
+}
+
+void MirroringResourceMgrSm::sweepStaleEpmfMirrorProfile() {
+  TRACE(8, "MirroringResourceMgrSm::sweepStaleEpmfMirrorProfile");
+  for (const Pelto::String& session : std::set(staleEpmfMirrorProfile_)) {
+    in_.mirrorEgressAclStatus->epmfMirrorProfileInfoDel(session);
+    staleEpmfMirrorProfileDel(session);
+  }
+}
+
+// Each refusal is reported once, until the pair is programmed or its last source goes.
+
+void MirroringResourceMgrSm::maybeLogStatusForSessionAndAcl(const Pelto::String& session, const Nox::AclKey& aclKey,
+                                                            bool ok) {
+  const SessionAndAclKey key{.session = session, .aclKey = aclKey};
+  if (!ok && !epmfMirrorProfileUnavailableLogHas(key)) {
+    Qel::log(egressAclLimit, session, aclKey.name, egressAclSessionLimit);
+    epmfMirrorProfileUnavailableLogIs(key);
+  } else if (ok && epmfMirrorProfileUnavailableLogDel(key)) {
+    Qel::log(egressAclNormal, session, aclKey.name);
+  }
+}
+
+void MirroringResourceMgrSm::maybeLogStatusForCongestionSession(const Pelto::String& session, bool ok) {
+  const SessionAndAclKey key{.session = session};
+  if (!ok && !epmfMirrorProfileUnavailableLogHas(key)) {
+    Qel::log(congestionLimit, session, egressAclSessionLimit);
+    epmfMirrorProfileUnavailableLogIs(key);
+  } else if (ok && epmfMirrorProfileUnavailableLogDel(key)) {
+    Qel::log(congestionNormal, session);
+  }
+}
+
+// Filtered TX mirroring.
+
+void MirroringResourceMgrSm::handleFilteredTxMirrorInfo(const MirrorSessionAndSrcInfo& info) {
+  TRACE(8, "MirroringResourceMgrSm::handleFilteredTxMirrorInfo info: {}", info);
+  const auto place = portPlace(info.intf);
+  if (!place) {
+    TRACE(8, "MirroringResourceMgrSm::handleFilteredTxMirrorInfo {} not a valid port!", info.intf);
+    doRemoveEpmfSourceFromHardware(info);
+    return;
+  }
+  const auto revision = in_.duveStatus->fapRevision.get(place->fapId);
+  if (!revision || !in_.fapRevMajorList->has(*revision)) {
+    return;
+  }
+  const bool present = filteredTxMirroringToGre() ? localFilteredTxMirrorInfoHas(info)
+                                                  : in_.mirrorAclConfig->filteredTxMirrorInfoHas(info);
+  if (present) {
+    doAddEpmfSourceToHardware(info);
+  } else {
+    doRemoveEpmfSourceFromHardware(info);
+  }
+}
+
+void MirroringResourceMgrSm::handleFilteredTxMirrorInfo() {
+  TRACE(8, "MirroringResourceMgrSm::handleFilteredTxMirrorInfo");
+  const auto configured = in_.mirrorAclConfig->filteredTxMirrorInfo.keys();
+  if (!filteredTxMirroringToGre()) {
+    for (const MirrorSessionAndSrcInfo& info : configured) {
+      handleFilteredTxMirrorInfo(info);
+    }
+    return;
+  }
+  for (const MirrorSessionAndSrcInfo& info : configured) {
+    if (localFilteredTxMirrorInfoHas(info)) {
+      handleFilteredTxMirrorInfo(info);
+    } else {
+      localFilteredTxMirrorInfoIs(info);
+    }
+  }
+  // The sources of the egress ACL hooks, which a release lets try again.
+  for (const MirrorSessionAndSrcInfo& info : std::set(localFilteredTxMirrorInfo_)) {
+    if (!in_.mirrorAclConfig->filteredTxMirrorInfoHas(info) && localFilteredTxMirrorInfoHas(info)) {
+      handleFilteredTxMirrorInfo(info);
+    }
+  }
+}
+
+void MirroringResourceMgrSm::handleGlobalFilteredTxMirrorInfo(const MirrorSessionAndSrcInfo& info) {
+  TRACE(8, "MirroringResourceMgrSm::handleGlobalFilteredTxMirrorInfo {}", info);
+  if (!filteredTxMirroringToGre()) {
+    handleFilteredTxMirrorInfo(info);
+  } else if (in_.mirrorAclConfig->filteredTxMirrorInfoHas(info)) {
+    localFilteredTxMirrorInfoIs(info);
+  } else {
+    localFilteredTxMirrorInfoDel(info);
+  }
+}
+
+void MirroringResourceMgrSm::handleConfiguredFilteredTxMirrorInfo(const Pelto::String& session) {
+  if (filteredTxMirroringToGre()) {
+    return;
+  }
+  for (const MirrorSessionAndSrcInfo& info : in_.mirrorAclConfig->filteredTxMirrorInfo.keys()) {
+    if (info.session == session) {
+      handleFilteredTxMirrorInfo(info);
+    }
+  }
+}
+
+bool MirroringResourceMgrSm::localFilteredTxMirrorInfoDel(const MirrorSessionAndSrcInfo& info) {
+  if (localFilteredTxMirrorInfo_.erase(info) == 0) {
+    return false;
+  }
+  handleFilteredTxMirrorInfo(info);
+  return true;
+}
+
+void MirroringResourceMgrSm::localFilteredTxMirrorInfoDelAll() {
+  while (!localFilteredTxMirrorInfo_.empty()) {
+    localFilteredTxMirrorInfoDel(*localFilteredTxMirrorInfo_.begin());
+  }
+}
+
+void MirroringResourceMgrSm::doRemoveLocalFilteredTxMirrorInfo(const Pelto::String& session) {
+  TRACE(8, "MirroringResourceMgrSm::doRemoveLocalFilteredTxMirrorInfo session: {}", session);
+  bool removed = false;
+  for (const MirrorSessionAndSrcInfo& info : std::set(localFilteredTxMirrorInfo_)) {
+    // Only the sources that the egress ACL hooks added.
+    if (info.session == session && info.aclKey.direction != 0) {
+      TRACE(8, "Removing Egress PMF mirror profile ID for {}", info.intf);
+      removed = localFilteredTxMirrorInfoDel(info) || removed;
+    }
+  }
+  if (!removed) {
+    return;
+  }
+  for (const MirrorSessionAndSrcInfo& info : std::set(localFilteredTxMirrorInfo_)) {
+    if (localFilteredTxMirrorInfoHas(info)) {
+      TRACE(8, "Reevaluating session {}", info.session);
+      handleFilteredTxMirrorInfo(info);
+    }
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,462 @@
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/chip/PortMirrorConfig.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/common/Messages.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
+#include "platform/duve/FapPortData.h"
+#include "platform/duve/StatusQueries.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/framework/Assert.h"
+#include "platform/framework/Trace.h"
+
+// Port sources. An RX source puts the session's profile into the port's ingress mirror profiles; a TX source takes
+// one of six TX mirror profiles for its session, and the FAP's TX profile mapping leads that profile to the session's
+// sniff profile. Each port's wanted programming is a write request, which is written at once and again whenever the
+// chips need it.
+
+QEL_TRACE_FACILITY("MirroringResourceMgrSm");
+
+namespace Hardware::Duve::Mivo {
+
+using Vorin::IntfId;
+
+namespace {
+
+bool hasRx(Mirroring::Direction dir) { return static_cast<U8>(dir) <= 1; }
+bool hasTx(Mirroring::Direction dir) { return (static_cast<U8>(dir) & ~U8{2}) == 0; }
+
+/// The index whose profile stands for the port's.
+const VidIndex untagged{VidIndex::untaggedIndex};
+
+template <class Info>
+Info onEveryVid(IntfId intf, SnifProfile profile) {
+  Info info(intf);
+  for (U32 vid = VidIndex::min; vid <= VidIndex::max; ++vid) {
+    info.mirrorProfileIs(VidIndex(vid), profile);
+  }
+  return info;
+}
+
+/// Where a port sits, from the Duve status; false for a port that is not on a FAP.
+template <class Info>
+bool place(const Status& status, IntfId intf, Info& info) {
+  const SystemPhyPortId port = status.systemPhyPortId(intf);
+  const PortMap portMap = status.portMap(port);
+  const CoreMap coreMap = status.coreMap(port);
+  if (!portMap.valid() || !coreMap.valid()) {
+    return false;
+  }
+  info.fapId = portMap.fapId;
+  info.localPortId = portMap.fapPortId.value();
+  info.localCoreId = coreMap.core;
+  return true;
+}
+
+const Qel::LogHandle txSessionLimit = MIRRORING_TX_DIR_SESSION_LIMIT_EXCEEDED;
+
+/// Whether the request is new, or differs from the one stored.
+template <class Info>
+bool storeRequest(std::map<IntfId, Info>& requests, IntfId intf, const Info& info) {
+  const auto [position, inserted] = requests.try_emplace(intf, info);
+  if (inserted) {
+    return true;
+  }
+  if (position->second == info) {
+    return false;
+  }
+  position->second = info;
+  return true;
+}
+
+/// The stored request, or one of no interface.
+template <class Info>
+Info requestOf(const std::map<IntfId, Info>& requests, IntfId intf) {
+  const auto found = requests.find(intf);
+  return found == requests.end() ? Info() : found->second;
+}
+
+/// Removes the request and has the port written without it; answers what was removed, or one of no interface.
+template <class Info, class Handler>
+Info dropRequest(std::map<IntfId, Info>& requests, IntfId intf, Handler handle) {
+  auto removed = requests.extract(intf);
+  if (!removed) {
+    return Info();
+  }
+  handle(intf);
+  return removed.mapped();
+}
+
+}  // namespace
+
+bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session, int globalId, IntfId srcIntf,
+                                                   Mirroring::Direction dir) {
+  TRACE(8, "MirroringResourceMgrSm::doAddSourceToHardware session: {} globalId: {} srcIntf: {} direction: {}", session,
+        globalId, srcIntf, static_cast<U32>(dir));
+  const PortMap portMap = in_.fapPortData->intfToPortMap(srcIntf);
+  const CoreMap coreMap = in_.duveStatus->coreMap(in_.duveStatus->systemPhyPortId(srcIntf));
+  if (!portMap.valid()) {
+    TRACE(8, "MirroringResourceMgrSm::doAddSourceToHardware {} portMap is not ready ", srcIntf);
+    return false;
+  }
+  const auto revision = in_.duveStatus->fapRevision.get(portMap.fapId);
+  if (!revision || !in_.fapRevMajorList->has(*revision)) {
+    return true;
+  }
+  if (in_.mirroringHwConfig->portMirroringDisabled()) {
+    TRACE(8, "Port mirroring is disabled.");
+    return true;
+  }
+  if (hasRx(dir)) {
+    const RxPortMirrorInfo stored = rxPortMirrorInfoWriteReq(srcIntf);
+    if (stored.profileOf(untagged).value() == globalId && globalId != 0) {
+      TRACE(8, "MirroringResourceMgrSm::doAddSourceToHardware {} already added", srcIntf);
+    } else {
+      RxPortMirrorInfo info = onEveryVid<RxPortMirrorInfo>(srcIntf, SnifProfile(globalId));
+      info.fapId = portMap.fapId;
+      info.localPortId = portMap.fapPortId.value();
+      info.localCoreId = coreMap.core;
+      rxPortMirrorInfoWriteReqIs(srcIntf, info);
+      TRACE(4, "MirroringResourceMgrSm::doAddSourceToHardware RX request sent for {}", srcIntf);
+    }
+  }
+  if (!hasTx(dir)) {
+    return true;
+  }
+  const U32 existing = txPortMirrorInfoWriteReq(srcIntf).profileOf(untagged).value();
+  auto info = in_.txMirrorInfo->txMirrorSessionInfo(session);
+  if (info && info->txProfileId() == existing) {
+    TRACE(8, "MirroringResourceMgrSm::doAddSourceToHardware {} already has TX profile {}", srcIntf, existing);
+    return true;
+  }
+  if (!info) {
+    if (in_.txMirrorInfo->freeTxProfileId.empty()) {
+      Qel::log(txSessionLimit, session, lastSessionTxProfileId);
+      return true;
+    }
+    const U32 txProfile = *in_.txMirrorInfo->freeTxProfileId.begin();
+    info = in_.txMirrorInfo->txMirrorSessionInfoIs(session);
+    info->globalIdIs(static_cast<U8>(globalId));
+    info->txProfileIdIs(txProfile);
+    in_.txMirrorInfo->freeTxProfileIdDel(txProfile);
+  }
+  info->txSrcIntfIs(InterfaceAndAclKey{.intf = srcIntf});
+  TxPortMirrorInfo txInfo = onEveryVid<TxPortMirrorInfo>(srcIntf, SnifProfile(info->txProfileId()));
+  txInfo.fapId = portMap.fapId;
+  txInfo.localPortId = portMap.fapPortId.value();
+  txInfo.localCoreId = coreMap.core;
+  txPortMirrorInfoWriteReqIs(srcIntf, txInfo);
+  TRACE(4, "MirroringResourceMgrSm::doAddSourceToHardware TX profile {} for globalId {}", info->txProfileId(),
+        globalId);
+  return true;
+}
+
+// A port that left its FAP keeps its requests no longer: the session's sources go, and the handlers skip the port.
+void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& session, int globalId, IntfId srcIntf,
+                                                        Mirroring::Direction dir) {
+  TRACE(8, "MirroringResourceMgrSm::doRemoveSourceFromHardware session: {} globalId: {} srcIntf: {}", session, globalId,
+        srcIntf);
+  const PortMap portMap = in_.fapPortData->intfToPortMap(srcIntf);
+  if (portMap.valid()) {
+    const auto revision = in_.duveStatus->fapRevision.get(portMap.fapId);
+    if (!revision || !in_.fapRevMajorList->has(*revision)) {
+      return;
+    }
+  } else {
+    TRACE(8, "MirroringResourceMgrSm::doRemoveSourceFromHardware {} portMap is not ready ", srcIntf);
+  }
+  if (hasRx(dir) && rxWriteReq_.contains(srcIntf)) {
+    const U32 theirs = rxPortMirrorInfoWriteReq(srcIntf).profileOf(untagged).value();
+    if (theirs == static_cast<U32>(globalId)) {
+      rxPortMirrorInfoWriteReqDel(srcIntf);
+      TRACE(4, "MirroringResourceMgrSm::doRemoveSourceFromHardware RX request of {} removed", srcIntf);
+    } else {
+      TRACE(8, "MirroringResourceMgrSm::doRemoveSourceFromHardware profile mismatch ours: {} theirs: {}", globalId,
+            theirs);
+    }
+  }
+  if (!hasTx(dir)) {
+    return;
+  }
+  const auto info = in_.txMirrorInfo->txMirrorSessionInfo(session);
+  if (!info) {
+    return;
+  }
+  // Another session's profile on the port stays: only this session's source goes.
+  const U32 existing = txPortMirrorInfoWriteReq(srcIntf).profileOf(untagged).value();
+  const bool ours = txWriteReq_.contains(srcIntf) && existing == info->txProfileId();
+  info->txSrcIntfDel(InterfaceAndAclKey{.intf = srcIntf});
+  // An egress-PMF profile of the session leads to its TX profile, which then stays.
+  const bool epmf = in_.epmfMirrorInfo && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session);
+  if (info->txSrcIntf.empty() && !epmf) {
+    const U32 txProfile = info->txProfileId();
+    in_.txMirrorInfo->freeTxProfileIdIs(txProfile);
+    TRACE(0, "Freed TX profile {} with port source remove", txProfile);
+    in_.txMirrorInfo->txMirrorSessionInfoDel(session);
+  }
+  if (ours) {
+    txPortMirrorInfoWriteReqDel(srcIntf);
+    TRACE(4, "MirroringResourceMgrSm::doRemoveSourceFromHardware TX request of {} removed", srcIntf);
+  } else {
+    TRACE(0, "MirroringResourceMgrSm::doRemoveSourceFromHardware {} carries TX profile {}, not {} of globalId {}",
+          srcIntf, existing, info->txProfileId(), globalId);
+  }
+}
+
+RxPortMirrorInfo MirroringResourceMgrSm::rxPortMirrorInfoWriteReq(IntfId intf) const {
+  return requestOf(rxWriteReq_, intf);
+}
+
+void MirroringResourceMgrSm::rxPortMirrorInfoWriteReqIs(IntfId intf, const RxPortMirrorInfo& info) {
+  if (storeRequest(rxWriteReq_, intf, info)) {
+    handleRxPortMirrorInfoWriteReq(intf);
+  }
+}
+
+RxPortMirrorInfo MirroringResourceMgrSm::rxPortMirrorInfoWriteReqDel(IntfId intf) {
+  return dropRequest(rxWriteReq_, intf, [this](IntfId port) { handleRxPortMirrorInfoWriteReq(port); });
+}
+
+void MirroringResourceMgrSm::rxPortMirrorInfoWriteReqDelAll() {
+  while (!rxWriteReq_.empty()) {
+    rxPortMirrorInfoWriteReqDel(rxWriteReq_.begin()->first);
+  }
+}
+
+void MirroringResourceMgrSm::handleRxPortMirrorInfoWriteReq(IntfId intf) {
+  TRACE(8, "MirroringResourceMgrSm::handleRxPortMirrorInfoWriteReq {}", intf);
+  const auto stored = rxWriteReq_.find(intf);
+  RxPortMirrorInfo info = stored != rxWriteReq_.end() ? stored->second : onEveryVid<RxPortMirrorInfo>(intf, {});
+  if (!place(*in_.duveStatus, intf, info)) {
+    TRACE(8, "MirroringResourceMgrSm::handleRxPortMirrorInfoWriteReq {} not a valid port!", intf);
+    return;
+  }
+  TRACE(8, "MirroringResourceMgrSm::handleRxPortMirrorInfoWriteReq program rxPortMirrorInfo: {}", intf);
+  programRxPortMirrorInfo(info);
+}
+
+void MirroringResourceMgrSm::programRxPortMirrorInfo(const RxPortMirrorInfo& info) {
+  TRACE(8, "MirroringResourceMgrSm::programRxPortMirrorInfo {}", info.intfId);
+  RxPortMirrorConfig{.duveStatus = in_.duveStatus, .rxPortMirrorInfo = info}.writeHw(
+      in_.cmdRingHelper->writeCmdRingConfig());
+}
+
+void MirroringResourceMgrSm::resetUncoveredPorts() {
+  firstPassDone_ = true;
+  resetUncoveredPortsOfNewFaps();
+}
+
+// Without sessions every profile is a drop: the ports wait for the first session, which an idle agent may never see.
+// A FAP is reset once, when it is first programmed with a session configured.
+void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
+  if (!firstPassDone_ || in_.mirroringHwConfig->session.empty()) {
+    return;
+  }
+  std::set<FapId> faps;
+  for (const auto& [fap, revision] : in_.duveStatus->fapRevision) {
+    if (!uncoveredPortsReset_.contains(fap) && in_.fapRevMajorList->has(revision) && fapHasCoprocessor(fap)) {
+      faps.insert(fap);
+    }
+  }
+  if (faps.empty()) {
+    return;
+  }
+  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts of {} FAPs", faps.size());
+  uncoveredPortsReset_.insert(faps.begin(), faps.end());
+  for (const auto& [intf, port] : in_.duveStatus->systemPhyPortId) {
+    if (!faps.contains(in_.duveStatus->portMap(port).fapId)) {
+      continue;
+    }
+    if (!rxWriteReq_.contains(intf)) {
+      handleRxPortMirrorInfoWriteReq(intf);
+    }
+    if (!txWriteReq_.contains(intf)) {
+      handleTxPortMirrorInfoWriteReq(intf);
+    }
+  }
+}
+
+void MirroringResourceMgrSm::programIreCtxMap(IntfId intf) {
+  TRACE(8, "MirroringResourceMgrSm::programIreCtxMap {}", intf);
+  in_.txMirroringResourceMgr->programIreCtxMap(intf, IntfId());
+}
+
+TxPortMirrorInfo MirroringResourceMgrSm::txPortMirrorInfoWriteReq(IntfId intf) const {
+  return requestOf(txWriteReq_, intf);
+}
+
+void MirroringResourceMgrSm::txPortMirrorInfoWriteReqIs(IntfId intf, const TxPortMirrorInfo& info) {
+  if (storeRequest(txWriteReq_, intf, info)) {
+    handleTxPortMirrorInfoWriteReq(intf);
+  }
+}
+
+TxPortMirrorInfo MirroringResourceMgrSm::txPortMirrorInfoWriteReqDel(IntfId intf) {
+  return dropRequest(txWriteReq_, intf, [this](IntfId port) { handleTxPortMirrorInfoWriteReq(port); });
+}
+
+void MirroringResourceMgrSm::txPortMirrorInfoWriteReqDelAll() {
+  while (!txWriteReq_.empty()) {
+    txPortMirrorInfoWriteReqDel(txWriteReq_.begin()->first);
+  }
+}
+
+void MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq(IntfId intf) {
+  TRACE(8, "MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq: intfId:{}", intf);
+  const auto stored = txWriteReq_.find(intf);
+  TxPortMirrorInfo info =
+      stored != txWriteReq_.end() ? stored->second : onEveryVid<TxPortMirrorInfo>(intf, SnifProfile(nullTxProfileId));
+  if (!place(*in_.duveStatus, intf, info)) {
+    TRACE(8, "MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq {} not a valid port!", intf);
+    return;
+  }
+  programTxPortMirrorInfo(info);
+}
+
+void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& info) {
+  TRACE(8, "MirroringResourceMgrSm::programTxPortMirrorInfo txPortMirrorInfo: {}", info.intfId);
+  if (fapHasCoprocessor(info.fapId)) {
+    TxPortMirrorConfig{.duveStatus = in_.duveStatus,
+                       .txPortMirrorInfo = info,
+                       .txMirrorProfileMap = txMirrorProfileMapPerFap(info.fapId)}
+        .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  }
+  if (txWriteReq_.contains(info.intfId)) {
+    in_.txMirroringResourceMgr->txMirrorIntfIs(info.intfId);
+    programIreCtxMap(info.intfId);
+  } else {
+    in_.txMirroringResourceMgr->txMirrorIntfDel(info.intfId);
+  }
+}
+
+TxMirrorProfileMap MirroringResourceMgrSm::txMirrorProfileMapPerFap(FapId fap) const {
+  TxMirrorProfileMap map;
+  for (const U32 free : in_.txMirrorInfo->freeTxProfileId) {
+    map.freeTxProfileIdIs(free);
+  }
+  const auto revision = in_.duveStatus->fapRevision.get(fap);
+  const bool greCopies = !greTsEnabled() && (!revision || (revision->revMajor() != 8 && revision->revMajor() != 9));
+  for (const auto& [name, info] : in_.txMirrorInfo->txMirrorSessionInfo) {
+    U8 target = info->globalId();
+    if (greCopies && txGreSession_.contains(SnifProfile(target))) {
+      target = static_cast<U8>(target + txGreProfileOffset);
+    }
+    map.txProfileIdToGlobalIdIs(info->txProfileId(), target);
+    QEL_ASSERT_AS(!in_.txMirrorInfo->freeTxProfileIdHas(info->txProfileId()),
+                  "!txMirrorInfo()->freeTxProfileIdHas( txMirrorSessionInfo.txProfileId() )");
+  }
+  return map;
+}
+
+void MirroringResourceMgrSm::setPortConfigForTxMirrorPorts(bool enable) {
+  in_.txMirroringResourceMgr->programDefaultSnpStrengthForTxMirrorPorts(enable);
+}
+
+void MirroringResourceMgrSm::txGreSessionUpdate(const Pelto::String& name) {
+  TRACE(9, "MirroringResourceMgrSm::txGreSessionUpdate {}", name);
+  const auto session = in_.mirroringHwConfig->session(name);
+  const auto info = in_.txMirrorInfo->txMirrorSessionInfo(name);
+  bool gre = session && info && !info->txSrcIntf.empty();
+  if (gre) {
+    gre = false;
+    for (const IntfId target : session->targetIntf) {
+      gre = gre || Vorin::TunnelIntfId::isTunnelIntfId(target);
+    }
+  }
+  if (gre) {
+    if (const auto profile = sessionProfile(session->id(), "txGreSessionUpdate")) {
+      return txGreSessionIs(*profile, name);
+    }
+  }
+  for (const auto& [profile, owner] : std::map(txGreSession_)) {
+    if (owner == name) {
+      txGreSessionDel(profile);
+    }
+  }
+}
+
+void MirroringResourceMgrSm::txGreSessionIs(SnifProfile profile, const Pelto::String& name) {
+  const auto [position, inserted] = txGreSession_.try_emplace(profile, name);
+  if (!inserted) {
+    if (position->second == name) {
+      return;
+    }
+    position->second = name;
+  }
+  handleTxGreSession(profile);
+}
+
+Pelto::String MirroringResourceMgrSm::txGreSessionDel(SnifProfile profile) {
+  auto removed = txGreSession_.extract(profile);
+  if (!removed) {
+    return {};
+  }
+  handleTxGreSession(profile);
+  return removed.mapped();
+}
+
+void MirroringResourceMgrSm::txGreSessionDelAll() {
+  while (!txGreSession_.empty()) {
+    txGreSessionDel(txGreSession_.begin()->first);
+  }
+}
+
+void MirroringResourceMgrSm::handleTxGreSession(SnifProfile profile) {
+  TRACE(8, "MirroringResourceMgrSm::handleTxGreSession {}", profile);
+  const SnifProfile greProfile(profile.value() + txGreProfileOffset);
+  if (const auto owner = txGreSession_.find(profile); owner != txGreSession_.end()) {
+    return programTxGreSession(mirrorActions_->actionCmd(profile), greProfile, owner->second);
+  }
+  mirrorActions_->actionCmdDel(greProfile);
+  // The FAPs still lead the session's TX profile to the copy that went.
+  for (const auto& [name, info] : in_.txMirrorInfo->txMirrorSessionInfo) {
+    if (info->globalId() == profile.value()) {
+      rewriteTxProfileMapping(info.get());
+    }
+  }
+}
+
+void MirroringResourceMgrSm::programTxGreSession(const ActionCmdMirrorInfo& action, SnifProfile greProfile,
+                                                 const Pelto::String& name) {
+  TRACE(8, "MirroringResourceMgrSm::programTxGreSession {} {}", name, greProfile);
+  ActionCmdMirrorInfo copy;
+  copy.prob = action.prob;
+  copy.outlifValue = action.outlifValue;
+  copy.truncate = action.truncate;
+  copy.ftmhBaseInfo = action.ftmhBaseInfo;
+  copy.destinationId = action.destinationId;
+  copy.destIntf = action.destIntf;
+  copy.counterPtr0Enable = action.counterPtr0Enable;
+  copy.outboundProb = action.outboundProb;
+  copy.setTcDp(action.dpEnable);
+  copy.ftmhBaseInfo.asePresent = true;
+  copy.aseHeaderInfo = 3;
+  copy.removeSystemHeaders = true;
+  copy.sniffAppendMode = true;
+  copy.keepIncomingSystemHeaders = false;
+  copy.headerSize = 19;
+  copy.mirrorProfile = greProfile;
+  mirrorActions_->actionCmdIs(greProfile, copy);
+  rewriteTxProfileMapping(in_.txMirrorInfo->txMirrorSessionInfo(name).get());
+}
+
+void MirroringResourceMgrSm::rewriteTxProfileMapping(const TxMirrorSessionInfo* session) {
+  if (!session) {
+    return;
+  }
+  for (const InterfaceAndAclKey& source : session->txSrcIntf) {
+    TxPortMirrorInfo where(source.intf);
+    if (!place(*in_.duveStatus, source.intf, where) || !fapHasCoprocessor(where.fapId)) {
+      continue;
+    }
+    EpmfPortMirrorConfig{.duveStatus = in_.duveStatus,
+                         .txMirrorInfo = in_.txMirrorInfo,
+                         .txMirrorProfileMap = txMirrorProfileMapPerFap(where.fapId),
+                         .epmfMirrorInfo = in_.epmfMirrorInfo,
+                         .fapId = where.fapId,
+                         .localCoreId = where.localCoreId}
+        .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,304 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "DuveMivo/chip/MirroringTypes.h"
+#include "DuveMivo/chip/MivoActionCmdTypes.h"
+#include "DuveMivo/chip/PortMirrorInfo.h"
+#include "platform/duve/Fapmask.h"
+#include "platform/entities/DuveMirroring.h"
+#include "platform/entities/Mirroring.h"
+#include "platform/framework/Reactor.h"
+#include "platform/framework/ReactorPerEntry.h"
+#include "platform/nox/MirroringSmHelper.h"
+
+// clang-format off
+namespace DuveTm { struct TmMapping; }
+namespace Hardware::DuveLag { struct Status; }
+namespace SchanAccel { struct CoprocessorStatus; }
+// clang-format on
+
+namespace Hardware::Duve {
+struct DuveLagInternalLagConfig;
+struct FapPortData;
+struct FapRevMajorList;
+struct InternalLagClientStatus;
+struct Status;
+}  // namespace Hardware::Duve
+
+namespace Hardware::Duve::Mivo {
+
+class DuveMivoCmdRingHelper;
+class DuveMivoCommonData;
+class DuveMivoTrapTable;
+class ExemEmTableWriter;
+class MirrorSnifActionHwTable;
+class MirrorSnifSysHeaderInfoHwTable;
+struct MivoStatus;
+class TxMirroringResourceMgr;
+
+/// A session with one of its egress ACLs; a congestion session stands with the default key.
+struct SessionAndAclKey {
+  Pelto::String session;
+  Nox::AclKey aclKey;
+
+  QEL_FIELDS(session, aclKey);
+  explicit operator bool() const { return *this != SessionAndAclKey(); }
+  auto operator<=>(const SessionAndAclKey&) const = default;
+};
+
+/// The one owner of mirroring's chip state. A session's id is its mirror profile, one above the generic machine's
+/// global id, and the operations take that profile (in the arguments that they call `globalId`).
+///
+/// Each session has a mirror action command, stored in `mirrorActions` by profile; storing one writes it on every
+/// FAP with an attached coprocessor, and a profile without one is written as a drop. Its sources are write requests
+/// by port, RX into the ingress mirror profiles and TX through one of six TX mirror profiles; a request is written
+/// at once and again whenever the chips need it. A session whose TX copies go into a GRE tunnel has a second action
+/// at its profile plus 16.
+///
+/// MirroringResourceMgrSm.cpp has its frame, MirrorSessions.cpp the destinations, MirrorSources.cpp the port sources
+/// and TX profiles, MirrorSystemHeaders.cpp the system headers, MirrorActions.cpp the actions and the rewrites.
+class MirroringResourceMgrSm : public Qel::Reactor {
+  QEL_TYPE(MirroringResourceMgrSm, Qel::Reactor);
+
+  struct Inputs {
+    Pelto::Ptr<const Status> duveStatus;
+    Pelto::Ptr<DuveMivoCommonData> smcd;
+    Pelto::Ptr<const DuveLag::Status> duveLagStatus;
+    Pelto::Ptr<MivoStatus> duveMivoStatus;
+    Pelto::Ptr<const Mirroring::Config> mirroringHwConfig;
+    Pelto::Ptr<const Mirroring::Status> mirroringStatus;
+    Pelto::Ptr<const FapRevMajorList> fapRevMajorList;
+    Pelto::Ptr<const DuveTm::TmMapping> tmMapping;
+    Pelto::Ptr<const InternalLagClientStatus> internalLagClientStatus;
+    Pelto::Ptr<const DuveLagInternalLagConfig> duveLagInternalLagConfig;
+    Pelto::Ptr<const FapPortData> fapPortData;
+    Pelto::Ptr<DuveMivoCmdRingHelper> cmdRingHelper;
+    Pelto::Ptr<TxMirrorInfo> txMirrorInfo;
+    Pelto::Ptr<EpmfMirrorInfo> epmfMirrorInfo;
+    Pelto::Ptr<TxMirroringResourceMgr> txMirroringResourceMgr;
+    Pelto::Ptr<const MirrorAclConfig> mirrorAclConfig;
+    Pelto::Ptr<MirrorEgressAclStatus> mirrorEgressAclStatus;
+    Pelto::Ptr<const SchanAccel::CoprocessorStatus> attachedCoprocessor;
+    Pelto::Ptr<ExemEmTableWriter> exemEmTableWriter;
+  };
+
+  /// Mirror sessions use the profiles 1 to 15; the GRE copy of one is this much higher.
+  static constexpr U8 lastSessionProfile = 15;
+  static constexpr U8 txGreProfileOffset = 16;
+  /// The session's destination is a port of a multi-destination session's recirculation, or the CPU.
+  static constexpr U32 multiDestOutlifBase = 1022;
+
+  /// Whether egress ACL sources of mirror sessions are programmed from the generic machine's hooks too, which makes
+  /// the manager keep its own set of them. Read once per process.
+  static bool filteredTxMirroringToGre();
+
+  explicit MirroringResourceMgrSm(Inputs inputs);
+  ~MirroringResourceMgrSm() override;
+
+  const Inputs& inputs() const { return in_; }
+  bool initialized() const { return initialized_; }
+  bool fapHasCoprocessor(FapId fap) const;
+  bool greTsEnabled() const;
+  void doCleanup();
+
+  // Sessions and their destinations.
+  bool doCreateMirror(const Pelto::String& name, int profile, Vorin::IntfId destIntf, Nox::NoxTunnelId tunnelId);
+  bool doCreateGreTunnelMirror(const Pelto::String& name, int profile, Vorin::IntfId destIntf,
+                               Nox::NoxTunnelId tunnelId);
+  void doHandleCpuQueue(const Pelto::String& name, int globalId);
+  bool doRemoveMirror(const Pelto::String& name, int profile, const Nox::NoxPortList& dstPortList);
+  bool removeMirrorSinglePort(const Pelto::String& name, int profile, Vorin::IntfId destIntf);
+  bool doRemoveGreTunnelMirror(const Pelto::String& name, int profile, Vorin::IntfId destIntf);
+  DestinationId destinationIdForMirrorSession(const Pelto::String& name, Vorin::IntfId destIntf) const;
+  ActionCmdMirrorInfo updateActionCmdDestinationId(SnifProfile profile) const;
+  SystemPhyPortId parentIntfSystemPhyPortId(Vorin::IntfId intf) const;
+  void handleMcastDestination(int globalId);
+  void handleRecircPort(const Pelto::String& name);
+  void handlePortToLag(Vorin::IntfId intf);
+  void configDstPort(const Pelto::String& name, int profile, Vorin::IntfId target, U32 mode, bool add);
+  void disableFilter(Vorin::IntfId intf, U32 profile, U32 mode);
+  void enableFilter(Vorin::IntfId intf, U32 profile, U32 mode);
+  /// Runs `change`, then gives the profile's action back the sample rate and truncation that it had before: for the
+  /// new destinations that the generic machine does not see, and so does not follow with its settings.
+  void keepSampling(SnifProfile profile, const std::function<void()>& change);
+
+  // Port sources.
+  bool doAddSourceToHardware(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf,
+                             Mirroring::Direction dir);
+  void doRemoveSourceFromHardware(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf,
+                                  Mirroring::Direction dir);
+  void rxPortMirrorInfoWriteReqIs(Vorin::IntfId intf, const RxPortMirrorInfo& info);
+  RxPortMirrorInfo rxPortMirrorInfoWriteReqDel(Vorin::IntfId intf);
+  void rxPortMirrorInfoWriteReqDelAll();
+  void handleRxPortMirrorInfoWriteReq(Vorin::IntfId intf);
+  void programRxPortMirrorInfo(const RxPortMirrorInfo& info);
+  void programIreCtxMap(Vorin::IntfId intf);
+  /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent
+  /// was down must not go on mirroring to whichever session now holds its profile. The chip machine calls it once its
+  /// sessions are programmed, and at each change of them; each FAP is reset once, with the first session, and a FAP
+  /// programmed later is reset by the rewrite that programs it.
+  void resetUncoveredPorts();
+
+  // ACL sources, which replace the port's whole-port mirroring.
+  bool hasHwSrcAcl(Vorin::IntfId intf) const;
+  /// Nothing if the session lists neither the interface nor its LAG.
+  std::optional<Nox::AclKey> getAclKey(const Pelto::String& session, Vorin::IntfId intf) const;
+  bool doAddHwSrcAcl(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf, Mirroring::Direction dir);
+  void doRemoveHwSrcAcl(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf, Mirroring::Direction dir);
+
+  // Egress-ACL and congestion mirroring, through the egress PMF.
+  void doAddEpmfSourceToHardware(const MirrorSessionAndSrcInfo& info);
+  void doRemoveEpmfSourceFromHardware(const MirrorSessionAndSrcInfo& info);
+  void addEpmfResourcesToSession(const Pelto::String& session);
+  /// Whether a profile went back to its pool.
+  bool removeEpmfResourcesFromSession(const Pelto::String& session);
+  void programEpmfPortMirrorConfigOnAllFaps() const;
+  void programEpmfHardwareResourceAll();
+  void doHandleCongestionMonitor(const Pelto::String& session);
+  void doAddEpmfResourcesForCongestionSession(const Pelto::String& session);
+  void doRemoveEpmfResourcesForCongestionSession(const Pelto::String& session);
+  void markStaleEpmfMirrorProfile();
+  void sweepStaleEpmfMirrorProfile();
+  void maybeLogStatusForSessionAndAcl(const Pelto::String& session, const Nox::AclKey& aclKey, bool ok);
+  void maybeLogStatusForCongestionSession(const Pelto::String& session, bool ok);
+  const std::set<Pelto::String>& staleEpmfMirrorProfile() const { return staleEpmfMirrorProfile_; }
+  void staleEpmfMirrorProfileIs(const Pelto::String& session) { staleEpmfMirrorProfile_.insert(session); }
+  bool staleEpmfMirrorProfileDel(const Pelto::String& session) { return staleEpmfMirrorProfile_.erase(session) != 0; }
+  void staleEpmfMirrorProfileDelAll() { staleEpmfMirrorProfile_.clear(); }
+  bool epmfMirrorProfileUnavailableLogHas(const SessionAndAclKey& key) const {
+    return epmfMirrorProfileUnavailableLog_.contains(key);
+  }
+  void epmfMirrorProfileUnavailableLogIs(const SessionAndAclKey& key) { epmfMirrorProfileUnavailableLog_.insert(key); }
+  bool epmfMirrorProfileUnavailableLogDel(const SessionAndAclKey& key) {
+    return epmfMirrorProfileUnavailableLog_.erase(key) != 0;
+  }
+  void epmfMirrorProfileUnavailableLogDelAll() { epmfMirrorProfileUnavailableLog_.clear(); }
+
+  // Filtered TX mirroring: which egress-ACL sources must be programmed.
+  void handleFilteredTxMirrorInfo(const MirrorSessionAndSrcInfo& info);
+  void handleFilteredTxMirrorInfo();
+  void handleGlobalFilteredTxMirrorInfo(const MirrorSessionAndSrcInfo& info);
+  /// With filtered TX mirroring to GRE off, the configured sources of a session that now has its action.
+  void handleConfiguredFilteredTxMirrorInfo(const Pelto::String& session);
+  const std::set<MirrorSessionAndSrcInfo>& localFilteredTxMirrorInfo() const { return localFilteredTxMirrorInfo_; }
+  /// Records only.
+  void localFilteredTxMirrorInfoIs(const MirrorSessionAndSrcInfo& info) { localFilteredTxMirrorInfo_.insert(info); }
+  /// Handles the source again if it was there.
+  bool localFilteredTxMirrorInfoDel(const MirrorSessionAndSrcInfo& info);
+  void localFilteredTxMirrorInfoDelAll();
+  bool localFilteredTxMirrorInfoHas(const MirrorSessionAndSrcInfo& info) const {
+    return localFilteredTxMirrorInfo_.contains(info);
+  }
+  /// The sources that the egress ACL hooks added for the session.
+  void doRemoveLocalFilteredTxMirrorInfo(const Pelto::String& session);
+
+  // Show commands: each answers on the socket later, and closes it.
+  void showMirroring(U32 socket, FapId fap, U16 reqNum);
+  void showMirroringEgressTable(U32 socket, FapId fap, U16 reqNum);
+
+  // TX port sources and TX GRE sessions.
+  void txPortMirrorInfoWriteReqIs(Vorin::IntfId intf, const TxPortMirrorInfo& info);
+  TxPortMirrorInfo txPortMirrorInfoWriteReqDel(Vorin::IntfId intf);
+  void txPortMirrorInfoWriteReqDelAll();
+  void handleTxPortMirrorInfoWriteReq(Vorin::IntfId intf);
+  void programTxPortMirrorInfo(const TxPortMirrorInfo& info);
+  TxMirrorProfileMap txMirrorProfileMapPerFap(FapId fap) const;
+  void txGreSessionUpdate(const Pelto::String& name);
+  void txGreSessionIs(SnifProfile profile, const Pelto::String& name);
+  Pelto::String txGreSessionDel(SnifProfile profile);
+  void txGreSessionDelAll();
+  void handleTxGreSession(SnifProfile profile);
+  void programTxGreSession(const ActionCmdMirrorInfo& action, SnifProfile greProfile, const Pelto::String& name);
+  void setPortConfigForTxMirrorPorts(bool enable);
+
+  // System headers.
+  MirrorProfileSet recycleAppendFtmhProfiles() const;
+  void updateSessionSystemHeaders(const Pelto::String& name);
+  void handleHeaderRemovalMultiDestSession(const Pelto::String& name);
+  void disableMirrorSystemHeader(U8 profile);
+
+  // Action commands and the rewrites.
+  const Pelto::Ptr<MirrorActionCmds>& mirrorActionsIs(const Pelto::String& name);
+  Pelto::Ptr<MirrorActionCmds> mirrorActionsDel();
+  void setMirrorDestination(U8 profile, Vorin::IntfId destIntf, const DestinationId& dest, U32 outlif);
+  ActionCmdMirrorInfo getActionCmdMirrorOrDrop(SnifProfile profile) const;
+  void setMirrorTruncation(U8 profile, bool truncate);
+  void doSetRxSampleRate(const Pelto::String& name, U32 rxSampleRate, int profile);
+  void programActionCmdMirrorInfo(SnifProfile profile);
+  void doProgramActionCmds();
+  void mirrorHwInit(const SchanAccel::Fapmask& fapmask);
+  void downloadTrapIdTable(const SchanAccel::Fapmask& fapmask);
+  void rewriteHwTables();
+  void handleCoprocessor();
+  void handlePortMapVersion();
+
+  const Pelto::Ptr<MirrorActionCmds>& mirrorActions() const { return mirrorActions_; }
+  const Pelto::Ptr<DuveMivoTrapTable>& trapTable() const { return trapTable_; }
+  const std::map<Vorin::IntfId, RxPortMirrorInfo>& rxPortMirrorInfoWriteReq() const { return rxWriteReq_; }
+  RxPortMirrorInfo rxPortMirrorInfoWriteReq(Vorin::IntfId intf) const;
+  const std::map<Vorin::IntfId, TxPortMirrorInfo>& txPortMirrorInfoWriteReq() const { return txWriteReq_; }
+  TxPortMirrorInfo txPortMirrorInfoWriteReq(Vorin::IntfId intf) const;
+  const std::map<SnifProfile, Pelto::String>& txGreSession() const { return txGreSession_; }
+  /// 0 when absent.
+  U16 nhCounter(Vorin::IntfId intf) const;
+
+ private:
+  void handleInitialized();
+  void watchInputs();
+  bool createMirror(const Pelto::String& name, int profile, Vorin::IntfId destIntf, Nox::NoxTunnelId tunnelId);
+  /// A session's profile, or nothing, with a trace, for an id that no session may have.
+  std::optional<SnifProfile> sessionProfile(U32 globalId, const char* operation) const;
+  /// The profile set of the writers on one FAP: none on revision majors 8 and 9.
+  MirrorProfileSet recycleAppendFtmhProfiles(FapId fap) const;
+  /// Points a FAP's TX mirror profiles of the session's TX sources at their sniff profiles again.
+  void rewriteTxProfileMapping(const TxMirrorSessionInfo* session);
+  SystemPhyPortId recircSystemPhyPortId(const Pelto::String& name) const;
+  void resetUncoveredPortsOfNewFaps();
+  /// Writes one action command on every FAP whose coprocessor is attached, in the order of the FAPs' names.
+  void writeActionCmd(const ActionCmdMirrorInfo& action);
+
+  struct PortPlace {
+    FapId fapId;
+    LocalCoreId core;
+  };
+  /// Nothing for a port without a port map or core map.
+  std::optional<PortPlace> portPlace(Vorin::IntfId intf) const;
+  /// The profile of the session's configured id; nothing, with a trace, while it has none that a session may have.
+  std::optional<SnifProfile> configuredProfile(const Pelto::String& session, const char* operation) const;
+  bool sessionListsSource(const Pelto::String& session, Vorin::IntfId intf) const;
+  bool otherEgressAclSourceHas(const MirrorSessionAndSrcInfo& info) const;
+  /// Raises the TX session limit when the session has no TX profile and none is free.
+  bool txProfileAvailable(const Pelto::String& session) const;
+  bool epmfProfileAvailable(const Pelto::String& session) const;
+  void writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core) const;
+  void writeEpmfPortMirrorConfigOnFap(FapId fap) const;
+  void publishEpmfProfile(const Pelto::String& session);
+  void withdrawEpmfProfileIfReleased(const Pelto::String& session);
+
+  const Inputs in_;
+  Pelto::Ptr<MirrorSnifActionHwTable> mirrorSnifActionTable_;
+  Pelto::Ptr<MirrorSnifSysHeaderInfoHwTable> mirrorSnifSysHeaderInfoTable_;
+  std::map<Vorin::IntfId, U16> nhCounter_;
+  Pelto::Ptr<DuveMivoTrapTable> trapTable_;
+  Pelto::Ptr<MirrorActionCmds> mirrorActions_;
+  Pelto::Ptr<Qel::Reactor> mirrorActionsReactor_;
+  std::map<Vorin::IntfId, RxPortMirrorInfo> rxWriteReq_;
+  std::map<Vorin::IntfId, TxPortMirrorInfo> txWriteReq_;
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus, Qel::KeyedReactor<Pelto::String>>>
+      sessionStatus_;
+  std::map<SnifProfile, Pelto::String> txGreSession_;
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, TxMirrorSessionInfo, Qel::KeyedReactor<Pelto::String>>>
+      txMirrorSessionInfo_;
+  std::set<SessionAndAclKey> epmfMirrorProfileUnavailableLog_;
+  std::set<Pelto::String> staleEpmfMirrorProfile_;
+  std::set<MirrorSessionAndSrcInfo> localFilteredTxMirrorInfo_;
+  bool initialized_ = false;
+  /// The chip machine has programmed its sessions once.
+  bool firstPassDone_ = false;
+  std::set<FapId> uncoveredPortsReset_;
+};
+
+}  // namespace Hardware::Duve::Mivo

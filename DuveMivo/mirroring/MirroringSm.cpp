@@ -1,0 +1,154 @@
+#include "DuveMivo/mirroring/MirroringSm.h"
+
+#include "DuveMivo/chip/ExemEmTableWriter.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringSmHelper.h"
+#include "platform/duve/TapAggFapmask.h"
+#include "platform/duve/TcamDbStatusInterface.h"
+#include "platform/entities/MivoStatus.h"
+#include "platform/entities/TapAgg.h"
+#include "platform/framework/Trace.h"
+
+QEL_TRACE_FACILITY("DuveMivoMirroringSm");
+
+namespace Hardware::Duve::Mivo {
+
+using Vorin::IntfId;
+
+MirroringSm::MirroringSm(Nox::MirroringSm::Inputs inputs, ChipInputs chipInputs)
+    : Nox::MirroringSm(std::move(inputs)),
+      chip_(std::move(chipInputs)),
+      smcd_(std::dynamic_pointer_cast<const DuveMivoCommonData>(this->inputs().commonData)) {
+  if (chip_.duveStatus) {
+    watch(chip_.duveStatus->tcamKeyVersion, &MirroringSm::handlePmfProfileChange);
+  }
+  if (chip_.tapAggCliConfig) {
+    watch(chip_.tapAggCliConfig->mode, &MirroringSm::handlePmfProfileChange);
+  }
+  if (smcd_) {
+    watch(smcd_->status, [this] { mivoStatusIs(smcd_->status()); });
+    mivoStatusIs(smcd_->status());
+  }
+  initMirrorSessions();
+  initializedIs(true);
+  // The sessions are programmed; what the chips hold beyond them was left by an earlier agent. Without a session yet,
+  // the first one that comes is programmed before the rest is reset.
+  chipHelper().mirroringResourceMgrSm()->resetUncoveredPorts();
+  watch(this->inputs().mirroringConfig->session,
+        [this](const Pelto::String&) { chipHelper().mirroringResourceMgrSm()->resetUncoveredPorts(); });
+}
+
+MirroringSm::~MirroringSm() = default;
+
+MirroringSmHelper& MirroringSm::chipHelper() const { return static_cast<MirroringSmHelper&>(*platformHelper()); }
+
+void MirroringSm::initMirrorSessions() {
+  TRACE(8, "MirroringSm::initMirrorSessions {}", maxSessions());
+  for (U32 id = 0; id < maxSessions(); ++id) {
+    inputs().commonData->freeMirrorSessionEnq(static_cast<U8>(id));
+  }
+}
+
+void MirroringSm::mivoStatusIs(const Pelto::Ptr<const MivoStatus>& status) {
+  if (status == mivoStatus_) {
+    return;
+  }
+  mivoStatus_ = status;
+  mivoStatusWatcher_.reset();
+  watcherEntries_.reset();
+  if (!status) {
+    return;
+  }
+  auto watcher = std::make_shared<Qel::Reactor>();
+  watcher->follow(*this);
+  // A group that goes is reported once more, so that the trap no longer forwards to it.
+  watcherEntries_ = Qel::trackAttribute(
+      *watcher, status->mirrorMultiDestinationMap, &MirrorMultiDestination::destination,
+      [this](S32 id) { handleMcastDestination(id); }, true);
+  watcher->watch(status->mirrorRecircPortMap, [this](const Pelto::String& name) { handleRecircPort(name); });
+  mivoStatusWatcher_ = watcher;
+}
+
+void MirroringSm::handleMcastDestination(int sessionId) {
+  TRACE(8, "MirroringSm::handleMcastDestination {}", sessionId);
+  chipHelper().mirroringResourceMgrSm()->handleMcastDestination(sessionId);
+}
+
+void MirroringSm::handleRecircPort(const Pelto::String& session) {
+  const QelMirroringSession* record = mirroringSession(session);
+  if (!record || !record->createdInHw) {
+    TRACE(8, "MirroringSm::handleRecircPort mirroing session {}hasn't been created in hardware. Skip.", session);
+    return;
+  }
+  if (mivoStatus_ && mivoStatus_->mirrorRecircPortMapHas(session)) {
+    return chipHelper().handleRecircPort(session);
+  }
+  TRACE(8, "MirroringSm::handleRecircPort session: {} is no longer using recircPort as destination.", session);
+  const int globalId = record->globalId;
+  const int mirrorGroup = record->mirrorGroup;
+  const bool flag = record->flag;
+  if (record->targetIntf.size() == 1) {
+    IntfId target = record->targetIntf.front();
+    if (Vorin::PortChannelIntfId::isPortChannelIntfId(target)) {
+      const auto members = inputs().commonData->lagToPort(target);
+      if (!members || members->port.empty()) {
+        TRACE(8, "MirroringSm::handleRecircPort {} has no member to mirror to", target);
+        return;
+      }
+      target = *members->port.begin();
+    }
+    // The new destination replaces the whole action, which the generic machine does not know of.
+    if (globalId < MirroringResourceMgrSm::lastSessionProfile) {
+      return chipHelper().mirroringResourceMgrSm()->keepSampling(SnifProfile(globalId + 1), [&] {
+        platformHelper()->createMirror(session, globalId, mirrorGroup, target, flag);
+      });
+    }
+    platformHelper()->createMirror(session, globalId, mirrorGroup, target, flag);
+  } else if (record->targetIntf.size() > 1) {
+    TRACE(8, "MirroringSm::handleRecircPort no recircPort for session: {}", session);
+    const Nox::NoxPortList ports = record->dstPortList;
+    platformHelper()->removeMirror(session, globalId, mirrorGroup, ports);
+  }
+}
+
+void MirroringSm::handleCpuQueue(const Pelto::String& session) {
+  const QelMirroringSession* record = mirroringSession(session);
+  chipHelper().handleCpuQueue(session, record ? record->globalId : 0);
+}
+
+void MirroringSm::handlePortMapVersion() {
+  TRACE(8, "MirroringSm::handlePortMapVersion");
+  revaluate(IntfId());
+}
+
+void MirroringSm::handleCongestionMonitor(const Pelto::String& session) {
+  TRACE(8, "MirroringSm::handleCongestionMonitor {}", session);
+  chipHelper().handleCongestionMonitor(session);
+}
+
+void MirroringSm::handlePmfProfileChange() {
+  TRACE(8, "MirroringSm::handlePmfProfileChange profile: {}", chip_.duveStatus->tcamKeyVersion());
+  doHandlePmfProfileChangeForCongestionMonitor();
+}
+
+void MirroringSm::doHandlePmfProfileChangeForCongestionMonitor() {
+  const SchanAccel::Fapmask faps =
+      SchanAccel::Fapmask::allFaps() - getTapAggFapmask(*chip_.duveStatus, *chip_.tapAggCliConfig);
+  const bool found = VazaVivo::TcamDbStatusInterface::tcamDbStatusInterface()->getDbInfoForFapmask(
+                         VazaVivo::dbMirrorOnCongestion, faps) != nullptr;
+  TRACE(8, "MirroringSm::doHandlePmfProfileChangeForCongestionMonitor database {} found: {}",
+        VazaVivo::dbMirrorOnCongestion, found);
+  for (const Pelto::String& name : inputs().mirroringConfig->session.keys()) {
+    const auto session = inputs().mirroringConfig->session(name);
+    if (!session || !session->congestionMonitor()) {
+      continue;
+    }
+    chip_.exemEmTableWriter->programExemCongestionEntry(name, false);
+    if (found) {
+      chipHelper().handleCongestionMonitor(name);
+    }
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo

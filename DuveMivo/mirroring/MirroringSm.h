@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/framework/ReactorPerEntry.h"
+#include "platform/nox/MirroringSm.h"
+
+// clang-format off
+namespace Hardware::Duve::Recirculation { struct RequestDir; }
+namespace TapAgg { struct CliConfig; }
+// clang-format on
+
+namespace Hardware::Duve {
+struct Status;
+}
+
+namespace Hardware::Duve::Mivo {
+
+class DuveMivoCommonData;
+class ExemEmTableWriter;
+struct MirrorMultiDestination;
+class MirroringSmHelper;
+struct MivoStatus;
+
+/// The generic mirroring machine with what these chips add: it hands out the session ids, follows the recirculation
+/// port of a session with several targets and the multicast group that replicates it, passes on changes of a
+/// session's CPU queue and congestion monitoring, redoes congestion mirroring when the TCAM profiles or the TAP mode
+/// change, and re-evaluates the sessions after a port-map change. It reaches the resource manager only
+/// through its helper.
+class MirroringSm : public Nox::MirroringSm {
+ public:
+  struct ChipInputs {
+    Pelto::Ptr<const Status> duveStatus;
+    Pelto::Ptr<const Recirculation::RequestDir> recircPortRequest;
+    Pelto::Ptr<ExemEmTableWriter> exemEmTableWriter;
+    Pelto::Ptr<const TapAgg::CliConfig> tapAggCliConfig;
+  };
+
+  MirroringSm(Nox::MirroringSm::Inputs inputs, ChipInputs chipInputs);
+  ~MirroringSm() override;
+
+  void handlePortMapVersion();
+  void handleRecircPort(const Pelto::String& session);
+  void handleMcastDestination(int sessionId);
+  /// The congestion entries go; they come back where the FAPs that do not run TAP aggregation have the database.
+  void handlePmfProfileChange();
+  void doHandlePmfProfileChangeForCongestionMonitor();
+
+ protected:
+  void handleCpuQueue(const Pelto::String& session) override;
+  void handleCongestionMonitor(const Pelto::String& session) override;
+
+ private:
+  void initMirrorSessions();
+  void mivoStatusIs(const Pelto::Ptr<const MivoStatus>& status);
+  MirroringSmHelper& chipHelper() const;
+
+  const ChipInputs chip_;
+  const Pelto::Ptr<const DuveMivoCommonData> smcd_;
+  Pelto::Ptr<const MivoStatus> mivoStatus_;
+  Pelto::Ptr<Qel::Reactor> mivoStatusWatcher_;
+  Pelto::Ptr<Qel::Reactor> watcherEntries_;
+};
+
+}  // namespace Hardware::Duve::Mivo

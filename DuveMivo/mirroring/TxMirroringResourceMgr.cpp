@@ -1,0 +1,246 @@
+#include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
+
+#include <cstdlib>
+
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/chip/IreIntfBaseAddrReadConfig.h"
+#include "DuveMivo/chip/PortMirrorConfig.h"
+#include "DuveMivo/chip/SflowTypes.h"
+#include "DuveMivo/chip/SwTableWriter.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/registers/Ipp.h"
+#include "DuveMivo/registers/Ire.h"
+#include "platform/duve/MirrorPorts.h"
+#include "platform/framework/Reflection.h"
+#include "platform/framework/Trace.h"
+
+QEL_TRACE_FACILITY("TxMirroringResourceMgr");
+
+namespace Hardware::Duve::Mivo {
+
+using Vorin::IntfId;
+
+namespace {
+
+/// The snoop profiles of the ports at which recycled copies arrive.
+constexpr U8 txMirrorPortSnoopProfile = 6;
+constexpr U8 recircPortSnoopProfile = 7;
+constexpr U8 noSnoopProfile = 0;
+/// The TX mirror profiles of egress sFlow: its own, and none.
+constexpr U8 sflowTxProfile = 0;
+constexpr U8 noTxProfile = 7;
+
+}  // namespace
+
+QEL_DEFINE_TYPE(TxMirroringResourceMgr);
+
+TxMirroringResourceMgr::TxMirroringResourceMgr(Inputs inputs) : in_(std::move(inputs)) { handleInitialized(); }
+
+TxMirroringResourceMgr::~TxMirroringResourceMgr() = default;
+
+void TxMirroringResourceMgr::handleInitialized() {
+  TRACE(8, "TxMirroringResourceMgr::handleInitialized");
+  ireCtxtMapInfoIs();
+  readIreIntfBaseConfig();
+}
+
+void TxMirroringResourceMgr::ireCtxtMapInfoIs() {
+  if (ireCtxtMapInfo()) {
+    return;
+  }
+  ireCtxtMapInfoIs(std::make_shared<IreCtxtMapInfo>());
+  watch(ireCtxtMapInfo()->intfBaseAddrMap, &TxMirroringResourceMgr::handleIntfBaseAddrMap);
+}
+
+bool TxMirroringResourceMgr::writable(FapId fap, const char* writer) const {
+  const FapType type = in_.smcd->duveSystemStatus()->fapType(fap);
+  if (type == fapTypeJericho2 || type == fapTypeJericho3) {
+    return true;
+  }
+  TRACE(0, "TxMirroringResourceMgr::{} FAP {} of type {} has no such table", writer, fap, static_cast<U32>(type));
+  return false;
+}
+
+void TxMirroringResourceMgr::readIreIntfBaseConfig() {
+  TRACE(8, "TxMirroringResourceMgr::readIreIntfBaseConfig");
+  const Status& status = *in_.smcd->duveSystemStatus();
+  for (const auto& [name, fap] : status.fapId) {
+    if (!readsInQueueHas(fap)) {
+      readIreIntfBaseConfigPerFap(fap);
+    }
+  }
+}
+
+void TxMirroringResourceMgr::readIreIntfBaseConfigPerFap(FapId fap) {
+  TRACE(8, "TxMirroringResourceMgr::readIreIntfBaseConfigPerFap fap:{}", fap);
+  const auto& status = in_.smcd->duveSystemStatus();
+  for (const auto& [id, type] : status->fapType) {
+    if (type == fapTypeJericho3) {
+      return;
+    }
+  }
+  const U16 reqNum = in_.cmdRingHelper->takeReqNum();
+  auto config = std::make_shared<IreIntfBaseAddrReadConfig>(
+      ReadConfig::Inputs{.duveStatus = status, .smcd = in_.smcd, .socket = 0, .reqNum = reqNum, .fapId = fap},
+      ireCtxtMapInfo());
+  config->readQueueIs(CmdType::readIreIntfBaseAddrConfig, 1);
+  in_.cmdRingHelper->readConfigIs(reqNum, config);
+  config->readIreIntfBaseAddrConfig(in_.cmdRingHelper->readCmdRingConfig());
+  readsInQueueIs(fap);
+}
+
+void TxMirroringResourceMgr::handleIntfBaseAddrMap(FapId fap) {
+  TRACE(8, "TxMirroringResourceMgr::handleIntfBaseAddrMap fap:{}", fap);
+  readsInQueueDel(fap);
+  programPendingIntfToHardware(fap);
+}
+
+void TxMirroringResourceMgr::programIreCtxMap(IntfId intf, IntfId recircPortIntf) {
+  TRACE(8, "TxMirroringResourceMgr::programIreCtxMap intf : {} recircPortIntf {}", intf, recircPortIntf);
+  const Status& status = *in_.smcd->duveSystemStatus();
+  FapPortId arrivalPort;
+  FapId fap;
+  LocalCoreId core;
+  if (!recircPortIntf) {
+    const SystemPhyPortId port = status.systemPhyPortId(intf);
+    fap = status.portMap(port).fapId;
+    if (!fap.valid()) {
+      // Its callers check the port map first: a port that left its FAP has nowhere to be written.
+      TRACE(8, "TxMirroringResourceMgr::programIreCtxMap {} is on no FAP", intf);
+      return;
+    }
+    core = status.coreMap.get(port).value_or(CoreMap{}).core;
+    if (!core.valid()) {
+      core = status.portMap(port).core;
+    }
+    arrivalPort = txMirrorPortId(status.fapRevision(fap).revMajor(), core);
+  } else {
+    const SystemPhyPortId port = status.systemPhyPortId(recircPortIntf);
+    const PortMap portMap = status.portMap(port);
+    if (!portMap.valid()) {
+      TRACE(8, "TxMirroringResourceMgr::programIreCtxMap recirc portMap is not ready ");
+      return;
+    }
+    const CoreMap coreMap = status.coreMap(port);
+    if (!coreMap.valid()) {
+      TRACE(8, "TxMirroringResourceMgr::programIreCtxMap {} not a valid port!", recircPortIntf);
+      return;
+    }
+    arrivalPort = portMap.fapPortId;
+    fap = portMap.fapId;
+    core = coreMap.core;
+  }
+  if (!writable(fap, "programIreCtxMap")) {
+    return;
+  }
+  const auto channel = ireCtxtMapInfo()->mirrChannelMap.get(intf);
+  if (!channel) {
+    TRACE(8, "TxMirroringResourceMgr::programIreCtxMap mirrChannelMap for intfId: {} not yet ready", intf);
+    return pendingIreCxtIntfMapIs(intf, recircPortIntf);
+  }
+  U32 baseAddr = ireCtxtMapInfo()->intfBaseAddrMap(fap).interfaceEgqPri1BaseAddr;
+  if (baseAddr == 0 && !std::getenv("SIMULATION_VMID")) {
+    TRACE(8, "TxMirroringResourceMgr::programIreCtxMap intfBaseAddrMap is not ready ");
+    readIreIntfBaseConfigPerFap(fap);
+    return pendingIreCxtIntfMapIs(intf, recircPortIntf);
+  }
+  pendingIreCxtIntfMapDel(intf);
+  const U32 index = baseAddr + *channel;
+  SwTableWriter<IreCtxtMap> entry(*in_.mivoIreCtxtMapPtc, fap, status.fapRevision(fap).chipType(),
+                                  {&IreCtxtMap::portTerminationContextMask});
+  entry->portTerminationContextIs(static_cast<U16>(arrivalPort.value()));
+  TRACE(8, "Write {} to IRE_CTXT_MAP {}[{}]", arrivalPort, core, index);
+  entry.add(static_cast<U16>(index % 65536), static_cast<U8>(core.value()));
+}
+
+// A parked interface whose port went is passed over: those after it may well be ready.
+void TxMirroringResourceMgr::programPendingIntfToHardware(FapId fap) {
+  TRACE(8, "TxMirroringResourceMgr::programPendingIntfToHardware fapId: {}", fap);
+  for (const IntfId intf : pendingIreCxtIntfMap.keys()) {
+    const auto portMap = in_.smcd->intfIdToFapPort.get(intf);
+    if (!portMap || !portMap->valid()) {
+      TRACE(8, "TxMirroringResourceMgr::programPendingIntfToHardware portMap is not ready {}", intf);
+      continue;
+    }
+    if (portMap->fapId == fap) {
+      programIreCtxMap(intf, pendingIreCxtIntfMap(intf));
+    }
+  }
+}
+
+void TxMirroringResourceMgr::programDefaultSnpStrengthForRecircPort(FapId fap, FapPortId port, LocalCoreId core,
+                                                                    bool enable) {
+  if (!writable(fap, "programDefaultSnpStrengthForRecircPort")) {
+    return;
+  }
+  const FapRevision revision = in_.smcd->duveSystemStatus()->fapRevision(fap);
+  SwTableWriter<IppePinfoLlr> entry(*in_.mivoPinfoLlrActionSnp, fap, revision.chipType(),
+                                    {&IppePinfoLlr::defaultActionProfileSnpMask});
+  const U8 profile = !enable                                             ? noSnoopProfile
+                     : port == txMirrorPortId(revision.revMajor(), core) ? txMirrorPortSnoopProfile
+                                                                         : recircPortSnoopProfile;
+  entry->defaultActionProfileSnpIs(profile);
+  entry.add(static_cast<U16>(port.value()), static_cast<U8>(core.value()));
+}
+
+void TxMirroringResourceMgr::programDefaultSnpStrengthForSppId(SystemPhyPortId sppId, bool enable) {
+  TRACE(8, "TxMirroringResourceMgr::programDefaultSnpStrengthForSppId sppid: {}", sppId);
+  const Status& status = *in_.smcd->duveSystemStatus();
+  const CoreMap coreMap = status.coreMap(sppId);
+  const PortMap portMap = status.portMap(sppId);
+  if (!coreMap.valid() || !portMap.valid()) {
+    TRACE(0, "TxMirroringResourceMgr::programDefaultSnpStrengthForSppId port mapping not found for sppid: {}", sppId);
+    return;
+  }
+  programDefaultSnpStrengthForRecircPort(portMap.fapId, portMap.fapPortId, coreMap.core, enable);
+}
+
+void TxMirroringResourceMgr::programDefaultSnpStrengthForTxMirrorPorts(bool enable) {
+  TRACE(8, "TxMirroringResourceMgr::programDefaultSnpStrengthForTxMirrorPorts {}", enable);
+  const Status& status = *in_.smcd->duveSystemStatus();
+  for (const auto& [name, fap] : status.fapId) {
+    const auto cores = status.numCores.get(fap);
+    if (!cores) {
+      continue;
+    }
+    const FapRevMajor revMajor = status.fapRevision(fap).revMajor();
+    for (U8 core = 0; core < *cores; ++core) {
+      programDefaultSnpStrengthForRecircPort(fap, txMirrorPortId(revMajor, LocalCoreId(core)), LocalCoreId(core),
+                                             enable);
+    }
+  }
+}
+
+void TxMirroringResourceMgr::programSflowTxPortConfig(IntfId intf, bool enable) {
+  const U8 profile = enable ? sflowTxProfile : noTxProfile;
+  TRACE(5, "Write snifProfile {} for intf {}", profile, intf);
+  SflowTxPortConfig{.duveStatus = in_.smcd->duveSystemStatus(), .intfId = intf, .snifProfile = SnifProfile(profile)}
+      .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+}
+
+void TxMirroringResourceMgr::doCleanup() {
+  TRACE(8, "TxMirroringResourceMgr::doCleanup");
+  const auto removeAll = [](SwTable& table, const char* name) {
+    std::set<FapId> faps;
+    for (const auto& [key, image] : table.entry) {
+      faps.insert(key.fapId);
+    }
+    for (const FapId fap : faps) {
+      TRACE(0, "doCleanup Removing {} entries for FAP {}", name, fap);
+      table.removeEntriesForFap(fap);
+    }
+  };
+  removeAll(*in_.mivoIreCtxtMapPtc, "mivoIreCtxtMapPtc");
+  removeAll(*in_.mivoPinfoLlrActionSnp, "mivoPinfoLlrActionSnp");
+}
+
+void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
+  TRACE(8, "TxMirroringResourceMgr::handleFapChange {} {}", fap, added);
+  if (added) {
+    return readIreIntfBaseConfigPerFap(fap);
+  }
+  TRACE(0, "TxMirroringResourceMgr::handleFapChange Removing entries for FAP {}", fap);
+  in_.mivoIreCtxtMapPtc->removeEntriesForFap(fap);
+}
+
+}  // namespace Hardware::Duve::Mivo

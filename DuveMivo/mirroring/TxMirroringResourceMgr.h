@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/duve/Ids.h"
+#include "platform/framework/IntfId.h"
+#include "platform/framework/Reactor.h"
+
+// clang-format off
+namespace Hardware { struct SwTable; }
+namespace Hardware::Duve { struct FapPortData; }
+// clang-format on
+
+namespace Hardware::Duve::Mivo {
+
+class DuveMivoCmdRingHelper;
+class DuveMivoCommonData;
+struct IreCtxtMapInfo;
+
+/// What TX port mirroring and egress sFlow share on the chips. A copy taken where a port transmits re-enters its chip
+/// on the port's mirror recycle channel; the IRE context map says at which port it then arrives (the core's TX
+/// mirror port, or a recirculation port), and that port's default snoop profile decides how strongly it is copied.
+///
+/// It reads each FAP's IRE interface base addresses back from the chip, and parks the interfaces whose entry waits
+/// for a base address or a recycle channel until they come. It writes only on FAPs of the Jericho2 and Jericho3
+/// families, through the shared tables of the IRE context map and of PinfoLlr.
+class TxMirroringResourceMgr : public Qel::Reactor {
+  QEL_TYPE(TxMirroringResourceMgr, Qel::Reactor);
+
+  struct Inputs {
+    Pelto::Ptr<DuveMivoCommonData> smcd;
+    Pelto::Ptr<SwTable> mivoIreCtxtMapPtc;
+    Pelto::Ptr<DuveMivoCmdRingHelper> cmdRingHelper;
+    Pelto::Ptr<const FapPortData> fapPortData;
+    Pelto::Ptr<SwTable> mivoPinfoLlrActionSnp;
+
+    QEL_FIELDS(smcd, mivoIreCtxtMapPtc, cmdRingHelper, fapPortData, mivoPinfoLlrActionSnp);
+  };
+
+  explicit TxMirroringResourceMgr(Inputs inputs);
+  ~TxMirroringResourceMgr() override;
+
+  const Inputs& inputs() const { return in_; }
+
+  /// Writes the IRE context map entry of `intf`, or parks it. The empty `recircPortIntf` stands for the core's TX
+  /// mirror port.
+  void programIreCtxMap(Vorin::IntfId intf, Vorin::IntfId recircPortIntf);
+  void programPendingIntfToHardware(FapId fap);
+  void readIreIntfBaseConfig();
+  void readIreIntfBaseConfigPerFap(FapId fap);
+  void handleIntfBaseAddrMap(FapId fap);
+
+  /// The TX mirror port of every core of every FAP is snooped at strength 6; off writes 0.
+  void programDefaultSnpStrengthForTxMirrorPorts(bool enable);
+  void programDefaultSnpStrengthForSppId(SystemPhyPortId sppId, bool enable);
+  void programDefaultSnpStrengthForRecircPort(FapId fap, FapPortId port, LocalCoreId core, bool enable);
+  /// Egress sFlow: all VLAN indexes of the port to TX mirror profile 0, or back to 7.
+  void programSflowTxPortConfig(Vorin::IntfId intf, bool enable);
+
+  void doCleanup();
+  void handleFapChange(FapId fap, bool added);
+
+  /// Created at once, and kept.
+  QEL_ATTR(Pelto::Ptr<IreCtxtMapInfo>, ireCtxtMapInfo);
+  /// FAPs whose base-address read is out.
+  QEL_SET(FapId, readsInQueue);
+  /// The TX mirror sources; egress sFlow does not sample them.
+  QEL_SET(Vorin::IntfId, txMirrorIntf);
+  /// Interfaces that wait, each with its recirculation port.
+  QEL_MAP(Vorin::IntfId, Vorin::IntfId, pendingIreCxtIntfMap);
+
+ private:
+  void handleInitialized();
+  void ireCtxtMapInfoIs();
+  /// Only these families have the two tables.
+  bool writable(FapId fap, const char* writer) const;
+
+  const Inputs in_;
+};
+
+}  // namespace Hardware::Duve::Mivo

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/duve/FapRevision.h"
+#include "platform/duve/Ids.h"
+
+// The ports through which the chips send mirrored copies back into themselves, and those of the CPU's queues.
+
+namespace Hardware::Duve {
+
+/// The FAP port of a core's built-in TX mirror port.
+FapPortId txMirrorPortId(FapRevMajor revMajor, LocalCoreId core);
+
+/// The system port of a control-plane queue of the CPU, by its name; null for a name that has none.
+SystemPhyPortId getSppIdForCoppPortName(std::string_view name);
+
+}  // namespace Hardware::Duve

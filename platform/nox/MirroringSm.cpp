@@ -1,0 +1,477 @@
+#include "platform/nox/MirroringSm.h"
+
+#include "platform/framework/ReactorPerEntry.h"
+#include "platform/framework/Trace.h"
+
+QEL_TRACE_FACILITY("Nox::MirroringSm");
+
+namespace Nox {
+
+using Vorin::IntfId;
+
+namespace {
+
+bool hasRx(Mirroring::Direction direction) { return direction != Mirroring::Direction::tx; }
+bool hasTx(Mirroring::Direction direction) { return direction != Mirroring::Direction::rx; }
+
+bool isTunnel(IntfId intf) { return Vorin::TunnelIntfId::isTunnelIntfId(intf); }
+
+Mirroring::Direction validDirection(Mirroring::Direction direction) {
+  return static_cast<U8>(direction) <= static_cast<U8>(Mirroring::Direction::tx) ? direction
+                                                                                 : Mirroring::Direction::both;
+}
+
+MirroringSm::Settings settingsOf(const Mirroring::Session& session) {
+  return {.truncate = session.truncate(),
+          .truncationSize = session.truncationSize(),
+          .rxSampleRate = session.rxSampleRate(),
+          .headerRemovalSize = session.headerRemovalSize(),
+          .greTimestamp = session.greTimestamp(),
+          .cpuQueue = session.cpuQueue(),
+          .congestionMonitor = session.congestionMonitor()};
+}
+
+}  // namespace
+
+/// Where a session would be created, as the configuration stands.
+struct MirroringSm::Wanted {
+  bool ok = false;
+  bool gre = false;
+  std::vector<IntfId> targetIntf;
+  NoxPortList dstPortList;
+  IntfId destIntf;
+  GreTunnel greTunnel;
+};
+
+void watchSession(Qel::Reactor& reactor, const Mirroring::Session& session, const std::function<void()>& changed,
+                  const std::function<void(const Pelto::String&)>& sourceChanged) {
+  reactor.watch(session.id, changed);
+  reactor.watch(session.targetIntf, changed);
+  reactor.watch(session.truncate, changed);
+  reactor.watch(session.truncationSize, changed);
+  reactor.watch(session.rxSampleRate, changed);
+  reactor.watch(session.headerRemovalSize, changed);
+  reactor.watch(session.greTimestamp, changed);
+  reactor.watch(session.greTunnelKey, changed);
+  reactor.watch(session.cpuQueue, changed);
+  reactor.watch(session.congestionMonitor, changed);
+  reactor.watchEntries(session.srcIntf, sourceChanged, &Mirroring::SrcIntf::direction, &Mirroring::SrcIntf::aclName,
+                       &Mirroring::SrcIntf::aclType);
+}
+
+MirroringSm::MirroringSm(Inputs inputs) : in_(std::move(inputs)) {}
+
+MirroringSm::~MirroringSm() = default;
+
+U16 MirroringSm::maxSessions() const {
+  return in_.mirroringHwCapability ? in_.mirroringHwCapability->maxSessions() : Mirroring::HwCapability().maxSessions();
+}
+
+void MirroringSm::initializedIs(bool initialized) {
+  if (initialized_ || !initialized) {
+    return;
+  }
+  initialized_ = true;
+  handleInitialized();
+}
+
+void MirroringSm::handleInitialized() {
+  TRACE(8, "MirroringSm::handleInitialized");
+  in_.platformHelper->hwInit();
+  for (const Pelto::String& name : in_.mirroringConfig->session.keys()) {
+    sessionDirty(name);
+  }
+  evaluateDirty();
+  watchConfiguration();
+}
+
+void MirroringSm::watchConfiguration() {
+  using Session = Mirroring::Session;
+  using Sessions = Qel::ReactorPerEntry<Pelto::String, Session>;
+  auto sessions = std::make_shared<Sessions>(*this);
+  sessions->track(in_.mirroringConfig->session,
+                  {.create =
+                       [this](const Pelto::String& name, const Sessions::Entry& session) {
+                         auto reactor = std::make_shared<Qel::Reactor>();
+                         watchSession(
+                             *reactor, *session, [this, name] { sessionDirty(name); },
+                             [this, name](const Pelto::String& srcName) { sourceDirty(name, srcName); });
+                         return reactor;
+                       },
+                   .started = [this](const Pelto::String& name, Qel::Reactor&) { sessionDirty(name); },
+                   .retire = [this](const Pelto::String& name, Qel::Reactor&) { sessionDirty(name); }});
+  watchers_.push_back(sessions);
+
+  if (in_.greTunnelStatus) {
+    using Tunnel = MirroringGreTunnel;
+    watchEntries(
+        in_.greTunnelStatus->tunnel,
+        [this](const Mirroring::GreTunnelKey& key) {
+          for (const auto& [name, session] : in_.mirroringConfig->session) {
+            if (session->greTunnelKey() == key) {
+              sessionDirty(name);
+            }
+          }
+        },
+        &Tunnel::tunnelIntf, &Tunnel::tunnelId, &Tunnel::nextHop, &Tunnel::isInternal);
+  }
+  watchEntries(
+      in_.commonData->lagToPort, [this] { allDirty(); }, &NoxLagPortList::port);
+}
+
+void MirroringSm::revaluate(IntfId intf) {
+  TRACE(8, "MirroringSm::revaluate {}", intf);
+  if (!intf) {
+    return allDirty();
+  }
+  for (const auto& [name, session] : in_.mirroringConfig->session) {
+    if (session->targetIntf.has(intf) || session->srcIntf.has(intf.stringValue())) {
+      sessionDirty(name);
+    }
+  }
+}
+
+const MirroringSm::QelMirroringSession* MirroringSm::mirroringSession(const Pelto::String& name) const {
+  const auto found = sessions_.find(name);
+  return found == sessions_.end() ? nullptr : &found->second;
+}
+
+void MirroringSm::sessionDirty(const Pelto::String& name) {
+  dirty_[name].all = true;
+  evaluateTask_.scheduleTask();
+}
+
+void MirroringSm::sourceDirty(const Pelto::String& name, const Pelto::String& srcName) {
+  if (const auto intf = IntfId::parse(srcName)) {
+    dirty_[name].sources.insert(*intf);
+    evaluateTask_.scheduleTask();
+  }
+}
+
+void MirroringSm::allDirty() {
+  for (const Pelto::String& name : in_.mirroringConfig->session.keys()) {
+    dirty_[name].all = true;
+  }
+  for (const auto& [name, record] : sessions_) {
+    dirty_[name].all = true;
+  }
+  evaluateTask_.scheduleTask();
+}
+
+// A session that gives its id back may let another one that waited for it in: the loop takes that one too.
+void MirroringSm::evaluateDirty() {
+  if (!initialized_) {
+    return;
+  }
+  while (!dirty_.empty()) {
+    auto next = dirty_.extract(dirty_.begin());
+    evaluate(next.key(), next.mapped());
+  }
+}
+
+void MirroringSm::evaluate(const Pelto::String& name, const Dirty& dirty) {
+  const auto session = in_.mirroringConfig->session(name);
+  QelMirroringSession* const record = session ? recordOf(name, *session) : nullptr;
+  if (!record) {
+    return releaseRecord(name);
+  }
+  record->session = session;
+  const Wanted want = wanted(*session);
+  if (record->createdInHw && (!want.ok || want.gre != record->gre || want.targetIntf != record->targetIntf ||
+                              want.dstPortList != record->dstPortList ||
+                              (want.gre && want.greTunnel.tunnelIntf != record->greTunnel.tunnelIntf))) {
+    TRACE(8, "MirroringSm::evaluate {}: the destination changed", name);
+    removeFromHw(name, *record, true);
+  }
+  if (!record->createdInHw) {
+    if (!want.ok || !create(name, *record, want)) {
+      // What was left of the sources of a destination that went goes too.
+      removeFromHw(name, *record, false);
+      return;
+    }
+    applySettings(name, *record, true);
+    return updateSources(name, *record, Dirty{.all = true});
+  }
+  if (dirty.all) {
+    if (want.gre && want.greTunnel != record->greTunnel) {
+      record->greTunnel = want.greTunnel;
+      in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
+                                                want.greTunnel.tunnelId, want.greTunnel.nextHop,
+                                                session->greTunnelKey(), want.greTunnel.isInternal);
+    }
+    applySettings(name, *record, false);
+  }
+  updateSources(name, *record, dirty);
+}
+
+MirroringSm::QelMirroringSession* MirroringSm::recordOf(const Pelto::String& name, const Mirroring::Session& session) {
+  const U32 id = session.id();
+  if (const auto found = sessions_.find(name); found != sessions_.end()) {
+    if (static_cast<U32>(found->second.globalId) == id) {
+      return &found->second;
+    }
+    releaseRecord(name);
+  }
+  if (id >= maxSessions() || !in_.commonData->freeMirrorSessionHas(static_cast<U8>(id))) {
+    TRACE(8, "MirroringSm::recordOf {}: id {} is not available", name, id);
+    return nullptr;
+  }
+  in_.commonData->freeMirrorSessionDel(static_cast<U8>(id));
+  QelMirroringSession& record = sessions_[name];
+  record.globalId = static_cast<int>(id);
+  record.mirrorGroup = static_cast<int>(id);
+  return &record;
+}
+
+void MirroringSm::releaseRecord(const Pelto::String& name) {
+  const auto found = sessions_.find(name);
+  if (found == sessions_.end()) {
+    return;
+  }
+  const bool congestionMonitor = found->second.createdInHw && found->second.settings.congestionMonitor;
+  removeFromHw(name, found->second, false);
+  const auto id = static_cast<U8>(found->second.globalId);
+  sessions_.erase(found);
+  in_.commonData->freeMirrorSessionEnq(id);
+  if (congestionMonitor) {
+    handleCongestionMonitor(name);
+  }
+  // A session that waited for the id may take it now.
+  for (const auto& [other, session] : in_.mirroringConfig->session) {
+    if (session->id() == id && !sessions_.contains(other)) {
+      dirty_[other].all = true;
+    }
+  }
+}
+
+MirroringSm::Wanted MirroringSm::wanted(const Mirroring::Session& session) const {
+  Wanted want;
+  for (const IntfId target : session.targetIntf) {
+    if (!in_.platformHelper->isValidIntf(in_.commonData, target, isTunnel(target))) {
+      continue;
+    }
+    want.targetIntf.push_back(target);
+    if (isTunnel(target)) {
+      want.gre = true;
+    } else if (Vorin::PortChannelIntfId::isPortChannelIntfId(target)) {
+      const auto members = in_.commonData->lagToPort(target);
+      if (!members || members->port.empty()) {
+        TRACE(8, "MirroringSm::wanted {} has no members", target);
+        return want;
+      }
+      want.dstPortList.insert(*members->port.begin());
+    } else {
+      want.dstPortList.insert(target);
+    }
+  }
+  if (want.targetIntf.empty()) {
+    return want;
+  }
+  if (want.gre) {
+    const auto tunnel = in_.greTunnelStatus ? in_.greTunnelStatus->tunnel(session.greTunnelKey()) : nullptr;
+    if (!tunnel) {
+      return want;
+    }
+    want.greTunnel = {.tunnelIntf = tunnel->tunnelIntf(),
+                      .tunnelId = tunnel->tunnelId(),
+                      .nextHop = tunnel->nextHop(),
+                      .isInternal = tunnel->isInternal()};
+    want.destIntf = tunnel->tunnelIntf();
+  } else {
+    const IntfId first = want.targetIntf.front();
+    want.destIntf =
+        Vorin::PortChannelIntfId::isPortChannelIntfId(first) ? *in_.commonData->lagToPort(first)->port.begin() : first;
+  }
+  want.ok = true;
+  return want;
+}
+
+bool MirroringSm::create(const Pelto::String& name, QelMirroringSession& record, const Wanted& want) {
+  const auto& session = *record.session;
+  MirroringSmHelper& helper = *in_.platformHelper;
+  const bool created = want.gre
+                           ? helper.createGreTunnelMirror(name, record.globalId, record.mirrorGroup, want.destIntf,
+                                                          want.greTunnel.tunnelId, want.greTunnel.nextHop,
+                                                          session.greTunnelKey(), want.greTunnel.isInternal)
+                           : helper.createMirror(name, record.globalId, record.mirrorGroup, want.destIntf, record.flag);
+  TRACE(8, "MirroringSm::create {} towards {}: {}", name, want.destIntf, created);
+  if (!created) {
+    return false;
+  }
+  record.createdInHw = true;
+  record.gre = want.gre;
+  record.targetIntf = want.targetIntf;
+  record.dstPortList = want.dstPortList;
+  record.destIntf = want.destIntf;
+  record.greTunnel = want.greTunnel;
+  for (const IntfId target : record.targetIntf) {
+    helper.addTargetToHardware(name, record.globalId, record.mirrorGroup, target, want.greTunnel.isInternal);
+  }
+  return true;
+}
+
+void MirroringSm::applySettings(const Pelto::String& name, QelMirroringSession& record, bool all) {
+  const Settings wanted = settingsOf(*record.session);
+  const Settings old = std::exchange(record.settings, wanted);
+  MirroringSmHelper& helper = *in_.platformHelper;
+  if (all || wanted.truncate != old.truncate || wanted.truncationSize != old.truncationSize) {
+    helper.setMirrorTruncation(name, record.globalId, record.mirrorGroup, wanted.truncate, wanted.truncationSize);
+  }
+  if (all || wanted.rxSampleRate != old.rxSampleRate) {
+    helper.setRxSampleRate(name, wanted.rxSampleRate, record.globalId);
+  }
+  if (all || wanted.headerRemovalSize != old.headerRemovalSize) {
+    helper.setMirrorHeaderRemoval(name, record.globalId, record.mirrorGroup, wanted.headerRemovalSize);
+  }
+  if (record.gre && (all || wanted.greTimestamp != old.greTimestamp)) {
+    helper.setGreTimestampingEnabled(record.session, record.globalId);
+  }
+  if (!all && wanted.cpuQueue != old.cpuQueue) {
+    handleCpuQueue(name);
+  }
+  // A session created with congestion monitoring on has it change as well.
+  if (wanted.congestionMonitor != old.congestionMonitor) {
+    handleCongestionMonitor(name);
+  }
+}
+
+std::map<MirroringSm::SourceKey, MirroringSm::Source> MirroringSm::wantedSources(const Mirroring::Session& session,
+                                                                                 const std::set<IntfId>* only) const {
+  std::map<SourceKey, Source> result;
+  const auto add = [&](const Pelto::String& srcName, const Mirroring::SrcIntf& src) {
+    const auto intf = IntfId::parse(srcName);
+    if (!intf || (only && !only->contains(*intf))) {
+      return;
+    }
+    const Source source{
+        .direction = validDirection(src.direction()), .aclName = src.aclName(), .aclType = src.aclType()};
+    if (!Vorin::PortChannelIntfId::isPortChannelIntfId(*intf)) {
+      result.emplace(SourceKey{*intf, *intf}, source);
+    } else if (const auto members = in_.commonData->lagToPort(*intf)) {
+      for (const IntfId port : members->port) {
+        result.emplace(SourceKey{*intf, port}, source);
+      }
+    }
+  };
+  if (only) {
+    for (const IntfId intf : *only) {
+      if (const auto src = session.srcIntf(intf.stringValue())) {
+        add(intf.stringValue(), *src);
+      }
+    }
+  } else {
+    for (const auto& [srcName, src] : session.srcIntf) {
+      add(srcName, *src);
+    }
+  }
+  return result;
+}
+
+// Only the sources that changed are compared, and those that the helper refused before: a session may have thousands.
+void MirroringSm::updateSources(const Pelto::String& name, QelMirroringSession& record, const Dirty& dirty) {
+  std::set<IntfId> only = dirty.sources;
+  only.insert(record.refused.begin(), record.refused.end());
+  if (dirty.all) {
+    record.refused.clear();
+  } else {
+    for (const IntfId intf : only) {
+      record.refused.erase(intf);
+    }
+  }
+  const auto wanted = wantedSources(*record.session, dirty.all ? nullptr : &only);
+  std::vector<SourceKey> stale;
+  const auto consider = [&](const SourceKey& key, const Source& source) {
+    const auto want = wanted.find(key);
+    if (want == wanted.end() || !want->second.sameAs(source)) {
+      stale.push_back(key);
+    }
+  };
+  if (dirty.all) {
+    for (const auto& [key, source] : record.source) {
+      consider(key, source);
+    }
+  } else {
+    for (const IntfId intf : only) {
+      for (auto it = record.source.lower_bound({intf, IntfId()}); it != record.source.end() && it->first.first == intf;
+           ++it) {
+        consider(it->first, it->second);
+      }
+    }
+  }
+  for (const SourceKey& key : stale) {
+    removeSource(name, record, key);
+  }
+  for (const auto& [key, source] : wanted) {
+    const auto present = record.source.find(key);
+    if (present == record.source.end() || !present->second.added) {
+      addSource(name, record, key, source);
+    }
+  }
+}
+
+void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key,
+                            Source source) {
+  MirroringSmHelper& helper = *in_.platformHelper;
+  source.inHw = helper.addSourceToHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction);
+  source.added = source.inHw;
+  // An ACL narrows what the port mirrors; a refusal is tried again as the port's would be.
+  if (source.inHw && !source.aclName.empty()) {
+    if (hasRx(source.direction)) {
+      source.added =
+          helper.addHwSrcAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName, nullptr, 0) &&
+          source.added;
+    }
+    if (hasTx(source.direction)) {
+      source.added =
+          helper.addHwSrcEgressAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName, nullptr, 0) &&
+          source.added;
+    }
+  }
+  TRACE(8, "MirroringSm::addSource {} {}: {}", name, key.second, source.added);
+  if (!source.added) {
+    record.refused.insert(key.first);
+  }
+  record.source.insert_or_assign(key, source);
+}
+
+void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key) {
+  auto removed = record.source.extract(key);
+  if (!removed || !removed.mapped().inHw) {
+    return;
+  }
+  const Source& source = removed.mapped();
+  MirroringSmHelper& helper = *in_.platformHelper;
+  if (!source.aclName.empty()) {
+    if (hasRx(source.direction)) {
+      helper.removeHwSrcAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName, source.aclType);
+    }
+    if (hasTx(source.direction)) {
+      helper.removeHwSrcEgressAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName,
+                                  source.aclType);
+    }
+  }
+  helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction, false);
+}
+
+void MirroringSm::removeFromHw(const Pelto::String& name, QelMirroringSession& record, bool keepSources) {
+  if (!keepSources) {
+    for (auto it = record.source.rbegin(); it != record.source.rend(); it = record.source.rbegin()) {
+      removeSource(name, record, it->first);
+    }
+  }
+  if (!record.createdInHw) {
+    return;
+  }
+  record.createdInHw = false;
+  MirroringSmHelper& helper = *in_.platformHelper;
+  for (auto target = record.targetIntf.rbegin(); target != record.targetIntf.rend(); ++target) {
+    helper.removeTargetFromHardware(name, record.globalId, record.mirrorGroup, *target, record.greTunnel.isInternal);
+  }
+  if (record.gre) {
+    helper.removeGreTunnelMirror(name, record.globalId, record.mirrorGroup, record.destIntf);
+  } else {
+    helper.removeMirror(name, record.globalId, record.mirrorGroup, record.dstPortList);
+  }
+}
+
+}  // namespace Nox

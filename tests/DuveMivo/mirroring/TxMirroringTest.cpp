@@ -1,0 +1,55 @@
+#include "DuveMivo/agent/DuveMivoAgent.h"
+#include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/chip/SflowTypes.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
+#include "tests/support/Fixtures.h"
+
+namespace Hardware::Duve::Mivo {
+namespace {
+
+using Vorin::IntfId;
+
+const std::string twoFaps =
+    "[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}, {name: Fap1, chip: BCM88690_B0, ports: Ethernet9-16}]";
+
+class TxMirroring : public testing::Test {
+ protected:
+  void SetUp() override {
+    sw.start(
+        "{mirroring/config: {session: {t: {id: 1, targetIntf: [Ethernet2], srcIntf: {Ethernet3: {direction: 2}, "
+        "Ethernet11: {direction: 2}}}}}}");
+    sw.wait(3);
+  }
+  const DuveMivoAgentSm& agentSm() { return *dynamic_cast<DuveMivoAgent&>(*sw.process()->agent()).agentSm(); }
+  TxMirroringResourceMgr& txMirroring() { return *agentSm().txMirroringResourceMgr(); }
+  const Qel::Map<IntfId, U32>& channels() { return txMirroring().ireCtxtMapInfo()->mirrChannelMap; }
+
+  TestSwitch sw{twoFaps};
+};
+
+// The recovery of one FAP initialises that FAP's mirroring alone, and the other FAP's ports keep their channels.
+TEST_F(TxMirroring, TheRecoveryOfOneFapLeavesTheChannelsOfTheOthers) {
+  ASSERT_TRUE(channels().has(IntfId("Ethernet3")));
+  ASSERT_TRUE(channels().has(IntfId("Ethernet11")));
+  agentSm().mirroringResourceMgrSm()->mirrorHwInit(SchanAccel::Fapmask::of(0));
+  EXPECT_TRUE(channels().has(IntfId("Ethernet3")));
+  EXPECT_EQ(channels()(IntfId("Ethernet11")), 33U);
+  // Fap1's TX source is written again from its channel, not parked.
+  txMirroring().programIreCtxMap(IntfId("Ethernet11"), IntfId());
+  EXPECT_FALSE(txMirroring().pendingIreCxtIntfMapHas(IntfId("Ethernet11")));
+}
+
+// An interface parked for a port that went does not hold up those parked after it.
+TEST_F(TxMirroring, ARetryPassesOverAParkedInterfaceWithoutPort) {
+  txMirroring().pendingIreCxtIntfMapIs(IntfId("Ethernet0"), IntfId());
+  txMirroring().pendingIreCxtIntfMapIs(IntfId("Ethernet5"), IntfId());
+  sw.patch("sim/chip/Fap0/IreCtxtMap: {\"0,0,546\": null}");
+  txMirroring().programPendingIntfToHardware(FapId(0));
+  EXPECT_TRUE(txMirroring().pendingIreCxtIntfMapHas(IntfId("Ethernet0")));
+  EXPECT_FALSE(txMirroring().pendingIreCxtIntfMapHas(IntfId("Ethernet5")));
+  sw.expect("{sim/chip/Fap0/IreCtxtMap: {\"0,0,546\": {portTerminationContext: 248}}}");
+}
+
+}  // namespace
+}  // namespace Hardware::Duve::Mivo
