@@ -2,6 +2,7 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/recovery/DuveMivoParitySm.h"
 #include "DuveMivo/recovery/InterruptSm.h"
@@ -16,13 +17,13 @@ namespace Hardware::Duve::Mivo {
 
 void DuveMivoAgentSm::startRecovery() {
   if (VeskToggles::getToggleState("Duve.json", "DuveMivoBlockParity") && !isJerichoMode(*in_.duveSystemStatus)) {
-    paritySm.store(duveMivoParitySmFactory(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData, nullptr,
-                                           sflowResourceMgrSm(), mirrorOnDropResourceMgrSm(), clbResourceMgrSm(),
-                                           nullptr, postcardClientSm()));
+    paritySm.store(duveMivoParitySmFactory(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
+                                           mirroringResourceMgrSm(), sflowResourceMgrSm(), mirrorOnDropResourceMgrSm(),
+                                           clbResourceMgrSm(), nullptr, postcardClientSm()));
   } else {
     interruptSm.store(InterruptSm::InterruptSmIs(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
-                                                 nullptr, sflowResourceMgrSm(), postcardClientSm(), nullptr,
-                                                 mirrorOnDropResourceMgrSm(), clbResourceMgrSm()));
+                                                 mirroringResourceMgrSm(), sflowResourceMgrSm(), postcardClientSm(),
+                                                 nullptr, mirrorOnDropResourceMgrSm(), clbResourceMgrSm()));
   }
 }
 

@@ -4,8 +4,11 @@
 
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
+#include "platform/duve/FapPortData.h"
+#include "platform/duve/Fapmask.h"
 #include "platform/framework/Assert.h"
 #include "platform/framework/Trace.h"
 #include "platform/framework/Zephlog.h"
@@ -75,6 +78,35 @@ void say(const RewriteRequest& request, const Pelto::String& text) {
   }
 }
 
+template <class Requests>
+std::vector<Vorin::IntfId> keysOf(const Requests& requests) {
+  std::vector<Vorin::IntfId> keys;
+  for (const auto& [intf, info] : requests) {
+    keys.push_back(intf);
+  }
+  return keys;
+}
+
+/// The TX or RX walk: the queued port-mirror info of each port of the FAP is written again. A port that has no place
+/// yet, or lies on another FAP, is passed by.
+void rewritePorts(const std::vector<Vorin::IntfId>& queued, std::string_view direction, const FapPortData& fapPortData,
+                  const RewriteRequest& request, const std::function<void(Vorin::IntfId)>& write) {
+  const bool parity = request.machine == RecoveryMachine::parity;
+  for (const Vorin::IntfId intf : queued) {
+    const PortMap portMap = fapPortData.intfToPortMap(intf);
+    if (portMap == PortMap()) {
+      say(request, Qel::format("intfId: {} portMap not ready", intf));
+    } else if (portMap.fapId != request.fapId) {
+      say(request, parity ? Qel::format("intfId: {} not on fap", intf)
+                          : Qel::format("intfId: {} not on fap: {}", intf, request.fapName));
+    } else {
+      say(request,
+          Qel::format("{}Re-process {}PortMirrorInfoWriteReq( {} )", parity ? "intfId: " : "", direction, intf));
+      write(intf);
+    }
+  }
+}
+
 }  // namespace
 
 RecoveryTargets recoveryTargets(
@@ -137,14 +169,23 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
   if (const char* text = announcement(rewrite)) {
     say(request, text);
   }
+  MirroringResourceMgrSm* const mirroring = targets.mirroringResourceMgrSm.get();
+  const auto mask = [&] { return SchanAccel::Fapmask::of(request.fapId.value()); };
   switch (rewrite) {
     case Rewrite::tcamRules:
       if (targets.postcardClientSm) {
         targets.postcardClientSm->handleTcamParity(request.fapId);
       }
       break;
-    case Rewrite::mirrorInit: break;
+    case Rewrite::mirrorInit:
+      if (mirroring) {
+        mirroring->mirrorHwInit(mask());
+      }
+      break;
     case Rewrite::snifActionCmds:
+      if (mirroring) {
+        mirroring->doProgramActionCmds();
+      }
       if (targets.sflowResourceMgrSm) {
         targets.sflowResourceMgrSm->doProgramActionCmds();
       }
@@ -156,12 +197,25 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       }
       break;
     case Rewrite::fwdActProfiles:
+      if (mirroring) {
+        mirroring->downloadTrapIdTable(mask());
+      }
       if (targets.sflowResourceMgrSm) {
         targets.sflowResourceMgrSm->downloadTrapIdTable(request.fapId);
       }
       break;
     case Rewrite::txPortMirrorInfo:
+      if (mirroring) {
+        rewritePorts(keysOf(mirroring->txPortMirrorInfoWriteReq()), "tx", *targets.fapPortData, request,
+                     [mirroring](Vorin::IntfId intf) { mirroring->handleTxPortMirrorInfoWriteReq(intf); });
+      }
+      break;
     case Rewrite::rxPortMirrorInfo:
+      if (mirroring) {
+        rewritePorts(keysOf(mirroring->rxPortMirrorInfoWriteReq()), "rx", *targets.fapPortData, request,
+                     [mirroring](Vorin::IntfId intf) { mirroring->handleRxPortMirrorInfoWriteReq(intf); });
+      }
+      break;
     case Rewrite::esemTables:
     case Rewrite::eoemTables: break;
   }
