@@ -2,6 +2,7 @@
 
 #include "DuveMivo/agent/DuveMivoAgent.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/recovery/DuveMivoParitySm.h"
 #include "DuveMivo/recovery/InterruptSm.h"
 #include "tests/support/Fixtures.h"
@@ -126,6 +127,25 @@ TEST(RecoveryTest, TheInterruptMachineStopsForWhatItCannotHandle) {
   EXPECT_EQ(trace.count("InterruptSm::handleInterrupt: fapInterruptData not reported"), 1U);
   EXPECT_EQ(trace.count("InterruptSm::handleInterrupt: Error: Handling unexpected interrupt. intrId: 5"), 1U);
   EXPECT_EQ(trace.count("Re-process"), 0U);
+}
+
+// A queued port that has no place yet is passed by, by either machine, and the walk goes on.
+TEST(RecoveryTest, TheWalksPassAPortWithoutPlace) {
+  const std::string session =
+      "mirroring/config: {session: {t: {id: 1, targetIntf: [Ethernet2], srcIntf: {Ethernet3: {direction: 2}}}}}";
+  for (const std::string& state :
+       {"{" + session + "}", "{" + session + ", sim/process: {toggle: {DuveMivoBlockParity: false}}}"}) {
+    SCOPED_TRACE(state);
+    TestSwitch sw(twoJericho2Faps);
+    sw.start(state);
+    sw.wait(3);
+    const Vorin::IntfId unplaced("Ethernet99");
+    agentSm(sw).mirroringResourceMgrSm()->txPortMirrorInfoWriteReqIs(unplaced, TxPortMirrorInfo(unplaced));
+    const TraceCapture trace("*/9");
+    sw.patch("{sim/interrupt: {raise: [{fap: Fap0, block: 145}, {fap: Fap0, id: 80978}]}}");
+    EXPECT_EQ(trace.count("intfId: Ethernet99 portMap not ready"), 1U);
+    EXPECT_EQ(trace.count("Re-process txPortMirrorInfoWriteReq( Ethernet3 )"), 1U);
+  }
 }
 
 }  // namespace
