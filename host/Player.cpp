@@ -6,6 +6,7 @@
 
 #include "host/Match.h"
 #include "host/Yaml.h"
+#include "sim/EventorView.h"
 
 namespace Host {
 namespace {
@@ -57,6 +58,14 @@ Pelto::String readFile(const Pelto::String& file) {
     throw Qel::ValueError(1, "cannot read this file");
   }
   return (std::ostringstream() << in.rdbuf()).str();
+}
+
+/// Says so when the stream failed, and answers whether it is good.
+bool good(const std::ostream& stream, const Pelto::String& file, std::ostream& errors) {
+  if (!stream) {
+    errors << file << ": cannot write this file" << std::endl;
+  }
+  return bool(stream);
 }
 
 }  // namespace
@@ -130,13 +139,29 @@ ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options
   try {
     const Scenario scenario = Scenario::parse(parseYaml(readFile(file)));
     atLine(1, [&] { check(scenario); });
-    Sim::Switch sw(scenario.hardware);
-    Player player(sw, out, options);
-    player.start(scenario.state);
-    for (const Scenario::Step& step : scenario.steps) {
-      player.play(step);
+    std::ofstream capture;
+    if (!options.pcap.empty()) {
+      capture.open(options.pcap, std::ios::binary);
+      if (!good(capture, options.pcap, errors)) {
+        return exitBadInput;
+      }
     }
-    return exitSuccess;
+    Sim::Switch sw(scenario.hardware);
+    // Also when a step fails: the capture then shows the chips as that step found them.
+    const auto writeCapture = [&] {
+      return !capture.is_open() || good(capture << Sim::eventorCapture(sw) << std::flush, options.pcap, errors);
+    };
+    Player player(sw, out, options);
+    try {
+      player.start(scenario.state);
+      for (const Scenario::Step& step : scenario.steps) {
+        player.play(step);
+      }
+    } catch (const Qel::ValueError&) {
+      writeCapture();
+      throw;
+    }
+    return writeCapture() ? exitSuccess : exitBadInput;
   } catch (const Qel::ValueError& error) {
     errors << file << ':' << error.line() << ": " << error.what() << std::endl;
     return dynamic_cast<const ExpectationFailed*>(&error) ? exitExpectationFailed : exitBadInput;

@@ -10,6 +10,9 @@ namespace Host {
 struct PlayOptions {
   Pelto::String agentType = Sim::duveMivoAgentType;
   bool json = false;
+  /// Where to write, once the steps have run, the datagrams that the Eventor engines are programmed to send; none if
+  /// empty.
+  Pelto::String pcap;
 };
 
 /// An `expect` step that does not hold.

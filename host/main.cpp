@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
   run->add_option("--trace", traces, "Trace to standard error, e.g. 'DuveMivo/0-5' or 'TapAgg*/*'")
       ->type_name("FACILITY/LEVELS")
       ->allow_extra_args(false);
+  run->add_option(
+         "--pcap", options.pcap,
+         "After the last step, write the datagrams that the Eventor engines are programmed to send as a capture file")
+      ->type_name("OUT");
   run->add_option("--plugin", plugin, "The plug-in library")->capture_default_str();
   run->add_option("--agent", options.agentType, "The type of the agent in it")->capture_default_str();
   try {

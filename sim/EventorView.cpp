@@ -1,10 +1,13 @@
 #include "sim/EventorView.h"
 
+#include <algorithm>
+
 #include "platform/duve/Catalogue.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Codec.h"
 #include "sim/Chips.h"
 #include "sim/Inspector.h"
+#include "sim/Pcap.h"
 #include "sim/Switch.h"
 #include "sim/View.h"
 
@@ -14,6 +17,8 @@ namespace {
 using Image = std::vector<U8>;
 
 constexpr U32 numBuilders = 16;
+/// Those of sFlow's contexts: IPv4, IPv6, and the two with expanded samples.
+constexpr U32 sflowBuilders = 4;
 constexpr U32 stackHalfBytes = 64;
 constexpr U32 portHeaderBytes = 2;
 constexpr U32 flowSampleBytes = 192;
@@ -22,7 +27,7 @@ constexpr U32 rawHeaderBytes = 128;
 /// Longer than any Eventor image.
 constexpr std::size_t imageBytes = 128;
 
-struct Builder {
+struct BuilderFields {
   U32 size = 0;
   U32 samples = 0;
   U32 queueMaxSize = 0;
@@ -33,7 +38,7 @@ struct Builder {
 };
 
 struct Builders {
-  std::map<U32, Builder> builder;
+  std::map<U32, BuilderFields> builder;
 
   QEL_FIELDS(builder);
 };
@@ -110,34 +115,11 @@ class EventorBuildersView : public View {
   explicit EventorBuildersView(Chips& chips) : chips_(chips) {}
 
   Qel::Value read(const Pelto::String& fapName) override {
-    const Reader reader(chips_.named(fapName));
     Builders result;
-    for (U32 number = 0; number < numBuilders; ++number) {
-      Builder& builder = result.builder[number];
-      builder.size = reader.number("EventorTransmitHeaderStackSize", "transmitHeaderSize", U16(number));
-      builder.samples = reader.number("EventorEvpckHeaderStack", "evpckHeaderStackDestination", U16(number));
-      builder.queueMaxSize = reader.number("EventorTxContextQueueMaxSize", "maxBufferSize", U16(number));
-      // The stack holds the header byte-reversed: bytes 0 to 63 in element 2b + 1, the rest in element 2b.
-      Image header;
-      for (const U16 element : {U16(2 * number + 1), U16(2 * number)}) {
-        const Raw1024 half = reader.field("EventorTransmitHeaderStack", "transmitHeaderStackData", element);
-        for (U32 byte = 0; byte < stackHalfBytes; ++byte) {
-          header.push_back(half[stackHalfBytes - 1 - byte]);
-        }
-      }
-      header.resize(std::min<std::size_t>(builder.size, header.size()));
-      builder.header = hex(header);
-      if (header.size() > portHeaderBytes) {
-        Image frame(header.begin() + portHeaderBytes, header.end());
-        append32(frame, 1);  // sequence number
-        append32(frame, 0);  // uptime
-        append32(frame, builder.samples);
-        const bool expanded = builder.samples != 0 && builder.queueMaxSize / builder.samples == expandedFlowSampleBytes;
-        for (U32 sample = 0; sample < builder.samples; ++sample) {
-          appendSample(frame, expanded);
-        }
-        builder.frame = hex(frame);
-      }
+    U32 number = 0;
+    for (const EventorBuilder& builder : eventorBuilders(chips_.named(fapName))) {
+      result.builder[number++] = {builder.size, builder.samples, builder.queueMaxSize, hex(builder.header),
+                                  hex(builder.frame)};
     }
     return Qel::encode(result);
   }
@@ -147,6 +129,71 @@ class EventorBuildersView : public View {
 };
 
 }  // namespace
+
+bool EventorBuilder::programmed() const {
+  return std::ranges::any_of(header, [](U8 byte) { return byte != 0; });
+}
+
+std::vector<EventorBuilder> eventorBuilders(ChipStore& chip) {
+  const Reader reader(chip);
+  std::vector<EventorBuilder> builders(numBuilders);
+  for (U32 number = 0; number < numBuilders; ++number) {
+    EventorBuilder& builder = builders[number];
+    builder.size = reader.number("EventorTransmitHeaderStackSize", "transmitHeaderSize", U16(number));
+    builder.samples = reader.number("EventorEvpckHeaderStack", "evpckHeaderStackDestination", U16(number));
+    builder.queueMaxSize = reader.number("EventorTxContextQueueMaxSize", "maxBufferSize", U16(number));
+    // The stack holds the header byte-reversed: bytes 0 to 63 in element 2b + 1, the rest in element 2b.
+    Image& header = builder.header;
+    for (const U16 element : {U16(2 * number + 1), U16(2 * number)}) {
+      const Raw1024 half = reader.field("EventorTransmitHeaderStack", "transmitHeaderStackData", element);
+      for (U32 byte = 0; byte < stackHalfBytes; ++byte) {
+        header.push_back(half[stackHalfBytes - 1 - byte]);
+      }
+    }
+    header.resize(std::min<std::size_t>(builder.size, header.size()));
+    if (header.size() > portHeaderBytes) {
+      Image& frame = builder.frame;
+      frame.assign(header.begin() + portHeaderBytes, header.end());
+      append32(frame, 1);  // sequence number
+      append32(frame, 0);  // uptime
+      append32(frame, builder.samples);
+      const bool expanded = builder.samples != 0 && builder.queueMaxSize / builder.samples == expandedFlowSampleBytes;
+      for (U32 sample = 0; sample < builder.samples; ++sample) {
+        appendSample(frame, expanded);
+      }
+    }
+  }
+  return builders;
+}
+
+std::vector<Image> eventorDatagrams(ChipStore& chip) {
+  std::vector<Image> datagrams;
+  const std::vector<EventorBuilder> builders = eventorBuilders(chip);
+  for (U32 number = 0; number < sflowBuilders; ++number) {
+    if (builders[number].programmed() && !builders[number].frame.empty()) {
+      datagrams.push_back(builders[number].frame);
+    }
+  }
+  return datagrams;
+}
+
+Pelto::String eventorCapture(Switch& sw) {
+  Chips& chips = sw.peer<Chips>();
+  const auto status = sw.entity<Hardware::Duve::Status>(Hardware::Duve::statusPath);
+  std::map<Pelto::String, ChipStore*> byName;
+  for (const auto& [fap, name] : status->fapName) {
+    if (ChipStore* chip = chips.chip(fap)) {
+      byName[name] = chip;
+    }
+  }
+  std::vector<PcapRecord> records;
+  for (const auto& [name, chip] : byName) {
+    for (Image& datagram : eventorDatagrams(*chip)) {
+      records.push_back({sw.loop().now(), std::move(datagram)});
+    }
+  }
+  return pcapFile(records);
+}
 
 EventorView::EventorView(Switch& sw) {
   sw.inspector().viewIs("sim/eventor", std::make_shared<EventorBuildersView>(sw.peer<Chips>()));

@@ -81,6 +81,10 @@ void ReconciledOutput::traceDone() const {
 }
 
 bool ReconciledOutput::reconcile() {
+  // A walk that has paused goes on in its task alone: a second run outside it would examine another entry.
+  if (task_ && task_->taskScheduled() && !task_->taskCurrentlyRunning()) {
+    return false;
+  }
   processed_ = 0;
   deleted_ = 0;
   if (reconciling_ && !walk_()) {

@@ -4,6 +4,7 @@
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/Tshark.h"
 
 namespace {
 
@@ -40,6 +41,12 @@ class HostProgram : public testing::Test {
     directory_.write("s.yaml", scenario);
     return runFile(options);
   }
+  /// The content of a file that the program wrote, if it did.
+  std::optional<std::string> written(const std::string& name) const {
+    std::ifstream in(directory_.path() + "/" + name, std::ios::binary);
+    return in ? std::optional((std::ostringstream() << in.rdbuf()).str()) : std::nullopt;
+  }
+  std::string path(const std::string& name) const { return directory_.path() + "/" + name; }
 
  private:
   TemporaryDirectory directory_;
@@ -136,6 +143,34 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
     expectRefusal(run(scenario), message);
   }
   EXPECT_EQ(run(oneFap, "--trace nothing").status, 2);
+}
+
+TEST_F(HostProgram, WritesTheEventorDatagramsAsACaptureOnceTheStepsHaveRun) {
+  // A place where nothing can be written is refused before the first step, a bad scenario before the file is made.
+  const Outcome outcome = run(oneFap + "steps:\n  - show: echo/status\n", "--pcap none/out.pcap");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.errors, "none/out.pcap: cannot write this file\n");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(run("steps: []", "--pcap out.pcap").status, 2);
+  EXPECT_EQ(written("out.pcap"), std::nullopt);
+
+  // This agent programs no Eventor engine: the capture is its global header alone, for Ethernet frames.
+  const std::string emptyCapture(
+      "\xd4\xc3\xb2\xa1\x02\x00\x04\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\xff\xff\x00\x00\x01\x00\x00\x00",
+      24);
+  const std::string scenario = oneFap + "steps:\n  - wait: 1\n  - expect: {echo/status: {starts: ";
+  // Also when an expectation fails, as the chips were then.
+  EXPECT_EQ(run(scenario + "2}}", "--pcap out.pcap").status, 1);
+  EXPECT_EQ(written("out.pcap"), emptyCapture);
+  EXPECT_EQ(run(scenario + "1}}", "--pcap out.pcap").status, 0);
+  EXPECT_EQ(written("out.pcap"), emptyCapture);
+  const auto output = tshark(path("out.pcap"), "-T fields -e frame.number");
+  if (!output) {
+    GTEST_SKIP() << tsharkMissing;
+  }
+  EXPECT_EQ(*output, "");
 }
 
 }  // namespace

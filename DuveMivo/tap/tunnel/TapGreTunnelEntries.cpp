@@ -102,10 +102,13 @@ Pelto::Ptr<TcamHwEntry> createTcamKeyPerSupportedType(const Pelto::Ptr<const Tca
     if (width < 32) {
       match.mask &= (U32{1} << width) - 1;
     }
-    TRACE(9, "doCompileKey key={} qual={} keyOffset={} value=0x{:x} mask=0x{:x} nofCopyBits=0x{:x}", fields.key,
-          qualifier, info->keyOffset(), match.value, match.mask, width);
-    QEL_ASSERT_AS(match.mask == (match.mask | match.value), "mask == ( mask | value )",
-                  "qual=" << qualifier << " value=" << match.value << " mask=" << match.mask);
+    // The database's key fits one bank: no qualifier lies in a second half.
+    const auto fieldsText = [&] {
+      return Qel::format("key={} qual={} keyOffset={} value=0x{:x} mask=0x{:x} nofCopyBits=0x{:x} second=0x0",
+                         fields.key, qualifier, info->keyOffset(), match.value, match.mask, width);
+    };
+    TRACE(9, "doCompileKey {}", fieldsText());
+    QEL_ASSERT_AS(match.mask == (match.mask | match.value), "mask == ( mask | value )", fieldsText());
     Ruk::bitStreamSet(entry->key(), info->keyOffset(), width, match.value);
     Ruk::bitStreamSet(entry->mask(), info->keyOffset(), width, match.mask);
   }

@@ -1,10 +1,10 @@
-#include <cstdio>
-
 #include "DuveMivo/sflow/SflowEventorSm.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/SflowAccel.h"
+#include "sim/EventorView.h"
 #include "tests/DuveMivo/chip/ChipBench.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/Tshark.h"
 
 // The Eventor engines of accelerated sFlow, programmed as accelerated sFlow asks: from the moment a FAP is added to the
 // configuration, with the threshold and agent address given.
@@ -304,53 +304,83 @@ TEST_F(SflowEventor, TheContextsTimeOutWhileTheHeadersAreWrittenAgain) {
 TEST_F(SflowEventor, TsharkReadsTheFramesAsSflowDatagrams) {
   start(7, SflowAccel::thresholdInSamples);
   program();
-  std::vector<std::string> frames = {builder(0).find("frame")->asText(), builder(2).find("frame")->asText()};
+  // Builders 0 and 2 keep their IPv4 headers.
   config->agentIpAddrIs(*Vorin::IpGenAddr::parse("2001:db8::1"));
   program();
-  frames.insert(frames.begin() + 1, builder(1).find("frame")->asText());
-  frames.push_back(builder(3).find("frame")->asText());
 
-  // A capture file of Ethernet frames, in the byte order of this machine.
-  std::string pcap;
-  const auto put32 = [&pcap](U32 value) { pcap.append(reinterpret_cast<const char*>(&value), 4); };
-  const auto put16 = [&pcap](U16 value) { pcap.append(reinterpret_cast<const char*>(&value), 2); };
-  put32(0xa1b2c3d4);
-  put16(2);
-  put16(4);
-  put32(0);
-  put32(0);
-  put32(65535);
-  put32(1);
-  for (const std::string& frame : frames) {
-    std::string bytes;
-    for (std::size_t at = 0; at < frame.size(); at += 2) {
-      bytes.push_back(static_cast<char>(std::stoul(frame.substr(at, 2), nullptr, 16)));
-    }
-    put32(0);
-    put32(0);
-    put32(static_cast<U32>(bytes.size()));
-    put32(static_cast<U32>(bytes.size()));
-    pcap += bytes;
-  }
   const TemporaryDirectory directory;
-  const std::string file = directory.write("frames.pcap", pcap);
-  const std::string command = "tshark -n -r " + file +
-                              " -o ip.check_checksum:TRUE -T fields -E separator=, -e vlan.id -e ip.len"
-                              " -e ip.checksum.status -e sflow_245.version -e sflow_245.agent -e sflow_245.agent.v6"
-                              " -e sflow_245.sub_agent_id -e sflow_245.numsamples -e _ws.expert 2>/dev/null";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  for (char line[512]; fgets(line, sizeof line, pipe) != nullptr;) {
-    output += line;
+  const auto output = tshark(directory.write("eventor.pcap", Sim::eventorCapture(bench)),
+                             "-o ip.check_checksum:TRUE -T fields -E separator=, -e vlan.id -e ip.len"
+                             " -e ip.checksum.status -e sflow_245.version -e sflow_245.agent -e sflow_245.agent.v6"
+                             " -e sflow_245.sub_agent_id -e sflow_245.numsamples -e _ws.expert");
+  if (!output) {
+    GTEST_SKIP() << tsharkMissing;
   }
-  EXPECT_EQ(pclose(pipe), 0) << output;
   // Checksum status 1 is good; the last field, empty, holds the expert notes.
-  EXPECT_EQ(output,
+  EXPECT_EQ(*output,
             "120,1400,1,5,10.1.1.1,,1,7,\n"
             "120,1412,1,5,,2001:db8::1,1,7,\n"
             "120,1484,1,5,10.1.1.1,,1,7,\n"
             "120,1496,1,5,,2001:db8::1,1,7,\n");
+}
+
+std::vector<U8> bytes(const std::string& hex) {
+  std::vector<U8> result;
+  for (std::size_t at = 0; at < hex.size(); at += 2) {
+    result.push_back(static_cast<U8>(std::stoul(hex.substr(at, 2), nullptr, 16)));
+  }
+  return result;
+}
+
+// Two FAPs whose names sort against their ids, each with its Eventor port at FAP port 9.
+class SflowEventorTwoFaps : public SflowEventor {
+ protected:
+  SflowEventorTwoFaps()
+      : SflowEventor(
+            "[{name: Spine, chip: BCM88690_B0, ports: 'L3Flood1,Ethernet1-8', eventor: Ethernet8},"
+            " {name: Leaf, chip: BCM88690_B0, ports: 'L3Flood2,Ethernet9-16', eventor: Ethernet16}]") {}
+};
+
+TEST_F(SflowEventorTwoFaps, TheCaptureHoldsTheProgrammedBuildersOfEachFapInNameOrder) {
+  const TemporaryDirectory directory;
+  // No FAP's engine is programmed yet.
+  EXPECT_EQ(Sim::eventorCapture(bench), std::string("\xd4\xc3\xb2\xa1\x02\x00\x04\x00"
+                                                    "\x00\x00\x00\x00\x00\x00\x00\x00"
+                                                    "\xff\xff\x00\x00\x01\x00\x00\x00",
+                                                    24));
+  start(7, SflowAccel::thresholdInSamples);
+  config->fapIs(FapId(1));
+  program();
+  bench.wait(0.25);
+
+  // Leaf (FAP 1) first, then Spine; of each only IPv4's builders, 0 and 2, are written.
+  const std::string capture = Sim::eventorCapture(bench);
+  const std::vector<U8> file(capture.begin(), capture.end());
+  const std::vector<U8> leafStart = bytes(std::string(builder0Header).substr(4, 116) + "00000002" + "00000001" +
+                                          "00000000" + "00000007" + "00000001" + "000000b8");
+  // Each record: seconds and microseconds of the simulated time, then the length twice.
+  const std::vector<U8> recordHeader = bytes(
+      "34040000"
+      "90d00300"
+      "8a050000"
+      "8a050000");
+  std::size_t at = 24;
+  ASSERT_GE(file.size(), at + recordHeader.size() + leafStart.size());
+  EXPECT_EQ(std::vector<U8>(file.begin() + at, file.begin() + at + 16), recordHeader);
+  EXPECT_EQ(std::vector<U8>(file.begin() + at + 16, file.begin() + at + 16 + leafStart.size()), leafStart);
+  // 62 bytes of header, 12 of the sFlow header that the engine fills, and 7 samples of 192 or 204 bytes.
+  EXPECT_EQ(file.size(), 24 + 4 * 16 + 2 * (62 + 12 + 7 * 192) + 2 * (62 + 12 + 7 * 204));
+
+  const auto output = tshark(directory.write("eventor.pcap", capture),
+                             "-T fields -E separator=, -e frame.time_epoch -e ip.len -e sflow_245.sub_agent_id");
+  if (!output) {
+    GTEST_SKIP() << tsharkMissing;
+  }
+  EXPECT_EQ(*output,
+            "1076.250000000,1400,2\n"
+            "1076.250000000,1484,2\n"
+            "1076.250000000,1400,1\n"
+            "1076.250000000,1484,1\n");
 }
 
 class SflowEventorMixed : public SflowEventor {

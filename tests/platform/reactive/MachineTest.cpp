@@ -191,6 +191,21 @@ TEST_F(MachineTest, AYieldedScanResumesAtTheFirstKeyNotBelowItsBookmark) {
   EXPECT_EQ(sm->events, (Events{"rank a 1", "rank b none", "rank c 3"}));
 }
 
+TEST_F(MachineTest, TheRunThatEndsTheSecondPassDeletesOneStaleEntryAndItsTaskTheRest) {
+  // Stale ranks that sort before every team, so that each run deletes what it examines first.
+  patch(*status, "rank: {0: 9, 1: 9, 2: 9}");
+  const TraceCapture traces("CopySm/9");
+  create();
+  ASSERT_TRUE(sm->initialScanDone());
+  EXPECT_EQ(status->rank(), (std::map<String, U32>{{"1", 9}, {"2", 9}, {"a", 1}, {"b", 2}, {"c", 3}}));
+  loop.settle();
+  EXPECT_EQ(status->rank(), (std::map<String, U32>{{"a", 1}, {"b", 2}, {"c", 3}}));
+  EXPECT_EQ(traces.count("Yielding in reconciliation processing after processing 1 items, including 1 deletions ."),
+            1U);
+  EXPECT_EQ(traces.count("Yielding in reconciliation processing"), 1U);
+  EXPECT_EQ(traces.count("last task run processed 5 items, deleting 2 items."), 1U);
+}
+
 TEST_F(MachineTest, AMachineDestroyedInItsFirstScanLeavesItsOutputsAlone) {
   patch(*status, "rank: {a: 1, zz: 9}");
   alwaysYield();
