@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/framework/Value.h"
 #include "sim/Peer.h"
 
 namespace Sim {
@@ -11,6 +12,9 @@ struct AgentOutline : Qel::Entity {
   QEL_SET(Pelto::String, component);
   /// The mounted paths, in the order of request.
   QEL_ATTR(std::vector<Pelto::String>, mount);
+  /// The gate of accelerated sFlow: whether each of its machines exists, the entities through which they meet, and
+  /// the accelerator's statistics codes and resource-manager configuration. Null without a gate.
+  QEL_ATTR(Qel::Value, sflowAccel);
 };
 
 /// Fills `sim/agent` whenever it is read. It knows the plug-in only through reflection.

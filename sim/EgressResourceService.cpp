@@ -11,20 +11,52 @@ namespace {
 
 constexpr const char* knobsPath = "sim/egressResource";
 
+/// Where a client asks for keys of one kind, and where it is answered.
+template <class K>
+struct Kind {
+  Qel::Set<K> L3EgressResource::ClientConfig::*request;
+  Qel::Map<K, U32> L3EgressResource::ClientStatus::*answer;
+};
+
+Kind<ArpKey> kindOf(const ArpKey&) {
+  return {&L3EgressResource::ClientConfig::arpOutlifRequest, &L3EgressResource::ClientStatus::arpOutlif};
+}
+Kind<SflowAttrKey> kindOf(const SflowAttrKey&) {
+  return {&L3EgressResource::ClientConfig::sflowOutlifRequest, &L3EgressResource::ClientStatus::sflowOutlif};
+}
+Kind<TunnelAttrKey> kindOf(const TunnelAttrKey&) {
+  return {&L3EgressResource::ClientConfig::tunnelOutlifRequest, &L3EgressResource::ClientStatus::tunnelOutlif};
+}
+
+template <class K>
+bool requested(const L3EgressResource::ClientConfig* config, const K& key) {
+  return config && ((*config).*kindOf(key).request).has(key);
+}
+
 }  // namespace
 
 EgressResourceService::EgressResourceService(Switch& sw)
     : Service("EgressResourceService", sw.entity<ServiceKnobs>(knobsPath)),
       config_(sw.entity<EedbConfig>("hardware/duve/l3/egressResource/config/duvemivo")),
-      status_(sw.entity<EedbStatus>("hardware/duve/l3/egressResource/status/duvemivo")) {
+      status_(sw.entity<EedbStatus>("hardware/duve/l3/egressResource/status/duvemivo")),
+      duveStatus_(sw.entity<Status>(statusPath)),
+      process_(sw.entity<ProcessKnobs>("sim/process")) {
   using Clients = Qel::ReactorPerEntry<Pelto::String, L3EgressResource::ClientConfig>;
   const auto clients = std::make_shared<Clients>(*this);
   clients->track(config_->client, {.create = [this](const Pelto::String& client, const Clients::Entry& config) {
                    auto reactor = std::make_shared<Qel::Reactor>();
-                   const auto changed = [this, client](const ArpKey& key) { handleRequest(client, key); };
+                   const auto changed = [this, client](const auto& key) { handleRequest(client, key); };
                    reactor->watch(config->arpOutlifRequest, changed);
+                   reactor->watch(config->sflowOutlifRequest, changed);
+                   reactor->watch(config->tunnelOutlifRequest, changed);
                    handleClient(client);
                    for (const ArpKey& key : config->arpOutlifRequest) {
+                     handleRequest(client, key);
+                   }
+                   for (const SflowAttrKey& key : config->sflowOutlifRequest) {
+                     handleRequest(client, key);
+                   }
+                   for (const TunnelAttrKey& key : config->tunnelOutlifRequest) {
                      handleRequest(client, key);
                    }
                    return reactor;
@@ -36,21 +68,38 @@ EgressResourceService::EgressResourceService(Switch& sw)
   watch(knobs->capacity, retry);
 }
 
-void EgressResourceService::handleClient(const Pelto::String& client) {
-  later([this, client] { status_->clientIs(client); });
+bool EgressResourceService::servedElsewhere(const Pelto::String& client) const {
+  constexpr FapRevMajor fppRevMajor = 11;
+  return client == "sflowAccel" && process_->toggle.get("Jericho3FppSflowAccel").value_or(true) &&
+         duveStatus_->fapRevMajorHas(fppRevMajor);
 }
 
-void EgressResourceService::handleRequest(const Pelto::String& client, const ArpKey& key) {
-  later([this, client, key] {
-    const auto config = config_->client(client);
-    const bool requested = config && config->arpOutlifRequestHas(key);
-    const auto status = status_->clientIs(client);
-    if (requested) {
-      waiting_.emplace_back(client, key);
-    } else if (const auto outlif = status->arpOutlif.get(key)) {
-      outlifs_.free(*outlif);
-      status->arpOutlifDel(key);
+void EgressResourceService::handleClient(const Pelto::String& client) {
+  later([this, client] {
+    if (!servedElsewhere(client)) {
+      status_->clientIs(client);
     }
+  });
+}
+
+void EgressResourceService::handleRequest(const Pelto::String& client, const Key& key) {
+  later([this, client, key] {
+    if (servedElsewhere(client)) {
+      return;
+    }
+    const auto config = config_->client(client);
+    const auto status = status_->clientIs(client);
+    std::visit(
+        [&](const auto& k) {
+          auto& answer = (*status).*kindOf(k).answer;
+          if (requested(config.get(), k)) {
+            waiting_.emplace_back(client, k);
+          } else if (const auto outlif = answer.get(k)) {
+            outlifs_.free(*outlif);
+            answer.del(k);
+          }
+        },
+        key);
     serveWaiting();
   });
 }
@@ -61,9 +110,14 @@ void EgressResourceService::serveWaiting() {
     waiting_.pop_front();
     const auto config = config_->client(client);
     const auto status = status_->clientIs(client);
-    if (config && config->arpOutlifRequestHas(key) && !status->arpOutlifHas(key)) {
-      status->arpOutlifIs(key, *outlifs_.alloc());
-    }
+    std::visit(
+        [&](const auto& k) {
+          auto& answer = (*status).*kindOf(k).answer;
+          if (requested(config.get(), k) && !answer.has(k)) {
+            answer.is(k, *outlifs_.alloc());
+          }
+        },
+        key);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "sim/OutlifPeer.h"
 #include "sim/Peer.h"
 #include "sim/RecircService.h"
+#include "sim/ResourceTableService.h"
 #include "sim/SharedTables.h"
 #include "sim/Switch.h"
 #include "sim/SyslogPeer.h"
@@ -45,6 +46,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<EventorView>();
   sw.addPeer<InterruptPeer>();
   sw.addPeer<MirroringPeer>();
+  sw.addPeer<ResourceTableService>();
 }
 
 }  // namespace Sim

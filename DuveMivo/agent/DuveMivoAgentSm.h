@@ -15,6 +15,9 @@ namespace Veldra { class VeldraChunk; class VeldraManager; }
 namespace Hardware::Duve::CsdHelper { class ScsdHelperSm; }
 // clang-format on
 
+namespace Asic {
+class OrderedTableInterface;
+}
 namespace NoxPostcardTelemetry {
 struct PostcardTelemetryRulesClientSmConfig;
 struct PostcardTelemetryRulesClientSmStatus;
@@ -75,6 +78,7 @@ struct PinfoLlrConfig;
 class PinfoLlrSm;
 struct SflowAccelLagIntfMapping;
 struct SflowAccelResourceMgrConfig;
+class SflowAccelRunnabilitySm;
 class SflowFilteredSamplingLifDataRequestSm;
 class SflowFilteredSamplingSm;
 class SflowInlifRequestSm;
@@ -161,6 +165,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
 
   void startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
   void startFilteredSampling(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startSflowAccel();
   void startPinfoLlr();
 
   void startForwardingInformation();
@@ -236,6 +241,9 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(IntfToIntfSet, filteredSamplingIntfMap);
   QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
   QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
+  /// Only in the Jericho3 FPP mode of accelerated sFlow.
+  QEL_SLOT(Asic::OrderedTableInterface, duveMivoOrderedTableIntf);
+  QEL_SLOT(SflowAccelRunnabilitySm, sflowAccelRunnabilitySm);
   QEL_SLOT(PinfoLlrSm, pinfoLlrSm);
   QEL_SLOT(MirroringSm, mirroringSm);
   QEL_SLOT(MirrorDestPortSm, mirrorDestPortSm);

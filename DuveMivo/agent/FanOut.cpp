@@ -10,6 +10,9 @@
 #include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
+#include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
+#include "DuveMivo/sflow/SflowAccelSm.h"
+#include "DuveMivo/sflow/SflowEventorSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
@@ -42,10 +45,16 @@ void DuveMivoAgentSm::handlePortMapVersion() {
     tcamDbManagerSm()->insertFapTcams(*postcard->fapRevMajorList());
     postcard->handlePortMapVersion();
   }
+  if (const auto sflowAccel = sflowAccelRunnabilitySm()) {
+    sflowAccel->sflowAccelMultiCollectorSm.ifFilled(&SflowAccelMultiCollectorSm::handlePortMapVersion);
+    sflowAccel->sflowEventorSm.ifFilled(&SflowEventorSm::handlePortMapVersion);
+    sflowAccel->downloadEoamTables();
+    sflowAccel->downloadEsemTables();
+  }
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
-    // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table:
-    // this is the place where accelerated sFlow, once built, downloads its ESEM tables again.
+    // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table.
+    sflowAccelRunnabilitySm.ifFilled(&SflowAccelRunnabilitySm::downloadEsemTables);
   }
   tapGreTunnelTerminationSm.ifFilled(&TapGreTunnelTerminationSm::handlePortMapVersion);
   mirrorOnDropResourceMgrSm.ifFilled(&MirrorOnDropResourceMgrSm::handlePortMapVersion);

@@ -50,7 +50,7 @@ void DuveMivoAgentSm::startOperations() {
     startFilteredSampling(fapRevMajors);
     // 11.19: the ingress machine's registration with the "sflow" show helper, and 11.20: egress sFlow, with egress
     // sFlow.
-    // 11.21 and 11.22: the ordered-table interface and the runnability gate, with accelerated sFlow.
+    startSflowAccel();
     startPinfoLlr();
     startMirroring();
     startEgressPortProfiles();

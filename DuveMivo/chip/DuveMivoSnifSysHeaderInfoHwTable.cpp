@@ -1,9 +1,9 @@
 #include "DuveMivo/chip/DuveMivoSnifSysHeaderInfoHwTable.h"
 
+#include "DuveMivo/common/FppMode.h"
 #include "DuveMivo/registers/Itpp.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/framework/Assert.h"
-#include "platform/framework/Toggles.h"
 #include "platform/framework/Trace.h"
 
 QEL_TRACE_FACILITY("DuveMivoSnifSysHeaderInfoHwTable");
@@ -12,7 +12,6 @@ namespace Hardware::Duve::Mivo {
 namespace {
 
 /// The Jericho3 chips that build accelerated sFlow datagrams from samples of one fixed size.
-constexpr FapRevMajor fppRevMajor = 11;
 
 SnifSysHeaderInfoTable openEntry(std::string_view className, U8* buf, ChipType chipType, U32 len,
                                  const SnifActionIndex& index, U8 variant) {
@@ -75,8 +74,7 @@ void assignSampleFields(SnifSysHeaderInfoTable& entry, const ActionCmds& cmds, s
 
 /// A mixed system also holds chips whose entries have no crop fields.
 bool cropsSamples(const SnifSysHeaderInfoTable& entry, const Status& status) {
-  return VeskToggles::getToggleState("DuveToggles.json", "Jericho3FppSflowAccel") &&
-         status.fapRevMajorHas(fppRevMajor) && entry.isCropPktEnValid();
+  return jericho3FppSflowAccel(status) && entry.isCropPktEnValid();
 }
 
 }  // namespace

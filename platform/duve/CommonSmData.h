@@ -15,6 +15,8 @@ struct DuveCommonSmData : Nox::NoxCommonSmData {
   QEL_SET(FapId, activeFapId);
   QEL_MAP(SystemPhyPortId, Vorin::IntfId, sppidToIntfId);
   QEL_MAP(Vorin::IntfId, PortMap, intfIdToFapPort);
+  /// The FAP and core of each interface that has a port map.
+  QEL_MAP(Vorin::IntfId, CoreMap, intfIdToCoreMap);
   QEL_MAP(Vorin::IntfId, LagDestId, lagDestId);
   QEL_MAP(LagId, Vorin::IntfId, lagIdToIntfId);
   /// Each interface that has a system port, a port map and a core: inserted after them, removed before them.

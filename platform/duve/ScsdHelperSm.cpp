@@ -53,9 +53,11 @@ void ScsdHelperSm::handlePort(Vorin::IntfId intf) {
     placedPorts_.erase(placedOn);
   }
   if (portMap) {
+    scsd_->intfIdToCoreMapIs(intf, CoreMap{portMap->fapId, portMap->core});
     scsd_->intfIdToFapPortIs(intf, *portMap);
   } else {
     scsd_->intfIdToFapPortDel(intf);
+    scsd_->intfIdToCoreMapDel(intf);
   }
   if (placed) {
     placedPorts_[intf] = *systemPort;

@@ -3,6 +3,7 @@
 #include "platform/duve/Ids.h"
 #include "platform/framework/Entity.h"
 #include "platform/framework/IntfId.h"
+#include "platform/framework/L2L3.h"
 
 namespace Hardware::Duve {
 
@@ -12,10 +13,18 @@ struct SflowIntfStatus : Qel::Entity {
 
 struct SflowAccelPPConfig : Qel::Entity {
   QEL_ENTITY(SflowAccelPPConfig);
+  /// The linecard slots on which accelerated sFlow is enabled.
+  QEL_SET(Fru::SlotId, sflowAccelPPEnable);
 };
 
 struct SflowAccelPPMapping : Qel::Entity {
   QEL_ENTITY(SflowAccelPPMapping);
+  /// The VRF whose source address is the sFlow agent address; empty when none is. It outlives the agent.
+  QEL_ATTR(L3::VrfName, collectorVrf);
+  /// The AHS UDP session of each collector UDP port. It outlives the agent.
+  QEL_MAP(U16, U8, ahsUdpSessionsMapping);
+  /// The FAP whose LAG sniff profile each sampled LAG uses.
+  QEL_MAP(Vorin::IntfId, FapId, lagToFapMapping);
   /// The egress OAM counter of each sampled interface.
   QEL_MAP(Vorin::IntfId, U32, intfToCounterIdx);
 };

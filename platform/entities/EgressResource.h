@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/duve/SflowMode.h"
+#include "platform/framework/Address.h"
 #include "platform/framework/Entity.h"
 #include "platform/framework/IntfId.h"
+#include "platform/framework/L2L3.h"
 
 namespace Hardware::Duve {
 
@@ -15,6 +18,47 @@ struct ArpKey {
   auto operator<=>(const ArpKey&) const = default;
 };
 
+/// The encapsulation with which a FAP's sampled copies reach its Eventor port, which builds the datagrams.
+struct SflowAttrKey {
+  SflowMode mode = sflowModeNone;
+  Vorin::IpGenAddr agentIp;
+  Vorin::IpGenAddr dummyIp;
+  Vorin::IpGenAddr agentIp2;
+  Vorin::EthAddr dummyEthAddr;
+  /// The FAP's Eventor port.
+  Vorin::IntfId intf{};
+  Bridging::VlanId vlanId;
+  U8 flags = 0;
+  U8 eventorId = 0;
+
+  QEL_FIELDS(mode, agentIp, dummyIp, agentIp2, dummyEthAddr, intf, vlanId, flags, eventorId);
+  auto operator<=>(const SflowAttrKey&) const = default;
+};
+
+/// The UDP tunnel encapsulation through which a FAP sends sFlow datagrams to one collector.
+struct TunnelAttrKey {
+  Vorin::IpGenAddr dstIp;
+  Vorin::IpGenAddr srcIp;
+  Vorin::EthAddr nexthopEthAddr;
+  /// The FAP's port toward the collectors, and the VLAN on it.
+  Vorin::IntfId intf{};
+  Bridging::VlanId vlanId;
+  U8 tunnelFlags = 0;
+  U32 tunnelLabel = 0;
+  U32 tunnelType = 0;
+  U32 tunnelMtu = 0;
+  Vorin::IntfId secondIntf{};
+  /// The AHS UDP session of the collector's UDP port.
+  U8 ahsUdpSession = 0;
+  U8 sessionTag = 0;
+  U8 ipProtocol = 0;
+  U8 ttlMode = 0;
+
+  QEL_FIELDS(dstIp, srcIp, nexthopEthAddr, intf, vlanId, tunnelFlags, tunnelLabel, tunnelType, tunnelMtu, secondIntf,
+             ahsUdpSession, sessionTag, ipProtocol, ttlMode);
+  auto operator<=>(const TunnelAttrKey&) const = default;
+};
+
 /// The exchange with the service that hands out egress encapsulations (EEDB entries). Each client has a configuration
 /// of the keys that it wants and a status in which the service answers each with an outlif.
 namespace L3EgressResource {
@@ -22,12 +66,16 @@ namespace L3EgressResource {
 struct ClientConfig : Qel::Entity {
   QEL_ENTITY(ClientConfig);
   QEL_SET(ArpKey, arpOutlifRequest);
+  QEL_SET(SflowAttrKey, sflowOutlifRequest);
+  QEL_SET(TunnelAttrKey, tunnelOutlifRequest);
 };
 
 struct ClientStatus : Qel::Entity {
   QEL_ENTITY(ClientStatus);
   /// 0 means none.
   QEL_MAP(ArpKey, U32, arpOutlif);
+  QEL_MAP(SflowAttrKey, U32, sflowOutlif);
+  QEL_MAP(TunnelAttrKey, U32, tunnelOutlif);
 };
 
 /// The clients of one agent, by name.

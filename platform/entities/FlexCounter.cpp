@@ -7,3 +7,9 @@ namespace Nox::FlexCounter {
 QEL_DEFINE(FeatureConfigDir);
 
 }  // namespace Nox::FlexCounter
+
+namespace FlexCounters {
+
+QEL_DEFINE(FeatureStatus);
+
+}  // namespace FlexCounters

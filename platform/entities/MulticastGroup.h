@@ -20,7 +20,7 @@ struct PortVlan {
 // and removes the answer when the request goes. Requests, answers and groups outlive the client's process.
 namespace Multicast::Group {
 
-enum class McastGroupKind : U16 { none = 0, tapAgg = 19, mirroring = 22, tapAggNexthopGroup = 24 };
+enum class McastGroupKind : U16 { none = 0, tapAgg = 19, mirroring = 22, sflowAccel = 23, tapAggNexthopGroup = 24 };
 
 struct GroupKey {
   McastGroupKind kind{};

@@ -38,6 +38,7 @@ const Vantry::PathTypes paths{
     {"hardware/duve/mirror/egressAcl/status", "Hardware::Duve::MirrorEgressAclStatus"},
     {"hardware/duve/mirroringGreTunnel/status", "Nox::MirroringGreTunnelStatus"},
     {"hardware/duve/mivo", "Hardware::Duve::Mivo::MivoStatus"},
+    {"hardware/duve/resourceMgr/AsicResourceMgrDuve/Default", "Hardware::RavaRare::OrderedTable"},
     {"hardware/duve/schanAccelStatus", "Hardware::Duve::SchanAccelStatus"},
     {"hardware/duve/sflow/intfStatus", "Hardware::Duve::SflowIntfStatus"},
     {"hardware/duve/sflow/sflowSubIntfStatCodeMap", "Hardware::Duve::SflowSubIntfStatCodeMap"},

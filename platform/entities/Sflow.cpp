@@ -6,7 +6,9 @@ namespace Sflow {
 
 QEL_DEFINE(HwConfig);
 QEL_DEFINE(Config);
+QEL_DEFINE(SflowVrfStatus);
 QEL_DEFINE(Status);
+QEL_DEFINE(VrfVlanSelectorStatus);
 QEL_DEFINE(HwStatus);
 QEL_DEFINE(IntfSet);
 QEL_DEFINE(SflowRequestorIntfs);

@@ -49,6 +49,15 @@ class IpGenAddr {
   Bytes bytes_{};
 };
 
+/// A host's address and UDP port, of either family.
+struct IpAndPort {
+  IpGenAddr ip;
+  U16 port = 0;
+
+  QEL_FIELDS(ip, port);
+  auto operator<=>(const IpAndPort&) const = default;
+};
+
 /// An address and the length of its prefix, written "10.1.1.0/24"; none by default. The address keeps the bits beyond
 /// the length that it was written with.
 class IpGenPrefix {

@@ -38,7 +38,9 @@ T decodeKey(const String& text, int line);
 
 template <class T>
 Value encode(const T& value) {
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (std::is_same_v<T, Value>) {
+    return value;
+  } else if constexpr (std::is_same_v<T, bool>) {
     return Value::boolean(value);
   } else if constexpr (std::is_arithmetic_v<T>) {
     return Value::number(valueToString(+value));
@@ -74,7 +76,9 @@ Value encode(const T& value) {
 /// Merges `change` into `target`: a composite or a map keeps what the change does not name. Throws `ValueError`.
 template <class T>
 void decodeInto(T& target, const Value& change) {
-  if (change.isNull()) {
+  if constexpr (std::is_same_v<T, Value>) {
+    target = change;
+  } else if (change.isNull()) {
     target = T{};
   } else if constexpr (std::is_same_v<T, bool>) {
     target = change.asBool();

@@ -204,14 +204,18 @@ struct Access<Map<K, V>> {
 template <class K, class E>
 struct Access<Entities<K, E>> : Access<Map<K, Pelto::Ptr<E>>> {};
 
-/// A slot shows whether it is filled.
+/// A slot shows whether it is filled. Its child, if an entity made there, can be reached but is not read.
 template <>
 struct Access<SlotBase> {
   using A = SlotBase;
   static Value read(const A& slot);
   static void patch(A& slot, const Value& change);
   static void reset(A&, const A&) {}
-  static void visitChildren(const A&, const ChildVisitor&) {}
+  static void visitChildren(const A& slot, const ChildVisitor& visitor) {
+    if (const Entity* child = slot.entityChild()) {
+      visitor(*child);
+    }
+  }
 };
 
 template <class T>

@@ -7,6 +7,7 @@ void SlotBase::fill(Pelto::Ptr<void> child, Reactor* reactor, std::optional<Stri
     reactor->follow(*owner_);
   }
   reactor_ = reactor;
+  entity_ = nullptr;
   identity_ = std::move(identity);
   child_.swap(child);
 }
@@ -15,6 +16,7 @@ Pelto::Ptr<void> SlotBase::take() {
   if (Reactor* reactor = std::exchange(reactor_, nullptr)) {
     reactor->hasNotificationActiveIs(false);
   }
+  entity_ = nullptr;
   return std::exchange(child_, nullptr);
 }
 

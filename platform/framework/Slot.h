@@ -34,6 +34,8 @@ bool appendIdentity(String& identity, const T& argument) {
 class SlotBase : public Attribute {
  public:
   bool filled() const { return child_ != nullptr; }
+  /// The child, when it was made here and is an entity; reflection visits it.
+  const Entity* entityChild() const { return entity_; }
 
  protected:
   explicit SlotBase(const Reactor* owner) : owner_(owner) {}
@@ -44,6 +46,7 @@ class SlotBase : public Attribute {
 
   Pelto::Ptr<void> child_;
   std::optional<String> identity_;
+  const Entity* entity_ = nullptr;
 
  private:
   const Reactor* owner_ = nullptr;
@@ -73,6 +76,9 @@ class Slot : public SlotBase {
         reactor = child.get();
       }
       fill(child, reactor, comparable ? std::optional(identity) : std::nullopt);
+      if constexpr (std::is_base_of_v<Entity, T>) {
+        entity_ = child.get();
+      }
     }
     return (*this)();
   }

@@ -50,6 +50,8 @@ struct Value {
 
   /// JSON on one line.
   String stringValue() const;
+
+  bool operator==(const Value&) const = default;
 };
 
 /// A `Value` that does not fit where it was put.

@@ -1,0 +1,13 @@
+#include "DuveMivo/common/FppMode.h"
+
+#include "platform/entities/DuveStatus.h"
+#include "platform/framework/Toggles.h"
+
+namespace Hardware::Duve::Mivo {
+
+bool jericho3FppSflowAccel(const Status& duveStatus) {
+  return VeskToggles::getToggleState("DuveToggles.json", "Jericho3FppSflowAccel") &&
+         duveStatus.fapRevMajorHas(fppRevMajor);
+}
+
+}  // namespace Hardware::Duve::Mivo

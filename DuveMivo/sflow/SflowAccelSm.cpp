@@ -1,0 +1,202 @@
+#include "DuveMivo/sflow/SflowAccelSm.h"
+
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/common/FppMode.h"
+#include "DuveMivo/sflow/SflowAccelCollectorSm.h"
+#include "DuveMivo/sflow/SflowAccelInactiveFeatureSm.h"
+#include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
+#include "DuveMivo/sflow/SflowAccelPPConfigSm.h"
+#include "DuveMivo/sflow/SflowAccelPPLagSm.h"
+#include "DuveMivo/sflow/SflowEoamMgrSm.h"
+#include "DuveMivo/sflow/SflowEsemMgrSm.h"
+#include "DuveMivo/sflow/SflowEsemSm.h"
+#include "DuveMivo/sflow/SflowEventorSm.h"
+#include "platform/entities/DuveSflow.h"
+#include "platform/entities/FlexCounter.h"
+#include "platform/entities/MulticastGroup.h"
+#include "platform/framework/Reflection.h"
+#include "platform/framework/Trace.h"
+#include "platform/nox/VrfVlanSelectorSm.h"
+
+QEL_TRACE_FACILITY("SflowAccelSm");
+
+namespace Hardware::Duve::Mivo {
+
+QEL_DEFINE_TYPE(SflowAccelRunnabilitySm);
+
+SflowAccelRunnabilitySm::SflowAccelRunnabilitySm(Inputs inputs) : in_(std::move(inputs)) {
+  watch(in_.sflowAccelRunnability->runnable, &SflowAccelRunnabilitySm::handleSflowAccelPPRunnable);
+  handleInitilized();
+}
+
+SflowAccelRunnabilitySm::~SflowAccelRunnabilitySm() { hasNotificationActiveIs(false); }
+
+void SflowAccelRunnabilitySm::handleInitilized() {
+  TRACE(8, "SflowAccelPPRunnabilitySm::handleInitilized");
+  vrfVlanStatusIs(std::make_shared<Sflow::VrfVlanSelectorStatus>("vrfVlanStatus"));
+  sflowAccelPPStatusIs(std::make_shared<SflowAccelPPStatus>("sflowAccelPPStatus"));
+  lagMappingIs(std::make_shared<LagMapping>());
+  lagConfigIs(std::make_shared<LagConfig>());
+  snifProfileToFapMappingIs(std::make_shared<SnifProfileToFapMapping>());
+  sflowEventorConfigIs(std::make_shared<SflowEventorConfig>("sflowEventorConfig"));
+  sflowCollectorInfoIs(std::make_shared<SflowCollectorInfo>());
+  sflowEsemEntriesIs(std::make_shared<SflowEsemEntries>());
+  handleSflowAccelPPRunnable();
+}
+
+void SflowAccelRunnabilitySm::handleSflowAccelPPRunnable() {
+  TRACE(8, "SflowAccelPPRunnabilitySm::handleSflowAccelPPRunnable");
+  if (in_.sflowAccelRunnability->runnable()) {
+    start();
+  } else {
+    stop();
+  }
+}
+
+void SflowAccelRunnabilitySm::start() {
+  TRACE(0, "SflowAccelPPRunnabilitySm starting SflowAccelSm");
+  if (!sflowAccelPPLagSm.filled()) {
+    // What the LAG machines exchanged before a stop would mislead their successors: they build it again.
+    lagConfig()->lagDelAll();
+    lagMapping()->lagToProfileDelAll();
+    snifProfileToFapMapping()->snifProfileToFapDelAll();
+  }
+  vrfVlanSelectorSmIs(in_.ipStatus, in_.ip6Status, in_.bridgingConfig, in_.ethIntfStatusDir, vrfVlanStatus());
+  sflowAccelPPLagSmIs(snifProfileToFapMapping(), lagMapping(), sflowAccelPPStatus(), lagConfig());
+  sflowAccelCollectorSmIs(in_.sflowStatus, vrfVlanStatus(), sflowCollectorInfo(), in_.sflowPPMapping,
+                          in_.sflowAccelStatus);
+  if (jericho3FppSflowAccel(*in_.smcd->duveSystemStatus())) {
+    if (!sflowAccelErrmResourceReqStatus()) {
+      sflowAccelErrmResourceReqStatusIs(std::make_shared<L3EgressResource::ClientStatus>(sflowAccelClientName()));
+    }
+    sflowAccelErrmResourceReqSmIs(in_.smcd, in_.duveMivoOrderedTableIntf, in_.eedbSflowAccelConfig,
+                                  sflowAccelErrmResourceReqStatus());
+    if (!tunnelErrmResourceReqStatus()) {
+      tunnelErrmResourceReqStatusIs(std::make_shared<L3EgressResource::ClientStatus>(sflowAccelClientName()));
+    }
+    tunnelErrmResourceReqSmIs(in_.smcd, in_.duveMivoOrderedTableIntf, in_.eedbSflowAccelConfig,
+                              tunnelErrmResourceReqStatus());
+  }
+  sflowAccelMultiCollectorSmIs(in_.smcd, in_.sflowPPConfig, in_.sflowPPMapping, in_.eedbSflowAccelConfig,
+                               in_.eedbSflowAccelStatus, in_.sflowAccelResourceMgrConfig, in_.mcastConfig,
+                               in_.mcastStatus, sflowAccelPPStatus(), sflowCollectorInfo(),
+                               tunnelErrmResourceReqStatus(), in_.sflowAccelStatus);
+  sflowAccelPPConfigSmIs(
+      SflowAccelPPConfigSm::Inputs{.sflowStatus = in_.sflowStatus,
+                                   .sflowAccelRunnability = in_.sflowAccelRunnability,
+                                   .smcd = in_.smcd,
+                                   .sflowConfig = in_.sflowConfig,
+                                   .sflowAccelPPConfigSmHwConfig = in_.sflowAccelPPConfigSmHwConfig,
+                                   .eedbSflowAccelConfig = in_.eedbSflowAccelConfig,
+                                   .eedbSflowAccelStatus = in_.eedbSflowAccelStatus,
+                                   .sflowAccelFcFeatureConfig = in_.sflowAccelFcFeatureConfig,
+                                   .sflowAccelFcFeatureStatusDir = in_.sflowAccelFcFeatureStatusDir,
+                                   .sflowAccelResourceMgrConfig = in_.sflowAccelResourceMgrConfig,
+                                   .sflowAccelPPStatus = sflowAccelPPStatus(),
+                                   .snifProfileToFapMapping = snifProfileToFapMapping(),
+                                   .lagConfig = lagConfig(),
+                                   .lagMapping = lagMapping(),
+                                   .sflowPPMapping = in_.sflowPPMapping,
+                                   .sflowEventorConfig = sflowEventorConfig(),
+                                   .sflowCollectorInfo = sflowCollectorInfo(),
+                                   .pinfoLlrConfig = in_.pinfoLlrConfig,
+                                   .sflowSubIntfStatCodeMap = in_.sflowSubIntfStatCodeMap,
+                                   .sflowAccelLagToSubIntfsMap = in_.sflowAccelLagToSubIntfsMap,
+                                   .sflowAccelErrmResourceReqStatus = sflowAccelErrmResourceReqStatus(),
+                                   .sflowAccelCapabilities = in_.sflowAccelCapabilities});
+  sflowAccelInactiveFeatureSmIs(in_.sflowConfig, in_.sflowAccelStatus, in_.sflowAccelCapabilities);
+  // The data path's inputs are the gate's own, fixed at its construction: a machine that exists is kept.
+  const Pelto::Ptr<Status>& duveStatus = in_.smcd->duveSystemStatus();
+  if (!sflowEventorSm.filled()) {
+    sflowEventorSmIs(SflowEventorSm::Inputs{.sflowEventorConfig = sflowEventorConfig(),
+                                            .sflowAccelConfig = in_.sflowAccelConfig,
+                                            .duveStatus = duveStatus,
+                                            .writeCmdRingConfig = in_.writeCmdRingConfig,
+                                            .sflowAccelResMgrConfig = in_.sflowAccelResourceMgrConfig,
+                                            .sflowAccelPPStatus = sflowAccelPPStatus()});
+  }
+  // The writers come before the machine that fills the entries, so that they see each of them.
+  if (!sflowEsemMgrSm.filled()) {
+    sflowEsemMgrSmIs(SflowEsemMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries(),
+                                            .tmMapping = in_.tmMapping,
+                                            .duveStatus = duveStatus,
+                                            .mdbStatus = in_.mdbStatus,
+                                            .writeCmdRingConfig = in_.writeCmdRingConfig,
+                                            .rewriteOtherWriters = in_.rewriteOtherEsemWriters});
+  }
+  if (!sflowEoamMgrSm.filled()) {
+    sflowEoamMgrSmIs(SflowEoamMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries(),
+                                            .sflowPPMapping = in_.sflowPPMapping,
+                                            .duveStatus = duveStatus,
+                                            .writeCmdRingConfig = in_.writeCmdRingConfig});
+  }
+  if (!sflowEsemSm.filled()) {
+    sflowEsemSmIs(SflowEsemSm::Inputs{.sflowAccelMapping = in_.sflowAccelMapping,
+                                      .subIntfStatusDir = in_.subIntfStatusDir,
+                                      .sflowStatus = in_.sflowStatus,
+                                      .subIntfOutlifStatus = in_.subIntfOutlifStatus,
+                                      .duveLagStatus = in_.duveLagStatus,
+                                      .duveStatus = duveStatus,
+                                      .sflowEsemEntries = sflowEsemEntries(),
+                                      .bridgingConfig = in_.bridgingConfig});
+    // The counters that an earlier run gave interfaces which no longer have an entry go back.
+    sflowEoamMgrSm()->dropUnclaimedCounters();
+  }
+  in_.sflowAccelStatus->runningIs(true);
+}
+
+void SflowAccelRunnabilitySm::stop() {
+  TRACE(0, "SflowAccelPPRunnabilitySm stopping SflowAccelSm");
+  handleDelete();
+  sflowAccelInactiveFeatureSmDel();
+  sflowAccelPPConfigSmDel();
+  sflowAccelMultiCollectorSmDel();
+  sflowAccelPPLagSmDel();
+  vrfVlanSelectorSmDel();
+  sflowEventorSmDel();
+  sflowAccelCollectorSmDel();
+  sflowEsemSmDel();
+  if (const auto esemMgr = sflowEsemMgrSm()) {
+    esemMgr->flush();
+  }
+  sflowEsemMgrSmDel();
+  sflowEoamMgrSmDel();
+  in_.sflowAccelStatus->runningIs(false);
+}
+
+void SflowAccelRunnabilitySm::downloadEoamTables() {
+  if (const auto eoamMgr = sflowEoamMgrSm()) {
+    eoamMgr->handlePortMapVersion();
+  }
+}
+
+void SflowAccelRunnabilitySm::downloadEsemTables() {
+  if (const auto esemMgr = sflowEsemMgrSm()) {
+    esemMgr->handlePortMapVersion();
+  }
+}
+
+void SflowAccelRunnabilitySm::handleDelete() {
+  TRACE(8, "SflowAccelRunnabilitySm::handleDelete");
+  if (const auto client = in_.eedbSflowAccelConfig->client(sflowAccelClientName())) {
+    client->tunnelOutlifRequestDelAll();
+    client->sflowOutlifRequestDelAll();
+  }
+  for (const Multicast::Group::GroupKey& key : in_.mcastConfig->request.keys()) {
+    if (key.kind == Multicast::Group::McastGroupKind::sflowAccel) {
+      in_.mcastConfig->requestDel(key);
+    }
+  }
+  in_.sflowAccelResourceMgrConfig->sflowTrapProfileDelAll();
+  in_.sflowAccelResourceMgrConfig->sflowProfileDelAll();
+  in_.sflowAccelResourceMgrConfig->eventorStatusDelAll();
+  sflowAccelPPStatus()->sflowAccelPPStatusDelAll();
+  sflowAccelPPStatus()->eventorStatusDelAll();
+  in_.sflowPPMapping->ahsUdpSessionsMappingDelAll();
+  in_.sflowPPMapping->collectorVrfIs(L3::VrfName());
+  in_.sflowAccelFcFeatureConfig->featureIs(sflowAccelCounterFeature, 0);
+  sflowEventorConfig()->fapDelAll();
+  sflowEsemEntries()->esemDelAll();
+}
+
+}  // namespace Hardware::Duve::Mivo
