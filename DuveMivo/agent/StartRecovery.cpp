@@ -6,6 +6,7 @@
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/recovery/DuveMivoParitySm.h"
 #include "DuveMivo/recovery/InterruptSm.h"
+#include "DuveMivo/sflow/SflowAccelSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/framework/Toggles.h"
@@ -19,11 +20,12 @@ void DuveMivoAgentSm::startRecovery() {
   if (VeskToggles::getToggleState("Duve.json", "DuveMivoBlockParity") && !isJerichoMode(*in_.duveSystemStatus)) {
     paritySm.store(duveMivoParitySmFactory(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
                                            mirroringResourceMgrSm(), sflowResourceMgrSm(), mirrorOnDropResourceMgrSm(),
-                                           clbResourceMgrSm(), nullptr, postcardClientSm()));
+                                           clbResourceMgrSm(), sflowAccelRunnabilitySm(), postcardClientSm()));
   } else {
     interruptSm.store(InterruptSm::InterruptSmIs(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
                                                  mirroringResourceMgrSm(), sflowResourceMgrSm(), postcardClientSm(),
-                                                 nullptr, mirrorOnDropResourceMgrSm(), clbResourceMgrSm()));
+                                                 sflowAccelRunnabilitySm(), mirrorOnDropResourceMgrSm(),
+                                                 clbResourceMgrSm()));
   }
 }
 

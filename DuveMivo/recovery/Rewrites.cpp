@@ -6,6 +6,7 @@
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
+#include "DuveMivo/sflow/SflowAccelSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "platform/duve/FapPortData.h"
 #include "platform/duve/Fapmask.h"
@@ -217,7 +218,15 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       }
       break;
     case Rewrite::esemTables:
-    case Rewrite::eoemTables: break;
+      if (targets.sflowAccelRunnabilitySm) {
+        targets.sflowAccelRunnabilitySm->downloadEsemTables();
+      }
+      break;
+    case Rewrite::eoemTables:
+      if (targets.sflowAccelRunnabilitySm) {
+        targets.sflowAccelRunnabilitySm->downloadEoamTables();
+      }
+      break;
   }
 }
 
