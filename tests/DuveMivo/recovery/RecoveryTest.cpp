@@ -129,6 +129,27 @@ TEST(RecoveryTest, TheInterruptMachineStopsForWhatItCannotHandle) {
   EXPECT_EQ(trace.count("Re-process"), 0U);
 }
 
+// The postcard client rewrites a FAP's entries only while the postcard agent runs, and says which.
+TEST(RecoveryTest, TheTcamRewriteAsksThePostcardClient) {
+  const std::string policy =
+      "postcardtelemetry/sampleData: {value: 0x1234, mask: 0x00FF}\n"
+      "postcardtelemetry/samplePolicies/input/cli:\n"
+      "  pmapType: {pmap: {p1: {aclType: 0, currCfg: {classAction: {tcp: {policyAction: {40: {_type: "
+      "PolicyMap::Sample}}}}}}}}\n"
+      "  cmapType: {cmap: {tcp: {ipProtocol: 6}}}\n"
+      "postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet1: p1}}\n";
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running);
+    TestSwitch sw(twoJericho2Faps);
+    sw.start((running ? "postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir}\n" : "") + policy);
+    sw.wait(1);
+    const TraceCapture trace("DuvePostcardPolicyClientSm/*");
+    sw.patch("{sim/interrupt: {raise: [{fap: Fap0, block: 338}]}}");
+    EXPECT_EQ(trace.count("Handling TCAM parity error on FAP: 0 successful."), running ? 1U : 0U);
+    EXPECT_EQ(trace.count("PostcardTelemetry feature not configured"), running ? 0U : 1U);
+  }
+}
+
 // A queued port that has no place yet is passed by, by either machine, and the walk goes on.
 TEST(RecoveryTest, TheWalksPassAPortWithoutPlace) {
   const std::string session =
