@@ -3,6 +3,7 @@
 #include "platform/duve/StatusQueries.h"
 #include "platform/framework/Reflection.h"
 #include "sim/Coprocessor.h"
+#include "sim/RecircService.h"
 #include "sim/Switch.h"
 
 namespace Sim {
@@ -131,10 +132,13 @@ void Chassis::addFap(const Pelto::String& name, const FapKnobs& knobs) {
   summariseRevisions();
   portsIs(fap, knobs.ports.ports);
   eventorPortIs(fap, knobs);
-  const bool recirculates = revision.fapType() == fapTypeJericho2 || revision.fapType() == fapTypeJericho3;
-  for (const auto& [intf, port] : knownRecircPorts_) {
-    if (recirculates && port.fapId == fap) {
-      recircPortIs(port);
+  // The recirculation pool is published with the front-panel ports, so that a granted port resolves at once.
+  if (revision.fapType() == fapTypeJericho2 || revision.fapType() == fapTypeJericho3) {
+    for (U32 core = 0; core < revision.numCores(); ++core) {
+      for (U32 index = 0; index < RecircService::portsPerCore; ++index) {
+        const FapPortId port(RecircService::firstPort + core * RecircService::portsPerCore + index);
+        recircPortIs({fap, port, LocalCoreId(core)});
+      }
     }
   }
   status_->fapIdIs(name, fap);
@@ -270,7 +274,6 @@ void Chassis::recircPortIs(const RecircPort& port) {
     return;
   }
   recircPorts_.emplace(intf, port);
-  knownRecircPorts_.emplace(intf, port);
   const SystemPhyPortId systemPort(firstRecircSystemPort + recircSystemPortsPerFap * port.fapId.value() +
                                    (port.fapPortId.value() - firstRecircFapPort));
   const PortMap place{port.fapId, port.fapPortId, port.core};

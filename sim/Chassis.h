@@ -41,7 +41,7 @@ class Chassis : public Peer {
   explicit Chassis(Switch& sw);
 
   /// Publishes a recirculation port as the interface InternalRecirc<FAP>/<FAP port>, unless it is there. It stays while
-  /// its FAP does, and comes back with it.
+  /// its FAP does. The pool of each Jericho2 and Jericho3 FAP is published with the FAP.
   void recircPortIs(const Hardware::Duve::RecircPort& port);
 
  private:
@@ -74,9 +74,8 @@ class Chassis : public Peer {
 
   Ruk::NumAllocator fapIds_{0, SchanAccel::FapId::max};
   std::map<Vorin::IntfId, Hardware::Duve::SystemPhyPortId> systemPorts_;
-  /// The recirculation ports that are published, and all that ever were, by interface.
+  /// The recirculation ports that are published, by interface.
   std::map<Vorin::IntfId, Hardware::Duve::RecircPort> recircPorts_;
-  std::map<Vorin::IntfId, Hardware::Duve::RecircPort> knownRecircPorts_;
 };
 
 }  // namespace Sim

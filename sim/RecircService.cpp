@@ -1,6 +1,7 @@
 #include "sim/RecircService.h"
 
 #include "platform/framework/ReactorPerEntry.h"
+#include "platform/framework/Reflection.h"
 #include "sim/Chassis.h"
 #include "sim/Switch.h"
 
@@ -14,9 +15,11 @@ constexpr const char* knobsPath = "sim/recirc";
 
 }  // namespace
 
+QEL_DEFINE(RecircKnobs);
+
 RecircService::RecircService(Switch& sw)
-    : Service("RecircService", sw.entity<ServiceKnobs>(knobsPath)),
-      knobs_(sw.entity<ServiceKnobs>(knobsPath)),
+    : Service("RecircService", sw.entity<RecircKnobs>(knobsPath)),
+      knobs_(sw.entity<RecircKnobs>(knobsPath)),
       requests_(sw.entity<Recirculation::ClientRequestDir>(Recirculation::mivoRequestPath)),
       grants_(sw.entity<Recirculation::ClientGrantDir>(Recirculation::mivoGrantPath)),
       status_(sw.entity<Status>(statusPath)),
@@ -33,6 +36,8 @@ RecircService::RecircService(Switch& sw)
                    return reactor;
                  }});
   watchers_ = clients;
+  watch(knobs_->capacity, [this] { retryRefused(std::nullopt); });
+  watch(knobs_->retry, [this] { retryRefused(std::nullopt); });
 }
 
 void RecircService::handleRequest(const Pelto::String& client, const Pelto::String& name) {
@@ -45,13 +50,26 @@ void RecircService::handleRequest(const Pelto::String& client, const Pelto::Stri
 }
 
 void RecircService::serve(const Pelto::String& client, const Pelto::String& name) {
+  const std::vector<Port> freed = [&] {
+    std::vector<Port> ports;
+    for (const auto& [port, holder] : used_) {
+      if (holder == std::pair(client, name)) {
+        ports.push_back(port);
+      }
+    }
+    return ports;
+  }();
   release(client, name);
+  refused_.erase({client, name});
   const auto dir = requests_->client(client);
   const auto request = dir ? dir->request(name) : nullptr;
   const auto grantDir = grants_->client(client);
   if (!request) {
     if (grantDir) {
       grantDir->grantDel(name);
+    }
+    for (const Port& port : freed) {
+      retryRefused(port);
     }
     return;
   }
@@ -72,6 +90,27 @@ void RecircService::serve(const Pelto::String& client, const Pelto::String& name
   }
   grant->successIs(ports.has_value());
   grant->versionIs(grant->version() + 1);
+  if (!ports) {
+    refused_.emplace(client, name);
+  }
+}
+
+void RecircService::retryRefused(const std::optional<Port>& freed) {
+  if (!knobs_->retry()) {
+    return;
+  }
+  for (const auto& [client, name] : refused_) {
+    const auto dir = requests_->client(client);
+    const auto request = dir ? dir->request(name) : nullptr;
+    if (!request) {
+      continue;
+    }
+    const bool mayServe = !freed || (request->fapmask().has(freed->fapId) &&
+                                     (request->core() == freed->core || request->core().value() == anyCore));
+    if (mayServe) {
+      handleRequest(client, name);
+    }
+  }
 }
 
 void RecircService::release(const Pelto::String& client, const Pelto::String& name) {

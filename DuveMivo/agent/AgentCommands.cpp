@@ -5,6 +5,7 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "DuveMivo/sflow/SflowIntfShowCommandHelper.h"
 #include "DuveMivo/tap/show/TapAggShowHelper.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Trace.h"
@@ -56,7 +57,9 @@ void DuveMivoCommandCB::handleCommand(U32 socket, const Pelto::String& command) 
     case View::mirroringEgressTable: return resourceMgr->showMirroringEgressTable(socket, readBack->fapId, reqNum);
     case View::mirroring: return resourceMgr->showMirroring(socket, readBack->fapId, reqNum);
     case View::sflow:
-      // Answered once sFlow's read-back is there.
+      if (const auto showHelper = agentSm_->sflowIntfShowCommandHelper()) {
+        return showHelper->showSflow(socket, readBack->fapId, reqNum);
+      }
       Agent::closeSocket(socket);
       return;
   }

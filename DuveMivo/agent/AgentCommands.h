@@ -24,8 +24,8 @@ class TapAggShowCommandCB : public Agent::AgentCommandCallback {
 };
 
 /// Takes the commands that read a FAP's tables back: a keyword, one separating character and the FAP's name. They are
-/// all served through the mirroring resource manager; an agent without one closes the socket unanswered. "sflow" is
-/// not answered yet.
+/// all served through the mirroring resource manager; an agent without one closes the socket unanswered. Each command
+/// that it takes uses up a request number, even one that it then refuses; a read-back that starts owns the socket.
 class DuveMivoCommandCB : public Agent::AgentCommandCallback {
  public:
   enum class View { mirroringEgressTable, mirroring, sflow };

@@ -59,6 +59,8 @@ class DuvePostcardPolicyAclHelper;
 class DuvePostcardPolicyClientSm;
 class DuveMivoParitySm;
 class EgressPortProfileSm;
+class EgressSflowIntfTypeSm;
+class EgressSflowSm;
 class ExemEmTableWriter;
 class MirrorDestPortSm;
 class MirroringMcastSm;
@@ -83,6 +85,7 @@ class SflowFilteredSamplingLifDataRequestSm;
 class SflowFilteredSamplingSm;
 class SflowInlifRequestSm;
 class SflowIntfSm;
+class SflowIntfShowCommandHelper;
 class SflowResourceMgrSm;
 class SflowSm;
 class TapAggConfigSm;
@@ -165,6 +168,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
 
   void startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
   void startFilteredSampling(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
+  void startEgressSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors);
   void startSflowAccel();
   void startPinfoLlr();
 
@@ -233,6 +237,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(Sflow::HwConfig, sflowAccelPPConfigSmHwConfig);
   QEL_SLOT(SflowIntfSm, sflowIntfSm);
   QEL_SLOT(SflowInlifRequestSm, sflowInlifRequestSm);
+  QEL_SLOT(SflowIntfShowCommandHelper, sflowIntfShowCommandHelper);
   /// The statistics codes that software sFlow wants, and those of the accelerator.
   QEL_SLOT(PinfoLlrConfig, swPinfoLlrConfig);
   QEL_SLOT(PinfoLlrConfig, hwPinfoLlrConfig);
@@ -241,6 +246,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(IntfToIntfSet, filteredSamplingIntfMap);
   QEL_SLOT(SflowFilteredSamplingSm, sflowFilteredSamplingSm);
   QEL_SLOT(SflowFilteredSamplingLifDataRequestSm, sflowFilteredSamplingLifDataRequestSm);
+  QEL_SLOT(EgressSflowIntfTypeSm, egressSflowIntfTypeSm);
+  QEL_SLOT(EgressSflowSm, egressSflowSm);
   /// Only in the Jericho3 FPP mode of accelerated sFlow.
   QEL_SLOT(Asic::OrderedTableInterface, duveMivoOrderedTableIntf);
   QEL_SLOT(SflowAccelRunnabilitySm, sflowAccelRunnabilitySm);

@@ -9,6 +9,7 @@
 #include "DuveMivo/mirroring/MirroringTimestampConfigSm.h"
 #include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
+#include "DuveMivo/sflow/EgressSflowSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
 #include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
 #include "DuveMivo/sflow/SflowAccelSm.h"
@@ -51,6 +52,7 @@ void DuveMivoAgentSm::handlePortMapVersion() {
     sflowAccel->downloadEoamTables();
     sflowAccel->downloadEsemTables();
   }
+  egressSflowSm.ifFilled(&EgressSflowSm::handlePortMapVersion);
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
     // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table.

@@ -48,8 +48,8 @@ void DuveMivoAgentSm::startOperations() {
     startSflow(fapRevMajors);
     startClb(fapRevMajors);
     startFilteredSampling(fapRevMajors);
-    // 11.19: the ingress machine's registration with the "sflow" show helper, and 11.20: egress sFlow, with egress
-    // sFlow.
+    // The ingress machine registers with the "sflow" show helper, then egress sFlow starts.
+    startEgressSflow(fapRevMajors);
     startSflowAccel();
     startPinfoLlr();
     startMirroring();

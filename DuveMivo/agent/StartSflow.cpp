@@ -1,6 +1,9 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
+#include "DuveMivo/sflow/EgressSflowIntfTypeSm.h"
+#include "DuveMivo/sflow/EgressSflowSm.h"
 #include "DuveMivo/sflow/PinfoLlrSm.h"
 #include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "DuveMivo/sflow/SflowBaseSm.h"
@@ -8,8 +11,11 @@
 #include "DuveMivo/sflow/SflowFilteredSamplingSm.h"
 #include "DuveMivo/sflow/SflowInlifRequestSm.h"
 #include "DuveMivo/sflow/SflowIntfMaps.h"
+#include "DuveMivo/sflow/SflowIntfShowCommandHelper.h"
 #include "DuveMivo/sflow/SflowIntfSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
+#include "platform/entities/Recirculation.h"
+#include "platform/entities/Sflow.h"
 #include "platform/framework/Toggles.h"
 
 // The wiring of software sFlow, filtered sampling and the PinfoLlr statistics codes.
@@ -52,7 +58,7 @@ void DuveMivoAgentSm::startSflow(const Pelto::Ptr<const FapRevMajorList>& fapRev
                                                     .sflowSubIntfStatCodeMap = sflow.sflowSubIntfStatCodeMap,
                                                     .intfLifFeatureConfig = mounts_->intfLifFeatureConfig,
                                                     .intfLifFeatureStatus = mounts_->intfLifFeatureStatus});
-  // 11.14: the helper of the "sflow" show command, with egress sFlow.
+  sflowIntfShowCommandHelperIs(scsd(), mivoCmdRingHelper());
   swPinfoLlrConfigIs();
   hwPinfoLlrConfigIs();
   sflowSmIs(SflowBaseSm::Inputs{.smcd = scsd(),
@@ -80,6 +86,36 @@ void DuveMivoAgentSm::startFilteredSampling(const Pelto::Ptr<const FapRevMajorLi
                                                     .fapRevMajorList = fapRevMajors,
                                                     .smcd = scsd()},
       oyxSmControl_);
+}
+
+// Egress sFlow exists only where the platform supports it. Its type machine comes first: the egress machine reads
+// what it writes.
+void DuveMivoAgentSm::startEgressSflow(const Pelto::Ptr<const FapRevMajorList>& fapRevMajors) {
+  const SflowMounts& sflow = mounts_->sflowMounts;
+  sflowIntfShowCommandHelper()->sflowSmIs("ingressSflowSm", sflowSm());
+  if (!sflow.sflowHwStatus->egressSflowSupported()) {
+    return;
+  }
+  const auto typeConfig = std::make_shared<EgressSflowTypeConfig>();
+  egressSflowIntfTypeSmIs(EgressSflowIntfTypeSm::Inputs{.smcd = scsd(),
+                                                        .sflowHwConfig = egressSflowSmHwConfig(),
+                                                        .sflowConfig = typeConfig,
+                                                        .sflowIntfStatus = sflow.sflowIntfStatus},
+                          oyxSmControl_);
+  egressSflowSmIs(SflowBaseSm::Inputs{.smcd = scsd(),
+                                      .sflowSmHwConfig = egressSflowSmHwConfig(),
+                                      .fapPortData = in_.fapPortData,
+                                      .fapRevMajorList = fapRevMajors,
+                                      .cmdRingHelper = mivoCmdRingHelper(),
+                                      .pinfoLlrConfig = swPinfoLlrConfig()},
+                  EgressSflowSm::EgressInputs{.recircPortRequest = mounts_->recircPortClientRequestDir->client(
+                                                  recircPortEgressSflowRequestName),
+                                              .recircPortClientGrantDir = mounts_->recircPortClientGrantDir,
+                                              .sflowHwStatus = sflow.sflowHwStatus,
+                                              .txMirroringResourceMgr = txMirroringResourceMgr(),
+                                              .sflowIntfStatus = sflow.sflowIntfStatus,
+                                              .egressSflowTypeConfig = typeConfig});
+  sflowIntfShowCommandHelper()->sflowSmIs("egressSflowSm", egressSflowSm());
 }
 
 void DuveMivoAgentSm::startPinfoLlr() {

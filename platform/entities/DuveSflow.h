@@ -7,8 +7,15 @@
 
 namespace Hardware::Duve {
 
+/// Where egress sampling is in place.
 struct SflowIntfStatus : Qel::Entity {
   QEL_ENTITY(SflowIntfStatus);
+  /// Ports sampled on egress as a whole.
+  QEL_SET(Vorin::IntfId, egressActiveIntfId);
+  /// Ports programmed for the egress sampling of their sub-interfaces, or of their LAG's.
+  QEL_SET(Vorin::IntfId, egressActiveSubIntfMember);
+  /// Egress-sampled sub-interfaces whose port, or a member of whose LAG, is programmed.
+  QEL_SET(Vorin::IntfId, egressActiveSubIntfId);
 };
 
 struct SflowAccelPPConfig : Qel::Entity {

@@ -13,7 +13,8 @@ TapAggMvGreEsemSm::TapAggMvGreEsemSm(const Pelto::Ptr<const TapAgg::CliConfig>& 
   handleInitialized();
 }
 
-// The switch ports' mappings reach the entries first, then the policies', each map in its key order.
+// The switch ports' mappings reach the entries first, then the policies', each map in its key order. Each output is
+// looked at once as soon as it is watched, before anything is applied: that look only traces.
 void TapAggMvGreEsemSm::handleInitialized() {
   TRACE(3, "handleInitialized");
   const Oyx::SmControl control{.priority = childPriority};
@@ -21,9 +22,11 @@ void TapAggMvGreEsemSm::handleInitialized() {
   mvGreSwitchIdPortIdEsemSm_->follow(*this);
   watch(mvGreSwitchIdPortIdEsemSm_->outputState()->publicStreamOutput,
         &TapAggMvGreEsemSm::handleMvGreSwitchIdPortIdEsemSmInput);
+  handleMvGreSwitchIdPortIdEsemSmInput();
   mvGrePolicyIdEsemSm_ = std::make_shared<MvGrePolicyIdEsemSm>(tapAggCliConfig_, control);
   mvGrePolicyIdEsemSm_->follow(*this);
   watch(mvGrePolicyIdEsemSm_->outputState()->publicStreamOutput, &TapAggMvGreEsemSm::handleMvGrePolicyIdEsemSmInput);
+  handleMvGrePolicyIdEsemSmInput();
   initialized_ = true;
   mvGreSwitchIdPortIdEsemSm_->start();
   mvGrePolicyIdEsemSm_->start();

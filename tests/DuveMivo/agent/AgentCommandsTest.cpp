@@ -7,6 +7,18 @@
 namespace Hardware::Duve::Mivo {
 namespace {
 
+/// The request numbers of the read-backs that the commands started, in their order.
+std::vector<unsigned> requestNumbers(const TraceCapture& traces) {
+  std::vector<unsigned> numbers;
+  for (const std::string& record : traces.records) {
+    unsigned number = 0;
+    if (std::sscanf(record.c_str(), "Issuing ReadConfig %u for", &number) == 1) {
+      numbers.push_back(number);
+    }
+  }
+  return numbers;
+}
+
 TEST(AgentCommands, AreClosedUnansweredBeforeOperationsStart) {
   TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-4}]");
   sw.start("sim/switch: {role: 3}");
@@ -49,6 +61,38 @@ TEST(AgentCommands, AReadBackIsAKeywordOneCharacterAndAKnownFap) {
   }
 }
 
+// The rows of the sampling commands that the chip holds for codes 1 and 19, at a sample rate of 1000.
+TEST(AgentCommands, SflowListsTheSampledPortsOfTheFapAndClosesTheSocket) {
+  TestSwitch sw(
+      "[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-3}, {name: Fap1, chip: BCM88690_B0, ports: Ethernet4}]");
+  sw.start(R"(sflow/hwconfigdir/sflow:
+                {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2}, runEgressIntf: {Ethernet2: true, Ethernet4: true}})");
+  const TraceCapture traces("DuveMivo/9");
+
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap0"),
+            "| Ethernet1                      | ingress   |   1         |   1         |   48        | 16776       |\n"
+            "| Ethernet2                      | egress    |   19        |   19        |   48        | 16776       |\n");
+  EXPECT_EQ(sw.process()->openCommandCount(), 0U);
+
+  sw.patch("sim/lag: {member: {Port-Channel1: [Ethernet2]}}");
+  sw.patch("sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet2: null, Port-Channel1: true}}");
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap0"),
+            "| Ethernet1                      | ingress   |   1         |   1         |   48        | 16776       |\n"
+            "| Port-Channel1 | Ethernet2      | egress    |   19        |   19        |   48        | 16776       |\n");
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap1"),
+            "| Ethernet4                      | egress    |   19        |   19        |   48        | 16776       |\n");
+
+  // A refused command uses up its request number too.
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap9"), "Unknown command 'sflow Fap9'\n");
+  EXPECT_EQ(sw.command("DuveMivo::", "sflow Fap0").empty(), false);
+  EXPECT_EQ(sw.process()->openCommandCount(), 0U);
+  const std::vector<unsigned> numbers = requestNumbers(traces);
+  ASSERT_EQ(numbers.size(), 4U);
+  EXPECT_EQ(numbers[1], numbers[0] + 1);
+  EXPECT_EQ(numbers[2], numbers[1] + 1);
+  EXPECT_EQ(numbers[3], numbers[2] + 2);
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo
 
@@ -87,13 +131,7 @@ TEST(AgentCommands, TheMirroringViewsAnswerFromTheChipWithAFreshRequestNumberEac
   EXPECT_FALSE(sw.command("DuveMivo::", "mirroring Fap0").empty());
 
   // Each read-back has its own number, and the refused command used one up too.
-  std::vector<unsigned> numbers;
-  for (const std::string& record : traces.records) {
-    unsigned number = 0;
-    if (std::sscanf(record.c_str(), "Issuing ReadConfig %u for", &number) == 1) {
-      numbers.push_back(number);
-    }
-  }
+  const std::vector<unsigned> numbers = requestNumbers(traces);
   ASSERT_EQ(numbers.size(), 3U);
   EXPECT_EQ(numbers[1], numbers[0] + 1);
   EXPECT_EQ(numbers[2], numbers[0] + 3);

@@ -14,6 +14,24 @@ namespace {
 using Events = std::vector<std::string>;
 using Vorin::IntfId;
 
+bool recircPort(IntfId intf) { return Vorin::InternalRecircIntfId::isInternalRecircIntfId(intf); }
+template <class K>
+bool recircPort(const K&) {
+  return false;
+}
+
+/// A map's text without the recirculation pools, which every Jericho2 and Jericho3 FAP publishes.
+template <class Map>
+std::string frontPanel(const Map& map) {
+  std::map<typename Map::Key, typename Map::Value> kept;
+  for (const auto& [key, value] : map) {
+    if (!recircPort(key) && !recircPort(value)) {
+      kept.emplace(key, value);
+    }
+  }
+  return Qel::valueToString(kept);
+}
+
 /// A switch of two FAPs, and the consistent copy of its status.
 class ConsistentStatusTest : public testing::Test {
  protected:
@@ -114,8 +132,8 @@ TEST_F(ConsistentStatusTest, CommonDataIsCurrentBeforeOthersHearOfALag) {
 
   sw.patch("sim/switch: {fap: {Fap0: null, Fap1: {ports: \"Ethernet1,Ethernet3\"}}}");
   EXPECT_EQ(Qel::valueToString(data->activeFapId), "[1]");
-  EXPECT_EQ(Qel::valueToString(data->sppidToIntfId), "[256: Ethernet1, 258: Ethernet3]");
-  EXPECT_EQ(Qel::valueToString(data->intfIdToFapPort), "[Ethernet1: (1, 1, 0), Ethernet3: (1, 2, 1)]");
+  EXPECT_EQ(frontPanel(data->sppidToIntfId), "[256: Ethernet1, 258: Ethernet3]");
+  EXPECT_EQ(frontPanel(data->intfIdToFapPort), "[Ethernet1: (1, 1, 0), Ethernet3: (1, 2, 1)]");
 }
 
 class RecordingHelper : public DuvePortMapHelper {
@@ -127,6 +145,9 @@ class RecordingHelper : public DuvePortMapHelper {
     events_.push_back(Qel::format("fap {} {}", fap, fapPortData()->fapHas(fap) ? "came" : "left"));
   }
   void doOnFapPortChange(FapId fap, IntfId intf) override {
+    if (recircPort(intf)) {
+      return;
+    }
     const PortMap old = changedFapPortData()->intfToPortMap(intf);
     events_.push_back(Qel::format("{} on {}", intf, fap) + (old.valid() ? Qel::format(" was {}", old) : ""));
   }
@@ -168,8 +189,7 @@ TEST_F(PortMapTest, ReportsPortsThatMoveAndAFapThatReturnsAtOnce) {
 
   sw.patch("sim/switch: {fap: {Fap0: {ports: \"Ethernet2,Ethernet1\"}}}");
   EXPECT_EQ(takeEvents(), (Events{"Ethernet1 on 0 was (0, 1, 0)", "Ethernet2 on 0 was (0, 2, 1)", "new version"}));
-  EXPECT_EQ(Qel::valueToString(data.portMapToIntf),
-            "[(0, 1, 0): Ethernet2, (0, 2, 1): Ethernet1, (1, 1, 0): Ethernet3]");
+  EXPECT_EQ(frontPanel(data.portMapToIntf), "[(0, 1, 0): Ethernet2, (0, 2, 1): Ethernet1, (1, 1, 0): Ethernet3]");
 
   recorder.watch(status->slotInfo, [this](const std::string& slice) {
     events.push_back(Qel::format("{} {}", slice, status->slotInfo.get(slice)));

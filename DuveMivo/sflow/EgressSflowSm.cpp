@@ -1,0 +1,677 @@
+#include "DuveMivo/sflow/EgressSflowSm.h"
+
+#include <cstdlib>
+
+#include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/common/Messages.h"
+#include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
+#include "platform/duve/FapPortData.h"
+#include "platform/entities/DuveSflow.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/entities/Recirculation.h"
+#include "platform/entities/Sflow.h"
+#include "platform/framework/Assert.h"
+#include "platform/framework/Log.h"
+#include "platform/framework/Trace.h"
+#include "platform/framework/Zephlog.h"
+
+QEL_TRACE_FACILITY("DuveMivoSflowSmEgress");
+
+namespace Hardware::Duve::Mivo {
+
+using Recirculation::ClientGrantDir;
+using Recirculation::Grant;
+using Recirculation::GrantDir;
+using Vorin::IntfId;
+
+namespace {
+
+constexpr const char* egressSflowClient = "egressSflow";
+constexpr std::size_t requestPrefixLength = 11;
+constexpr U8 recircPortCount = 1;
+
+Pelto::String requestName(const RecircPortKey& key) {
+  return Qel::format("{}{}/{}", EgressSflowSm::requestPrefix, key.fapId.value(), key.core);
+}
+
+// The number at the start of a text, as the C library reads it: white space and a sign first, 0 without digits.
+int leadingNumber(const Pelto::String& text) { return std::atoi(text.c_str()); }
+
+int fapIdFromRequestName(Pelto::String name) {
+  if (name.compare(0, requestPrefixLength, EgressSflowSm::requestPrefix) != 0) {
+    return -1;
+  }
+  const Pelto::String rest = name.substr(requestPrefixLength);
+  return leadingNumber(rest.substr(0, rest.find('/')));
+}
+
+int coreFromRequestName(Pelto::String name) {
+  if (name.compare(0, requestPrefixLength, EgressSflowSm::requestPrefix) != 0) {
+    return -1;
+  }
+  const Pelto::String rest = name.substr(requestPrefixLength);
+  const std::size_t slash = rest.find('/');
+  return leadingNumber(slash == Pelto::String::npos ? rest : rest.substr(slash + 1));
+}
+
+/// The key that a request name stands for; the types refuse numbers that do not fit them.
+RecircPortKey keyFromRequestName(const Pelto::String& name) {
+  return {FapId(fapIdFromRequestName(name)), static_cast<U16>(LocalCoreId(coreFromRequestName(name)).value())};
+}
+
+}  // namespace
+
+/// Follows the grants of one client. A grant's handler runs at each change of its `version`, and for a grant that
+/// replaces another, but not for one that is there already when the reactor starts: that one waits for its first
+/// change, or for a full reconciliation. A grant that goes is handled as removed, for the client "egressSflow" alone:
+/// the other clients name their requests as they like.
+class EgressSflowSm::GrantDirReactor : public Qel::Reactor {
+ public:
+  GrantDirReactor(EgressSflowSm& sm, Pelto::String client) : sm_(sm), client_(std::move(client)) {}
+
+  void grantDirIs(const Pelto::Ptr<const GrantDir>& dir) {
+    dir_ = dir;
+    grants_ = Qel::trackAttribute(
+        *this, dir_->grant, &Grant::version,
+        [this](const Pelto::String& name) {
+          if (const auto grant = dir_->grant(name)) {
+            sm_.handleRecircPortGrantVersion(client_, name, *grant);
+          } else {
+            removed(name);
+          }
+        },
+        true);
+  }
+
+  /// Its directory has gone, and with it every grant.
+  void retire() {
+    const std::vector<Pelto::String> names = dir_->grant.keys();
+    grants_->clear();
+    for (const Pelto::String& name : names) {
+      removed(name);
+    }
+  }
+
+ private:
+  void removed(const Pelto::String& name) {
+    if (client_ == egressSflowClient) {
+      sm_.handleRecircPortGrantRemove(name);
+    } else {
+      TRACE(5, "EgressSflowSm::handleRecircPortGrantRemove: {} The grant is not for an Egress Sflow request", name);
+    }
+  }
+
+  EgressSflowSm& sm_;
+  const Pelto::String client_;
+  Pelto::Ptr<const GrantDir> dir_;
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Grant, Qel::KeyedReactor<Pelto::String>>> grants_;
+};
+
+EgressSflowSm::EgressSflowSm(const Inputs& inputs, EgressInputs egressInputs)
+    : SflowBaseSm(inputs), base_(inputs), in_(std::move(egressInputs)) {
+  watch(in_.egressSflowTypeConfig->sflowType, [this](IntfId intf) { handleEgressSflowIntf(intf); });
+  watch(in_.txMirroringResourceMgr->txMirrorIntf, &EgressSflowSm::handleTxMirrorIntf);
+  grantDir_ = std::make_shared<GrantDirs>(*this);
+  grantDir_->track(in_.recircPortClientGrantDir->client,
+                   {.create =
+                        [this](const Pelto::String& client, const GrantDirs::Entry& dir) {
+                          auto reactor = std::make_shared<GrantDirReactor>(*this, client);
+                          reactor->grantDirIs(dir);
+                          return reactor;
+                        },
+                    .repoint = [](GrantDirReactor& reactor, const GrantDirs::Entry& dir) { reactor.grantDirIs(dir); },
+                    .retire = [](const Pelto::String&, GrantDirReactor& reactor) { reactor.retire(); }});
+  handleInitialized();
+}
+
+EgressSflowSm::~EgressSflowSm() = default;
+
+bool EgressSflowSm::supported() const { return in_.sflowHwStatus->egressSflowSupported(); }
+
+const Status& EgressSflowSm::duveStatus() const { return *smcd().duveSystemStatus(); }
+
+std::vector<IntfId> EgressSflowSm::lagMembers(IntfId lag) const {
+  const auto members = smcd().lagToPort(lag);
+  return members ? members->port.keys() : std::vector<IntfId>();
+}
+
+bool EgressSflowSm::configured(IntfId intf) const { return in_.egressSflowTypeConfig->sflowTypeHas(intf); }
+
+bool EgressSflowSm::txMirrorSource(IntfId intf) const { return in_.txMirroringResourceMgr->txMirrorIntfHas(intf); }
+
+bool EgressSflowSm::activeIntfHas(IntfId intf) const {
+  return in_.sflowIntfStatus && in_.sflowIntfStatus->egressActiveIntfIdHas(intf);
+}
+
+bool EgressSflowSm::activeSubIntfMemberHas(IntfId intf) const {
+  return in_.sflowIntfStatus && in_.sflowIntfStatus->egressActiveSubIntfMemberHas(intf);
+}
+
+// Start-up: what an earlier run left active without a type goes, the grants that stand are taken over, and then every
+// configured interface is evaluated. Requests that no configured interface needs any more go last.
+void EgressSflowSm::handleInitialized() {
+  TRACE(8, "EgressSflowSm::handleInitialized");
+  if (!supported()) {
+    TRACE(8, "Egress sFlow not supported; do nothing");
+    return;
+  }
+  handleActiveIntfs();
+  handleRecircPortGrantVersion();
+  handleEnabled();
+  withdrawStaleRequests();
+}
+
+void EgressSflowSm::handleEnabled() {
+  const bool enabled = sflowSmHwConfig().enabled();
+  TRACE(8, "EgressSflowSm::handleEnabled enabled:{}", enabled);
+  if (!supported()) {
+    TRACE(8, "Egress sFlow not supported; do nothing");
+    return;
+  }
+  if (enabled) {
+    handleEgressSflowIntf();
+    return;
+  }
+  // The ports are unprogrammed as the service takes the grants away.
+  in_.recircPortRequest->requestDelAll();
+}
+
+void EgressSflowSm::handleEgressSflowIntf() {
+  for (const IntfId intf : in_.egressSflowTypeConfig->sflowType.keys()) {
+    handleEgressSflowIntf(intf);
+  }
+}
+
+void EgressSflowSm::handleEgressSflowIntf(IntfId intf) {
+  TRACE(8, "intf: {} type: {}", intf,
+        in_.egressSflowTypeConfig->sflowType(intf) == egressSflowPerSubIntf ? "egressSflowPerSubIntf"
+                                                                            : "egressSflowPerPort");
+  handleIntf(intf);
+}
+
+bool EgressSflowSm::checkForIntfPresent(IntfId intf) const { return configured(intf); }
+
+void EgressSflowSm::dropActive(IntfId intf) {
+  if (in_.sflowIntfStatus) {
+    in_.sflowIntfStatus->egressActiveIntfIdDel(intf);
+    in_.sflowIntfStatus->egressActiveSubIntfMemberDel(intf);
+  }
+}
+
+void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
+  BOTH_TRACE(1, "interface: {}, enabled: {}", intf, enable);
+  if (!intfOnManagedFap(intf)) {
+    TRACE(3, "EgressSflowSm::doConfigureIntf( {} ) is not on a J2 fap", intf);
+    if (!enable) {
+      dropUnreachable(intf);
+    }
+    return;
+  }
+  if (enable && !sflowSmHwConfig().enabled()) {
+    return;
+  }
+  if (base_.fapPortData->intfToPortMap(intf) == PortMap()) {
+    TRACE(3, "EgressSflowSm:: doConfigureIntf intf{} portMap is not ready ", intf);
+    if (!enable) {
+      dropUnreachable(intf);
+    }
+    return;
+  }
+  const SystemPhyPortId sppid = duveStatus().systemPhyPortId(intf);
+  const auto coreMap = duveStatus().coreMap.get(sppid);
+  if (!coreMap) {
+    TRACE(8, "EgressSflowSm::doConfigureIntf {} not a valid port!", intf);
+    if (!enable) {
+      dropUnreachable(intf);
+    }
+    return;
+  }
+  const RecircPortKey key{base_.fapPortData->intfToPortMap(intf).fapId, static_cast<U16>(coreMap->core.value())};
+  if (enable) {
+    if (txMirrorSource(intf)) {
+      return blockIntf(intf, key, enable);
+    }
+    if (intfInactiveErrorHas(intf)) {
+      Qel::log(DUVE_EGRESS_SFLOW_INTERFACE_NORMAL, intf);
+      intfInactiveErrorDel(intf);
+    }
+    if (!recircPortHas(key)) {
+      // The grant programs it.
+      requestRecircPort(key, true);
+      return;
+    }
+  } else {
+    if (!activeIntfHas(intf) && !activeSubIntfMemberHas(intf)) {
+      // Never programmed, or no status to tell.
+      requestRecircPort(key, false);
+      return;
+    }
+    if (txMirrorSource(intf)) {
+      return blockIntf(intf, key, enable);
+    }
+  }
+  const IntfId typeIntf = smcd().portToLag.get(intf).value_or(intf);
+  if (in_.egressSflowTypeConfig->sflowType(typeIntf) == egressSflowPerSubIntf) {
+    programSubIntfHwTables(intf, enable);
+  } else {
+    programHwTables(intf, enable);
+  }
+  requestRecircPort(key, enable);
+}
+
+// A port that stops being sampled after its FAP or its place has gone is active no longer: nothing would take it out
+// later. Until the first port map the agent knows no place at all, and the sweep of that port map unprograms it.
+void EgressSflowSm::dropUnreachable(IntfId intf) {
+  if (portMapSeen_) {
+    dropActive(intf);
+  }
+}
+
+// TX mirroring owns the port's mirror settings now.
+void EgressSflowSm::blockIntf(IntfId intf, RecircPortKey key, bool enable) {
+  BOTH_TRACE(0, "interface: {} already configured as egress mirror source", intf);
+  if (enable && !intfInactiveErrorHas(intf)) {
+    Qel::log(DUVE_EGRESS_SFLOW_INTERFACE_NOT_ACTIVE, intf);
+    intfInactiveErrorIs(intf);
+  }
+  dropActive(intf);
+  requestRecircPort(key, false);
+}
+
+void EgressSflowSm::handleActiveIntfs() {
+  TRACE(8, "EgressSflowSm::handleActiveIntfs");
+  if (!in_.sflowIntfStatus) {
+    return;
+  }
+  for (const IntfId intf : in_.sflowIntfStatus->egressActiveIntfId.keys()) {
+    handleActiveIntf(intf);
+  }
+  for (const IntfId intf : in_.sflowIntfStatus->egressActiveSubIntfMember.keys()) {
+    handleActiveIntf(intf);
+  }
+}
+
+// A member of a configured LAG without a type of its own is unprogrammed too; its LAG programs it again next.
+void EgressSflowSm::handleActiveIntf(IntfId intf) {
+  QEL_ASSERT(!smcd().lagToPortHas(intf), "!smcd()->lagToPortHas( intfId )");
+  if (const auto lag = smcd().portToLag.get(intf); lag && !configured(*lag)) {
+    doConfigureIntf(intf, false);
+    return;
+  }
+  if (!configured(intf)) {
+    doConfigureIntf(intf, false);
+  }
+}
+
+void EgressSflowSm::handleTxMirrorIntf(IntfId intf) {
+  TRACE(8, "EgressSflowSm::handleTxMirrorIntf intfId {}", intf);
+  if (smcd().lagToPortHas(intf)) {
+    if (configured(intf)) {
+      for (const IntfId member : lagMembers(intf)) {
+        doConfigureIntf(member, true);
+      }
+    }
+    return;
+  }
+  if (const auto lag = smcd().portToLag.get(intf); lag && configured(*lag)) {
+    doConfigureIntf(intf, true);
+    return;
+  }
+  if (configured(intf)) {
+    doConfigureIntf(intf, true);
+  }
+}
+
+// Only the requests of a FAP that has left go: the entries stay until the service takes the grants away.
+// Every request of a FAP that has left goes, also of a core that holds no port yet; the entries stay until the
+// service takes the grants away.
+void EgressSflowSm::handleActiveFapId(FapId fap) {
+  TRACE(8, "EgressSflowSm::handleActiveFapId");
+  if (smcd().activeFapIdHas(fap)) {
+    return;
+  }
+  for (U16 core = 0; core <= duveStatus().numCores(fap); ++core) {
+    const RecircPortKey key{fap, core};
+    if (in_.recircPortRequest->requestHas(requestName(key))) {
+      TRACE(8, "EgressSflowSm::handleActiveFapId deleting key: {}", key);
+      requestRecircPort(key, false);
+    }
+  }
+}
+
+IntfPortCodeList EgressSflowSm::activeIntfPortCodeList() const {
+  TRACE(8, "EgressSflowSm::activeIntfPortCodeList");
+  IntfPortCodeList list;
+  if (!in_.sflowIntfStatus) {
+    return list;
+  }
+  for (const auto& [key, recircIntf] : recircPort) {
+    const auto code = currentSflowPortCode.get(recircIntf);
+    if (!code) {
+      continue;
+    }
+    for (const IntfId intf : in_.sflowIntfStatus->egressActiveIntfId.keys()) {
+      const auto core = base_.fapPortData->intfToLocalCoreId.get(intf);
+      if (base_.fapPortData->intfIdToFap(intf) == key.fapId && core && core->value() == key.core) {
+        list.intfPortCodeIs({intf, *code}, true);
+      }
+    }
+  }
+  return list;
+}
+
+// ---- Programming.
+
+void EgressSflowSm::programHwTables(IntfId intf, bool enable) {
+  BOTH_TRACE(1, "interface: {}, enabled: {}", intf, enable);
+  programIreCtxMap(intf, enable);
+  programSflowTxPortConfig(intf, enable);
+  activeIs(intf, false, enable);
+}
+
+// The sub-interfaces are sampled by their own profiles, so the port's own goes back to 7.
+void EgressSflowSm::programSubIntfHwTables(IntfId intf, bool enable) {
+  BOTH_TRACE(1, "interface: {}, enabled: {}", intf, enable);
+  programIreCtxMap(intf, enable);
+  programSflowTxPortConfig(intf, false);
+  activeIs(intf, true, enable);
+}
+
+void EgressSflowSm::activeIs(IntfId intf, bool perSubIntf, bool enable) {
+  if (!in_.sflowIntfStatus) {
+    return;
+  }
+  SflowIntfStatus& status = *in_.sflowIntfStatus;
+  auto& active = perSubIntf ? status.egressActiveSubIntfMember : status.egressActiveIntfId;
+  (perSubIntf ? status.egressActiveIntfId : status.egressActiveSubIntfMember).del(intf);
+  if (enable) {
+    active.is(intf);
+  } else {
+    active.del(intf);
+  }
+}
+
+std::optional<RecircPortKey> EgressSflowSm::placeOf(IntfId intf, const char* caller) const {
+  const SystemPhyPortId sppid = duveStatus().systemPhyPortId(intf);
+  const PortMap portMap = duveStatus().portMap(sppid);
+  if (portMap == PortMap()) {
+    TRACE(8, "EgressSflowSm:: {} intfId{} portMap is not ready ", caller, intf);
+    return std::nullopt;
+  }
+  const auto coreMap = duveStatus().coreMap.get(sppid);
+  if (!coreMap) {
+    TRACE(8, "EgressSflowSm::{} {} not a valid port!", caller, intf);
+    return std::nullopt;
+  }
+  return RecircPortKey{portMap.fapId, static_cast<U16>(coreMap->core.value())};
+}
+
+// Without a recirculation port the entry goes back to the core's TX mirror port.
+void EgressSflowSm::programIreCtxMap(IntfId intf, bool enable) {
+  TRACE(8, "EgressSflowSm::programIreCtxMap intf : {} enable {}", intf, enable);
+  const auto key = placeOf(intf, "programIreCtxMap");
+  if (!key) {
+    return;
+  }
+  const IntfId recircIntf = enable ? recircPort(*key) : IntfId();
+  in_.txMirroringResourceMgr->programIreCtxMap(intf, recircIntf);
+}
+
+void EgressSflowSm::programSflowTxPortConfig(IntfId intf, bool enable) {
+  TRACE(8, "EgressSflowSm::programSflowTxPortConfig intf : {} enable {}", intf, enable);
+  if (placeOf(intf, "programSflowTxPortConfig")) {
+    in_.txMirroringResourceMgr->programSflowTxPortConfig(intf, enable);
+  }
+}
+
+void EgressSflowSm::updatePinfoLlrSnpStrength(IntfId recircIntf, bool enable) {
+  TRACE(8, "EgressSflowSm::updatePinfoLlrSnpStrength intfId: {} enable: {}", recircIntf, enable);
+  in_.txMirroringResourceMgr->programDefaultSnpStrengthForSppId(duveStatus().systemPhyPortId(recircIntf), enable);
+}
+
+// The snoop strength goes before the statistics code, both ways. A FAP that has gone is only forgotten.
+void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool enable) {
+  const bool set = currentSflowPortCode.get(recircIntf).value_or(sflowStatCodeNone) != sflowStatCodeNone;
+  if (enable) {
+    if (!set) {
+      updatePinfoLlrSnpStrength(recircIntf, true);
+      updatePinfoLlrActionStatisticsCode(recircIntf, egressSflowStatCode);
+    }
+    return;
+  }
+  if (set && smcd().activeFapIdHas(key.fapId)) {
+    updatePinfoLlrSnpStrength(recircIntf, false);
+    updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
+  } else {
+    currentSflowPortCodeIs(recircIntf, sflowStatCodeNone);
+  }
+}
+
+void EgressSflowSm::programFapCoreHwTables(RecircPortKey key, bool enable) {
+  TRACE(8, "EgressSflowSm::programFapCoreHwTables enable {} recircPortKey: {}", enable, key);
+  for (const IntfId intf : in_.egressSflowTypeConfig->sflowType.keys()) {
+    if (smcd().lagToPortHas(intf)) {
+      programLagHwTables(intf, key, enable);
+    } else if (checkIntfFapAndCore(intf, key)) {
+      doConfigureIntf(intf, enable);
+    }
+  }
+}
+
+void EgressSflowSm::programLagHwTables(IntfId lag, RecircPortKey key, bool enable) {
+  TRACE(8, "EgressSflowSm::programLagHwTables lagId: {}enable {} recircPortKey: {}", lag, enable, key);
+  for (const IntfId member : lagMembers(lag)) {
+    if (checkIntfFapAndCore(member, key)) {
+      doConfigureIntf(member, enable);
+    }
+  }
+}
+
+// ---- Recirculation ports.
+
+void EgressSflowSm::requestRecircPort(RecircPortKey key, bool enable) {
+  TRACE(8, "EgressSflowSm::requestRecircPort RecircPortKey: {} enable: {}", key, enable);
+  SchanAccel::Fapmask mask;
+  mask.fapIdIs(SchanAccel::FapId(key.fapId.value()).value(), true);
+  const LocalCoreId core(key.core);
+  const Pelto::String name = requestName(key);
+  if (enable) {
+    if (!in_.recircPortRequest->requestHas(name)) {
+      BOTH_TRACE(1, "Requesting RecircPort on fap {} core {}", key.fapId, key.core);
+      in_.recircPortRequest->requestIs(name, mask, core, recircPortCount);
+    }
+    return;
+  }
+  if (smcd().activeFapIdHas(key.fapId) && checkFapCoreIntfPresent(key)) {
+    return;
+  }
+  if (recircPortHas(key)) {
+    BOTH_TRACE(1, "Deleting RecircPort on fap {} core {}", key.fapId, key.core);
+    updatePinfoLlr(recircPort(key), key, false);
+  }
+  BOTH_TRACE(1, "Removing RecircPort request on fap {} core {}", key.fapId, key.core);
+  in_.recircPortRequest->requestDel(name);
+}
+
+// Neither the managed FAPs, nor the enable flag, nor the active sets count here.
+bool EgressSflowSm::checkFapCoreIntfPresent(RecircPortKey key) const {
+  TRACE(8, "EgressSflowSm::checkFapCoreIntfPresent");
+  const auto needs = [&](IntfId intf) { return checkIntfFapAndCore(intf, key) && !txMirrorSource(intf); };
+  for (const IntfId intf : in_.egressSflowTypeConfig->sflowType.keys()) {
+    if (smcd().lagToPortHas(intf)) {
+      if (std::ranges::any_of(lagMembers(intf), needs)) {
+        return true;
+      }
+    } else if (needs(intf)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool EgressSflowSm::checkIntfFapAndCore(IntfId intf, RecircPortKey key) const {
+  const SystemPhyPortId sppid = duveStatus().systemPhyPortId(intf);
+  const auto coreMap = duveStatus().coreMap.get(sppid);
+  const U16 core = coreMap ? coreMap->core.value() : LocalCoreId::null;
+  return duveStatus().portMap(sppid).fapId == key.fapId && core == key.core;
+}
+
+void EgressSflowSm::handleRecircPortGrantVersion(const Pelto::String& client, const Pelto::String& name,
+                                                 const Grant& grant) {
+  TRACE(8, "EgressSflowSm::handleRecircPortGrantVersion: {} {} success: {} version: {}", client, name, grant.success(),
+        grant.version());
+  if (client != egressSflowClient) {
+    return;
+  }
+  if (!in_.recircPortRequest->requestHas(name)) {
+    BOTH_TRACE(0, "Ignoring grant {} which EgressSflowSm has not requested", name);
+    return;
+  }
+  if (fapIdFromRequestName(name) == -1) {
+    TRACE(0, "EgressSflowSm::handleRecircPortGrantVersion The grant is not for this support request");
+    return;
+  }
+  const RecircPortKey key = keyFromRequestName(name);
+  // A grant without a port grants nothing.
+  RecircPort port;
+  if (grant.success() && !grant.recircPort.empty()) {
+    port = grant.recircPort.keys().front();
+  } else {
+    TRACE(0, "EgressSflowSm::handleRecircPortGrantVersion No recirculation ports available for {}", name);
+    maybeLogRecircPortStatusOnFapAndCore(key, false);
+  }
+  const auto sppid = duveStatus().recircPortToSystemPhyPortId.get(port);
+  const IntfId portIntf = sppid ? duveStatus().sppidToIntfId(*sppid) : IntfId();
+  if (recircPortHas(key) && recircPort(key) != portIntf) {
+    const IntfId old = recircPort(key);
+    const bool set = currentSflowPortCode.get(old).value_or(sflowStatCodeNone) != sflowStatCodeNone;
+    if (set && smcd().activeFapIdHas(key.fapId)) {
+      updatePinfoLlr(old, key, false);
+      // Without a port the interfaces go back to the TX mirror port, as when the grant is removed.
+      if (!port.valid()) {
+        programFapCoreHwTables(key, false);
+      }
+    }
+    recircPortDel(key);
+  }
+  if (!port.valid()) {
+    return;
+  }
+  BOTH_TRACE(1, "RecircPort granted on fap {} core {}", key.fapId, key.core);
+  updatePinfoLlr(portIntf, key, true);
+  recircPortIs(key, portIntf);
+  programFapCoreHwTables(key, true);
+  maybeLogRecircPortStatusOnFapAndCore(key, true);
+}
+
+void EgressSflowSm::handleRecircPortGrantVersion() {
+  TRACE(8, "EgressSflowSm::handleRecircPortGrantVersion");
+  const auto dir = in_.recircPortClientGrantDir->client(egressSflowClient);
+  if (!dir) {
+    return;
+  }
+  for (const RecircPortKey& key : recircPort.keys()) {
+    const auto grant = dir->grant(requestName(key));
+    if (!grant || !grant->success()) {
+      updatePinfoLlr(recircPort(key), key, false);
+      recircPortDel(key);
+    }
+  }
+  for (const Pelto::String& name : dir->grant.keys()) {
+    if (const auto grant = dir->grant(name)) {
+      handleRecircPortGrantVersion(egressSflowClient, name, *grant);
+    }
+  }
+}
+
+// The request stays: the interfaces that are still configured wait for a new grant.
+void EgressSflowSm::handleRecircPortGrantRemove(const Pelto::String& name) {
+  TRACE(8, "EgressSflowSm::handleRecircPortGrantRemove: {}", name);
+  if (fapIdFromRequestName(name) == -1) {
+    TRACE(5, "EgressSflowSm::handleRecircPortGrantRemove The grant is not for an Egress Sflow request");
+    return;
+  }
+  const auto dir = in_.recircPortClientGrantDir->client(egressSflowClient);
+  if (dir && dir->grantHas(name)) {
+    TRACE(5, "EgressSflowSm::handleRecircPortGrantRemove invalid remove request ");
+    return;
+  }
+  const RecircPortKey key = keyFromRequestName(name);
+  BOTH_TRACE(1, "RecircPort grant removed on fap {} core {}", key.fapId, key.core);
+  if (!recircPortHas(key)) {
+    return;
+  }
+  const IntfId recircIntf = recircPort(key);
+  const bool set = currentSflowPortCode.get(recircIntf).value_or(sflowStatCodeNone) != sflowStatCodeNone;
+  if (set && smcd().activeFapIdHas(key.fapId)) {
+    updatePinfoLlr(recircIntf, key, false);
+    programFapCoreHwTables(key, false);
+  }
+  recircPortDel(key);
+}
+
+// A request whose interfaces were unconfigured while the agent was down holds a port for nobody.
+void EgressSflowSm::withdrawStaleRequests() {
+  for (const Pelto::String& name : in_.recircPortRequest->request.keys()) {
+    if (fapIdFromRequestName(name) == -1) {
+      continue;
+    }
+    const RecircPortKey key = keyFromRequestName(name);
+    if (!checkFapCoreIntfPresent(key)) {
+      requestRecircPort(key, false);
+    }
+  }
+}
+
+void EgressSflowSm::handlePortMapVersion() {
+  TRACE(8, "EgressSflowSm::handlePortMapVersion");
+  const bool first = !std::exchange(portMapSeen_, true);
+  for (const RecircPortKey& key : recircPort.keys()) {
+    if (!smcd().activeFapIdHas(key.fapId)) {
+      TRACE(8, "EgressSflowSm::handlePortMapVersion deleting key: {}", key);
+      requestRecircPort(key, false);
+    }
+  }
+  handleRecircPortGrantVersion();
+  if (!supported()) {
+    return;
+  }
+  // The start-up sweep could not reach the ports before they had places.
+  if (first) {
+    handleActiveIntfs();
+  }
+  // A FAP that came back has its configured ports asked for again.
+  if (sflowSmHwConfig().enabled()) {
+    handleEgressSflowIntf();
+  }
+}
+
+// TX mirror sources are not left out.
+void EgressSflowSm::maybeLogRecircPortStatusOnFapAndCore(RecircPortKey key, bool recircPortGranted) {
+  for (const IntfId intf : sflowSmHwConfig().runEgressIntf.keys()) {
+    if (smcd().lagToPortHas(intf)) {
+      for (const IntfId member : lagMembers(intf)) {
+        if (checkIntfFapAndCore(member, key)) {
+          maybeLogRecircPortStatusForIntf(member, key, recircPortGranted);
+        }
+      }
+    } else if (checkIntfFapAndCore(intf, key)) {
+      maybeLogRecircPortStatusForIntf(intf, key, recircPortGranted);
+    }
+  }
+}
+
+void EgressSflowSm::maybeLogRecircPortStatusForIntf(IntfId intf, RecircPortKey key, bool recircPortGranted) {
+  const Pelto::String fapName = duveStatus().fapName(key.fapId);
+  if (recircPortGranted) {
+    if (recircPortUnavailableLogHas(intf)) {
+      Qel::log(DUVE_EGRESS_SFLOW_INTERFACE_RECIRC_PORT_NORMAL, intf, fapName, key.core);
+      recircPortUnavailableLogDel(intf);
+    }
+  } else if (!recircPortUnavailableLogHas(intf)) {
+    Qel::log(DUVE_EGRESS_SFLOW_INTERFACE_RECIRC_PORT_NOT_AVAILABLE, intf, fapName, key.core);
+    recircPortUnavailableLogIs(intf);
+  }
+}
+
+}  // namespace Hardware::Duve::Mivo
