@@ -10,7 +10,7 @@ std::optional<std::string> tshark(const std::string& file, const std::string& op
 inline constexpr const char* tsharkMissing = "tshark is not installed; tools/install-packages installs it";
 
 /// Options that have tshark print, for each frame, what makes it a good sFlow datagram: VLAN, IP length, checksum
-/// status (1 is good), sFlow version, agent (IPv4 or IPv6), sub-agent id, sample count and, last, the expert notes.
+/// status (1 is good), sFlow version, agent (IPv4 or IPv6), sub_agent_id, sample count and, last, the expert notes.
 inline constexpr const char* sflowDatagramFields =
     "-o ip.check_checksum:TRUE -T fields -E separator=, -e vlan.id -e ip.len -e ip.checksum.status"
     " -e sflow_245.version -e sflow_245.agent -e sflow_245.agent.v6 -e sflow_245.sub_agent_id"
