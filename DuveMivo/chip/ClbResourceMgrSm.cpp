@@ -4,6 +4,7 @@
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/chip/DuveMivoSnifActionHwTable.h"
 #include "DuveMivo/chip/DuveMivoSnifSysHeaderInfoHwTable.h"
+#include "platform/duve/MirrorPorts.h"
 #include "platform/framework/Trace.h"
 
 QEL_TRACE_FACILITY("ClbResourceMgrSm");
@@ -11,13 +12,11 @@ QEL_TRACE_FACILITY("ClbResourceMgrSm");
 namespace Hardware::Duve::Mivo {
 namespace {
 
-constexpr U32 clbSystemPort = 49;
-
 ActionCmdClbInfo clbCommand(Pelto::Ptr<const FapRevMajorList> fapRevMajorList) {
   ActionCmdClbInfo cmd(std::move(fapRevMajorList));
   cmd.cropEnable = true;
   cmd.prob = 1;
-  cmd.destinationId = DestinationId(DestinationId::idTypeSnoopSysPort, clbSystemPort);
+  cmd.destinationId = DestinationId(DestinationId::idTypeSnoopSysPort, cpuSystemPort);
   cmd.ftmhBaseInfo = {.tmActionType = FtmhBaseInfo::tmActionSample,
                       .trafficClass = static_cast<U8>(cmd.tcValue),
                       .trafficClassValid = cmd.tcEnable,

@@ -2,6 +2,7 @@
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/registers/Ipp.h"
+#include "platform/duve/MirrorPorts.h"
 #include "platform/framework/Toggles.h"
 
 namespace Hardware::Duve::Mivo {
@@ -11,8 +12,6 @@ using enum CmdType;
 using Mirroring::Direction;
 using Vorin::IntfId;
 
-/// The system port of the CPU queue for mirrored packets.
-constexpr U32 cpuMirrorPort = 49;
 /// A LAG destination has the member id above these bits.
 constexpr U32 lagNumberMask = 0xFFF;
 
@@ -135,13 +134,13 @@ void MirroringReadConfig::showPortDestination(IntfId srcIntf, const ActionCmdMir
     return;
   }
   const auto intf = smcd().sppidToIntfId.get(SystemPhyPortId(port));
-  if (port != cpuMirrorPort && !intf) {
+  if (port != cpuSystemPort && !intf) {
     TRACE(8, "dst port {} can't be found for ingress mirroring session {} on fap {}", port, command.mirrorProfile,
           fapId());
     return;
   }
   answer(Qel::format("| {:<19} | {:<31} | {:<7}   | {:<10}         |\n", srcIntf,
-                     port == cpuMirrorPort ? "CoppSystemMirroring" : intf->stringValue(), label, command.prob));
+                     port == cpuSystemPort ? "CoppSystemMirroring" : intf->stringValue(), label, command.prob));
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -58,11 +58,14 @@ void MirroringResourceMgrSm::setMirrorDestination(U8 profile, Vorin::IntfId dest
 
 ActionCmdMirrorInfo MirroringResourceMgrSm::getActionCmdMirrorOrDrop(SnifProfile profile) const {
   if (const auto stored = mirrorActions_->actionCmd.get(profile)) {
+    TRACE(8, "MirroringResourceMgrSm::getActionCmdMirrorOrDrop mirrorProfile:{} destination: {} prob: {}", profile,
+          stored->destinationId.destination(), stored->prob);
     return *stored;
   }
   ActionCmdMirrorInfo drop;
   drop.destinationId = DestinationId(DestinationId::idTypeDrop, DestinationId::destDrop);
   drop.mirrorProfile = profile;
+  TRACE(8, "MirroringResourceMgrSm::getActionCmdMirrorOrDrop mirrorProfile:{} drop", profile);
   return drop;
 }
 

@@ -47,6 +47,7 @@ ActionCmdMirrorOnDropInfo mirrorOnDropCommand() {
 /// The shaper's period, in core clocks over 8, that admits at most `rate` packets a second, and the rate that this
 /// achieves. The fastest period, 1, serves any rate beyond what the clock can shape.
 std::pair<U32, U32> shaperOf(U32 clockHz, U32 rate, U16 maxRateLen) {
+  QEL_ASSERT_AS(rate > 0, "pps > 0 && \"Invalid PPS configured\"");
   const U64 fastestShaped = (8 * U64{clockHz} - 1) / 7;
   const U64 largest = (U64{1} << maxRateLen) - 1;
   const U64 period =

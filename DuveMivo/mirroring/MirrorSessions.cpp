@@ -242,7 +242,9 @@ ActionCmdMirrorInfo MirroringResourceMgrSm::updateActionCmdDestinationId(SnifPro
     return action;
   }
   action.destinationId = destination;
-  TRACE(8, "MirroringResourceMgrSm::updateActionCmdDestinationId Updated destinationId for session: {} to {}",
+  TRACE(8,
+        "MirroringResourceMgrSm::updateActionCmdDestinationId Updated destinationId for session: {} to "
+        "destinationId: {}",
         found->name(), destination.destination());
   return action;
 }

@@ -310,6 +310,7 @@ void MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq(IntfId intf) {
     TRACE(8, "MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq {} not a valid port!", intf);
     return;
   }
+  TRACE(8, "MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq: program txPortMirrorInfo: {}", intf);
   programTxPortMirrorInfo(info);
 }
 

@@ -10,7 +10,7 @@ namespace {
 constexpr U32 firstTxMirrorPort = 248;
 
 constexpr std::array<std::pair<std::string_view, U16>, 4> coppPorts{{
-    {"CoppSystemDefault", 49},
+    {"CoppSystemDefault", cpuSystemPort},
     {"CoppSystemL2Ucast", 50},
     {"CoppSystemL3Ttl1", 51},
     {"CoppSystemIpMcast", 52},

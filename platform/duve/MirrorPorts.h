@@ -9,6 +9,10 @@
 
 namespace Hardware::Duve {
 
+/// The system port of the CPU's default queue, "CoppSystemDefault": where copies for the CPU go unless a queue of its
+/// own is named.
+constexpr U16 cpuSystemPort = 49;
+
 /// The FAP port of a core's built-in TX mirror port.
 FapPortId txMirrorPortId(FapRevMajor revMajor, LocalCoreId core);
 

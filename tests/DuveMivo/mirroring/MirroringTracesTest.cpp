@@ -33,5 +33,21 @@ TEST(MirrorDestinations, TunnelIsTracedAndLeftAlone) {
   sw.expect("{sim/chip/Fap0/EtppaPerPortTable: null}");
 }
 
+// The manager says what it rewrites, in its own words.
+TEST(MirrorSessions, RewritesAreTraced) {
+  TestSwitch sw(jericho2);
+  sw.start("{mirroring/config: {session: {s: {id: 0, targetIntf: [Ethernet2]}}}}");
+  {
+    TraceCapture traces("MirroringResourceMgrSm/8");
+    sw.patch("{sim/lag: {member: {Port-Channel1: [Ethernet2]}}}");
+    EXPECT_GE(traces.count("updateActionCmdDestinationId Updated destinationId for session: s to destinationId: "), 1U);
+    EXPECT_GE(traces.count("getActionCmdMirrorOrDrop mirrorProfile:1 destination: "), 1U);
+  }
+  TraceCapture traces("MirroringResourceMgrSm/8");
+  sw.patch(
+      "{mirroring/config: {session: {t: {id: 1, targetIntf: [Ethernet4], srcIntf: {Ethernet3: {direction: 2}}}}}}");
+  EXPECT_EQ(traces.count("handleTxPortMirrorInfoWriteReq: program txPortMirrorInfo: Ethernet3"), 1U);
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo
