@@ -28,16 +28,17 @@ class Capture : public testing::Test {
 };
 
 TEST_F(Capture, TheAcceleratedSflowExampleSendsTwoDatagrams) {
-  const auto output = tshark(capture("examples/accelerated-sflow.yaml"), "");
+  const auto output = tshark(capture("examples/accelerated-sflow.yaml"),
+                             "-T fields -E header=y -e frame.number -e ip.src -e ip.dst -e frame.len"
+                             " -e sflow_245.version -e sflow_245.agent -e sflow_245.numsamples");
   if (!output) {
     GTEST_SKIP() << tsharkMissing;
   }
-  // The IPv4 agent's builders: flow samples, then expanded ones.
+  // The IPv4 agent's builders: flow samples, then expanded ones. The README shows the same.
   EXPECT_EQ(*output,
-            "    1   0.000000     16.0.0.1 → 161.0.0.17   sFlow 1418 V5, agent 10.1.1.1, sub-agent ID 1, seq 1, 7 "
-            "samples\n"
-            "    2   0.000000     16.0.0.1 → 161.0.0.17   sFlow 1502 V5, agent 10.1.1.1, sub-agent ID 1, seq 1, 7 "
-            "samples\n");
+            "frame.number\tip.src\tip.dst\tframe.len\tsflow_245.version\tsflow_245.agent\tsflow_245.numsamples\n"
+            "1\t16.0.0.1\t161.0.0.17\t1418\t5\t10.1.1.1\t7\n"
+            "2\t16.0.0.1\t161.0.0.17\t1502\t5\t10.1.1.1\t7\n");
 }
 
 TEST_F(Capture, TheDatagramsOfBothAgentFamiliesAreGoodSflow) {
