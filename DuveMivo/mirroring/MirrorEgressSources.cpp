@@ -46,16 +46,6 @@ bool MirroringResourceMgrSm::filteredTxMirroringToGre() {
   return VeskToggles::getToggleState("DuveToggles.json", "J2FilteredTxMirroringToGRE");
 }
 
-std::optional<MirroringResourceMgrSm::PortPlace> MirroringResourceMgrSm::portPlace(IntfId intf) const {
-  const SystemPhyPortId port = in_.duveStatus->systemPhyPortId(intf);
-  const PortMap portMap = in_.duveStatus->portMap(port);
-  const CoreMap coreMap = in_.duveStatus->coreMap(port);
-  if (!portMap.valid() || !coreMap.valid()) {
-    return std::nullopt;
-  }
-  return PortPlace{.fapId = portMap.fapId, .core = coreMap.core};
-}
-
 std::optional<SnifProfile> MirroringResourceMgrSm::configuredProfile(const Pelto::String& session,
                                                                      const char* operation) const {
   const auto config = in_.mirroringHwConfig->session(session);
@@ -265,7 +255,7 @@ void MirroringResourceMgrSm::doAddEpmfSourceToHardware(const MirrorSessionAndSrc
   if (!configuredProfile(info.session, "doAddEpmfSourceToHardware")) {
     return;
   }
-  const auto place = portPlace(info.intf);
+  const auto place = portPlace(*in_.duveStatus, info.intf);
   if (!place) {
     TRACE(8, "MirroringResourceMgrSm::doAddEpmfSourceToHardware {} not a valid port!", info.intf);
     return;
@@ -315,7 +305,7 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
     in_.exemEmTableWriter->programExemCongestionEntry(info.session, false);
   }
   const bool released = removeEpmfResourcesFromSession(info.session);
-  if (const auto place = portPlace(info.intf)) {
+  if (const auto place = portPlace(*in_.duveStatus, info.intf)) {
     writeEpmfPortMirrorConfig(place->fapId, place->core);
   }
   withdrawEpmfProfileIfReleased(info.session);
@@ -433,7 +423,7 @@ void MirroringResourceMgrSm::maybeLogStatusForCongestionSession(const Pelto::Str
 
 void MirroringResourceMgrSm::handleFilteredTxMirrorInfo(const MirrorSessionAndSrcInfo& info) {
   TRACE(8, "MirroringResourceMgrSm::handleFilteredTxMirrorInfo info: {}", info);
-  const auto place = portPlace(info.intf);
+  const auto place = portPlace(*in_.duveStatus, info.intf);
   if (!place) {
     TRACE(8, "MirroringResourceMgrSm::handleFilteredTxMirrorInfo {} not a valid port!", info.intf);
     doRemoveEpmfSourceFromHardware(info);

@@ -38,18 +38,16 @@ Info onEveryVid(IntfId intf, SnifProfile profile) {
   return info;
 }
 
-/// Where a port sits, from the Duve status; false for a port that is not on a FAP.
+/// Puts into the record where the port sits; false, leaving it as it was, for a port that is not on a FAP.
 template <class Info>
 bool place(const Status& status, IntfId intf, Info& info) {
-  const SystemPhyPortId port = status.systemPhyPortId(intf);
-  const PortMap portMap = status.portMap(port);
-  const CoreMap coreMap = status.coreMap(port);
-  if (!portMap.valid() || !coreMap.valid()) {
+  const auto where = portPlace(status, intf);
+  if (!where) {
     return false;
   }
-  info.fapId = portMap.fapId;
-  info.localPortId = portMap.fapPortId.value();
-  info.localCoreId = coreMap.core;
+  info.fapId = where->fapId;
+  info.localPortId = where->fapPortId.value();
+  info.localCoreId = where->core;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "DuveMivo/registers/Ipp.h"
 #include "DuveMivo/registers/Ire.h"
 #include "platform/duve/MirrorPorts.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/framework/Reflection.h"
 #include "platform/framework/Trace.h"
 
@@ -185,14 +186,12 @@ void TxMirroringResourceMgr::programDefaultSnpStrengthForRecircPort(FapId fap, F
 
 void TxMirroringResourceMgr::programDefaultSnpStrengthForSppId(SystemPhyPortId sppId, bool enable) {
   TRACE(8, "TxMirroringResourceMgr::programDefaultSnpStrengthForSppId sppid: {}", sppId);
-  const Status& status = *in_.smcd->duveSystemStatus();
-  const CoreMap coreMap = status.coreMap(sppId);
-  const PortMap portMap = status.portMap(sppId);
-  if (!coreMap.valid() || !portMap.valid()) {
+  const auto where = portPlace(*in_.smcd->duveSystemStatus(), sppId);
+  if (!where) {
     TRACE(0, "TxMirroringResourceMgr::programDefaultSnpStrengthForSppId port mapping not found for sppid: {}", sppId);
     return;
   }
-  programDefaultSnpStrengthForRecircPort(portMap.fapId, portMap.fapPortId, coreMap.core, enable);
+  programDefaultSnpStrengthForRecircPort(where->fapId, where->fapPortId, where->core, enable);
 }
 
 void TxMirroringResourceMgr::programDefaultSnpStrengthForTxMirrorPorts(bool enable) {
