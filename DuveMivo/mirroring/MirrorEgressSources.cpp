@@ -154,11 +154,7 @@ void MirroringResourceMgrSm::addEpmfResourcesToSession(const Pelto::String& sess
   TRACE(8, "MirroringResourceMgrSm::addEpmfResourcesToSession {}", session);
   if (!in_.txMirrorInfo->txMirrorSessionInfoHas(session)) {
     const auto config = in_.mirroringHwConfig->session(session);
-    const U32 txProfile = *in_.txMirrorInfo->freeTxProfileId.begin();
-    const auto info = in_.txMirrorInfo->txMirrorSessionInfoIs(session);
-    info->globalIdIs(static_cast<U8>(config->id() + 1));
-    info->txProfileIdIs(txProfile);
-    in_.txMirrorInfo->freeTxProfileIdDel(txProfile);
+    in_.txMirrorInfo->txSessionTake(session, static_cast<U8>(config->id() + 1));
   }
   if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
     // The profile that the session had before a restart, if it is still free; the ACLs' actions carry it.
@@ -171,8 +167,7 @@ void MirroringResourceMgrSm::addEpmfResourcesToSession(const Pelto::String& sess
               session, published->value(), profile);
       }
     }
-    in_.epmfMirrorInfo->epmfMirrorSessionInfoIs(session)->epmfProfileIdIs(profile);
-    in_.epmfMirrorInfo->freeEpmfProfileIdDel(profile);
+    in_.epmfMirrorInfo->epmfSessionTake(session, profile);
   }
 }
 
@@ -181,13 +176,11 @@ bool MirroringResourceMgrSm::removeEpmfResourcesFromSession(const Pelto::String&
   QEL_ASSERT_AS(in_.txMirrorInfo->txMirrorSessionInfoHas(session), "txMirrorInfo()->txMirrorSessionInfoHas( session )");
   bool released = false;
   if (const auto epmf = in_.epmfMirrorInfo->epmfMirrorSessionInfo(session); epmf && epmf->epmfSrcIntf.empty()) {
-    in_.epmfMirrorInfo->freeEpmfProfileIdIs(epmf->epmfProfileId());
-    in_.epmfMirrorInfo->epmfMirrorSessionInfoDel(session);
+    in_.epmfMirrorInfo->epmfSessionRelease(session);
     released = true;
   }
   if (const auto tx = in_.txMirrorInfo->txMirrorSessionInfo(session); tx->txSrcIntf.empty()) {
-    in_.txMirrorInfo->freeTxProfileIdIs(tx->txProfileId());
-    in_.txMirrorInfo->txMirrorSessionInfoDel(session);
+    in_.txMirrorInfo->txSessionRelease(session);
     released = true;
   }
   return released;

@@ -132,11 +132,7 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
       Qel::log(txSessionLimit, session, lastSessionTxProfileId);
       return true;
     }
-    const U32 txProfile = *in_.txMirrorInfo->freeTxProfileId.begin();
-    info = in_.txMirrorInfo->txMirrorSessionInfoIs(session);
-    info->globalIdIs(static_cast<U8>(globalId));
-    info->txProfileIdIs(txProfile);
-    in_.txMirrorInfo->freeTxProfileIdDel(txProfile);
+    info = in_.txMirrorInfo->txSessionTake(session, static_cast<U8>(globalId));
   }
   info->txSrcIntfIs(InterfaceAndAclKey{.intf = srcIntf});
   TxPortMirrorInfo txInfo = onEveryVid<TxPortMirrorInfo>(srcIntf, SnifProfile(info->txProfileId()));
@@ -188,9 +184,8 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
   const bool epmf = in_.epmfMirrorInfo && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session);
   if (info->txSrcIntf.empty() && !epmf) {
     const U32 txProfile = info->txProfileId();
-    in_.txMirrorInfo->freeTxProfileIdIs(txProfile);
+    in_.txMirrorInfo->txSessionRelease(session);
     TRACE(0, "Freed TX profile {} with port source remove", txProfile);
-    in_.txMirrorInfo->txMirrorSessionInfoDel(session);
   }
   if (ours) {
     txPortMirrorInfoWriteReqDel(srcIntf);
