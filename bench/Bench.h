@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Bench {
@@ -26,6 +27,14 @@ class CountAllocations {
   std::size_t before_ = allocationCount();
 };
 
+/// Builds a switch in a process of its own and runs `changes` changes on it, for the counters "peakMB", its peak
+/// resident memory, and "growthKB", the heap still in use after the changes beyond what was in use before them.
+/// `build` makes the switch and brings it up, and returns the cycle, or nothing if the start did not reach the chips.
+/// The cycle makes a fixed set of changes, each undone within the set, and
+/// returns how many it made. What the first cycle builds for good is counted before. The peak counts from the fork on,
+/// after the free heap that this process keeps from earlier benchmarks has gone back to the system.
+void measureMemory(benchmark::State& state, int changes, const std::function<std::function<int()>()>& build);
+
 /// A figure for the closing table: the time of benchmark `measured` over that of `baseline`, both of this run.
 struct Ratio {
   Ratio(std::string what, std::string measured, std::string baseline, double limit);
@@ -35,6 +44,11 @@ struct Ratio {
 /// `limit`.
 struct Ceiling {
   Ceiling(std::string what, std::string benchmark, std::string counter, double limit);
+};
+
+/// A figure for the closing table that has no limit yet.
+struct Figure {
+  Figure(std::string what, std::string benchmark, std::string counter);
 };
 
 }  // namespace Bench

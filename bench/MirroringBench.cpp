@@ -3,7 +3,7 @@
 // are the agent's alone.
 
 #include "bench/Bench.h"
-#include "sim/Switch.h"
+#include "bench/Switches.h"
 
 namespace {
 
@@ -11,16 +11,7 @@ constexpr int fapCount = 10;
 constexpr int portsPerFap = 200;
 constexpr int fewSources = 20;
 constexpr int manySources = 2000;
-constexpr Qel::Seconds settleTime{3};
-
-Sim::SwitchConfig hardware() {
-  Sim::SwitchConfig config;
-  for (int fap = 0; fap < fapCount; ++fap) {
-    const auto list = Sim::PortList::parse(Qel::format("Ethernet{}/1-{}", fap + 1, portsPerFap));
-    config.faps.push_back({Qel::format("Fap{}", fap), {Hardware::BCM88690_B0}, list.value()});
-  }
-  return config;
-}
+using Bench::settleTime;
 
 /// The n-th port of the switch, FAP by FAP.
 Pelto::String port(int index) { return Qel::format("Ethernet{}/{}", index / portsPerFap + 1, index % portsPerFap + 1); }
@@ -30,7 +21,7 @@ Qel::Value rxSource() { return Qel::Value::map({{"direction", Qel::Value::number
 class MirroredSwitch {
  public:
   /// The last port is the target, the one before it comes and goes, and the first `sources` are the sources.
-  explicit MirroredSwitch(int sources) : sw_(hardware()) {
+  explicit MirroredSwitch(int sources) : sw_(Bench::jericho2Switch(fapCount, portsPerFap)) {
     std::vector<Qel::Value::Member> ports;
     for (int source = 0; source < sources; ++source) {
       ports.emplace_back(port(source), rxSource());

@@ -2,6 +2,7 @@
 #include "platform/duve/ConsistentDuveStatusSm.h"
 #include "platform/duve/DuvePortMap.h"
 #include "platform/duve/ScsdHelperSm.h"
+#include "platform/framework/Process.h"
 #include "sim/LagPeer.h"
 #include "sim/Switch.h"
 
@@ -20,7 +21,8 @@ Sim::SwitchConfig hardwareOf(const benchmark::State& state) {
   return config;
 }
 
-/// What an agent keeps of the ports and LAGs: the consistent status, the common data and the port data.
+/// What an agent keeps of the ports and LAGs: the consistent status, the common data and the port data, in an agent
+/// process of its own, where the common data's helper registers the order in which it keeps the LAG maps.
 class PortView {
  public:
   explicit PortView(Sim::Switch& sw)
@@ -33,6 +35,7 @@ class PortView {
   }
 
  private:
+  AgentBase::Process process_;
   Pelto::Ptr<Status> status_ = std::make_shared<Status>();
   Pelto::Ptr<SchanAccel::CoprocessorStatus> coprocessors_ = std::make_shared<SchanAccel::CoprocessorStatus>();
   Pelto::Ptr<DuvePortMapHelper> helper_ =

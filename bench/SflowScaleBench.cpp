@@ -6,11 +6,10 @@
 
 namespace {
 
-constexpr int smallSwitch = 128;
-constexpr int largeSwitch = 2048;
-constexpr Qel::Seconds settleTime{3};
-
 using Bench::fapCount;
+using Bench::largeSwitch;
+using Bench::settleTime;
+using Bench::smallSwitch;
 
 /// A switch whose every port is sampled in software, with the agent running.
 class SampledSwitch {

@@ -1,19 +1,124 @@
 #pragma once
 
+#include "bench/Bench.h"
 #include "sim/Switch.h"
 
 namespace Bench {
 
 /// The switches that the benchmarks at scale build: 16 Jericho2 FAPs, which share the ports evenly.
 inline constexpr int fapCount = 16;
+inline constexpr int smallSwitch = 128;
+inline constexpr int largeSwitch = 2048;
+/// Long enough for every peer to answer and for the agent's timers to have run once.
+inline constexpr Qel::Seconds settleTime{3};
 
-inline Sim::SwitchConfig jericho2Switch(int ports) {
-  Sim::SwitchConfig config;
-  for (int fap = 0; fap < fapCount; ++fap) {
-    const auto list = Sim::PortList::parse(Qel::format("Ethernet{}/1-{}", fap + 1, ports / fapCount));
-    config.faps.push_back({Qel::format("Fap{}", fap), {Hardware::BCM88690_B0}, list.value()});
-  }
-  return config;
-}
+/// `faps` Jericho2 FAPs of `portsPerFap` ports each, named Fap0 on, with the ports EthernetN/1 on of FAP N - 1.
+Sim::SwitchConfig jericho2Switch(int faps, int portsPerFap);
+inline Sim::SwitchConfig jericho2Switch(int ports) { return jericho2Switch(fapCount, ports / fapCount); }
+
+/// The features that a site switch can be configured with. A feature added to the agent gets a flag here, its share of
+/// the layout, its part of `SiteSwitch::configure` and its change.
+enum Feature : unsigned {
+  tap = 1U << 0,
+  mirroring = 1U << 1,
+  softwareSflow = 1U << 2,
+  postcard = 1U << 3,
+  mvGre = 1U << 4,
+  tapTunnels = 1U << 5,
+  egressSflow = 1U << 7,
+  everyFeature = tap | mirroring | softwareSflow | postcard | mvGre | tapTunnels | egressSflow,
+  /// Not a feature but a layout: TAP's tap and tool ports take half of every FAP's ports each, as TAP alone runs.
+  tapOnEveryPort = 1U << 6,
+};
+
+/// Which port of each FAP carries what, by the index of the port on its FAP. TAP takes the first half of each FAP, a
+/// quarter each for tap and tool ports, mirroring the third quarter and software sFlow the last, whose first half
+/// is sampled in egress too; postcard policies
+/// are bound to the first two ports of the third and of the last quarter. With `tapOnEveryPort`, TAP takes them all.
+struct SiteLayout {
+  SiteLayout(int ports, unsigned features);
+
+  static Pelto::String port(int fap, int index) { return Qel::format("Ethernet{}/{}", fap + 1, index + 1); }
+  std::size_t groupCount() const { return toolPorts.size() / portsPerGroup; }
+  static Pelto::String groupName(std::size_t group) { return Qel::format("g{}", group); }
+
+  static constexpr std::size_t portsPerGroup = 4;
+  int portsPerFap;
+  /// Tap port n feeds group n / 4, and tool port n is in it.
+  std::vector<Pelto::String> tapPorts;
+  std::vector<Pelto::String> toolPorts;
+  /// Each mirror session's target, by session; the LAG session's is the member of a LAG, the GRE session's a tunnel.
+  std::vector<Pelto::String> mirrorTargets;
+  /// The ports that port mirroring watches, each the source of one session in turn.
+  std::vector<Pelto::String> mirrorSources;
+  std::vector<Pelto::String> sampledPorts;
+  /// The first half of each FAP's sampled ports, sampled in egress too.
+  std::vector<Pelto::String> egressSampledPorts;
+  /// Bound to two policies in turn.
+  std::vector<Pelto::String> postcardPorts;
+};
+
+/// A switch configured as a site runs it, before the agent starts: the features chosen, each at its share of the
+/// ports. Every change that it makes is undone by the one with the opposite flag.
+class SiteSwitch {
+ public:
+  SiteSwitch(int ports, unsigned features);
+
+  void start();
+  void restart();
+  /// The last FAP leaves, and comes back once the agent has settled without it.
+  void lastFapLeavesAndReturns();
+
+  /// Moves the first tap port to the second group, or back.
+  void moveTapPort(bool away);
+  /// Adds the first tool port to the second group, or takes it out again.
+  void toolPortJoins(bool joins);
+  /// The first RX source of the fourth session stops being one, or is one again.
+  void mirrorSourceLeaves(bool leaves);
+  /// The first sampled port stops being sampled, or is sampled again.
+  void sampledPortLeaves(bool leaves);
+  /// The first port sampled in egress stops being sampled there, or is sampled again.
+  void egressSampledPortLeaves(bool leaves);
+  /// The first postcard port is bound to the second policy instead of the first, or back.
+  void postcardPortRebound(bool rebound);
+  /// A further tap port becomes a member of the first tap tunnel, or stops being one.
+  void tapTunnelMemberJoins(bool joins);
+  /// The first MvGre mapping takes another VLAN, or its own again.
+  void mvGreMappingChanges(bool changed);
+
+  /// What of the configuration has not reached the chips; empty once everything has.
+  Pelto::String missing();
+
+  const SiteLayout& layout() const { return layout_; }
+  Sim::Switch& sw() { return sw_; }
+
+  static constexpr int mirrorSessions = 15;
+  static constexpr int tapTunnelCount = 4;
+  static constexpr int mvGreMappings = 1000;
+
+ private:
+  void configure();
+  void patch(const Pelto::String& path, Qel::Value change);
+  /// The member of the top map of the YAML text `yaml`, each a path and its patch.
+  void patchYaml(const Pelto::String& yaml);
+  Qel::Value tapTunnel(int tunnel, bool withExtraMember) const;
+
+  unsigned features_;
+  SiteLayout layout_;
+  Sim::Switch sw_;
+};
+
+/// Skips the benchmark, naming what of the switch's configuration has not reached the chips.
+void checkProgrammed(benchmark::State& state, SiteSwitch& sw);
+
+/// The benchmarks that each configuration runs, on a switch of `state.range(0)` ports with `features`: a cold start,
+/// built beforehand and unmeasured; a restart; and one change each iteration, the next undoing it.
+void timeColdStarts(benchmark::State& state, unsigned features);
+void timeRestarts(benchmark::State& state, unsigned features);
+using Change = void (SiteSwitch::*)(bool);
+void timeChanges(benchmark::State& state, unsigned features, Change change);
+/// The large switch with `features` in a process of its own, for `measureMemory`: its peak memory, and the heap that
+/// 10,000 changes leave behind, which cycle over `cycle`, each change made and undone.
+void measureLargeSwitchMemory(benchmark::State& state, unsigned features, std::vector<Change> cycle);
 
 }  // namespace Bench

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "bench/Bench.h"
@@ -30,7 +31,8 @@ struct Ceiling {
   std::string what;
   std::string benchmark;
   std::string counter;
-  double limit;
+  /// None for a figure that is only shown.
+  std::optional<double> limit;
 };
 
 std::vector<Ceiling>& ceilings() {
@@ -71,7 +73,12 @@ class Reporter : public benchmark::ConsoleReporter {
     fmt::print("\n{:<78} {:>7} {:>7}\n", "Figure", "found", "limit");
     for (const auto& [what, benchmark, counter, limit] : ceilings()) {
       if (const auto found = counters_.find({benchmark, counter}); found != counters_.end()) {
-        fmt::print("{:<78} {:>7.1f} {:>7.1f}{}\n", what, found->second, limit, found->second > limit ? "  OVER" : "");
+        const double value = found->second;
+        if (limit) {
+          fmt::print("{:<78} {:>7.1f} {:>7.1f}{}\n", what, value, *limit, value > *limit ? "  OVER" : "");
+        } else {
+          fmt::print("{:<78} {:>7.1f} {:>7}\n", what, value, "-");
+        }
       }
     }
   }
@@ -107,6 +114,10 @@ Bench::Ratio::Ratio(std::string what, std::string measured, std::string baseline
 
 Bench::Ceiling::Ceiling(std::string what, std::string benchmark, std::string counter, double limit) {
   ceilings().push_back({std::move(what), std::move(benchmark), std::move(counter), limit});
+}
+
+Bench::Figure::Figure(std::string what, std::string benchmark, std::string counter) {
+  ceilings().push_back({std::move(what), std::move(benchmark), std::move(counter), std::nullopt});
 }
 
 int main(int argc, char** argv) {

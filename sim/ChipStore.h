@@ -54,6 +54,8 @@ class ChipStore {
     return std::ranges::subrange(entries_.lower_bound(first), entries_.lower_bound(after(first, count)));
   }
   void clear(const Location& first, U32 count);
+  /// How many entries, of tables and of exact-match databases, are not zero.
+  std::size_t entryCount() const { return entries_.size() + exactMatch_.size(); }
 
   std::map<ExactMatchKey, Image>& exactMatch() { return exactMatch_; }
 

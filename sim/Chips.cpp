@@ -36,6 +36,14 @@ Chips::Chips(Switch& sw) : status_(sw.entity<Hardware::Duve::Status>(Hardware::D
   }
 }
 
+std::size_t Chips::entryCount() const {
+  std::size_t count = 0;
+  for (const auto& [fap, chip] : chips_) {
+    count += chip.entryCount();
+  }
+  return count;
+}
+
 ChipStore* Chips::chip(FapId fap) {
   const auto found = chips_.find(fap);
   return found == chips_.end() ? nullptr : &found->second;

@@ -20,6 +20,8 @@ class Chips : public Peer {
   ChipStore* chip(Hardware::Duve::FapId fap);
   /// For a scenario's path: throws `Qel::ValueError` for a name that no FAP has.
   ChipStore& named(const Pelto::String& fapName);
+  /// The entries that are not zero, on every chip.
+  std::size_t entryCount() const;
 
   /// A FAP is here from when its chip can be written until just after the chip has gone.
   QEL_SET(Hardware::Duve::FapId, present);

@@ -78,6 +78,7 @@ void Coprocessor::execute(Client& client, RingSlot& slot, Hardware::Duve::DmaMem
     client.failure = static_cast<AccelErrorState>(knobs_->failNext());
     knobs_->failNextIs(accelErrorNone);
   }
+  ++messagesRun_;
   U32& header = slot.message.word[schan_xmsg_user_::headerWord];
   const U32 opcode = RequestHeader::decode(header).opcode;
   slot.errorState = client.failure;

@@ -27,6 +27,9 @@ class Coprocessor : public Peer {
 
   void handleAgentKilled() override { clients_.clear(); }
 
+  /// The messages executed so far, each one S-channel command on one chip, failed ones included.
+  U64 messagesRun() const { return messagesRun_; }
+
  private:
   struct Client {
     std::weak_ptr<SchanAccel::Channel> channel;
@@ -43,6 +46,7 @@ class Coprocessor : public Peer {
   Chips& chips_;
   Pelto::Ptr<CoprocessorKnobs> knobs_;
   std::vector<Client> clients_;
+  U64 messagesRun_ = 0;
   Pelto::Subscription doorbell_;
   Ruk::Task task_{"Coprocessor", [this] { run(); }};
 };

@@ -19,9 +19,20 @@ MirroringPeer::MirroringPeer(Switch& sw)
   watch(config_->session, changed);
   using Sessions = Qel::ReactorPerEntry<Pelto::String, Session>;
   auto sessions = std::make_shared<Sessions>(*this);
-  sessions->track(config_->session, {.create = [changed](const Pelto::String&, const Sessions::Entry& session) {
+  sessions->track(config_->session,
+                  {.create = [this, changed](const Pelto::String& name, const Sessions::Entry& session) {
+                    dirtySessions_.insert(name);
                     auto reactor = std::make_shared<Qel::Reactor>();
-                    Nox::watchSession(*reactor, *session, changed, [changed](const Pelto::String&) { changed(); });
+                    Nox::watchSession(
+                        *reactor, *session,
+                        [this, changed, name] {
+                          dirtySessions_.insert(name);
+                          changed();
+                        },
+                        [this, changed, name](const Pelto::String& srcName) {
+                          dirtySources_[name].insert(srcName);
+                          changed();
+                        });
                     return reactor;
                   }});
   sessionWatcher_ = sessions;
@@ -40,8 +51,19 @@ void MirroringPeer::sync() {
   for (const Pelto::String& name : gone) {
     remove(name);
   }
-  for (const auto& [name, session] : config_->session) {
-    write(name, *session);
+  for (const Pelto::String& name : std::exchange(dirtySessions_, {})) {
+    if (const auto session = config_->session(name)) {
+      write(name, *session);
+    }
+  }
+  for (const auto& [name, sources] : std::exchange(dirtySources_, {})) {
+    const auto wanted = config_->session(name);
+    const auto session = hwConfig_->session(name);
+    if (wanted && session) {
+      for (const Pelto::String& srcName : sources) {
+        writeSource(*session, srcName, *wanted);
+      }
+    }
   }
   publishTargets();
 }
@@ -81,11 +103,8 @@ void MirroringPeer::write(const Pelto::String& name, const Session& wanted) {
       session->srcIntfDel(srcName);
     }
   }
-  for (const auto& [srcName, src] : wanted.srcIntf) {
-    const auto copy = session->srcIntfIs(srcName);
-    copy->directionIs(src->direction());
-    copy->aclNameIs(src->aclName());
-    copy->aclTypeIs(src->aclType());
+  for (const Pelto::String& srcName : wanted.srcIntf.keys()) {
+    writeSource(*session, srcName, wanted);
   }
   session->truncateIs(wanted.truncate());
   session->truncationSizeIs(wanted.truncationSize());
@@ -96,6 +115,18 @@ void MirroringPeer::write(const Pelto::String& name, const Session& wanted) {
   session->cpuQueueIs(wanted.cpuQueue());
   session->congestionMonitorIs(wanted.congestionMonitor());
   status_->sessionStatusIs(name)->multiDestActiveIs(wanted.targetIntf.size() > 1);
+}
+
+void MirroringPeer::writeSource(Session& session, const Pelto::String& srcName, const Session& wanted) {
+  const auto src = wanted.srcIntf(srcName);
+  if (!src) {
+    session.srcIntfDel(srcName);
+    return;
+  }
+  const auto copy = session.srcIntfIs(srcName);
+  copy->directionIs(src->direction());
+  copy->aclNameIs(src->aclName());
+  copy->aclTypeIs(src->aclType());
 }
 
 void MirroringPeer::remove(const Pelto::String& name) {

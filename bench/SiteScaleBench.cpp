@@ -1,0 +1,137 @@
+// Every feature at once on 16 Jericho2 FAPs, small and large, configured as a site runs it before the agent starts
+// (see `Bench::SiteSwitch`): its starts, a FAP that leaves and returns, one change of each feature, its memory, and
+// the S-channel commands that a cold start of each feature sends for each chip entry that it leaves written.
+//
+// A feature joins by its flag in `Bench::Feature`, its share of `Bench::SiteSwitch::configure`, a change of its own
+// registered below with `siteChange` and its ratio, and a line of `commandCounts`. An event that changes no
+// configuration, such as a parity report of one block, is measured the way `siteFapLeavesAndReturns` is.
+
+#include "bench/Bench.h"
+#include "bench/Switches.h"
+#include "sim/Chips.h"
+#include "sim/Coprocessor.h"
+
+namespace {
+
+using Bench::Change;
+using Bench::checkProgrammed;
+using Bench::everyFeature;
+using Bench::largeSwitch;
+using Bench::SiteSwitch;
+using Bench::smallSwitch;
+
+void siteColdStart(benchmark::State& state) { Bench::timeColdStarts(state, everyFeature); }
+BENCHMARK(siteColdStart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+
+void siteRestart(benchmark::State& state) { Bench::timeRestarts(state, everyFeature); }
+BENCHMARK(siteRestart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+
+void siteFapLeavesAndReturns(benchmark::State& state) {
+  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
+  sw.start();
+  const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
+  const U64 before = coprocessor.messagesRun();
+  for (auto _ : state) {
+    sw.lastFapLeavesAndReturns();
+  }
+  state.counters["commands"] =
+      benchmark::Counter(static_cast<double>(coprocessor.messagesRun() - before), benchmark::Counter::kAvgIterations);
+  checkProgrammed(state, sw);
+}
+BENCHMARK(siteFapLeavesAndReturns)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+
+void siteChange(benchmark::State& state, Change change) { Bench::timeChanges(state, everyFeature, change); }
+BENCHMARK_CAPTURE(siteChange, mirrorSource, &SiteSwitch::mirrorSourceLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, sampledPort, &SiteSwitch::sampledPortLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, egressSampledPort, &SiteSwitch::egressSampledPortLeaves)
+    ->Arg(smallSwitch)
+    ->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, postcardBinding, &SiteSwitch::postcardPortRebound)->Arg(smallSwitch)->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, tapTunnelMember, &SiteSwitch::tapTunnelMemberJoins)->Arg(smallSwitch)->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, mvGreMapping, &SiteSwitch::mvGreMappingChanges)->Arg(smallSwitch)->Arg(largeSwitch);
+
+/// The large switch in a process of its own: its peak memory, and the heap that 10,000 changes leave behind, each
+/// feature's change made and undone in turn.
+void siteLargeSwitchMemory(benchmark::State& state) {
+  Bench::measureLargeSwitchMemory(
+      state, everyFeature,
+      {&SiteSwitch::mirrorSourceLeaves, &SiteSwitch::sampledPortLeaves, &SiteSwitch::postcardPortRebound,
+       &SiteSwitch::tapTunnelMemberJoins, &SiteSwitch::mvGreMappingChanges, &SiteSwitch::egressSampledPortLeaves});
+}
+BENCHMARK(siteLargeSwitchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// A cold start of a switch with only the given features configured: the S-channel messages sent, and the chip
+/// entries that the start left written, over which the one is counted per the other.
+void siteCommands(benchmark::State& state, unsigned features) {
+  for (auto _ : state) {
+    SiteSwitch sw(static_cast<int>(state.range(0)), features);
+    const auto entriesBefore = static_cast<double>(sw.sw().peer<Sim::Chips>().entryCount());
+    sw.start();
+    checkProgrammed(state, sw);
+    const auto commands = static_cast<double>(sw.sw().peer<Sim::Coprocessor>().messagesRun());
+    const double entries = static_cast<double>(sw.sw().peer<Sim::Chips>().entryCount()) - entriesBefore;
+    state.counters["commands"] = commands;
+    state.counters["entries"] = entries;
+    state.counters["commandsPerEntry"] = commands / std::max(entries, 1.0);
+  }
+}
+
+/// Each feature alone, and the agent with nothing to do, whose commands every other line includes.
+constexpr std::pair<const char*, unsigned> commandCounts[] = {
+    {"nothing", 0},
+    {"tap", Bench::tap},
+    {"tapWithTunnels", Bench::tap | Bench::tapTunnels},
+    {"mirroring", Bench::mirroring},
+    {"softwareSflow", Bench::softwareSflow},
+    {"egressSflow", Bench::egressSflow},
+    {"postcard", Bench::postcard},
+    {"mvGre", Bench::mvGre},
+    {"everyFeature", everyFeature},
+};
+const bool registered = [] {
+  for (const auto& [name, features] : commandCounts) {
+    benchmark::RegisterBenchmark(Qel::format("siteCommands/{}", name).c_str(), siteCommands, features)
+        ->Arg(smallSwitch)
+        ->Arg(largeSwitch)
+        ->Iterations(1);
+  }
+  return true;
+}();
+
+const auto large = Qel::format("/{}", largeSwitch);
+const auto small = Qel::format("/{}", smallSwitch);
+
+Bench::Ratio scaled(const char* what, const Pelto::String& benchmark, double limit) {
+  return {Qel::format("Every feature: {}, 2,048 ports over 128", what), benchmark + large, benchmark + small, limit};
+}
+
+const Bench::Ratio ratios[] = {
+    scaled("cold start to programmed chips", "siteColdStart", 24),
+    scaled("restart", "siteRestart", 24),
+    scaled("the last FAP leaves and returns", "siteFapLeavesAndReturns", 24),
+    scaled("a mirror source leaves or returns", "siteChange/mirrorSource", 2),
+    scaled("a port stops or starts being sampled", "siteChange/sampledPort", 2),
+    scaled("a port starts or stops egress sampling", "siteChange/egressSampledPort", 2),
+    scaled("a port is bound to the other postcard policy", "siteChange/postcardBinding", 2),
+    scaled("a tap tunnel member joins or leaves", "siteChange/tapTunnelMember", 2),
+    scaled("an MvGre mapping changes its VLAN", "siteChange/mvGreMapping", 2),
+};
+const Bench::Ceiling ceilings[] = {
+    {"Every feature: peak memory of the large switch, MB", "siteLargeSwitchMemory", "peakMB", 150},
+    {"Every feature: heap left behind by 10,000 changes, kB", "siteLargeSwitchMemory", "growthKB", 0},
+};
+
+std::vector<Bench::Figure> commandFigures() {
+  std::vector<Bench::Figure> figures;
+  for (const auto& [feature, features] : commandCounts) {
+    for (const int ports : {smallSwitch, largeSwitch}) {
+      figures.emplace_back(
+          Qel::format("S-channel commands per chip entry at a cold start: {}, {} ports", feature, ports),
+          Qel::format("siteCommands/{}/{}", feature, ports), "commandsPerEntry");
+    }
+  }
+  return figures;
+}
+const std::vector<Bench::Figure> figures = commandFigures();
+
+}  // namespace
