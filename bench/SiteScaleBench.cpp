@@ -46,6 +46,7 @@ BENCHMARK_CAPTURE(siteChange, sampledPort, &SiteSwitch::sampledPortLeaves)->Arg(
 BENCHMARK_CAPTURE(siteChange, egressSampledPort, &SiteSwitch::egressSampledPortLeaves)
     ->Arg(smallSwitch)
     ->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, collectorVrf, &SiteSwitch::collectorMovesVrf)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, postcardBinding, &SiteSwitch::postcardPortRebound)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, tapTunnelMember, &SiteSwitch::tapTunnelMemberJoins)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, mvGreMapping, &SiteSwitch::mvGreMappingChanges)->Arg(smallSwitch)->Arg(largeSwitch);
@@ -56,7 +57,8 @@ void siteLargeSwitchMemory(benchmark::State& state) {
   Bench::measureLargeSwitchMemory(
       state, everyFeature,
       {&SiteSwitch::mirrorSourceLeaves, &SiteSwitch::sampledPortLeaves, &SiteSwitch::postcardPortRebound,
-       &SiteSwitch::tapTunnelMemberJoins, &SiteSwitch::mvGreMappingChanges, &SiteSwitch::egressSampledPortLeaves});
+       &SiteSwitch::tapTunnelMemberJoins, &SiteSwitch::mvGreMappingChanges, &SiteSwitch::egressSampledPortLeaves,
+       &SiteSwitch::collectorMovesVrf});
 }
 BENCHMARK(siteLargeSwitchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -84,6 +86,7 @@ constexpr std::pair<const char*, unsigned> commandCounts[] = {
     {"mirroring", Bench::mirroring},
     {"softwareSflow", Bench::softwareSflow},
     {"egressSflow", Bench::egressSflow},
+    {"acceleratedSflow", Bench::acceleratedSflow},
     {"postcard", Bench::postcard},
     {"mvGre", Bench::mvGre},
     {"everyFeature", everyFeature},
@@ -112,6 +115,7 @@ const Bench::Ratio ratios[] = {
     scaled("a mirror source leaves or returns", "siteChange/mirrorSource", 2),
     scaled("a port stops or starts being sampled", "siteChange/sampledPort", 2),
     scaled("a port starts or stops egress sampling", "siteChange/egressSampledPort", 2),
+    scaled("a collector moves to another VRF", "siteChange/collectorVrf", 2),
     scaled("a port is bound to the other postcard policy", "siteChange/postcardBinding", 2),
     scaled("a tap tunnel member joins or leaves", "siteChange/tapTunnelMember", 2),
     scaled("an MvGre mapping changes its VLAN", "siteChange/mvGreMapping", 2),
