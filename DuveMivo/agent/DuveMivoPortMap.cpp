@@ -54,10 +54,14 @@ void DuveMivoPortMapSm::handlePortMapUpdate() {
   }
   DuvePortMapCopSm::handlePortMapUpdate();
   QEL_ASSERT(agentSm()->duveSystemStatus()->portMapValid());
-  agentSm()->handlePortMapUpdate();
   if (portMapVersionNumberHandled() == mivoPortMapVersionNumberHandled_) {
     TRACE(8, "DuveMivoPortMapSm::{} PortMapVersionNumberHandled not updated", __func__);
     return;
+  }
+  // A version counts as handled once a TAP aggregation helper has heard of it.
+  if (agentSm()->tapAggHelper()) {
+    mivoPortMapVersionNumberHandled_ = portMapVersionNumberHandled();
+    agentSm()->handlePortMapUpdate();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/sflow/SflowAccelSm.h"
 #include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "DuveMivo/tap/tunnel/TapAggMvGreEsemSm.h"
 #include "platform/framework/Toggles.h"
@@ -8,8 +9,9 @@
 namespace Hardware::Duve::Mivo {
 
 // The MvGre VLAN mappings: the stream machines fill the entries, and the writer, made on the same entries, puts them
-// into the chips. The writer's first flush, when there are entries, clears accelerated sFlow's ESEM entries too: this
-// is the place where accelerated sFlow, once built, downloads its ESEM tables again.
+// into the chips. The writer's first flush, when there are entries, clears accelerated sFlow's ESEM entries too, and
+// no port-map change need follow (a standby supervisor that becomes active has seen the port map already): accelerated
+// sFlow, made earlier, downloads its ESEM tables again here.
 void DuveMivoAgentSm::startMvGreEsem() {
   if (!VeskToggles::getToggleState("Duve.json", "J2TapAggMvGreDecode")) {
     return;
@@ -22,6 +24,9 @@ void DuveMivoAgentSm::startMvGreEsem() {
       .mdbStatus = mounts_->sflowMounts.mdbStatus,
       .writeCmdRingConfig = mivoCmdRingHelper()->writeCmdRingConfig(),
   });
+  if (!mvGre->mvGreEsemEntries()->mvGreEsem.empty()) {
+    sflowAccelRunnabilitySm.ifFilled(&SflowAccelRunnabilitySm::downloadEsemTables);
+  }
 }
 
 }  // namespace Hardware::Duve::Mivo

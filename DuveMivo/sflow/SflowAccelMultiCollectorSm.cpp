@@ -10,6 +10,7 @@
 #include "platform/entities/SflowAccel.h"
 #include "platform/framework/Assert.h"
 #include "platform/framework/Trace.h"
+#include "platform/framework/Zephlog.h"
 
 QEL_TRACE_FACILITY("SflowAccelSm");
 
@@ -247,6 +248,7 @@ bool SflowAccelMultiCollectorSm::allocateAhsUdpSession(U16 udpPort) {
       return false;
     }
     QEL_ASSERT_AS(index < maxUdpPortSflow, "sessionId < MAX_UDP_PORT_SFLOW");
+    ZTRACE(0, "Allocated session={} for UDP port={}", index, udpPort);
     sflowPPMapping_->ahsUdpSessionsMappingIs(udpPort, static_cast<U8>(index));
   }
   auto& config = udpPortsConfig_[udpPort];
@@ -267,6 +269,7 @@ void SflowAccelMultiCollectorSm::ahsUdpSessionDel(U16 udpPort) {
   config->second->refCountDec(1);
   if (config->second->refCount == 0) {
     if (const auto index = sflowPPMapping_->ahsUdpSessionsMapping.get(udpPort)) {
+      ZTRACE(0, "Deleting UDP session={}", *index);
       allocator_->freeIndex(*index);
     }
     sflowPPMapping_->ahsUdpSessionsMappingDel(udpPort);
@@ -363,6 +366,7 @@ void SflowAccelMultiCollectorSm::deleteOutLifRequestForCollector(const Collector
                     .sessionTag = tunnelSessionTag,
                     .ipProtocol = tunnelIpProtocolUdp,
                     .ttlMode = tunnelTtlMode};
+  ZTRACE(0, "Deleting outlif request for {} vlan={} fap={}", collector.dstIp, collector.vlanId, fapId);
   sflowAccelTunnelConfig_->tunnelOutlifRequestDel(key);
 }
 
@@ -400,6 +404,7 @@ void SflowAccelMultiCollectorSm::handleTunnelOutlif(const TunnelAttrKey& key) {
     return;
   }
   TRACE(8, "SflowAccelMultiCollectorSm::handleTunnelOutlif Collector : {} on Fap: {}", key.dstIp, *fapId);
+  ZTRACE(0, "SflowAccelMulticollectorSm::Received outlif for {} Fap={}", key.dstIp, *fapId);
   doRequestMcastGroup(*fapId);
 }
 
@@ -457,8 +462,10 @@ void SflowAccelMultiCollectorSm::doRequestMcastGroup(FapId fapId) {
     }
   }
   if (request->portVlan.empty()) {
+    ZTRACE(0, "Deleting Mcast group req for FAP={}", fapId);
     mcastConfig_->requestDel(key);
   } else {
+    ZTRACE(0, "Updating Mcast group req for FAP={}", fapId);
     request->requestIdInc(1);
   }
 }
@@ -480,6 +487,7 @@ void SflowAccelMultiCollectorSm::handleMcastGroupResponse(const GroupKey& key) {
   const FapId fapId(key.index);
   const auto response = mcastStatus_->response(key);
   if (!response) {
+    ZTRACE(0, "Mcast Response deleted for FAP={}", fapId);
     return collectorGroupDel(fapId);
   }
   const auto request = mcastConfig_->request(key);
@@ -500,12 +508,14 @@ void SflowAccelMultiCollectorSm::handleMcastGroupResponse(const GroupKey& key) {
           "SflowAccelMultiCollectorSm::handleMcastGroupResponse Mcast request failed for fapId {}, request ID: {}, "
           "response ID: {}",
           fapId, response->requestId(), response->responseId());
+    ZTRACE(0, "Mcast response with no success for FAP={}", fapId);
     return collectorGroupDel(fapId);
   }
   if (!MulticastId::inRange(response->multicastId()) || response->multicastId() == MulticastId::null) {
     TRACE(0, "SflowAccelMultiCollectorSm::handleMcastGroupResponse: no multicast id {}", response->multicastId());
     return;
   }
+  ZTRACE(0, "Successful Mcast response for FAP={}", fapId);
   sflowAccelResourceMgrConfig_->sflowTrapProfileIs(
       fapId, SflowTrapProfile{.mcastId = MulticastId(response->multicastId()), .ipVersion = ipVersionInUse()});
   sflowAccelPPStatus_->sflowAccelPPStatusIs(fapId);

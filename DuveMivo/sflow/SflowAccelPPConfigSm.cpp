@@ -693,7 +693,10 @@ void SflowAccelPPConfigSm::programLag(FapId dstFapId, bool enable) {
 
 void SflowAccelPPConfigSm::updateAllLagProfiles(FapId fapId, U32 outlif) {
   TRACE(8, "SflowAccelPPConfigSm::updateAllLagProfiles fapId {} outlif {}", fapId, outlif);
-  QEL_ASSERT_AS(eventorIntfId_.contains(fapId), "eventorIntfId", "Unable to find intf for fap=" << fapId);
+  const auto intf = eventorIntfId_.find(fapId);
+  QEL_ASSERT_AS(intf != eventorIntfId_.end(), "eventorIntfId", "Unable to find intf for fap=" << fapId);
+  const auto sppid = in_.smcd->duveSystemStatus()->systemPhyPortId.get(intf->second);
+  QEL_ASSERT_AS(sppid && *sppid != noSystemPort, "sppid", "Unable to find sppid for " << intf->second);
   const SflowSnifProfile value = eventorSnifProfile(fapId, outlif);
   for (const auto& [profile, owner] : in_.snifProfileToFapMapping->snifProfileToFap()) {
     if (owner == fapId) {

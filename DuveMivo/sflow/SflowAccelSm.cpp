@@ -16,6 +16,7 @@
 #include "platform/entities/MulticastGroup.h"
 #include "platform/framework/Reflection.h"
 #include "platform/framework/Trace.h"
+#include "platform/framework/Zephlog.h"
 #include "platform/nox/VrfVlanSelectorSm.h"
 
 QEL_TRACE_FACILITY("SflowAccelSm");
@@ -55,6 +56,7 @@ void SflowAccelRunnabilitySm::handleSflowAccelPPRunnable() {
 
 void SflowAccelRunnabilitySm::start() {
   TRACE(0, "SflowAccelPPRunnabilitySm starting SflowAccelSm");
+  ZTRACE(0, "SflowAccelRunnabilitySm::Starting SflowAccel");
   if (!sflowAccelPPLagSm.filled()) {
     // What the LAG machines exchanged before a stop would mislead their successors: they build it again.
     lagConfig()->lagDelAll();
@@ -147,6 +149,7 @@ void SflowAccelRunnabilitySm::start() {
 
 void SflowAccelRunnabilitySm::stop() {
   TRACE(0, "SflowAccelPPRunnabilitySm stopping SflowAccelSm");
+  ZTRACE(0, "SflowAccelRunnabilitySm::Stopping SflowAccel");
   handleDelete();
   sflowAccelInactiveFeatureSmDel();
   sflowAccelPPConfigSmDel();

@@ -62,6 +62,10 @@ Pelto::Ptr<SflowEsemSm> SflowEsemSmIs(SflowEsemSm::Inputs inputs) {
   return std::make_shared<SflowEsemSm>(std::move(inputs));
 }
 
+bool lagDestinationIsShaped(U32 destination, FapType fapType) {
+  return !DestinationId::isLagEncoding(fapType, destination);
+}
+
 void SflowEsemSm::handlePublicStreamOutput(const SflowEsemKey& key, const std::optional<SflowEsemValue>& value) {
   TRACE(3, "handlePublicStreamOutput {} {}", key, value);
   if (value) {
@@ -147,6 +151,7 @@ void SflowEsemSm::handleLagMember(Vorin::IntfId lag, Vorin::IntfId member, bool 
     TRACE(3, "handleLagMember fapTypeUnknown");
     return;
   }
+  QEL_ASSERT_AS(!cache.memberCache.contains(member), "!cache->memberCacheHas( memberIntfId )");
   std::set<SflowEsemKey>& memberKeys = cache.memberCache[member];
   const LagMemberId memberId = lagMembers_[lag][member];
   for (const SflowEsemKey& key : cache.esemKeySet) {
@@ -164,7 +169,7 @@ std::optional<SflowEsemKey> SflowEsemSm::memberKey(const SflowEsemKey& key, Vori
                                                    const char* operation) const {
   const FapType fapType = fapTypeFromIntfId(member);
   // Member id 0 would give the LAG's own key; a shaped destination has no member id.
-  if (fapType == fapTypeUnknown || memberId == 0 || !DestinationId::isLagEncoding(fapType, key.destination)) {
+  if (fapType == fapTypeUnknown || memberId == 0 || lagDestinationIsShaped(key.destination, fapType)) {
     return std::nullopt;
   }
   const U64 destination =

@@ -81,4 +81,8 @@ class SflowEsemSm : public Qel::Reactor {
 
 Pelto::Ptr<SflowEsemSm> SflowEsemSmIs(SflowEsemSm::Inputs inputs);
 
+/// Whether a LAG key's destination is already shaped for a chip of this type, so that its members get no keys of
+/// their own.
+bool lagDestinationIsShaped(U32 destination, FapType fapType);
+
 }  // namespace Hardware::Duve::Mivo

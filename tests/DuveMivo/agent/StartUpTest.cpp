@@ -144,5 +144,24 @@ TEST(PortMapFanOut, HearsOfTheFirstMapOfFapsAndOfTrafficManagerQueues) {
   EXPECT_EQ(traces.count(fanOut), 11U);
 }
 
+// Ports may change under one version of the port map: the TAP helper refreshes its tool ports once for each version,
+// and a version counts as handled only once there is a TAP helper to hear of it.
+TEST(PortMapFanOut, TellsTheTapHelperOfEachVersionOnce) {
+  const char* sameVersion = "DuveMivoPortMapSm::handlePortMapUpdate PortMapVersionNumberHandled not updated";
+  for (const bool withHelper : {true, false}) {
+    TestSwitch sw(withHelper ? "[{name: Fap0, chip: Jericho, ports: Ethernet1-4}]" : jericho2);
+    const TraceCapture traces("DuveMivo/8");
+    ASSERT_TRUE(Qel::traceSettingIs("DuveMivoTapAggHelper/7"));
+    sw.start();
+    sw.patch("sim/switch: {fap: {Fap0: {ports: Ethernet1-5}}}");
+    EXPECT_EQ(traces.count(sameVersion), 0U) << withHelper;
+    const std::size_t refreshes = traces.count("TapAggHelper::updateToolPortFromPortMapChange");
+
+    sw.patch("hardware/duve/system/status/duve: {systemPhyPortId: {Ethernet9: 400}}");
+    EXPECT_EQ(traces.count(sameVersion), withHelper ? 1U : 0U) << withHelper;
+    EXPECT_EQ(traces.count("TapAggHelper::updateToolPortFromPortMapChange"), refreshes) << withHelper;
+  }
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo
