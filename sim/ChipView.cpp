@@ -73,13 +73,20 @@ class Table {
     return result;
   }
 
-  /// Without `store` it only rejects what does not fit.
+  /// Without `store` it only rejects what does not fit. An exact-match entry can only be cleared.
   void patch(const Value& change, bool store) {
-    if (store && !addressed_) {
-      change.reject("exact-match entries can only be read");
-    }
     for (const auto& [text, entryChange] : change.asMap()) {
-      const auto location = locate(Qel::decodeKey<EntryKey>(text, entryChange.line));
+      const auto key = Qel::decodeKey<EntryKey>(text, entryChange.line);
+      if (!addressed_) {
+        if (store && !entryChange.isNull()) {
+          entryChange.reject("an exact-match entry can only be read, or cleared with null");
+        }
+        if (store) {
+          chip_.exactMatch().erase({.layout = name_, .physicalTable = key.array, .key = key.index});
+        }
+        continue;
+      }
+      const auto location = locate(key);
       if (addressed_ && !location) {
         entryChange.reject(Qel::format("{} of a {} has no entry {}", name_, chip_.chipType(), text));
       }

@@ -5,6 +5,7 @@
 #include "sim/CounterEngine.h"
 #include "sim/EgressResourceService.h"
 #include "sim/EventorView.h"
+#include "sim/InterruptPeer.h"
 #include "sim/IpkgvService.h"
 #include "sim/LagPeer.h"
 #include "sim/MirroringPeer.h"
@@ -43,6 +44,7 @@ void addPeers(Switch& sw) {
   sw.addPeer<IpkgvService>();
   sw.addPeer<CounterEngine>();
   sw.addPeer<EventorView>();
+  sw.addPeer<InterruptPeer>();
   sw.addPeer<MirroringPeer>();
   sw.addPeer<ResourceTableService>();
 }

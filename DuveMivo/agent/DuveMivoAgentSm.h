@@ -57,6 +57,7 @@ class DuveMivoCommonData;
 class DuveMivoMcastSm;
 class DuvePostcardPolicyAclHelper;
 class DuvePostcardPolicyClientSm;
+class DuveMivoParitySm;
 class EgressPortProfileSm;
 class EgressSflowIntfTypeSm;
 class EgressSflowSm;
@@ -66,6 +67,7 @@ class MirroringMcastSm;
 class MirrorOnDropResourceMgrSm;
 struct FwdCodePortProfileList;
 struct GroupComponentMap;
+class InterruptSm;
 struct IntfToIntfSet;
 class MirrorGrePayloadTypeSm;
 class MirroringResourceMgrSm;
@@ -185,6 +187,7 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startTapAggSm();
   void startTapShowHelper();
   void startPostcard();
+  void startRecovery();
 
   void startMirrorOnDrop();
   void startMirroringMcast();
@@ -290,6 +293,10 @@ class DuveMivoAgentSm : public Qel::Reactor {
   QEL_SLOT(NoxPostcardTelemetry::PostcardTelemetryRulesClientSmStatus, postcardClientStatus);
   QEL_SLOT(DuvePostcardPolicyAclHelper, postcardPolicyAclHelper);
   QEL_SLOT(DuvePostcardPolicyClientSm, postcardClientSm);
+
+  // Stored as made: their notifications are their own.
+  QEL_SLOT(DuveMivoParitySm, paritySm);
+  QEL_SLOT(InterruptSm, interruptSm);
 };
 
 }  // namespace Hardware::Duve::Mivo

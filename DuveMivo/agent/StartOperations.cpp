@@ -82,6 +82,7 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.postcard) {
     startPostcard();
   }
+  startRecovery();
 }
 
 void DuveMivoAgentSm::startCommonData() {

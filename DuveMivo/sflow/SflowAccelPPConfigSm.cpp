@@ -181,11 +181,18 @@ void SflowAccelPPConfigSm::handleSflowAccelFapEnable(FapId fapId) {
   eventorIntfId_.insert_or_assign(fapId, *readyIntf);
   ZTRACE(0, "SflowAccelPPConfigSm::Requesting outlif for FAP {}", fapId);
   TRACE(0, "SflowAccelPPConfigSm::handleSflowAccelFapEnable Requesting outlif for FAP {}", fapId);
-  sflowAccelTunnelConfig_->sflowOutlifRequestIs(outlifRequestKey(agentIp, *readyIntf));
+  const SflowAttrKey key = outlifRequestKey(agentIp, *readyIntf);
+  sflowAccelTunnelConfig_->sflowOutlifRequestIs(key);
   requestSflowAccelCounter(true);
   in_.sflowEventorConfig->agentIpAddrIs(agentIp);
   in_.sflowEventorConfig->fapIs(fapId);
   in_.sflowAccelResourceMgrConfig->trapIntfIs(*readyIntf);
+  // A request given up and made again before the service saw either keeps its answer, and no change of the answer
+  // comes: a disabled FAP whose profiles went with the request takes that answer at once.
+  if (sflowAccelTunnelStatus_ && sflowAccelTunnelStatus_->sflowOutlif.has(key) &&
+      !in_.sflowAccelResourceMgrConfig->sflowProfileHas({sflowAccelPPStatCode, sflowAccelPPStatCmd, fapId})) {
+    handleOutlif(key);
+  }
 }
 
 void SflowAccelPPConfigSm::enableSflowAccelOnFaps() {

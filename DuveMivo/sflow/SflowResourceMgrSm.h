@@ -75,6 +75,8 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void handleFapChange(FapId fapId, bool added);
   /// Writes every stored sniff action command again.
   void doProgramActionCmds();
+  /// Writes the FAP's sFlow trap row again, with the FAP's trap profile.
+  void downloadTrapIdTable(FapId fapId);
 
   bool eventorSpidToFapIdHas(SystemPhyPortId port) const { return eventorSpidToFapId.has(port); }
 
@@ -110,7 +112,6 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void handleDscpValue();
 
   // Trap rows, the PinfoLlr trap profile and the Eventor ports.
-  void downloadTrapIdTable(FapId fapId);
   void downloadTrapIdTable();
   void handleMcastDestination(FapId fapId);
   void handleTrapIntf(Vorin::IntfId intfId);

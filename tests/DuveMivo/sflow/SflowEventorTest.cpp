@@ -309,19 +309,11 @@ TEST_F(SflowEventor, TsharkReadsTheFramesAsSflowDatagrams) {
   program();
 
   const TemporaryDirectory directory;
-  const auto output = tshark(directory.write("eventor.pcap", Sim::eventorCapture(bench)),
-                             "-o ip.check_checksum:TRUE -T fields -E separator=, -e vlan.id -e ip.len"
-                             " -e ip.checksum.status -e sflow_245.version -e sflow_245.agent -e sflow_245.agent.v6"
-                             " -e sflow_245.sub_agent_id -e sflow_245.numsamples -e _ws.expert");
+  const auto output = tshark(directory.write("eventor.pcap", Sim::eventorCapture(bench)), sflowDatagramFields);
   if (!output) {
     GTEST_SKIP() << tsharkMissing;
   }
-  // Checksum status 1 is good; the last field, empty, holds the expert notes.
-  EXPECT_EQ(*output,
-            "120,1400,1,5,10.1.1.1,,1,7,\n"
-            "120,1412,1,5,,2001:db8::1,1,7,\n"
-            "120,1484,1,5,10.1.1.1,,1,7,\n"
-            "120,1496,1,5,,2001:db8::1,1,7,\n");
+  EXPECT_EQ(*output, sflowDatagramsOfBothFamilies);
 }
 
 std::vector<U8> bytes(const std::string& hex) {
