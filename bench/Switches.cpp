@@ -297,6 +297,12 @@ void SiteSwitch::lastFapLeavesAndReturns() {
   sw_.loop().advance(settling());
 }
 
+void SiteSwitch::parityReported(int block) {
+  const Value report = Value::map({{"fap", text(Qel::format("Fap{}", fapCount - 1))}, {"block", number(block)}});
+  patch("sim/interrupt", Value::map({{"raise", Value::list({report})}}));
+  sw_.loop().settle();
+}
+
 void SiteSwitch::moveTapPort(bool away) {
   patch("tapagg/hwconfig",
         Value::map(

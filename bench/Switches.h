@@ -102,6 +102,10 @@ class SiteSwitch {
   /// The first MvGre mapping takes another VLAN, or its own again.
   void mvGreMappingChanges(bool changed);
 
+  /// The chip layer reports a parity error in block `block` of the last FAP, and the agent writes again what it keeps
+  /// there.
+  void parityReported(int block);
+
   /// What of the configuration has not reached the chips; empty once everything has.
   Pelto::String missing();
 
