@@ -40,12 +40,35 @@ void siteFapLeavesAndReturns(benchmark::State& state) {
 }
 BENCHMARK(siteFapLeavesAndReturns)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
 
+/// A parity error in the IPPE block of the last FAP, which holds the RX port-mirror profiles: the agent writes again
+/// those of every source port of the FAP, walking the queued requests of every port of the switch. Of the blocks that
+/// the agent keeps something in, it is the one whose rewrite grows with the ports. The last FAP has no mirror target,
+/// so that its sources grow with the ports as the switch does.
+void siteParityReport(benchmark::State& state) {
+  constexpr int ippeBlock = 239;
+  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
+  sw.start();
+  const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
+  const U64 before = coprocessor.messagesRun();
+  for (auto _ : state) {
+    sw.parityReported(ippeBlock);
+  }
+  const U64 commands = coprocessor.messagesRun() - before;
+  if (commands == 0) {
+    state.SkipWithError("the parity report wrote nothing");
+  }
+  state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
+  checkProgrammed(state, sw);
+}
+BENCHMARK(siteParityReport)->Arg(smallSwitch)->Arg(largeSwitch);
+
 void siteChange(benchmark::State& state, Change change) { Bench::timeChanges(state, everyFeature, change); }
 BENCHMARK_CAPTURE(siteChange, mirrorSource, &SiteSwitch::mirrorSourceLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, sampledPort, &SiteSwitch::sampledPortLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, egressSampledPort, &SiteSwitch::egressSampledPortLeaves)
     ->Arg(smallSwitch)
     ->Arg(largeSwitch);
+BENCHMARK_CAPTURE(siteChange, collectorVrf, &SiteSwitch::collectorMovesVrf)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, postcardBinding, &SiteSwitch::postcardPortRebound)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, tapTunnelMember, &SiteSwitch::tapTunnelMemberJoins)->Arg(smallSwitch)->Arg(largeSwitch);
 BENCHMARK_CAPTURE(siteChange, mvGreMapping, &SiteSwitch::mvGreMappingChanges)->Arg(smallSwitch)->Arg(largeSwitch);
@@ -56,7 +79,8 @@ void siteLargeSwitchMemory(benchmark::State& state) {
   Bench::measureLargeSwitchMemory(
       state, everyFeature,
       {&SiteSwitch::mirrorSourceLeaves, &SiteSwitch::sampledPortLeaves, &SiteSwitch::postcardPortRebound,
-       &SiteSwitch::tapTunnelMemberJoins, &SiteSwitch::mvGreMappingChanges, &SiteSwitch::egressSampledPortLeaves});
+       &SiteSwitch::tapTunnelMemberJoins, &SiteSwitch::mvGreMappingChanges, &SiteSwitch::egressSampledPortLeaves,
+       &SiteSwitch::collectorMovesVrf});
 }
 BENCHMARK(siteLargeSwitchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -84,6 +108,7 @@ constexpr std::pair<const char*, unsigned> commandCounts[] = {
     {"mirroring", Bench::mirroring},
     {"softwareSflow", Bench::softwareSflow},
     {"egressSflow", Bench::egressSflow},
+    {"acceleratedSflow", Bench::acceleratedSflow},
     {"postcard", Bench::postcard},
     {"mvGre", Bench::mvGre},
     {"everyFeature", everyFeature},
@@ -109,9 +134,11 @@ const Bench::Ratio ratios[] = {
     scaled("cold start to programmed chips", "siteColdStart", 24),
     scaled("restart", "siteRestart", 24),
     scaled("the last FAP leaves and returns", "siteFapLeavesAndReturns", 24),
+    scaled("a parity report of one block", "siteParityReport", 24),
     scaled("a mirror source leaves or returns", "siteChange/mirrorSource", 2),
     scaled("a port stops or starts being sampled", "siteChange/sampledPort", 2),
     scaled("a port starts or stops egress sampling", "siteChange/egressSampledPort", 2),
+    scaled("a collector moves to another VRF", "siteChange/collectorVrf", 2),
     scaled("a port is bound to the other postcard policy", "siteChange/postcardBinding", 2),
     scaled("a tap tunnel member joins or leaves", "siteChange/tapTunnelMember", 2),
     scaled("an MvGre mapping changes its VLAN", "siteChange/mvGreMapping", 2),

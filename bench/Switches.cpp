@@ -18,6 +18,9 @@ constexpr int greSession = 14;
 constexpr int bothDirectionSessions = 3;
 constexpr int changedSession = 3;
 constexpr U32 changedVlan = 4000;
+constexpr int sflowAccelVlan = 120;
+constexpr int otherVrfVlan = 121;
+constexpr U32 datagramThreshold = 1400;
 
 Pelto::String sessionName(int session) { return Qel::format("session{:02}", session); }
 
@@ -28,6 +31,18 @@ bool hasPortSources(int session) {
 Value text(const Pelto::String& value) { return Value::text(value); }
 Value number(U64 value) { return Value::number(Qel::format("{}", value)); }
 Value names(const Pelto::String& name) { return Value::list({text(name)}); }
+
+/// The collectors of VRF `vrf` sending from 10.1.1.1, each on a UDP port of its own.
+Value sflowVrf(std::vector<Value::Member> collectors) {
+  return Value::map({{"sendingSflowDatagrams", Value::boolean(true)},
+                     {"srcIpAddr", text("10.1.1.1")},
+                     {"collectorIpAndPort", Value::map(std::move(collectors))}});
+}
+
+Value::Member collector(int collector) {
+  return {Qel::format("c{}", collector + 1),
+          Value::map({{"ip", text(Qel::format("10.0.0.{}", collector + 8))}, {"port", number(6343 + collector)}})};
+}
 
 Value source(int session) { return Value::map({{"direction", number(session < bothDirectionSessions ? 0 : 1)}}); }
 
@@ -58,13 +73,19 @@ SiteLayout::SiteLayout(int ports, unsigned features) : portsPerFap(ports / fapCo
   for (int fap = 0; fap < fapCount; ++fap) {
     for (int index = 0; index < n; ++index) {
       const bool target = index == mirrorEnd - 1 && fap < SiteSwitch::mirrorSessions && !tapAlone;
+      const bool accelerated = fap >= firstAcceleratedFap;
+      const bool eventor = accelerated && index == n - 1;
+      const bool lagMember = index == (accelerated ? n - 2 : n - 1) && !tapAlone;
       auto& list = index < tapEnd      ? tapPorts
                    : index < toolEnd   ? toolPorts
                    : target            ? mirrorTargets
                    : index < mirrorEnd ? mirrorSources
+                   : eventor           ? eventorPorts
+                   : lagMember         ? sampledLagMembers
+                   : accelerated       ? acceleratedPorts
                                        : sampledPorts;
       list.push_back(port(fap, index));
-      if (!tapAlone && index >= mirrorEnd && index < mirrorEnd + n / 8) {
+      if (!tapAlone && !accelerated && index >= mirrorEnd && index < mirrorEnd + n / 8) {
         egressSampledPorts.push_back(port(fap, index));
       }
       if (!tapAlone && (index == toolEnd || index == toolEnd + 1 || index == mirrorEnd || index == mirrorEnd + 1)) {
@@ -75,10 +96,32 @@ SiteLayout::SiteLayout(int ports, unsigned features) : portsPerFap(ports / fapCo
 }
 
 SiteSwitch::SiteSwitch(int ports, unsigned features)
-    : features_(features), layout_(ports, features), sw_(jericho2Switch(ports)) {
+    : features_(features), layout_(ports, features), sw_(switchConfig()) {
   configure();
   sw_.loop().settle();
 }
+
+Sim::FapConfig SiteSwitch::fapConfig(int fap) const {
+  Sim::FapConfig config = jericho2Switch(1, layout_.portsPerFap).faps[0];
+  config.name = Qel::format("Fap{}", fap);
+  config.ports = Sim::PortList::parse(Qel::format("Ethernet{}/1-{}", fap + 1, layout_.portsPerFap)).value();
+  if ((features_ & acceleratedSflow) && fap >= SiteLayout::firstAcceleratedFap) {
+    config.ports.ports.insert(config.ports.ports.begin(),
+                              Vorin::IntfId::parse(Qel::format("L3Flood{}", fap + 1)).value());
+    config.eventor = Vorin::IntfId::parse(layout_.eventorPorts[fap - SiteLayout::firstAcceleratedFap]).value();
+  }
+  return config;
+}
+
+Sim::SwitchConfig SiteSwitch::switchConfig() const {
+  Sim::SwitchConfig config;
+  for (int fap = 0; fap < fapCount; ++fap) {
+    config.faps.push_back(fapConfig(fap));
+  }
+  return config;
+}
+
+Qel::Seconds SiteSwitch::settling() const { return (features_ & acceleratedSflow) ? eventorSettleTime : settleTime; }
 
 void SiteSwitch::configure() {
   if (features_ & (tap | tapTunnels | mvGre)) {
@@ -161,6 +204,32 @@ void SiteSwitch::configure() {
                                                  {"sampleRate", number(sflowSampleRate)},
                                                  {"runEgressIntf", Value::map(std::move(runEgressIntf))}}));
   }
+  if (features_ & acceleratedSflow) {
+    patchYaml(Qel::format(R"(
+      hardware/duve/sflowAccel/sflowPPConfig: {{sflowAccelPPEnable: [1]}}
+      ip/status: {{vrfVlan: {{default: {{vlanId: {}}}, mgmt: {{vlanId: {}}}}}}}
+      hardware/sflowAccel/runnability: {{runnable: true}}
+      hardware/sflowAccel/config: {{datagramTransmissionThreshold: {}}})",
+                          sflowAccelVlan, otherVrfVlan, datagramThreshold));
+    std::vector<Value::Member> collectors;
+    for (int c = 0; c < SiteSwitch::collectors; ++c) {
+      collectors.push_back(collector(c));
+    }
+    patch("sflow/status", Value::map({{"sflowVrfStatus", Value::map({{"default", sflowVrf(std::move(collectors))},
+                                                                     {"mgmt", sflowVrf({})}})}}));
+    std::vector<Value::Member> runIntf, lags;
+    for (const Pelto::String& port : layout_.acceleratedPorts) {
+      runIntf.emplace_back(port, number(2));
+    }
+    for (std::size_t lag = 0; lag < layout_.sampledLagMembers.size(); ++lag) {
+      runIntf.emplace_back(SiteLayout::sampledLagName(lag), number(2));
+      lags.emplace_back(SiteLayout::sampledLagName(lag), names(layout_.sampledLagMembers[lag]));
+    }
+    patch("sim/lag", Value::map({{"member", Value::map(std::move(lags))}}));
+    patch("sflow/hwconfigdir/sflow", Value::map({{"enabled", Value::boolean(true)},
+                                                 {"sampleRate", number(sflowSampleRate)},
+                                                 {"runIntf", Value::map(std::move(runIntf))}}));
+  }
   if (features_ & postcard) {
     patchYaml(R"(
       postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir}
@@ -207,7 +276,7 @@ Qel::Value SiteSwitch::tapTunnel(int tunnel, bool withExtraMember) const {
 
 void SiteSwitch::start() {
   sw_.startAgent();
-  sw_.loop().advance(settleTime);
+  sw_.loop().advance(settling());
 }
 
 void SiteSwitch::restart() {
@@ -219,10 +288,19 @@ void SiteSwitch::lastFapLeavesAndReturns() {
   const Pelto::String name = Qel::format("Fap{}", fapCount - 1);
   patch("sim/switch", Value::map({{"fap", Value::map({{name, Value()}})}}));
   sw_.loop().advance(settleTime);
-  const Value fap = Value::map(
-      {{"chip", text("BCM88690_B0")}, {"ports", text(Qel::format("Ethernet{}/1-{}", fapCount, layout_.portsPerFap))}});
-  patch("sim/switch", Value::map({{"fap", Value::map({{name, fap}})}}));
-  sw_.loop().advance(settleTime);
+  const Sim::FapConfig config = fapConfig(fapCount - 1);
+  std::vector<Value::Member> fap{{"chip", text("BCM88690_B0")}, {"ports", text(config.ports.stringValue())}};
+  if (config.eventor != Vorin::IntfId()) {
+    fap.emplace_back("eventor", text(config.eventor.stringValue()));
+  }
+  patch("sim/switch", Value::map({{"fap", Value::map({{name, Value::map(std::move(fap))}})}}));
+  sw_.loop().advance(settling());
+}
+
+void SiteSwitch::parityReported(int block) {
+  const Value report = Value::map({{"fap", text(Qel::format("Fap{}", fapCount - 1))}, {"block", number(block)}});
+  patch("sim/interrupt", Value::map({{"raise", Value::list({report})}}));
+  sw_.loop().settle();
 }
 
 void SiteSwitch::moveTapPort(bool away) {
@@ -277,6 +355,16 @@ void SiteSwitch::tapTunnelMemberJoins(bool joins) {
   sw_.loop().settle();
 }
 
+void SiteSwitch::collectorMovesVrf(bool moved) {
+  const Value::Member last = collector(collectors - 1);
+  const auto collectorIn = [&](bool here) {
+    return Value::map({{"collectorIpAndPort", Value::map({{last.first, here ? last.second : Value()}})}});
+  };
+  patch("sflow/status",
+        Value::map({{"sflowVrfStatus", Value::map({{"default", collectorIn(!moved)}, {"mgmt", collectorIn(moved)}})}}));
+  sw_.loop().settle();
+}
+
 void SiteSwitch::mvGreMappingChanges(bool changed) {
   const Value vlan = Value::map({{"vlan", number(changed ? changedVlan : 1)}});
   patch("tapagg/cliconfig", Value::map({{"mvGreSwitchIdPortIdToVlanMap", Value::map({{"1,1", vlan}})}}));
@@ -309,6 +397,14 @@ Pelto::String SiteSwitch::missing() {
     const Value* ports = status.find("egressActiveIntfId");
     expect("ports sampled in egress", ports && ports->isList() ? ports->asList().size() : 0,
            layout_.egressSampledPorts.size());
+  }
+  if (features_ & acceleratedSflow) {
+    const Value mapping = inspector.read("hardware/duve/sflowAccel/sflowPPMapping");
+    const Value* sessions = mapping.find("ahsUdpSessionsMapping");
+    const Value* lags = mapping.find("lagToFapMapping");
+    expect("collector sessions", sessions && sessions->isMap() ? sessions->asMap().size() : 0, collectors);
+    expect("sampled LAGs with a FAP", lags && lags->isMap() ? lags->asMap().size() : 0,
+           layout_.sampledLagMembers.size());
   }
   if (features_ & postcard) {
     const Value mivo = inspector.read("hardware/duve/mivo");

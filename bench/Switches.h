@@ -11,6 +11,9 @@ inline constexpr int smallSwitch = 128;
 inline constexpr int largeSwitch = 2048;
 /// Long enough for every peer to answer and for the agent's timers to have run once.
 inline constexpr Qel::Seconds settleTime{3};
+/// Long enough, with accelerated sFlow, for the Eventor engines to be programmed (75 s after their FAPs are enrolled)
+/// and the sampled LAGs to be given their FAPs' profiles (0.5 s after that).
+inline constexpr Qel::Seconds eventorSettleTime{77};
 
 /// `faps` Jericho2 FAPs of `portsPerFap` ports each, named Fap0 on, with the ports EthernetN/1 on of FAP N - 1.
 Sim::SwitchConfig jericho2Switch(int faps, int portsPerFap);
@@ -26,15 +29,18 @@ enum Feature : unsigned {
   mvGre = 1U << 4,
   tapTunnels = 1U << 5,
   egressSflow = 1U << 7,
-  everyFeature = tap | mirroring | softwareSflow | postcard | mvGre | tapTunnels | egressSflow,
+  acceleratedSflow = 1U << 8,
+  everyFeature = tap | mirroring | softwareSflow | postcard | mvGre | tapTunnels | egressSflow | acceleratedSflow,
   /// Not a feature but a layout: TAP's tap and tool ports take half of every FAP's ports each, as TAP alone runs.
   tapOnEveryPort = 1U << 6,
 };
 
 /// Which port of each FAP carries what, by the index of the port on its FAP. TAP takes the first half of each FAP, a
-/// quarter each for tap and tool ports, mirroring the third quarter and software sFlow the last, whose first half
-/// is sampled in egress too; postcard policies
-/// are bound to the first two ports of the third and of the last quarter. With `tapOnEveryPort`, TAP takes them all.
+/// quarter each for tap and tool ports, mirroring the third quarter and sFlow the last: software sFlow on the first
+/// half of the FAPs, the first half of each one's sFlow ports sampled in egress too, and accelerated sFlow on the
+/// second half, whose last port sends the Eventor engine's datagrams. The last other sFlow port of each FAP is the
+/// member of a sampled LAG. Postcard policies are bound to the first two ports of the third and of the last quarter.
+/// With `tapOnEveryPort`, TAP takes them all.
 struct SiteLayout {
   SiteLayout(int ports, unsigned features);
 
@@ -54,6 +60,14 @@ struct SiteLayout {
   std::vector<Pelto::String> sampledPorts;
   /// The first half of each FAP's sampled ports, sampled in egress too.
   std::vector<Pelto::String> egressSampledPorts;
+  /// The ports that accelerated sFlow samples, on the FAPs from `firstAcceleratedFap` on.
+  std::vector<Pelto::String> acceleratedPorts;
+  /// By FAP from `firstAcceleratedFap` on.
+  std::vector<Pelto::String> eventorPorts;
+  /// The member of each sampled LAG, by LAG, one on each FAP.
+  std::vector<Pelto::String> sampledLagMembers;
+  static Pelto::String sampledLagName(std::size_t lag) { return Qel::format("Port-Channel{}", lag + 101); }
+  static constexpr int firstAcceleratedFap = fapCount / 2;
   /// Bound to two policies in turn.
   std::vector<Pelto::String> postcardPorts;
 };
@@ -83,8 +97,14 @@ class SiteSwitch {
   void postcardPortRebound(bool rebound);
   /// A further tap port becomes a member of the first tap tunnel, or stops being one.
   void tapTunnelMemberJoins(bool joins);
+  /// The last collector moves from VRF default to VRF mgmt, or back.
+  void collectorMovesVrf(bool moved);
   /// The first MvGre mapping takes another VLAN, or its own again.
   void mvGreMappingChanges(bool changed);
+
+  /// The chip layer reports a parity error in block `block` of the last FAP, and the agent writes again what it keeps
+  /// there.
+  void parityReported(int block);
 
   /// What of the configuration has not reached the chips; empty once everything has.
   Pelto::String missing();
@@ -95,6 +115,7 @@ class SiteSwitch {
   static constexpr int mirrorSessions = 15;
   static constexpr int tapTunnelCount = 4;
   static constexpr int mvGreMappings = 1000;
+  static constexpr int collectors = 7;
 
  private:
   void configure();
@@ -102,6 +123,11 @@ class SiteSwitch {
   /// The member of the top map of the YAML text `yaml`, each a path and its patch.
   void patchYaml(const Pelto::String& yaml);
   Qel::Value tapTunnel(int tunnel, bool withExtraMember) const;
+  /// The hardware of FAP `fap`, with its L3 flood port and Eventor port where accelerated sFlow runs.
+  Sim::FapConfig fapConfig(int fap) const;
+  Sim::SwitchConfig switchConfig() const;
+  /// How long a start or a FAP's return takes to settle with the features configured.
+  Qel::Seconds settling() const;
 
   unsigned features_;
   SiteLayout layout_;
