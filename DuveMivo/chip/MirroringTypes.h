@@ -5,7 +5,8 @@
 #include "platform/framework/Entity.h"
 #include "platform/framework/IntfId.h"
 
-// The two small pools of profiles that egress mirroring needs. A profile is either free or held by one session.
+// The two small pools of profiles that egress mirroring needs. A profile is either free or held by one session, whose
+// record the pool keeps.
 
 namespace Hardware::Duve::Mivo {
 
@@ -41,6 +42,21 @@ struct TxMirrorInfo : Qel::Entity {
   QEL_ENTITY(TxMirrorInfo);
   QEL_ENTITIES(Pelto::String, TxMirrorSessionInfo, txMirrorSessionInfo);
   QEL_SET(U32, freeTxProfileId);
+
+  /// Gives the session the lowest free profile in a new record; the caller has seen that one is free.
+  Pelto::Ptr<TxMirrorSessionInfo> txSessionTake(const Pelto::String& session, U8 globalId) {
+    const U32 profile = *freeTxProfileId.begin();
+    auto info = txMirrorSessionInfoIs(session);
+    info->globalIdIs(globalId);
+    info->txProfileIdIs(profile);
+    freeTxProfileIdDel(profile);
+    return info;
+  }
+  /// Puts the session's profile back and forgets the session.
+  void txSessionRelease(const Pelto::String& session) {
+    freeTxProfileIdIs(txMirrorSessionInfo(session)->txProfileId());
+    txMirrorSessionInfoDel(session);
+  }
 };
 
 /// Named after its session, which also holds a TX mirror profile.
@@ -55,6 +71,17 @@ struct EpmfMirrorInfo : Qel::Entity {
   QEL_ENTITY(EpmfMirrorInfo);
   QEL_ENTITIES(Pelto::String, EpmfMirrorSessionInfo, epmfMirrorSessionInfo);
   QEL_SET(U8, freeEpmfProfileId);
+
+  /// Gives the session a free profile in a new record.
+  void epmfSessionTake(const Pelto::String& session, U8 profile) {
+    epmfMirrorSessionInfoIs(session)->epmfProfileIdIs(profile);
+    freeEpmfProfileIdDel(profile);
+  }
+  /// Puts the session's profile back and forgets the session.
+  void epmfSessionRelease(const Pelto::String& session) {
+    freeEpmfProfileIdIs(epmfMirrorSessionInfo(session)->epmfProfileId());
+    epmfMirrorSessionInfoDel(session);
+  }
 };
 
 struct MirrorProfileSet {

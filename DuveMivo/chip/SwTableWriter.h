@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 
 #include "platform/duve/ChipType.h"
 #include "platform/entities/SwTable.h"
@@ -55,5 +56,18 @@ class SwTableWriter {
   FapId fapId_;
   typename Accessor::WithStorage image_;
 };
+
+/// Writes one entry of a table of which the agent owns a single field:
+///
+///   writeSwTableField(table, fapId, chipType, &IppePinfoLlr::defaultCpuTrapCodeMask,
+///                     &IppePinfoLlr::defaultCpuTrapCodeIs, trapCode, fapPort, core);
+template <class Accessor, class Value>
+void writeSwTableField(SwTable& table, FapId fapId, ChipType chipType, void (Accessor::*mask)(),
+                       void (Accessor::*fieldIs)(const Value&), std::type_identity_t<Value> value, U16 index,
+                       U8 instance) {
+  SwTableWriter<Accessor> entry(table, fapId, chipType, {mask});
+  (entry.operator->()->*fieldIs)(value);
+  entry.add(index, instance);
+}
 
 }  // namespace Hardware::Duve::Mivo

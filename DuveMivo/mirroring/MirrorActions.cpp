@@ -6,6 +6,7 @@
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
 #include "platform/duve/CmdRing.h"
+#include "platform/duve/CoprocessorFaps.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Trace.h"
 
@@ -102,17 +103,14 @@ void MirroringResourceMgrSm::programActionCmdMirrorInfo(SnifProfile profile) {
 }
 
 void MirroringResourceMgrSm::writeActionCmd(const ActionCmdMirrorInfo& action) {
-  for (const auto& [name, fap] : in_.duveStatus->fapId) {
-    if (!fapHasCoprocessor(fap)) {
-      continue;
-    }
+  forEachCoprocessorFap(*in_.duveStatus, in_.attachedCoprocessor.get(), [&](FapId fap) {
     ActionCmdMirrorConfig{.duveStatus = in_.duveStatus,
                           .actionCmdMirrorInfo = action,
                           .snifActionTable = mirrorSnifActionTable_,
                           .snifSysHeaderInfoTable = mirrorSnifSysHeaderInfoTable_,
                           .txGreSessions = recycleAppendFtmhProfiles(fap)}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig(), Fapmask::of(fap.value()));
-  }
+  });
 }
 
 // Every session profile is reset, 15 included: a session that went while the agent was down must not keep its copies.

@@ -46,16 +46,6 @@ bool MirroringResourceMgrSm::filteredTxMirroringToGre() {
   return VeskToggles::getToggleState("DuveToggles.json", "J2FilteredTxMirroringToGRE");
 }
 
-std::optional<MirroringResourceMgrSm::PortPlace> MirroringResourceMgrSm::portPlace(IntfId intf) const {
-  const SystemPhyPortId port = in_.duveStatus->systemPhyPortId(intf);
-  const PortMap portMap = in_.duveStatus->portMap(port);
-  const CoreMap coreMap = in_.duveStatus->coreMap(port);
-  if (!portMap.valid() || !coreMap.valid()) {
-    return std::nullopt;
-  }
-  return PortPlace{.fapId = portMap.fapId, .core = coreMap.core};
-}
-
 std::optional<SnifProfile> MirroringResourceMgrSm::configuredProfile(const Pelto::String& session,
                                                                      const char* operation) const {
   const auto config = in_.mirroringHwConfig->session(session);
@@ -164,11 +154,7 @@ void MirroringResourceMgrSm::addEpmfResourcesToSession(const Pelto::String& sess
   TRACE(8, "MirroringResourceMgrSm::addEpmfResourcesToSession {}", session);
   if (!in_.txMirrorInfo->txMirrorSessionInfoHas(session)) {
     const auto config = in_.mirroringHwConfig->session(session);
-    const U32 txProfile = *in_.txMirrorInfo->freeTxProfileId.begin();
-    const auto info = in_.txMirrorInfo->txMirrorSessionInfoIs(session);
-    info->globalIdIs(static_cast<U8>(config->id() + 1));
-    info->txProfileIdIs(txProfile);
-    in_.txMirrorInfo->freeTxProfileIdDel(txProfile);
+    in_.txMirrorInfo->txSessionTake(session, static_cast<U8>(config->id() + 1));
   }
   if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
     // The profile that the session had before a restart, if it is still free; the ACLs' actions carry it.
@@ -181,8 +167,7 @@ void MirroringResourceMgrSm::addEpmfResourcesToSession(const Pelto::String& sess
               session, published->value(), profile);
       }
     }
-    in_.epmfMirrorInfo->epmfMirrorSessionInfoIs(session)->epmfProfileIdIs(profile);
-    in_.epmfMirrorInfo->freeEpmfProfileIdDel(profile);
+    in_.epmfMirrorInfo->epmfSessionTake(session, profile);
   }
 }
 
@@ -191,13 +176,11 @@ bool MirroringResourceMgrSm::removeEpmfResourcesFromSession(const Pelto::String&
   QEL_ASSERT_AS(in_.txMirrorInfo->txMirrorSessionInfoHas(session), "txMirrorInfo()->txMirrorSessionInfoHas( session )");
   bool released = false;
   if (const auto epmf = in_.epmfMirrorInfo->epmfMirrorSessionInfo(session); epmf && epmf->epmfSrcIntf.empty()) {
-    in_.epmfMirrorInfo->freeEpmfProfileIdIs(epmf->epmfProfileId());
-    in_.epmfMirrorInfo->epmfMirrorSessionInfoDel(session);
+    in_.epmfMirrorInfo->epmfSessionRelease(session);
     released = true;
   }
   if (const auto tx = in_.txMirrorInfo->txMirrorSessionInfo(session); tx->txSrcIntf.empty()) {
-    in_.txMirrorInfo->freeTxProfileIdIs(tx->txProfileId());
-    in_.txMirrorInfo->txMirrorSessionInfoDel(session);
+    in_.txMirrorInfo->txSessionRelease(session);
     released = true;
   }
   return released;
@@ -265,7 +248,7 @@ void MirroringResourceMgrSm::doAddEpmfSourceToHardware(const MirrorSessionAndSrc
   if (!configuredProfile(info.session, "doAddEpmfSourceToHardware")) {
     return;
   }
-  const auto place = portPlace(info.intf);
+  const auto place = portPlace(*in_.duveStatus, info.intf);
   if (!place) {
     TRACE(8, "MirroringResourceMgrSm::doAddEpmfSourceToHardware {} not a valid port!", info.intf);
     return;
@@ -315,7 +298,7 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
     in_.exemEmTableWriter->programExemCongestionEntry(info.session, false);
   }
   const bool released = removeEpmfResourcesFromSession(info.session);
-  if (const auto place = portPlace(info.intf)) {
+  if (const auto place = portPlace(*in_.duveStatus, info.intf)) {
     writeEpmfPortMirrorConfig(place->fapId, place->core);
   }
   withdrawEpmfProfileIfReleased(info.session);
@@ -433,7 +416,7 @@ void MirroringResourceMgrSm::maybeLogStatusForCongestionSession(const Pelto::Str
 
 void MirroringResourceMgrSm::handleFilteredTxMirrorInfo(const MirrorSessionAndSrcInfo& info) {
   TRACE(8, "MirroringResourceMgrSm::handleFilteredTxMirrorInfo info: {}", info);
-  const auto place = portPlace(info.intf);
+  const auto place = portPlace(*in_.duveStatus, info.intf);
   if (!place) {
     TRACE(8, "MirroringResourceMgrSm::handleFilteredTxMirrorInfo {} not a valid port!", info.intf);
     doRemoveEpmfSourceFromHardware(info);

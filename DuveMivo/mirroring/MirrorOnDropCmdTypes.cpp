@@ -74,53 +74,37 @@ struct ActionFill {
             queueBits, image.chipType());
       return;
     }
-    if constexpr (table) {
-      image.qnumIs(action.voqId);
-      image.removeSystemHeadersIs(0);
-      image.cmdIs(action.cmd);
-      image.cudTypeIs(action.cudType);
-      image.actionTypeIs(action.actionType);
-      image.itppDeltaIs(action.itppDelta);
-      image.tcOwIs(action.tcOverwrite);
-      image.tcIs(action.tc);
-      image.inPpPortOwIs(action.inPpPortOverwrite);
-      image.inPpPortIs(action.inPpPort);
-      image.dpOwIs(action.dpOverwrite);
-      image.dpIs(action.dp);
-      image.ppAdmtProfileIs(action.ppAdmitProfile);
-      image.ppAdmtProfileOwIs(action.ppAdmitProfileOverwrite);
-      image.stVsqPtrIs(action.stVsqPtr);
-      image.stVsqPtrOwIs(action.stVsqPtrOverwrite);
-      image.nwkHeaderTruncateSizeIs(action.nwkHeaderTruncateSize);
-      image.nwkHeaderTruncateSizeOwIs(action.nwkHeaderTruncateSizeOverwrite);
-      image.nwkHeaderAppendSizePtrIs(action.nwkHeaderAppendSizePtr);
-      image.nwkHeaderAppendSizePtrOwIs(action.nwkHeaderAppendSizePtrOverwrite);
-      image.egrDpIs(action.egrDp);
-      image.egrDpOwIs(action.egrDpOverwrite);
-    } else {
-      image.mirrorRjctActionQnumIs(action.voqId);
-      image.mirrorRjctActionRemoveSystemHeadersIs(0);
-      image.mirrorRjctActionCmdIs(action.cmd);
-      image.mirrorRjctActionCudTypeIs(action.cudType);
-      image.mirrorRjctActionActionTypeIs(action.actionType);
-      image.mirrorRjctActionItppDeltaIs(action.itppDelta);
-      image.mirrorRjctActionTcOwIs(action.tcOverwrite);
-      image.mirrorRjctActionTcIs(action.tc);
-      image.mirrorRjctActionInPpPortOwIs(action.inPpPortOverwrite);
-      image.mirrorRjctActionInPpPortIs(action.inPpPort);
-      image.mirrorRjctActionDpOwIs(action.dpOverwrite);
-      image.mirrorRjctActionDpIs(action.dp);
-      image.mirrorRjctActionPpAdmtProfileIs(action.ppAdmitProfile);
-      image.mirrorRjctActionPpAdmtProfileOwIs(action.ppAdmitProfileOverwrite);
-      image.mirrorRjctActionStVsqPtrIs(action.stVsqPtr);
-      image.mirrorRjctActionStVsqPtrOwIs(action.stVsqPtrOverwrite);
-      image.mirrorRjctActionNwkHeaderTruncateSizeIs(action.nwkHeaderTruncateSize);
-      image.mirrorRjctActionNwkHeaderTruncateSizeOwIs(action.nwkHeaderTruncateSizeOverwrite);
-      image.mirrorRjctActionNwkHeaderAppendSizePtrIs(action.nwkHeaderAppendSizePtr);
-      image.mirrorRjctActionNwkHeaderAppendSizePtrOwIs(action.nwkHeaderAppendSizePtrOverwrite);
-      image.mirrorRjctActionEgrDpIs(action.egrDp);
-      image.mirrorRjctActionEgrDpOwIs(action.egrDpOverwrite);
-    }
+    // The register names each field of the table after its block, MIRROR_RJCT_ACTION_QNUM for QNUM: one list fills
+    // both.
+#define ACTION_FIELD_IS(stem, Stem, value)   \
+  if constexpr (table) {                     \
+    image.stem##Is(value);                   \
+  } else {                                   \
+    image.mirrorRjctAction##Stem##Is(value); \
+  }
+    ACTION_FIELD_IS(qnum, Qnum, action.voqId)
+    ACTION_FIELD_IS(removeSystemHeaders, RemoveSystemHeaders, 0)
+    ACTION_FIELD_IS(cmd, Cmd, action.cmd)
+    ACTION_FIELD_IS(cudType, CudType, action.cudType)
+    ACTION_FIELD_IS(actionType, ActionType, action.actionType)
+    ACTION_FIELD_IS(itppDelta, ItppDelta, action.itppDelta)
+    ACTION_FIELD_IS(tcOw, TcOw, action.tcOverwrite)
+    ACTION_FIELD_IS(tc, Tc, action.tc)
+    ACTION_FIELD_IS(inPpPortOw, InPpPortOw, action.inPpPortOverwrite)
+    ACTION_FIELD_IS(inPpPort, InPpPort, action.inPpPort)
+    ACTION_FIELD_IS(dpOw, DpOw, action.dpOverwrite)
+    ACTION_FIELD_IS(dp, Dp, action.dp)
+    ACTION_FIELD_IS(ppAdmtProfile, PpAdmtProfile, action.ppAdmitProfile)
+    ACTION_FIELD_IS(ppAdmtProfileOw, PpAdmtProfileOw, action.ppAdmitProfileOverwrite)
+    ACTION_FIELD_IS(stVsqPtr, StVsqPtr, action.stVsqPtr)
+    ACTION_FIELD_IS(stVsqPtrOw, StVsqPtrOw, action.stVsqPtrOverwrite)
+    ACTION_FIELD_IS(nwkHeaderTruncateSize, NwkHeaderTruncateSize, action.nwkHeaderTruncateSize)
+    ACTION_FIELD_IS(nwkHeaderTruncateSizeOw, NwkHeaderTruncateSizeOw, action.nwkHeaderTruncateSizeOverwrite)
+    ACTION_FIELD_IS(nwkHeaderAppendSizePtr, NwkHeaderAppendSizePtr, action.nwkHeaderAppendSizePtr)
+    ACTION_FIELD_IS(nwkHeaderAppendSizePtrOw, NwkHeaderAppendSizePtrOw, action.nwkHeaderAppendSizePtrOverwrite)
+    ACTION_FIELD_IS(egrDp, EgrDp, action.egrDp)
+    ACTION_FIELD_IS(egrDpOw, EgrDpOw, action.egrDpOverwrite)
+#undef ACTION_FIELD_IS
   }
 
   const char* className;

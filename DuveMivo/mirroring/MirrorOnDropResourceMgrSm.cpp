@@ -6,6 +6,7 @@
 #include "DuveMivo/mirroring/MirrorOnDropCmdTypes.h"
 #include "DuveMivo/registers/Cgm.h"
 #include "platform/duve/CmdRing.h"
+#include "platform/duve/CoprocessorFaps.h"
 #include "platform/entities/Coprocessor.h"
 #include "platform/entities/DropExport.h"
 #include "platform/entities/DuveStatus.h"
@@ -116,7 +117,7 @@ void MirrorOnDropResourceMgrSm::programMirrorOnDrop() {
 
 bool MirrorOnDropResourceMgrSm::programmable(FapId fapId, bool enabled) const {
   const Status& status = *in_.duveStatus;
-  if (!in_.attachedCoprocessor->fapmask().has(fapId.value())) {
+  if (!coprocessorServes(in_.attachedCoprocessor.get(), fapId)) {
     TRACE(8, "fapId {} does not have an attached coprocessor", fapId);
     return false;
   }

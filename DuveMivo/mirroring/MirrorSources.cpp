@@ -38,18 +38,16 @@ Info onEveryVid(IntfId intf, SnifProfile profile) {
   return info;
 }
 
-/// Where a port sits, from the Duve status; false for a port that is not on a FAP.
+/// Puts into the record where the port sits; false, leaving it as it was, for a port that is not on a FAP.
 template <class Info>
 bool place(const Status& status, IntfId intf, Info& info) {
-  const SystemPhyPortId port = status.systemPhyPortId(intf);
-  const PortMap portMap = status.portMap(port);
-  const CoreMap coreMap = status.coreMap(port);
-  if (!portMap.valid() || !coreMap.valid()) {
+  const auto where = portPlace(status, intf);
+  if (!where) {
     return false;
   }
-  info.fapId = portMap.fapId;
-  info.localPortId = portMap.fapPortId.value();
-  info.localCoreId = coreMap.core;
+  info.fapId = where->fapId;
+  info.localPortId = where->fapPortId.value();
+  info.localCoreId = where->core;
   return true;
 }
 
@@ -134,11 +132,7 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
       Qel::log(txSessionLimit, session, lastSessionTxProfileId);
       return true;
     }
-    const U32 txProfile = *in_.txMirrorInfo->freeTxProfileId.begin();
-    info = in_.txMirrorInfo->txMirrorSessionInfoIs(session);
-    info->globalIdIs(static_cast<U8>(globalId));
-    info->txProfileIdIs(txProfile);
-    in_.txMirrorInfo->freeTxProfileIdDel(txProfile);
+    info = in_.txMirrorInfo->txSessionTake(session, static_cast<U8>(globalId));
   }
   info->txSrcIntfIs(InterfaceAndAclKey{.intf = srcIntf});
   TxPortMirrorInfo txInfo = onEveryVid<TxPortMirrorInfo>(srcIntf, SnifProfile(info->txProfileId()));
@@ -190,9 +184,8 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
   const bool epmf = in_.epmfMirrorInfo && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session);
   if (info->txSrcIntf.empty() && !epmf) {
     const U32 txProfile = info->txProfileId();
-    in_.txMirrorInfo->freeTxProfileIdIs(txProfile);
+    in_.txMirrorInfo->txSessionRelease(session);
     TRACE(0, "Freed TX profile {} with port source remove", txProfile);
-    in_.txMirrorInfo->txMirrorSessionInfoDel(session);
   }
   if (ours) {
     txPortMirrorInfoWriteReqDel(srcIntf);

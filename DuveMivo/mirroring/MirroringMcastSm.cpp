@@ -306,15 +306,12 @@ bool MirroringMcastSm::configureRecircPort(const RecircPort& port, bool enabled)
   } else {
     const auto index = static_cast<U16>(portMap.fapPortId.value());
     const auto core = static_cast<U8>(portMap.core.value());
-    SwTableWriter<IppePinfoLlr> trap(*in_.mivoPinfoLlrTrap, portMap.fapId, revision->chipType(),
-                                     {&IppePinfoLlr::defaultCpuTrapCodeMask});
-    SwTableWriter<IppePinfoLlr> forward(*in_.mivoPinfoLlrActionFwd, portMap.fapId, revision->chipType(),
-                                        {&IppePinfoLlr::defaultActionProfileFwdMask});
-    trap->defaultCpuTrapCodeIs(trapCode);
     TRACE(8, "Write {} to IPPE{}[{}]", trapCode, portMap.core, portMap.fapPortId);
-    trap.add(index, core);
-    forward->defaultActionProfileFwdIs(forwardProfile);
-    forward.add(index, core);
+    writeSwTableField(*in_.mivoPinfoLlrTrap, portMap.fapId, revision->chipType(), &IppePinfoLlr::defaultCpuTrapCodeMask,
+                      &IppePinfoLlr::defaultCpuTrapCodeIs, trapCode, index, core);
+    writeSwTableField(*in_.mivoPinfoLlrActionFwd, portMap.fapId, revision->chipType(),
+                      &IppePinfoLlr::defaultActionProfileFwdMask, &IppePinfoLlr::defaultActionProfileFwdIs,
+                      forwardProfile, index, core);
   }
   writeDevice(enabled ? systemPort.value() : remainingRecyclePort(port));
   return true;

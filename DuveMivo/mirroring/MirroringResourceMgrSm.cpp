@@ -4,6 +4,7 @@
 #include "DuveMivo/chip/DuveMivoSnifSysHeaderInfoHwTable.h"
 #include "DuveMivo/chip/DuveMivoTrapTable.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "platform/duve/CoprocessorFaps.h"
 #include "platform/entities/Coprocessor.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/framework/Reflection.h"
@@ -79,9 +80,7 @@ void MirroringResourceMgrSm::handleInitialized() {
 
 bool MirroringResourceMgrSm::fapHasCoprocessor(FapId fap) const {
   TRACE(9, "MirroringResourceMgrSm::fapHasCoprocessor {}", fap);
-  // The coprocessors' FAP ids end at 128: a larger one is refused.
-  const SchanAccel::FapId coprocessorFap(fap.value());
-  return in_.attachedCoprocessor && in_.attachedCoprocessor->fapmask().has(coprocessorFap.value());
+  return coprocessorServes(in_.attachedCoprocessor.get(), fap);
 }
 
 bool MirroringResourceMgrSm::greTsEnabled() const {

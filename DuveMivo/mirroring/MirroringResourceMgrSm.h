@@ -260,12 +260,6 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Writes one action command on every FAP whose coprocessor is attached, in the order of the FAPs' names.
   void writeActionCmd(const ActionCmdMirrorInfo& action);
 
-  struct PortPlace {
-    FapId fapId;
-    LocalCoreId core;
-  };
-  /// Nothing for a port without a port map or core map.
-  std::optional<PortPlace> portPlace(Vorin::IntfId intf) const;
   /// The profile of the session's configured id; nothing, with a trace, while it has none that a session may have.
   std::optional<SnifProfile> configuredProfile(const Pelto::String& session, const char* operation) const;
   bool sessionListsSource(const Pelto::String& session, Vorin::IntfId intf) const;

@@ -11,6 +11,7 @@
 #include "DuveMivo/registers/Ipp.h"
 #include "DuveMivo/registers/Ire.h"
 #include "platform/duve/MirrorPorts.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/framework/Reflection.h"
 #include "platform/framework/Trace.h"
 
@@ -146,11 +147,11 @@ void TxMirroringResourceMgr::programIreCtxMap(IntfId intf, IntfId recircPortIntf
   }
   pendingIreCxtIntfMapDel(intf);
   const U32 index = baseAddr + *channel;
-  SwTableWriter<IreCtxtMap> entry(*in_.mivoIreCtxtMapPtc, fap, status.fapRevision(fap).chipType(),
-                                  {&IreCtxtMap::portTerminationContextMask});
-  entry->portTerminationContextIs(static_cast<U16>(arrivalPort.value()));
   TRACE(8, "Write {} to IRE_CTXT_MAP {}[{}]", arrivalPort, core, index);
-  entry.add(static_cast<U16>(index % 65536), static_cast<U8>(core.value()));
+  writeSwTableField(*in_.mivoIreCtxtMapPtc, fap, status.fapRevision(fap).chipType(),
+                    &IreCtxtMap::portTerminationContextMask, &IreCtxtMap::portTerminationContextIs,
+                    static_cast<U16>(arrivalPort.value()), static_cast<U16>(index % 65536),
+                    static_cast<U8>(core.value()));
 }
 
 // A parked interface whose port went is passed over: those after it may well be ready.
@@ -174,25 +175,22 @@ void TxMirroringResourceMgr::programDefaultSnpStrengthForRecircPort(FapId fap, F
     return;
   }
   const FapRevision revision = in_.smcd->duveSystemStatus()->fapRevision(fap);
-  SwTableWriter<IppePinfoLlr> entry(*in_.mivoPinfoLlrActionSnp, fap, revision.chipType(),
-                                    {&IppePinfoLlr::defaultActionProfileSnpMask});
   const U8 profile = !enable                                             ? noSnoopProfile
                      : port == txMirrorPortId(revision.revMajor(), core) ? txMirrorPortSnoopProfile
                                                                          : recircPortSnoopProfile;
-  entry->defaultActionProfileSnpIs(profile);
-  entry.add(static_cast<U16>(port.value()), static_cast<U8>(core.value()));
+  writeSwTableField(*in_.mivoPinfoLlrActionSnp, fap, revision.chipType(), &IppePinfoLlr::defaultActionProfileSnpMask,
+                    &IppePinfoLlr::defaultActionProfileSnpIs, profile, static_cast<U16>(port.value()),
+                    static_cast<U8>(core.value()));
 }
 
 void TxMirroringResourceMgr::programDefaultSnpStrengthForSppId(SystemPhyPortId sppId, bool enable) {
   TRACE(8, "TxMirroringResourceMgr::programDefaultSnpStrengthForSppId sppid: {}", sppId);
-  const Status& status = *in_.smcd->duveSystemStatus();
-  const CoreMap coreMap = status.coreMap(sppId);
-  const PortMap portMap = status.portMap(sppId);
-  if (!coreMap.valid() || !portMap.valid()) {
+  const auto where = portPlace(*in_.smcd->duveSystemStatus(), sppId);
+  if (!where) {
     TRACE(0, "TxMirroringResourceMgr::programDefaultSnpStrengthForSppId port mapping not found for sppid: {}", sppId);
     return;
   }
-  programDefaultSnpStrengthForRecircPort(portMap.fapId, portMap.fapPortId, coreMap.core, enable);
+  programDefaultSnpStrengthForRecircPort(where->fapId, where->fapPortId, where->core, enable);
 }
 
 void TxMirroringResourceMgr::programDefaultSnpStrengthForTxMirrorPorts(bool enable) {

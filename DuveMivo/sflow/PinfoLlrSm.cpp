@@ -83,10 +83,9 @@ void PinfoLlrSm::handleIntf(Vorin::IntfId intf) {
     TRACE(8, "{} has no PinfoLlr table", portMap.fapId);
     return;
   }
-  SwTableWriter<IppePinfoLlr> entry(*pinfoLlrStat_, portMap.fapId, revision->chipType(),
-                                    {&IppePinfoLlr::defaultActionStatisticsCodeMask});
-  entry->defaultActionStatisticsCodeIs(code);
-  entry.add(static_cast<U16>(portMap.fapPortId.value()), static_cast<U8>(core.value()));
+  writeSwTableField(*pinfoLlrStat_, portMap.fapId, revision->chipType(), &IppePinfoLlr::defaultActionStatisticsCodeMask,
+                    &IppePinfoLlr::defaultActionStatisticsCodeIs, code, static_cast<U16>(portMap.fapPortId.value()),
+                    static_cast<U8>(core.value()));
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -374,19 +374,13 @@ void SflowResourceMgrSm::programPinfoLlrTrapProfile(Vorin::IntfId intfId, U16 tr
   }
   const auto index = static_cast<U16>(portMap.fapPortId.value());
   const auto core = static_cast<U8>(coreMap.core.value());
-  SwTableWriter<IppePinfoLlr> trap(*in_.mivoPinfoLlrTrap, portMap.fapId, chipType,
-                                   {&IppePinfoLlr::defaultCpuTrapCodeMask});
-  SwTableWriter<IppePinfoLlr> fwd(*in_.mivoPinfoLlrActionFwd, portMap.fapId, chipType,
-                                  {&IppePinfoLlr::defaultActionProfileFwdMask});
-  SwTableWriter<IppePinfoLlr> snp(*in_.mivoPinfoLlrActionSnp, portMap.fapId, chipType,
-                                  {&IppePinfoLlr::defaultActionProfileSnpMask});
-  trap->defaultCpuTrapCodeIs(trapCode);
-  trap.add(index, core);
+  writeSwTableField(*in_.mivoPinfoLlrTrap, portMap.fapId, chipType, &IppePinfoLlr::defaultCpuTrapCodeMask,
+                    &IppePinfoLlr::defaultCpuTrapCodeIs, trapCode, index, core);
   TRACE(8, "Write {}  strength {} to IPPE core {} port {}", trapCode, strength, core, index);
-  fwd->defaultActionProfileFwdIs(strength);
-  fwd.add(index, core);
-  snp->defaultActionProfileSnpIs(strength & snoopStrengthMask);
-  snp.add(index, core);
+  writeSwTableField(*in_.mivoPinfoLlrActionFwd, portMap.fapId, chipType, &IppePinfoLlr::defaultActionProfileFwdMask,
+                    &IppePinfoLlr::defaultActionProfileFwdIs, strength, index, core);
+  writeSwTableField(*in_.mivoPinfoLlrActionSnp, portMap.fapId, chipType, &IppePinfoLlr::defaultActionProfileSnpMask,
+                    &IppePinfoLlr::defaultActionProfileSnpIs, strength & snoopStrengthMask, index, core);
 }
 
 SystemPhyPortId SflowResourceMgrSm::updateEventorPort(FapId fapId) {

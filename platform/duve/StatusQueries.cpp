@@ -12,6 +12,19 @@ constexpr U32 tcamIdsPerFap = LocalCoreId::null;
 
 QEL_DEFINE(FapRevMajorList);
 
+std::optional<PortPlace> portPlace(const Status& status, SystemPhyPortId port) {
+  const PortMap portMap = status.portMap(port);
+  const CoreMap coreMap = status.coreMap(port);
+  if (!portMap.valid() || !coreMap.valid()) {
+    return std::nullopt;
+  }
+  return PortPlace{.fapId = portMap.fapId, .fapPortId = portMap.fapPortId, .core = coreMap.core};
+}
+
+std::optional<PortPlace> portPlace(const Status& status, Vorin::IntfId intf) {
+  return portPlace(status, status.systemPhyPortId(intf));
+}
+
 bool isFapTypeSupported(const Status& status, FapType fapType) {
   return std::ranges::any_of(status.fapRevMajor(), [=](const auto& entry) { return entry.second == fapType; });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Bitmap.h"
 
@@ -9,6 +11,16 @@ namespace Hardware::Duve {
 
 inline bool isJerichoMode(const Status& status) { return status.oldestFapInSystem() == fapTypeJericho; }
 inline bool isJericho2Mode(const Status& status) { return status.oldestFapInSystem() == fapTypeJericho2; }
+
+/// Where a port sits: its FAP and FAP port from the port map, its core from the core map.
+struct PortPlace {
+  FapId fapId;
+  FapPortId fapPortId;
+  LocalCoreId core;
+};
+/// Nothing for a port whose port map or core map is not valid.
+std::optional<PortPlace> portPlace(const Status& status, SystemPhyPortId port);
+std::optional<PortPlace> portPlace(const Status& status, Vorin::IntfId intf);
 
 /// Whether a FAP of that type is present.
 bool isFapTypeSupported(const Status& status, FapType fapType);

@@ -78,11 +78,12 @@ void MirroringSm::initializedIs(bool initialized) {
 void MirroringSm::handleInitialized() {
   TRACE(8, "MirroringSm::handleInitialized");
   in_.platformHelper->hwInit();
+  // Watching marks the sessions that are there already: each is evaluated once, here, and not again for its watch.
+  watchConfiguration();
   for (const Pelto::String& name : in_.mirroringConfig->session.keys()) {
     sessionDirty(name);
   }
   evaluateDirty();
-  watchConfiguration();
 }
 
 void MirroringSm::watchConfiguration() {

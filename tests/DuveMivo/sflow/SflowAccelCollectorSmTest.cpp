@@ -58,6 +58,12 @@ class SflowAccelCollectorSmTest : public testing::Test {
     sflow/status:
       sflowVrfStatus:
         default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1, collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}})";
+  /// A second VRF, with an agent address and a collector of its own.
+  static constexpr const char* vrfRed = R"(
+    ip/status: {vrfVlan: {red: {vlanId: 130}}}
+    sflow/status:
+      sflowVrfStatus:
+        red: {sendingSflowDatagrams: true, srcIpAddr: 10.2.2.2, collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 7000}}})";
 
   TestSwitch sw{"[]"};
   AgentBase::Process process;
@@ -163,11 +169,7 @@ TEST_F(SflowAccelCollectorSmTest, FollowsTheVlanAndTheCollectorsAddresses) {
 
 TEST_F(SflowAccelCollectorSmTest, ChoosesOneAgentAddressAmongTheVrfs) {
   sw.patch(vrfDefault);
-  sw.patch(R"(
-    ip/status: {vrfVlan: {red: {vlanId: 130}}}
-    sflow/status:
-      sflowVrfStatus:
-        red: {sendingSflowDatagrams: true, srcIpAddr: 10.2.2.2, collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 7000}}})");
+  sw.patch(vrfRed);
   start();
   // The last IPv4-capable VRF; the collectors of both are served.
   EXPECT_EQ(agent(), "10.2.2.2");
@@ -233,11 +235,7 @@ TEST_F(SflowAccelCollectorSmTest, TwoHostNamesOfOneCollectorKeepItUntilBothGo) {
 
 TEST_F(SflowAccelCollectorSmTest, AVrfThatGoesTakesItsCollectorsAndTheAgentAddress) {
   sw.patch(vrfDefault);
-  sw.patch(R"(
-    ip/status: {vrfVlan: {red: {vlanId: 130}}}
-    sflow/status:
-      sflowVrfStatus:
-        red: {sendingSflowDatagrams: true, srcIpAddr: 10.2.2.2, collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 7000}}})");
+  sw.patch(vrfRed);
   start();
   sw.patch("sflow/status: {sflowVrfStatus: {red: null}}");
   EXPECT_EQ(agent(), "10.1.1.1");
