@@ -188,8 +188,10 @@ class SequenceMaker {
     for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
       if (kind_.chips[fap] != "Jericho") {
         const std::string chip = "sim/chip/" + fapName(fap) + "/";
-        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "IhpLlMirrorProfile: null, " + chip +
-                       "EsemSnmpSrcDb: null, " + chip + "EsemSnmpDestDb: null";
+        // Not the ports' RX mirror profiles: a source removed while the agent was down keeps its profile until some
+        // session is configured again, and with none configured every profile leads to a drop.
+        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "EsemSnmpSrcDb: null, " + chip +
+                       "EsemSnmpDestDb: null";
       }
     }
     steps.push_back(expectation + "}}");
