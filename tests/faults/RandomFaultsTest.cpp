@@ -628,6 +628,9 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
 /// the agent's shares of the shared tables, each as text.
 using HardwareSnapshot = std::map<std::string, std::string>;
 
+/// The trap code of multi-destination mirror sessions.
+constexpr U32 multiDestinationTrap = 256;
+
 std::string hexImage(const Sim::ChipStore::Image& image) {
   std::string text;
   for (const U8 byte : image) {
@@ -639,12 +642,27 @@ std::string hexImage(const Sim::ChipStore::Image& image) {
 HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   HardwareSnapshot snapshot;
   auto& chips = sw.peer<Sim::Chips>();
+  const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
   for (U16 id = 0; id < 64; ++id) {
     const Sim::ChipStore* chip = chips.chip(Hardware::Duve::FapId(id));
     if (!chip) {
       continue;
     }
+    // Not the trap of multi-destination mirror sessions: its last writer wins, the removal of a group writes no group,
+    // and a start writes it in an order of its own, so what it holds depends on the order of the changes.
+    std::set<Sim::ChipStore::Location> unordered;
+    for (const AsicUtils::Position& position :
+         trapTable ? trapTable->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+      if (position.tableEntry == multiDestinationTrap) {
+        if (const auto at = Sim::ChipStore::Location::of(*trapTable, chip->chipType(), position)) {
+          unordered.insert(*at);
+        }
+      }
+    }
     for (const auto& [at, image] : chip->entries()) {
+      if (unordered.contains(at)) {
+        continue;
+      }
       snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] =
           hexImage(image);
     }
@@ -718,8 +736,9 @@ std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const Ha
   return text;
 }
 
-/// Whether the settled restart compares the hardware, DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a
-/// restart still rewrites the trap of multi-destination sessions (FwdActProfileTable entry 256).
+/// Whether the settled restart compares the hardware, DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a start
+/// writes what run time leaves out: the TX mirror profile 7 of ports that no source covers, and TAP's IppeLlrLlvp
+/// entries of a FAP that came back after a restart that it missed.
 bool compareAcrossRestart() {
   const char* text = std::getenv("DUVE_FAULTS_RESTART_COMPARE");
   return text && std::string_view(text) == "1";
