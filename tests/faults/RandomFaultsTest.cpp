@@ -118,8 +118,8 @@ std::string healing() {
 /// The parts of the settled restart, as scenario steps.
 std::vector<std::string> settledRestartSteps() { return {healing(), "{wait: 15}", "{restart: {}}", "{wait: 15}"}; }
 
-/// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, and when the counts
-/// were last asked for.
+/// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
+/// were last asked for, and what the ending may find left on purpose.
 class SequenceMaker {
  public:
   SequenceMaker(const SwitchKind& kind, std::uint32_t seed) : kind_(kind), random_(seed) {
@@ -133,6 +133,7 @@ class SequenceMaker {
     for (int i = 0; i < length; ++i) {
       if (i == restartAfter) {
         steps.push_back(settledRestart);
+        coprocessorHeld_ = false;
       }
       steps.push_back(next());
     }
@@ -142,11 +143,11 @@ class SequenceMaker {
   /// Brings back every FAP, heals the peers, removes all configuration and lets the agent settle.
   std::vector<std::string> ending() const {
     std::vector<std::string> steps;
+    // Every FAP that may leave is written back, away or not: a shorter sequence that a failure shrinks to may have lost
+    // the step that brought one back.
     for (std::size_t fap = kind_.firstLeaving; fap < kind_.chips.size(); ++fap) {
-      if (away_[fap]) {
-        steps.push_back(fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{chip: {}, ports: {}}}}}}}}}}}", fapName(fap),
-                                    kind_.chips[fap], fapPorts(fap)));
-      }
+      steps.push_back(fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{chip: {}, ports: {}}}}}}}}}}}", fapName(fap),
+                                  kind_.chips[fap], fapPorts(fap)));
     }
     steps.push_back(healing());
     // The postcard agent runs while its policies go: its launcher entry's removal alone cleans nothing up.
@@ -190,8 +191,12 @@ class SequenceMaker {
         const std::string chip = "sim/chip/" + fapName(fap) + "/";
         // Not the ports' RX mirror profiles: a source removed while the agent was down keeps its profile until some
         // session is configured again, and with none configured every profile leads to a drop.
-        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "EsemSnmpSrcDb: null, " + chip +
-                       "EsemSnmpDestDb: null";
+        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}";
+        // An MvGre mapping whose removal was still held by the coprocessor when the agent restarted keeps its entry:
+        // with no mappings, a start clears nothing.
+        if (!esemMayStay_) {
+          expectation += ", " + chip + "EsemSnmpSrcDb: null, " + chip + "EsemSnmpDestDb: null";
+        }
       }
     }
     steps.push_back(expectation + "}}");
@@ -377,7 +382,9 @@ class SequenceMaker {
 
   /// MvGre mappings, VLAN 0 among them, and the counters of GRE termination.
   std::string mvGreOrCounterStep() {
-    switch (below(5)) {
+    const std::size_t kind = below(5);
+    mvGreMapped_ = mvGreMapped_ || kind < 2;
+    switch (kind) {
       case 0:
         return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGreSwitchIdPortIdToVlanMap: {{\"{},{}\": {}}}}}}}}}",
                            16 + below(2), 32 + below(2), vlanMapping());
@@ -550,11 +557,14 @@ class SequenceMaker {
       case 1: return fmt::format("{{patch: {{{}: {{fail: {}}}}}}}", peer, coin());
       case 2:
         return fmt::format("{{patch: {{{}: {{capacity: {}}}}}}}", peer, coin() ? std::to_string(below(3)) : "null");
-      default: return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coin());
+      default:
+        coprocessorHeld_ = coin();
+        return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coprocessorHeld_);
     }
   }
 
   std::string restartStep() {
+    esemMayStay_ = esemMayStay_ || (coprocessorHeld_ && mvGreMapped_);
     const std::string yield = pick(std::vector<std::string>{"never", "always", std::to_string(1 + below(1000))});
     if (below(3) == 0) {
       return fmt::format("{{restart: {{sim/process: {{yield: {}}}, mirroring/config: {{session: {{{}: null}}}}}}}}",
@@ -599,6 +609,10 @@ class SequenceMaker {
   std::vector<bool> away_;
   /// The last time at which the command line asked for the tunnels' counts.
   int counterRequestTime_ = 1000;
+  bool coprocessorHeld_ = false;
+  bool mvGreMapped_ = false;
+  /// Whether the agent restarted while the coprocessor held its commands, after some MvGre mapping was made.
+  bool esemMayStay_ = false;
 };
 
 int fromEnvironment(const char* name, int fallback) {
