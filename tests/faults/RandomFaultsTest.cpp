@@ -172,6 +172,7 @@ class SequenceMaker {
     steps.push_back("{wait: 15}");
     steps.push_back("{patch: {postcardtelemetry/activeAgent/postcardTelemetry: null}}");
     steps.push_back("{wait: 15}");
+    // Not the tunnels' counts in the agent's status: the command line's last counts of a tunnel stay after it goes.
     std::string expectation =
         "{expect: {hardware/duve/mivo: {active: false, destination: null, recircPortMap: null, toolPortToOutLifMap: "
         "null, mirrorRecircPortMap: null, mirrorMultiDestinationMap: null, tapTunnel: null, postcardIntf: null},"
