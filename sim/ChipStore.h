@@ -58,6 +58,9 @@ class ChipStore {
   std::size_t entryCount() const { return entries_.size() + exactMatch_.size(); }
 
   std::map<ExactMatchKey, Image>& exactMatch() { return exactMatch_; }
+  const std::map<ExactMatchKey, Image>& exactMatch() const { return exactMatch_; }
+  /// Every table and register entry that is not zero.
+  const std::map<Location, Image>& entries() const { return entries_; }
 
  private:
   static Location after(Location location, U32 count) {

@@ -9,6 +9,11 @@ void DuveMivoSchanCmd::traceFill(const char* className, const SchanAccel::schan_
   TRACE_TO(cmdRingTrace, 8, "{} Msg buf = {} chipType = {} coreId = {}", className, addressText(msg), chipType, coreId);
 }
 
+void DuveMivoSchanCmd::traceBeyondTable(const char* className, ChipType chipType, U32 entry) {
+  TRACE_TO(cmdRingTrace, 0, "{} entry {} is beyond the table of chipType = {}: not written", className, entry,
+           chipType);
+}
+
 Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho2() { return fapMaskTypeListFactory({6, 7, 8, 9, 10}); }
 
 Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho3() { return fapMaskTypeListFactory({11, 12, 14}); }

@@ -27,6 +27,8 @@ class DuveMivoSchanCmd : public ZoreRavurIdorav {
  protected:
   /// The record with which the filling of a message begins.
   static void traceFill(const char* className, const SchanAccel::schan_xmsg_user_* msg, ChipType chipType, U8 coreId);
+  /// A queued write whose entry the FAP's chip, as it is now, does not have.
+  static void traceBeyondTable(const char* className, ChipType chipType, U32 entry);
 
  private:
   CmdType cmdType_;

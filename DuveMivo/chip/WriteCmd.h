@@ -65,6 +65,12 @@ class WriteCmd : public DuveMivoSchanCmd {
     if constexpr (requires { fill_.entryOn(table, fapRev); }) {
       return fill_.entryOn(table, fapRev);
     } else {
+      // A FAP id may stand for another chip by the time a queued command is sent: an entry that this chip lacks is not
+      // written.
+      if (table.isTable() && descriptor_.entry >= table.entries()) {
+        traceBeyondTable(descriptor_.className, fapRev.chipType(), descriptor_.entry);
+        return std::nullopt;
+      }
       return descriptor_.entry;
     }
   }

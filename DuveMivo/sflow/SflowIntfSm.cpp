@@ -65,13 +65,34 @@ void SflowIntfSm::selectedRequestorIntfIs(const Pelto::Ptr<const Sflow::SflowReq
     return;
   }
   selectedRequestorIntf_ = mapping;
-  // A parent's set that comes, goes or is replaced only changes its reactor; the codes follow at the next evaluation.
+  // A parent's set that comes or is replaced only changes its reactor; the codes follow at the next evaluation. One
+  // that goes takes the requests of its sub-interfaces with it, which nothing else may evaluate again.
   reqIntfs_.track(mapping->requestorIntfToIntfMapping,
-                  {.create = [this](Vorin::IntfId, const Pelto::Ptr<const Sflow::IntfSet>& set) {
-                    auto reactor = std::make_shared<Qel::Reactor>();
-                    reactor->watch(set->intf, [this](Vorin::IntfId member) { handleRequestorIntfMapping(member); });
-                    return reactor;
-                  }});
+                  {.create =
+                       [this](Vorin::IntfId, const Pelto::Ptr<const Sflow::IntfSet>& set) {
+                         auto reactor = std::make_shared<Qel::Reactor>();
+                         reactor->watch(set->intf,
+                                        [this](Vorin::IntfId member) { handleRequestorIntfMapping(member); });
+                         return reactor;
+                       },
+                   .retire = [this](Vorin::IntfId parent, Qel::Reactor&) { handleRequestorsGone(parent); }});
+}
+
+void SflowIntfSm::handleRequestorsGone(Vorin::IntfId parent) {
+  std::vector<Vorin::IntfId> subIntfs;
+  for (const auto& [subIntf, code] : in_.sflowSubIntfStatCodeMap->subintfToHwSnifCode()) {
+    if (Vorin::SubIntfId::parentIntfId(subIntf) == parent) {
+      subIntfs.push_back(subIntf);
+    }
+  }
+  if (const auto lagSubIntfs = in_.sflowAccelLagToSubIntfsMap->lagIntfToSubIntf(parent)) {
+    for (const Vorin::IntfId subIntf : lagSubIntfs->intf.keys()) {
+      subIntfs.push_back(subIntf);
+    }
+  }
+  for (const Vorin::IntfId subIntf : subIntfs) {
+    handleRequestorIntfMapping(subIntf);
+  }
 }
 
 void SflowIntfSm::handleEnabled() {

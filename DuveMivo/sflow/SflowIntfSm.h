@@ -80,6 +80,8 @@ class SflowIntfSm : public Qel::Reactor {
 
   // The sub-interface codes and the conflicts of parents.
   void handleRequestorIntfMapping(Vorin::IntfId intf);
+  /// The requestors of `parent`'s sub-interfaces have gone: each sub-interface that has a code is evaluated again.
+  void handleRequestorsGone(Vorin::IntfId parent);
   void handleParentRequestors(Vorin::IntfId parent);
   void handleSubIntfRequestors(Vorin::IntfId subIntf);
   void addToSflowSubIntfStatCodeMap(Vorin::IntfId subIntf);

@@ -1,23 +1,31 @@
 // Random sequences of configuration, switch and peer events, ending in a healthy, unconfigured switch that must hold
-// nothing of TAP aggregation or mirroring any more.
+// nothing of TAP aggregation, TAP tunnels, mirroring, sFlow or postcard telemetry any more. At a random point of each
+// sequence, once the peers are healthy and the agent has settled, a restart must leave every chip entry, TCAM entry and
+// shared-table entry as it was.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
 //
 //   DUVE_FAULTS_SEED=n     run the sequence of that seed only, on every switch
-//   DUVE_FAULTS_STEPS=n    the length of a sequence (default 60)
-//   DUVE_FAULTS_RUNS=n     how many seeds each switch gets (default 40)
+//   DUVE_FAULTS_STEPS=n    the length of a sequence (default 100)
+//   DUVE_FAULTS_RUNS=n     how many seeds each switch gets (default 100)
+//   DUVE_FAULTS_FIRST=n    the first of those seeds (default 1)
+//   DUVE_FAULTS_RESTART_COMPARE=1  compare the hardware across the settled restart
 
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <random>
 #include <set>
 
+#include "platform/duve/Catalogue.h"
+#include "platform/statedb/Database.h"
+#include "sim/Chips.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
@@ -45,6 +53,17 @@ const std::vector<std::string> groupNames{"a", "b", "c"};
 const std::vector<std::string> nexthopGroupNames{"N", "M", "L"};
 /// Mirror sessions, each under a fixed id.
 constexpr int mirrorSessionCount = 3;
+/// The TAP tunnels, and the GRE tunnel into which mirror sessions may mirror.
+const std::vector<std::string> tapTunnelNames{"Tunnel1", "Tunnel2"};
+const std::string mirrorTunnel = "Tunnel9";
+/// The postcard sample policies, of each family.
+const std::vector<std::string> postcardPolicies{"p4", "p6"};
+
+/// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and the hardware
+/// must be as it was before the restart.
+const std::string settledRestart = "settled restart";
+/// A check of the test's own, which an expectation cannot say: no client of the recirculation service holds a port.
+const std::string nothingGranted = "{show: hardware/duve/system/recirc/duveMivoGrant}";
 
 std::string fapName(std::size_t fap) { return "Fap" + std::to_string(fap); }
 
@@ -76,16 +95,46 @@ const std::string initialState = R"({
     26: {_type: PolicyMap::ActionSet, namedActionSet: {x: {}}}}}}}}}}}
 })";
 
-/// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away.
+const std::string healthy = "{hold: false, fail: false, capacity: null}";
+/// The services that a step may hold, fail or fill.
+const std::vector<std::string> peers{"sim/multicast", "sim/outlif",         "sim/tcamService", "sim/nexthopGroup",
+                                     "sim/recirc",    "sim/egressResource", "sim/ipkgv"};
+
+/// Every service that a sequence may hold, fail or fill is healthy again: one that still holds its answers keeps
+/// what it last gave, a recirculation grant say.
+std::string healing() {
+  std::string heal = "{patch: {";
+  for (const std::string& peer : peers) {
+    // The TCAM service's knobs also give the profile of the GRE and postcard databases.
+    heal += peer + ": " +
+            (peer == "sim/tcamService"
+                 ? "{hold: false, fail: false, capacity: null, greDatabase: full, postcardDb: null, dbInvalid: []}"
+                 : healthy) +
+            ", ";
+  }
+  return heal + "sim/counterEngine: {enabled: true, counter: null}, sim/coprocessor: {hold: false, attached: true}}}";
+}
+
+/// The parts of the settled restart, as scenario steps.
+std::vector<std::string> settledRestartSteps() { return {healing(), "{wait: 15}", "{restart: {}}", "{wait: 15}"}; }
+
+/// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
+/// were last asked for, and what the ending may find left on purpose.
 class SequenceMaker {
  public:
   SequenceMaker(const SwitchKind& kind, std::uint32_t seed) : kind_(kind), random_(seed) {
     away_.assign(kind.chips.size(), false);
   }
 
+  /// `length` random steps, and somewhere among them the settled restart.
   std::vector<std::string> make(int length) {
     std::vector<std::string> steps;
+    const int restartAfter = static_cast<int>(below(static_cast<std::size_t>(std::max(length, 1))));
     for (int i = 0; i < length; ++i) {
+      if (i == restartAfter) {
+        steps.push_back(settledRestart);
+        coprocessorHeld_ = false;
+      }
       steps.push_back(next());
     }
     return steps;
@@ -94,19 +143,14 @@ class SequenceMaker {
   /// Brings back every FAP, heals the peers, removes all configuration and lets the agent settle.
   std::vector<std::string> ending() const {
     std::vector<std::string> steps;
+    // Every FAP that may leave is written back, away or not: a shorter sequence that a failure shrinks to may have lost
+    // the step that brought one back.
     for (std::size_t fap = kind_.firstLeaving; fap < kind_.chips.size(); ++fap) {
-      if (away_[fap]) {
-        steps.push_back(fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{chip: {}, ports: {}}}}}}}}}}}", fapName(fap),
-                                    kind_.chips[fap], fapPorts(fap)));
-      }
+      steps.push_back(fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{chip: {}, ports: {}}}}}}}}}}}", fapName(fap),
+                                  kind_.chips[fap], fapPorts(fap)));
     }
-    // Every service that a sequence may hold, fail or fill is healthy again: one that still holds its answers keeps
-    // what it last gave, a recirculation grant say.
-    std::string heal = "{patch: {";
-    for (const std::string& peer : peers) {
-      heal += peer + ": " + healthy + ", ";
-    }
-    steps.push_back(heal + "sim/coprocessor: {hold: false, attached: true}}}");
+    steps.push_back(healing());
+    // The postcard agent runs while its policies go: its launcher entry's removal alone cleans nothing up.
     steps.push_back(
         "{patch: {tapagg/hwconfig: {tapPort: null, toolPort: null}, tapagg/intfconfig: {intf: null},"
         " trafficPolicies/intf/input/ivrel: {intf: null},"
@@ -114,32 +158,54 @@ class SequenceMaker {
         "null},"
         " DuveIvrel: {tapAggInternalGroupMap: null, tapAggInternalNexthopGroupMap: null}}},"
         " tapagg/pmapconfig: {pmapType: {pmap: null}}, trafficPolicies/input/cli: {pmapType: {pmap: null}},"
-        " tapagg/cliconfig: {mode: 0},"
-        " mirroring/hwconfig: {session: null}, interface/input/forwardingmodel/mirroring: {intfForwardingModel: "
-        "null}}}");
+        " tapagg/cliconfig: {mode: 0, mvGreSwitchIdPortIdToVlanMap: null, mvGrePolicyIdToVlanMap: null},"
+        " interface/config/tunnel/intf: {intfConfig: null},"
+        " mirroring/config: {session: null}, interface/input/forwardingmodel/mirroring: {intfForwardingModel: null},"
+        " hardware/duve/mirroringGreTunnel/status: {tunnel: null},"
+        " hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {lag: null},"
+        " sflow/hwconfigdir/sflow: {enabled: false, runIntf: null},"
+        " sflow/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
+        " interface/status/subintf: {intfStatus: null},"
+        " postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir},"
+        " postcardtelemetry/samplePolicies/intf/input: {intf: null},"
+        " postcardtelemetry/samplePolicies/input/cli: {pmapType: {pmap: null}, cmapType: {cmap: null}}}}");
     steps.push_back("{wait: 15}");
+    steps.push_back("{patch: {postcardtelemetry/activeAgent/postcardTelemetry: null}}");
+    steps.push_back("{wait: 15}");
+    // Not the tunnels' counts in the agent's status: the command line's last counts of a tunnel stay after it goes.
     std::string expectation =
         "{expect: {hardware/duve/mivo: {active: false, destination: null, recircPortMap: null, toolPortToOutLifMap: "
-        "null, mirrorRecircPortMap: null, mirrorMultiDestinationMap: null},"
+        "null, mirrorRecircPortMap: null, mirrorMultiDestinationMap: null, tapTunnel: null, postcardIntf: null},"
         " sim/multicast: {group: null},"
         " hardware/duve/system/recirc/duveMivoRequest: {client: {tap-aggregation: {request: null}, mirroring: "
-        "{request: "
-        "null}}},"
-        " hardware/duve/tunnel/tapagg: {groupIdOutlifMap: null}";
+        "{request: null}}},"
+
+        " hardware/duve/tunnel/tapagg: {groupIdOutlifMap: null},"
+        " hardware/duve/tunnel/intfLifFeature/config/DuveMivo: {request: null},"
+        " hardware/duve/sflow/sflowSubIntfStatCodeMap: {subintfToHwSnifCode: null},"
+        " hardware/duve/ipkgvLabel/config/mivoPostcard: {ipkgvConfig: null},"
+        " hardware/duve/ipkgvLabel/config/mivoIp6Postcard: {ipkgvConfig: null},"
+        " hardware/duve/ipkgvLabel/status/mivoPostcard: {ipkgvStatus: null},"
+        " hardware/duve/ipkgvLabel/status/mivoIp6Postcard: {ipkgvStatus: null}";
     for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
       if (kind_.chips[fap] != "Jericho") {
+        const std::string chip = "sim/chip/" + fapName(fap) + "/";
+        // Not the ports' RX mirror profiles: a source removed while the agent was down keeps its profile until some
+        // session is configured again, and with none configured every profile leads to a drop.
         expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}";
+        // An MvGre mapping whose removal was still held by the coprocessor when the agent restarted keeps its entry:
+        // with no mappings, a start clears nothing.
+        if (!esemMayStay_) {
+          expectation += ", " + chip + "EsemSnmpSrcDb: null, " + chip + "EsemSnmpDestDb: null";
+        }
       }
     }
     steps.push_back(expectation + "}}");
+    steps.push_back(nothingGranted);
     return steps;
   }
 
  private:
-  static inline const std::string healthy = "{hold: false, fail: false, capacity: null}";
-  static inline const std::vector<std::string> peers{"sim/multicast",    "sim/outlif",         "sim/tcamService",
-                                                     "sim/nexthopGroup", "sim/egressResource", "sim/recirc"};
-
   std::size_t below(std::size_t bound) { return random_() % bound; }
   bool coin() { return below(2) == 1; }
   template <class T>
@@ -196,23 +262,214 @@ class SequenceMaker {
 
   std::string mirrorSession() { return "M" + std::to_string(1 + below(mirrorSessionCount)); }
 
-  /// A session with one to three targets, some of them LAGs, or none at all.
-  std::string mirrorStep() {
+  /// Up to two port sources of a session, each RX, TX or both, or the removal of one.
+  std::string mirrorSources() {
+    std::map<std::string, std::string> sources;
+    for (std::size_t count = below(3); count > 0; --count) {
+      sources[portOrLag()] = below(4) == 0 ? "null" : fmt::format("{{direction: {}}}", below(3));
+    }
+    std::vector<std::string> members;
+    for (const auto& [intf, source] : sources) {
+      members.push_back(intf + ": " + source);
+    }
+    return fmt::format("{{{}}}", fmt::join(members, ", "));
+  }
+
+  // The kinds of session target. A further kind is a case of `mirrorTarget` and a weight in `mirrorTargetKinds`.
+  enum class MirrorTarget { port, lag, greTunnel };
+  static inline const std::vector<MirrorTarget> mirrorTargetKinds{MirrorTarget::port, MirrorTarget::port,
+                                                                  MirrorTarget::lag, MirrorTarget::greTunnel};
+
+  std::string mirrorTarget(MirrorTarget target) {
+    switch (target) {
+      case MirrorTarget::port: return port();
+      case MirrorTarget::lag: return lag();
+      case MirrorTarget::greTunnel: return mirrorTunnel;
+    }
+    return port();
+  }
+
+  /// A session with one to three targets, some of them LAGs or the GRE tunnel, and its port sources; or its removal.
+  std::string mirrorSessionStep() {
     const std::string session = mirrorSession();
-    switch (below(4)) {
-      case 0: return fmt::format("{{patch: {{mirroring/hwconfig: {{session: {{{}: null}}}}}}}}", session);
+    if (below(5) == 0) {
+      return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: null}}}}}}}}", session);
+    }
+    if (below(3) == 0) {
+      return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: {{srcIntf: {}}}}}}}}}}}", session,
+                         mirrorSources());
+    }
+    std::set<std::string> targets;
+    bool tunnel = false;
+    for (std::size_t count = 1 + below(3); count > 0; --count) {
+      const MirrorTarget kind = pick(mirrorTargetKinds);
+      tunnel = tunnel || kind == MirrorTarget::greTunnel;
+      targets.insert(mirrorTarget(kind));
+    }
+    return fmt::format(
+        "{{patch: {{mirroring/config: {{session: {{{}: {{id: {}, targetIntf: [{}], srcIntf: {}, rxSampleRate: "
+        "{}{}}}}}}}}}}}",
+        session, session.substr(1), fmt::join(targets, ", "), mirrorSources(), pick(std::vector<int>{0, 1, 100}),
+        tunnel ? ", greTunnelKey: {src: 10.0.0.1, dst: 10.0.0.2}" : "");
+  }
+
+  /// The GRE tunnel of mirroring as its agent publishes it: the tunnel and its next hops, and its internal LAG.
+  std::string mirrorTunnelStep() {
+    switch (below(3)) {
+      case 0:
+        return fmt::format(
+            "{{patch: {{hardware/duve/mirroringGreTunnel/status: {{tunnel: {{\"10.0.0.1,10.0.0.2\": {}}}}}}}}}",
+            coin() ? "null"
+                   : fmt::format("{{tunnelIntf: {}, tunnelId: 0x3000, isInternal: {}, nextHop: [{}]}}", mirrorTunnel,
+                                 coin(), port()));
       case 1:
+        return fmt::format(
+            "{{patch: {{hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {{lag: {{{}: {}}}}}}}}}",
+            mirrorTunnel,
+            coin() ? "{valid: false}"
+                   : fmt::format("{{valid: true, lagId: {{partition: 2, lagNumber: {}}}}}", 7 + below(2)));
+      default:
+        return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: {{greTimestamp: {}}}}}}}}}}}",
+                           mirrorSession(), coin());
+    }
+  }
+
+  std::string mirrorStep() {
+    switch (below(4)) {
+      case 0:
         return fmt::format(
             "{{patch: {{interface/input/forwardingmodel/mirroring: {{intfForwardingModel: {{{}: {}}}}}}}}}",
             portOrLag(), coin() ? "{}" : "null");
-      default: {
-        std::set<std::string> targets;
-        for (std::size_t count = 1 + below(3); count > 0; --count) {
-          targets.insert(portOrLag());
-        }
-        return fmt::format("{{patch: {{mirroring/hwconfig: {{session: {{{}: {{id: {}, targetIntf: [{}]}}}}}}}}}}",
-                           session, session.substr(1), fmt::join(targets, ", "));
+      case 1: return mirrorTunnelStep();
+      default: return mirrorSessionStep();
+    }
+  }
+
+  std::string tapTunnel() { return pick(tapTunnelNames); }
+
+  /// TAP tunnels: their ends, tap members, default destination and protocols; and tap ports that terminate tunnels of
+  /// their own.
+  std::string tunnelStep() {
+    const std::string tunnel = tapTunnel();
+    const auto config = [&](const std::string& change) {
+      return fmt::format("{{patch: {{interface/config/tunnel/intf: {{intfConfig: {{{}: {}}}}}}}}}", tunnel, change);
+    };
+    switch (below(8)) {
+      case 0:
+      case 1:
+        return config(
+            fmt::format("{{source: 1.1.1.{}, destination: 2.2.2.{}, tapMemberIntf: {{{}: {{tapGroup: {}}}}}}}",
+                        tunnel.back(), 1 + below(2), portOrLag(), groups()));
+      case 2: return config(fmt::format("{{tapMemberIntf: {{{}: null}}}}", portOrLag()));
+      case 3: return config(coin() ? fmt::format("{{tapGroup: {}}}", groups()) : "{tapGroup: null}");
+      case 4:
+        // An offset of 64 and an odd one are beyond what Jericho2 strips.
+        return config(
+            coin() ? fmt::format("{{tapGreProtocolTunnel: {{{}: null}}}}", pick(std::vector<int>{0x6558, 0x0800}))
+                   : fmt::format("{{tapGreProtocolTunnel: {{{}: {{featureHeaderLength: {}, ethEncapEnabled: {}}}}}}}",
+                                 pick(std::vector<int>{0x6558, 0x0800}), pick(std::vector<int>{0, 14, 16, 15, 64}),
+                                 coin()));
+      case 5: return config(coin() ? "{grePreserve: true}" : "null");
+      default:
+        return fmt::format(
+            "{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {}}}}}}}}}", portOrLag(),
+            coin() ? fmt::format("{{greStrip: true, tapAllowedGreTunnel: [\"{}\"]}}",
+                                 pick(std::vector<std::string>{"10.1.2.3,0.0.0.0,4294967295,0,false",
+                                                               "10.1.2.4,10.9.9.9,25944,14,false",
+                                                               ",,4294967295,0,false", "::1,::,4294967295,0,true"}))
+                   : "{greStrip: null, tapAllowedGreTunnel: null}");
+    }
+  }
+
+  /// MvGre mappings, VLAN 0 among them, and the counters of GRE termination.
+  std::string mvGreOrCounterStep() {
+    const std::size_t kind = below(5);
+    mvGreMapped_ = mvGreMapped_ || kind < 2;
+    switch (kind) {
+      case 0:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGreSwitchIdPortIdToVlanMap: {{\"{},{}\": {}}}}}}}}}",
+                           16 + below(2), 32 + below(2), vlanMapping());
+      case 1:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGrePolicyIdToVlanMap: {{{}: {}}}}}}}}}", 1 + below(3),
+                           vlanMapping());
+      case 2:
+        return fmt::format(
+            "{{patch: {{sim/counterEngine: {{counter: {{\"{},{},{}\": {{packets: {}, bytes: {}}}}}}}}}}}",
+            fapName(below(kind_.chips.size())), below(2), pick(std::vector<int>{1, 4096, 4102}), below(20),
+            below(2000));
+      case 3: return fmt::format("{{patch: {{sim/counterEngine: {{enabled: {}}}}}}}", below(4) != 0);
+      default:
+        return fmt::format(
+            "{{patch: {{tapagg/cliconfig: {{tapTunnelCounterUpdateRequestTime: {}, tapTunnelCounterReset: {}}}}}}}",
+            ++counterRequestTime_, coin());
+    }
+  }
+  std::string vlanMapping() {
+    return below(4) == 0 ? "null" : fmt::format("{{vlan: {}}}", pick(std::vector<int>{0, 100, 200}));
+  }
+
+  std::string subInterface() { return port() + ".10"; }
+
+  /// Software sFlow: its switch, rate, sampled interfaces (ports, LAGs and sub-interfaces, by run value), the
+  /// requestors' mapping and the sub-interfaces' status.
+  std::string sflowStep() {
+    switch (below(6)) {
+      case 0:
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{enabled: {}, sampleRate: {}}}}}}}", below(4) != 0,
+                           pick(std::vector<int>{1000, 16384, 1}));
+      case 1:
+      case 2:
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runIntf: {{{}: {}}}}}}}}}",
+                           below(4) == 0 ? subInterface() : portOrLag(),
+                           pick(std::vector<std::string>{"0", "1", "2", "2", "null"}));
+      case 3: {
+        const std::string parent = port();
+        return fmt::format("{{patch: {{sflow/runintfs/requestorintfs: {{requestorIntfToIntfMapping: {{{}: {}}}}}}}}}",
+                           parent,
+                           pick(std::vector<std::string>{"null", fmt::format("{{intf: [{}.10]}}", parent),
+                                                         fmt::format("{{intf: [{0}, {0}.10]}}", parent)}));
       }
+      default:
+        return fmt::format("{{patch: {{interface/status/subintf: {{intfStatus: {{{}: {{operStatus: {}}}}}}}}}}}",
+                           subInterface(), 1 + below(2));
+    }
+  }
+
+  /// Postcard telemetry: whether its agent runs, a policy of each family, their bindings, the sample bits, and the
+  /// TCAM profile's postcard databases.
+  std::string postcardStep() {
+    const std::string policy = pick(postcardPolicies);
+    switch (below(7)) {
+      case 0:
+        return fmt::format("{{patch: {{postcardtelemetry/activeAgent/postcardTelemetry: {}}}}}",
+                           below(3) == 0 ? "null" : "{_type: Qel::Dir}");
+      case 1:
+        return fmt::format(
+            "{{patch: {{postcardtelemetry/samplePolicies/input/cli: {{pmapType: {{pmap: {{{}: {}}}}}, cmapType: "
+            "{{cmap: "
+            "{{tcp: {{ipProtocol: 6}}, any: {{}}}}}}}}}}}}",
+            policy,
+            below(4) == 0
+                ? "null"
+                : fmt::format("{{aclType: {}, currCfg: {{classAction: {{tcp: {{seq: 10, policyAction: {{40: "
+                              "{{_type: PolicyMap::Sample}}}}}}{}}}}}}}",
+                              policy == "p4" ? 0 : 1,
+                              coin() ? ", any: {seq: 20, policyAction: {40: {_type: PolicyMap::Sample}}}" : ""));
+      case 2:
+      case 3:
+        return fmt::format("{{patch: {{postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}}}}}", port(),
+                           below(3) == 0 ? "null" : policy);
+      case 4:
+        return fmt::format("{{patch: {{postcardtelemetry/sampleData: {{value: {}, mask: 0x00FF}}}}}}",
+                           pick(std::vector<std::string>{"0x1234", "0x5678"}));
+      case 5:
+        return fmt::format(
+            "{{patch: {{sim/tcamService: {{postcardDb: {{{}: {}}}}}}}}}", pick(std::vector<int>{99, 157}),
+            pick(std::vector<std::string>{"null", fmt::format("{{fap: [{}]}}", fapName(below(kind_.chips.size()))),
+                                          "{missingQualifier: [172]}"}));
+      default:
+        return fmt::format("{{patch: {{sim/tcamService: {{dbInvalid: [{}]}}}}}}",
+                           coin() ? "" : fapName(below(kind_.chips.size())));
     }
   }
 
@@ -293,19 +550,25 @@ class SequenceMaker {
 
   std::string peerStep() {
     const std::string peer = pick(peers);
-    switch (below(4)) {
+    switch (below(5)) {
+      case 4:
+        return fmt::format("{{patch: {{sim/tcamService: {{greDatabase: {}}}}}}}",
+                           pick(std::vector<std::string>{"full", "full", "noMvGre", "absent"}));
       case 0: return fmt::format("{{patch: {{{}: {{hold: {}}}}}}}", peer, coin());
       case 1: return fmt::format("{{patch: {{{}: {{fail: {}}}}}}}", peer, coin());
       case 2:
         return fmt::format("{{patch: {{{}: {{capacity: {}}}}}}}", peer, coin() ? std::to_string(below(3)) : "null");
-      default: return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coin());
+      default:
+        coprocessorHeld_ = coin();
+        return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coprocessorHeld_);
     }
   }
 
   std::string restartStep() {
+    esemMayStay_ = esemMayStay_ || (coprocessorHeld_ && mvGreMapped_);
     const std::string yield = pick(std::vector<std::string>{"never", "always", std::to_string(1 + below(1000))});
     if (below(3) == 0) {
-      return fmt::format("{{restart: {{sim/process: {{yield: {}}}, mirroring/hwconfig: {{session: {{{}: null}}}}}}}}",
+      return fmt::format("{{restart: {{sim/process: {{yield: {}}}, mirroring/config: {{session: {{{}: null}}}}}}}}",
                          yield, mirrorSession());
     }
     return coin()
@@ -314,28 +577,43 @@ class SequenceMaker {
                              yield, portOrLag());
   }
 
+  /// Each kind of step with its weight, in hundredths. A new feature's steps are one more row, taken from the waits.
+  using StepMaker = std::string (SequenceMaker::*)();
+  static const std::vector<std::pair<StepMaker, std::size_t>>& stepKinds() {
+    static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
+        {&SequenceMaker::configStep, 25}, {&SequenceMaker::mirrorStep, 8},
+        {&SequenceMaker::tunnelStep, 6},  {&SequenceMaker::mvGreOrCounterStep, 4},
+        {&SequenceMaker::sflowStep, 7},   {&SequenceMaker::postcardStep, 6},
+        {&SequenceMaker::lagStep, 8},     {&SequenceMaker::fapStep, 7},
+        {&SequenceMaker::peerStep, 11},   {&SequenceMaker::modeStep, 4},
+        {&SequenceMaker::restartStep, 5}, {&SequenceMaker::waitStep, 9},
+    };
+    return kinds;
+  }
+
+  std::string modeStep() { return fmt::format("{{patch: {{tapagg/cliconfig: {{mode: {}}}}}}}", below(4) == 0 ? 0 : 1); }
+  std::string waitStep() { return fmt::format("{{wait: {}}}", below(12)); }
+
   std::string next() {
-    const std::size_t roll = below(100);
-    if (roll < 37)
-      return configStep();
-    if (roll < 45)
-      return mirrorStep();
-    if (roll < 55)
-      return lagStep();
-    if (roll < 63)
-      return fapStep();
-    if (roll < 75)
-      return peerStep();
-    if (roll < 80)
-      return fmt::format("{{patch: {{tapagg/cliconfig: {{mode: {}}}}}}}", below(4) == 0 ? 0 : 1);
-    if (roll < 86)
-      return restartStep();
-    return fmt::format("{{wait: {}}}", below(12));
+    std::size_t roll = below(100);
+    for (const auto& [maker, weight] : stepKinds()) {
+      if (roll < weight) {
+        return (this->*maker)();
+      }
+      roll -= weight;
+    }
+    return waitStep();
   }
 
   const SwitchKind& kind_;
   std::mt19937 random_;
   std::vector<bool> away_;
+  /// The last time at which the command line asked for the tunnels' counts.
+  int counterRequestTime_ = 1000;
+  bool coprocessorHeld_ = false;
+  bool mvGreMapped_ = false;
+  /// Whether the agent restarted while the coprocessor held its commands, after some MvGre mapping was made.
+  bool esemMayStay_ = false;
 };
 
 int fromEnvironment(const char* name, int fallback) {
@@ -349,9 +627,136 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
       fmt::format("# A random sequence on a {} switch, seed {}.\nswitch:\n  faps: {}\n\nstate: {}\n\nsteps:\n",
                   kind.name, seed, fapsYaml(kind), initialState);
   for (const std::string& step : steps) {
-    text += "  - " + step + "\n";
+    if (step == settledRestart) {
+      text += "  # The hardware after the restart must be as it was before it.\n";
+      for (const std::string& part : settledRestartSteps()) {
+        text += "  - " + part + "\n";
+      }
+    } else {
+      text += "  - " + step + "\n";
+    }
   }
   return text;
+}
+
+/// What the hardware holds, by where it stands: every chip entry that is not zero, the valid entries of each TCAM and
+/// the agent's shares of the shared tables, each as text.
+using HardwareSnapshot = std::map<std::string, std::string>;
+
+/// The trap code of multi-destination mirror sessions.
+constexpr U32 multiDestinationTrap = 256;
+
+std::string hexImage(const Sim::ChipStore::Image& image) {
+  std::string text;
+  for (const U8 byte : image) {
+    text += fmt::format("{:02x}", byte);
+  }
+  return text;
+}
+
+HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
+  HardwareSnapshot snapshot;
+  auto& chips = sw.peer<Sim::Chips>();
+  const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
+  for (U16 id = 0; id < 64; ++id) {
+    const Sim::ChipStore* chip = chips.chip(Hardware::Duve::FapId(id));
+    if (!chip) {
+      continue;
+    }
+    // Not the trap of multi-destination mirror sessions: its last writer wins, the removal of a group writes no group,
+    // and a start writes it in an order of its own, so what it holds depends on the order of the changes.
+    std::set<Sim::ChipStore::Location> unordered;
+    for (const AsicUtils::Position& position :
+         trapTable ? trapTable->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+      if (position.tableEntry == multiDestinationTrap) {
+        if (const auto at = Sim::ChipStore::Location::of(*trapTable, chip->chipType(), position)) {
+          unordered.insert(*at);
+        }
+      }
+    }
+    for (const auto& [at, image] : chip->entries()) {
+      if (unordered.contains(at)) {
+        continue;
+      }
+      snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] =
+          hexImage(image);
+    }
+    for (const auto& [key, image] : chip->exactMatch()) {
+      snapshot[fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key)] =
+          hexImage(image);
+    }
+  }
+  const Qel::Value switchKnobs = sw.read("sim/switch");
+  if (const Qel::Value* faps = switchKnobs.find("fap"); faps && faps->isMap()) {
+    for (const auto& [name, fap] : faps->asMap()) {
+      snapshot["tcam " + name] = sw.read("sim/tcam/" + name).stringValue();
+    }
+  }
+  // A share's entry of zero puts the same bits into the chip as no entry: only its bits count.
+  for (const Pelto::String& path : Vantry::PathTypes::below("hardware/duve/shared-table/")) {
+    Qel::Value share = sw.read(path);
+    for (auto& [attribute, value] : share.members) {
+      if (attribute == "entry") {
+        std::erase_if(value.members, [](const Qel::Value::Member& entry) {
+          const std::string& digits = entry.second.asText();
+          return digits.find_first_not_of('0', digits.starts_with("0x") ? 2 : 0) == std::string::npos;
+        });
+      }
+    }
+    snapshot[path] = share.stringValue();
+  }
+  return snapshot;
+}
+
+/// The table or register entry of a snapshot's chip place, as `sim/chip` names it; the place itself if none is found.
+std::string chipEntryName(TestSwitch& sw, const std::string& place) {
+  unsigned fap = 0;
+  Sim::ChipStore::Location at;
+  if (std::sscanf(place.c_str(), "chip %u block %u access %u address %x", &fap, &at.dstBlk, &at.accType,
+                  &at.schanAddr) != 4) {
+    return place;
+  }
+  const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+  for (const AsicUtils::AccessorClass* accessorClass :
+       chip ? AsicUtils::Catalogue::all() : decltype(AsicUtils::Catalogue::all()){}) {
+    for (const AsicUtils::Position& position : accessorClass->positions(chip->chipType())) {
+      if (Sim::ChipStore::Location::of(*accessorClass, chip->chipType(), position) == at) {
+        return fmt::format("{} {} \"{},{},{}\"", place, accessorClass->name(), position.identifier, position.arrayIndex,
+                           position.tableEntry);
+      }
+    }
+  }
+  return place;
+}
+
+/// The places where `before` and `after` differ, with what each holds there.
+std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after) {
+  std::set<std::string> places;
+  for (const auto* side : {&before, &after}) {
+    for (const auto& [place, content] : *side) {
+      const auto* other = side == &before ? &after : &before;
+      const auto found = other->find(place);
+      if (found == other->end() || found->second != content) {
+        places.insert(place);
+      }
+    }
+  }
+  std::string text;
+  for (const std::string& place : places) {
+    const auto was = before.find(place);
+    const auto is = after.find(place);
+    text += fmt::format("  {}:\n    before: {}\n    after:  {}\n", chipEntryName(sw, place),
+                        was == before.end() ? "nothing" : was->second, is == after.end() ? "nothing" : is->second);
+  }
+  return text;
+}
+
+/// Whether the settled restart compares the hardware, DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a start
+/// writes what run time leaves out: the TX mirror profile 7 of ports that no source covers, and TAP's IppeLlrLlvp
+/// entries of a FAP that came back after a restart that it missed.
+bool compareAcrossRestart() {
+  const char* text = std::getenv("DUVE_FAULTS_RESTART_COMPARE");
+  return text && std::string_view(text) == "1";
 }
 
 /// What a child process tells its parent, a byte at a time.
@@ -383,7 +788,25 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
       sw.start(initialState);
       for (const std::string& step : steps) {
         tell(stepBegun);
-        sw.play("[" + step + "]");
+        if (step == settledRestart) {
+          const std::vector<std::string> parts = settledRestartSteps();
+          sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
+          const HardwareSnapshot before = hardwareSnapshot(sw);
+          sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
+          const HardwareSnapshot after = hardwareSnapshot(sw);
+          EXPECT_TRUE(!compareAcrossRestart() || before == after) << "the settled restart changed the hardware:\n"
+                                                                  << differences(sw, before, after);
+        } else {
+          sw.play("[" + step + "]");
+        }
+        if (step == nothingGranted) {
+          const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
+          for (const auto& [name, client] :
+               grants.find("client") ? grants.find("client")->members : std::vector<Qel::Value::Member>{}) {
+            const Qel::Value* grant = client.find("grant");
+            EXPECT_TRUE(!grant || grant->members.empty()) << "the recirculation grant of " << name << " stays";
+          }
+        }
         if (testing::Test::HasFailure()) {
           break;
         }
@@ -438,12 +861,12 @@ class RandomFaults : public testing::TestWithParam<SwitchKind> {};
 
 TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
   const SwitchKind& kind = GetParam();
-  const int length = fromEnvironment("DUVE_FAULTS_STEPS", 60);
+  const int length = fromEnvironment("DUVE_FAULTS_STEPS", 100);
   const int onlySeed = fromEnvironment("DUVE_FAULTS_SEED", 0);
-  const int runs = onlySeed ? 1 : fromEnvironment("DUVE_FAULTS_RUNS", 40);
+  const int runs = onlySeed ? 1 : fromEnvironment("DUVE_FAULTS_RUNS", 100);
   int programmed = 0;
   for (int run = 0; run < runs; ++run) {
-    const auto seed = static_cast<std::uint32_t>(onlySeed ? onlySeed : run + 1);
+    const auto seed = static_cast<std::uint32_t>(onlySeed ? onlySeed : run + fromEnvironment("DUVE_FAULTS_FIRST", 1));
     SequenceMaker maker(kind, seed);
     std::vector<std::string> steps = maker.make(length);
     const std::vector<std::string> ending = maker.ending();

@@ -123,7 +123,8 @@ void TapGreTunnelTerminationSm::updateGreTerminationOnTapPortPerProtocol(Vorin::
                                                                          const Vorin::IpGenAddr& dstIp,
                                                                          const Vorin::IpGenAddr& srcIp, U32 protocol,
                                                                          U8 offset, bool flag, bool install) {
-  if (isGreTermTunnelTapMember(tapPort)) {
+  // A removal goes through: a LAG member that joined a tunnel may still hold what its LAG gave it before.
+  if (install && isGreTermTunnelTapMember(tapPort)) {
     TRACE(8,
           "TapGreTunnelTerminationSm::updateGreTerminationOnTapPortPerProtocol request to update GRE termination TCAM "
           "entries for tap port: {} is rejected because it's already configured as tap member of tunnel interface",
@@ -151,15 +152,46 @@ bool TapGreTunnelTerminationSm::updateGreAclDataOnTapPortPerProtocol(Vorin::Intf
     TRACE(2, "updateGreAclDataOnTapPortPerProtocol TapAgg GRE Termination is not supported in intf: {}", tapPort);
     return false;
   }
+  return updateGreAclDataOnPortsPerProtocol(ports, dstIp, srcIp, protocol, offset, flag, install);
+}
+
+// Each port's own records, as a tap port or a tap LAG's member: a tap member of a tunnel takes none, and the records
+// that a tunnel gave a port are the tunnel's to remove.
+bool TapGreTunnelTerminationSm::updateGreAclDataOnPortsPerProtocol(const std::vector<Vorin::IntfId>& ports,
+                                                                   const Vorin::IpGenAddr& dstIp,
+                                                                   const Vorin::IpGenAddr& srcIp, U32 protocol,
+                                                                   U8 offset, bool flag, bool install) {
   bool changed = false;
   for (const Vorin::IntfId port : ports) {
-    changed |= install ? addTapGreTunnelAcl(dstIp, srcIp, protocol, offset, flag, port, port)
-                       : removeTapGreTunnelAcl(dstIp, srcIp, protocol, port);
+    if (install) {
+      if (!isGreTermTunnelTapMember(port)) {
+        changed |= addTapGreTunnelAcl(dstIp, srcIp, protocol, offset, flag, port, port);
+      }
+      continue;
+    }
+    const auto record = tapGreTunnelAclData({dstIp, srcIp, protocol});
+    const auto intf = record ? record->tapIntfInfo(port) : nullptr;
+    if (intf && intf->parentIntfId == port) {
+      changed |= removeTapGreTunnelAcl(dstIp, srcIp, protocol, port);
+    }
   }
   return changed;
 }
 
 void TapGreTunnelTerminationSm::handleGreTerminationOnTapPort(Vorin::IntfId tapPort, bool install) {
+  // A member of a tap LAG carries its LAG's termination, and comes and goes from it alone as it joins or leaves a
+  // tunnel.
+  if (const Vorin::IntfId* lag = in_.smcd->portToLag.find(tapPort);
+      !isGreTermTapPort(tapPort) && lag && *lag && isGreTermTapPort(*lag)) {
+    if (install && isGreTermTunnelTapMember(tapPort)) {
+      return;
+    }
+    for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(*lag)->tapAllowedGreTunnel) {
+      updateGreAclDataOnPortsPerProtocol({tapPort}, tunnel.dstIp, tunnel.srcIp, tunnel.protocol,
+                                         tunnel.featureHeaderLength, tunnel.ethEncapEnabled, install);
+    }
+    return;
+  }
   if (!isGreTermTapPort(tapPort)) {
     TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort intf : {} is not a GRE termination tap port",
           tapPort);

@@ -129,6 +129,9 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
   void handleGreTerminationOnTapPorts();
   void handleIntfId(Vorin::IntfId intf);
   void handleGreTerminationOnTapPort(Vorin::IntfId tapPort, bool install);
+  bool updateGreAclDataOnPortsPerProtocol(const std::vector<Vorin::IntfId>& ports, const Vorin::IpGenAddr& dstIp,
+                                          const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset, bool flag,
+                                          bool install);
   bool updateGreAclDataOnTapPortPerProtocol(Vorin::IntfId tapPort, const Vorin::IpGenAddr& dstIp,
                                             const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset, bool flag,
                                             bool install);
