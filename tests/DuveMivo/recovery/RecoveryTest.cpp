@@ -49,6 +49,29 @@ TEST(RecoveryTest, TheInterruptMachineRegistersEachIdOnce) {
   EXPECT_FALSE(agentSm(sw).paritySm());
 }
 
+// The interrupt machine hears the interrupt data that it holds: one made under a new name, and none once handed back.
+TEST(RecoveryTest, TheInterruptMachineHearsTheDataItHolds) {
+  TestSwitch sw(twoJericho2Faps);
+  sw.start(blockParityOff);
+  sw.loop().settle();
+  InterruptSm& sm = *agentSm(sw).interruptSm();
+  const Pelto::Ptr<AgentInterruptData> first = sm.interruptData();
+  EXPECT_EQ(sm.interruptDataIs(Pelto::String()), first);
+  const Pelto::Ptr<AgentInterruptData> renamed = sm.interruptDataIs("renamed");
+  ASSERT_NE(renamed, first);
+  EXPECT_EQ(sm.interruptDataIs("renamed"), renamed);
+  renamed->interruptIs(81279, true);
+  sm.fapHandlerSmIs(sm.targets().duveInterruptStatus, renamed, InterruptSm::interruptQuietPeriod);
+  const TraceCapture trace("InterruptSm/*");
+  const char* const handled = "InterruptSm::handleInterrupt: Handling interrupt: 81279 on fap: Fap0";
+  sw.patch("{sim/interrupt: {raise: [{fap: Fap0, id: 81279}]}}");
+  EXPECT_EQ(trace.count(handled), 1U);
+  EXPECT_EQ(sm.interruptDataDel(), renamed);
+  sw.patch("{sim/interrupt: {raise: [{fap: Fap0, id: 81279}]}}");
+  EXPECT_EQ(trace.count(handled), 1U);
+  EXPECT_EQ(renamed->interruptLastReportedTime.size(), 1U);
+}
+
 // What each machine says of a fault that it rewrites nothing for, or that it rewrites without asking the FAP.
 TEST(RecoveryTest, TracesOfFaultsThatRewriteLittle) {
   struct Case {
