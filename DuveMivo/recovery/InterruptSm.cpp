@@ -34,8 +34,22 @@ void InterruptSm::handleInitialized() {
   for (const DuveInterruptId id : recoveryInterruptIds()) {
     data->interruptIs(id, true);
   }
-  watch(data->interruptLastReportedTime, &InterruptSm::handleInterrupt);
   fapHandlerSmIs(targets_.duveInterruptStatus, data, interruptQuietPeriod);
+}
+
+Pelto::Ptr<AgentInterruptData> InterruptSm::interruptDataIs(const Pelto::String& name) {
+  const Pelto::Ptr<AgentInterruptData> held = interruptData();
+  const Pelto::Ptr<AgentInterruptData> data = interruptData.is(name);
+  if (data != held) {
+    unwatchAll();
+    watch(data->interruptLastReportedTime, &InterruptSm::handleInterrupt);
+  }
+  return data;
+}
+
+Pelto::Ptr<AgentInterruptData> InterruptSm::interruptDataDel() {
+  unwatchAll();
+  return interruptData.del();
 }
 
 void InterruptSm::handleInterrupt(const DuveInterruptData& interrupt) {

@@ -27,7 +27,14 @@ class InterruptSm : public Qel::Reactor {
   const RecoveryTargets& targets() const { return targets_; }
   void handleInterrupt(const ::Duve::Interrupts::DuveInterruptData& interrupt);
 
-  QEL_SLOT(::Duve::Interrupts::AgentInterruptData, interruptData);
+  /// Keeps the interrupt data while it has that name; under another name a new one takes its place, and the machine
+  /// hears its reports instead.
+  Pelto::Ptr<::Duve::Interrupts::AgentInterruptData> interruptDataIs(const Pelto::String& name);
+  /// Hands the interrupt data back, no longer heard.
+  Pelto::Ptr<::Duve::Interrupts::AgentInterruptData> interruptDataDel();
+
+  QEL_REFLECT(interruptData)
+  Qel::Slot<::Duve::Interrupts::AgentInterruptData> interruptData{this};
   QEL_SLOT(::Duve::Interrupts::DuveHandlerSm, fapHandlerSm);
 
  private:

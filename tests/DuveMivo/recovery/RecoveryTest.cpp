@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include "DuveMivo/agent/DuveMivoAgent.h"
@@ -46,6 +47,29 @@ TEST(RecoveryTest, TheInterruptMachineRegistersEachIdOnce) {
   EXPECT_FALSE(data.interrupt(30745));
   EXPECT_TRUE(data.parityHandler.empty());
   EXPECT_FALSE(agentSm(sw).paritySm());
+}
+
+// The interrupt machine hears the interrupt data that it holds: one made under a new name, and none once handed back.
+TEST(RecoveryTest, TheInterruptMachineHearsTheDataItHolds) {
+  TestSwitch sw(twoJericho2Faps);
+  sw.start(blockParityOff);
+  sw.loop().settle();
+  InterruptSm& sm = *agentSm(sw).interruptSm();
+  const Pelto::Ptr<AgentInterruptData> first = sm.interruptData();
+  EXPECT_EQ(sm.interruptDataIs(Pelto::String()), first);
+  const Pelto::Ptr<AgentInterruptData> renamed = sm.interruptDataIs("renamed");
+  ASSERT_NE(renamed, first);
+  EXPECT_EQ(sm.interruptDataIs("renamed"), renamed);
+  renamed->interruptIs(81279, true);
+  sm.fapHandlerSmIs(sm.targets().duveInterruptStatus, renamed, InterruptSm::interruptQuietPeriod);
+  const TraceCapture trace("InterruptSm/*");
+  const char* const handled = "InterruptSm::handleInterrupt: Handling interrupt: 81279 on fap: Fap0";
+  sw.patch("{sim/interrupt: {raise: [{fap: Fap0, id: 81279}]}}");
+  EXPECT_EQ(trace.count(handled), 1U);
+  EXPECT_EQ(sm.interruptDataDel(), renamed);
+  sw.patch("{sim/interrupt: {raise: [{fap: Fap0, id: 81279}]}}");
+  EXPECT_EQ(trace.count(handled), 1U);
+  EXPECT_EQ(renamed->interruptLastReportedTime.size(), 1U);
 }
 
 // What each machine says of a fault that it rewrites nothing for, or that it rewrites without asking the FAP.
@@ -166,6 +190,44 @@ TEST(RecoveryTest, TheWalksPassAPortWithoutPlace) {
     sw.patch("{sim/interrupt: {raise: [{fap: Fap0, block: 145}, {fap: Fap0, id: 80978}]}}");
     EXPECT_EQ(trace.count("intfId: Ethernet99 portMap not ready"), 1U);
     EXPECT_EQ(trace.count("Re-process txPortMirrorInfoWriteReq( Ethernet3 )"), 1U);
+  }
+}
+
+// Each walk writes again the queued ports of the reported FAP and names each port of another FAP that it passes by;
+// the parity handlers name the port alone, the interrupt machine the reported FAP too.
+TEST(RecoveryTest, TheWalksNameThePortsOfAnotherFap) {
+  struct Case {
+    const char* state;
+    const char* raise;
+    std::string passed;
+    std::string written;
+  };
+  const std::string sessions =
+      "mirroring/config: {session: {"
+      "s: {id: 0, targetIntf: [Ethernet2], srcIntf: {Ethernet1: {direction: 1}, Ethernet9: {direction: 1}}}, "
+      "t: {id: 1, targetIntf: [Ethernet2], srcIntf: {Ethernet3: {direction: 2}, Ethernet11: {direction: 2}}}}}";
+  const std::vector<Case> cases = {
+      {"", "{fap: Fap0, block: 145}", "DuveMivoEtppbParityHandler::download: intfId: Ethernet11 not on fap",
+       "DuveMivoEtppbParityHandler::download: intfId: Re-process txPortMirrorInfoWriteReq( Ethernet3 )"},
+      {"", "{fap: Fap0, block: 239}", "DuveMivoIppeParityHandler::download: intfId: Ethernet9 not on fap",
+       "DuveMivoIppeParityHandler::download: intfId: Re-process rxPortMirrorInfoWriteReq( Ethernet1 )"},
+      {", sim/process: {toggle: {DuveMivoBlockParity: false}}", "{fap: Fap0, id: 80978}",
+       "InterruptSm::handleInterrupt: intfId: Ethernet11 not on fap: Fap0",
+       "InterruptSm::handleInterrupt: Re-process txPortMirrorInfoWriteReq( Ethernet3 )"},
+      {", sim/process: {toggle: {DuveMivoBlockParity: false}}", "{fap: Fap0, id: 80711}",
+       "InterruptSm::handleInterrupt: intfId: Ethernet9 not on fap: Fap0",
+       "InterruptSm::handleInterrupt: Re-process rxPortMirrorInfoWriteReq( Ethernet1 )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raise);
+    TestSwitch sw(twoJericho2Faps);
+    sw.start("{" + sessions + c.state + "}");
+    sw.wait(3);
+    const TraceCapture trace("*/9");
+    sw.patch(Qel::format("{{sim/interrupt: {{raise: [{}]}}}}", c.raise));
+    EXPECT_EQ(std::ranges::count(trace.records, c.passed), 1) << c.passed;
+    EXPECT_EQ(std::ranges::count(trace.records, c.written), 1) << c.written;
+    EXPECT_EQ(trace.count("Re-process"), 1U);
   }
 }
 
