@@ -195,10 +195,10 @@ void TapAggSm::reconcile() {
     // A LAG's settings stand for its members' own, but a member terminates its own GRE tunnels beside its LAG's: the
     // termination keeps them apart by tunnel, and installs both from the configuration at a start.
     for (const IntfId port : physicalPorts(intf)) {
-      TapSettings& applied = taps[port];
-      std::set<Bridging::Input::TapTunnelGreInfo> greTunnel = std::move(applied.greTunnel);
-      applied = settings;
-      applied.greTunnel.merge(greTunnel);
+      TapSettings& wanted = taps[port];
+      std::set<Bridging::Input::TapTunnelGreInfo> greTunnel = std::move(wanted.greTunnel);
+      wanted = settings;
+      wanted.greTunnel.merge(greTunnel);
     }
   }
 
