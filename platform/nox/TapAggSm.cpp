@@ -192,8 +192,13 @@ void TapAggSm::reconcile() {
         .greTunnel =
             config->greStrip() ? setOf(config->tapAllowedGreTunnel) : std::set<Bridging::Input::TapTunnelGreInfo>{},
     };
+    // A LAG's settings stand for its members' own, but a member terminates its own GRE tunnels beside its LAG's: the
+    // termination keeps them apart by tunnel, and installs both from the configuration at a start.
     for (const IntfId port : physicalPorts(intf)) {
-      taps[port] = settings;
+      TapSettings& wanted = taps[port];
+      std::set<Bridging::Input::TapTunnelGreInfo> greTunnel = std::move(wanted.greTunnel);
+      wanted = settings;
+      wanted.greTunnel.merge(greTunnel);
     }
   }
 

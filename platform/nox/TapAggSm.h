@@ -119,7 +119,7 @@ class TapAggSm : public Qel::Reactor {
     Vorin::EthAddrTuple macAddress;
     bool vxlanStrip = false;
     Bridging::Input::TapHeaderRemove headerRemove;
-    /// The GRE tunnels that the port terminates: those it allows while it strips GRE.
+    /// The GRE tunnels that the port terminates: those that it, or its tap LAG, allows while stripping GRE.
     std::set<Bridging::Input::TapTunnelGreInfo> greTunnel;
 
     bool operator==(const TapSettings&) const = default;
