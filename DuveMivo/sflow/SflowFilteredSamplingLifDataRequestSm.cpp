@@ -67,17 +67,21 @@ void SflowFilteredSamplingLifDataRequestSm::eventToTcamIntfStream(IntfId tcamInt
 }
 
 // An interface whose TCAM changes has each of its sampled interfaces judged against the old TCAM and the new. One that
-// has moved onto a FAP that is not managed is still judged against the old TCAM, so that its requests there go.
+// has moved onto a FAP that is not managed is still judged against the old TCAM, so that its requests there go. The
+// cache keeps every interface's TCAM, managed or not: an id that came while the port's FAP was not yet known as managed
+// may carry requests made later (by its membership or a key version), and they go when the id does.
 void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamIntf,
                                                                   const std::optional<SystemTcamId>& tcamId) {
   TRACE(7, "intfTcamStream = from( duveStatus.intfIdToSystemTcamId[] ): tcamIntf={} tcamId={}", tcamIntf, tcamId);
   const bool onManagedFap = managed(tcamIntf);
-  const std::optional<SystemTcamId> oldTcamId = cacheAttr0_.exchange(tcamIntf, onManagedFap ? tcamId : std::nullopt);
+  const std::optional<SystemTcamId> oldTcamId = cacheAttr0_.exchange(tcamIntf, tcamId);
   const auto requestIntfs = tcamPhyIntfToIntf_->intfMembers(tcamIntf);
   if (!filter(requestIntfs != nullptr, "requestIntfs")) {
     return;
   }
-  for (const std::optional<SystemTcamId>& value : {oldTcamId, onManagedFap ? tcamId : std::nullopt}) {
+  // An unchanged id is judged as the new one, and only on a managed FAP.
+  for (const std::optional<SystemTcamId>& value :
+       {oldTcamId != tcamId ? oldTcamId : std::nullopt, onManagedFap ? tcamId : std::nullopt}) {
     if (filter(value && value->valid(), "value")) {
       for (const IntfId intf : requestIntfs->intf.keys()) {
         eventToLifDataRequestStream(intf, tcamIntf, *value);

@@ -51,6 +51,9 @@ void SflowInlifRequestSm::handleInitialized() {
     if (key.featureType == lifSflowSubIntfSampling &&
         (!in_.sflowSubIntfStatCodeMap->subintfToHwSnifCodeHas(key.intf) || onPortChannel(key.intf))) {
       stale.push_back(key);
+    } else if (key.featureType == lifSflowSubIntfSampling) {
+      // What an earlier run asked stays recorded, so that it goes when the parent turns out to be on another TCAM.
+      subIntfToTcamIdIs(key.intf, key.tcamId);
     }
   }
   for (const InLifFeatureKey& key : stale) {
