@@ -64,6 +64,8 @@ const std::vector<std::string> postcardPolicies{"p4", "p6"};
 const std::string settledRestart = "settled restart";
 /// A check of the test's own, which an expectation cannot say: no client of the recirculation service holds a port.
 const std::string nothingGranted = "{show: hardware/duve/system/recirc/duveMivoGrant}";
+/// Another: no client of the agent requests an egress resource. A client keeps its lists, empty, once it has made them.
+const std::string nothingRequested = "{show: hardware/duve/l3/egressResource/config/duvemivo}";
 
 std::string fapName(std::size_t fap) { return "Fap" + std::to_string(fap); }
 
@@ -72,18 +74,31 @@ std::string fapPorts(std::size_t fap) {
   return "Ethernet" + std::to_string(first) + "-" + std::to_string(first + portsPerFap - 1);
 }
 
+/// A FAP's chip and ports. A Jericho2 or Jericho3 FAP also has an L3 flood port, through which accelerated sFlow
+/// reaches its collectors, and its last port, which no configuration names, is that of its Eventor engine.
+std::string fapFields(const SwitchKind& kind, std::size_t fap) {
+  if (kind.chips[fap] == "Jericho") {
+    return fmt::format("chip: {}, ports: {}", kind.chips[fap], fapPorts(fap));
+  }
+  return fmt::format("chip: {}, ports: \"L3Flood{},{}\", eventor: Ethernet{}", kind.chips[fap], fap + 1, fapPorts(fap),
+                     (fap + 1) * portsPerFap);
+}
+
 std::string fapsYaml(const SwitchKind& kind) {
   std::string yaml = "[";
   for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
-    yaml += (fap ? ", " : "") +
-            fmt::format("{{name: {}, chip: {}, ports: {}}}", fapName(fap), kind.chips[fap], fapPorts(fap));
+    yaml += (fap ? ", " : "") + fmt::format("{{name: {}, {}}}", fapName(fap), fapFields(kind, fap));
   }
   return yaml + "]";
 }
 
-// What every sequence starts from: policies that bindings can name, and the TAP mode.
+// What every sequence starts from: policies that bindings can name, the TAP mode, and the slots and VRF VLANs of
+// accelerated sFlow.
 const std::string initialState = R"({
   tapagg/cliconfig: {mode: 1},
+  hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [0, 1, 2, 3, 4]},
+  ip/status: {vrfVlan: {default: {vlanId: 120}, red: {vlanId: 130}}},
+  ip6/status: {vrfVlan: {default: {vlanId: 120}, red: {vlanId: 130}}},
   sim/nexthopGroup: {group: {
     N: {nhgType: 2, via: [{l2Intf: Ethernet2, outlif: 100}]},
     M: {nhgType: 2, via: [{outlif: 5}, {l2Intf: Ethernet10, outlif: 200}, {l2Intf: Ethernet3, outlif: 201}]},
@@ -98,7 +113,7 @@ const std::string initialState = R"({
 const std::string healthy = "{hold: false, fail: false, capacity: null}";
 /// The services that a step may hold, fail or fill.
 const std::vector<std::string> peers{"sim/multicast", "sim/outlif",         "sim/tcamService", "sim/nexthopGroup",
-                                     "sim/recirc",    "sim/egressResource", "sim/ipkgv"};
+                                     "sim/recirc",    "sim/egressResource", "sim/ipkgv",       "sim/resourceTable"};
 
 /// Every service that a sequence may hold, fail or fill is healthy again: one that still holds its answers keeps
 /// what it last gave, a recirculation grant say.
@@ -107,12 +122,14 @@ std::string healing() {
   for (const std::string& peer : peers) {
     // The TCAM service's knobs also give the profile of the GRE and postcard databases.
     heal += peer + ": " +
-            (peer == "sim/tcamService"
-                 ? "{hold: false, fail: false, capacity: null, greDatabase: full, postcardDb: null, dbInvalid: []}"
-                 : healthy) +
+            (peer == "sim/tcamService" ? "{hold: false, fail: false, capacity: null, greDatabase: full, postcardDb: "
+                                         "null, dbInvalid: [], congestionDb: true}"
+                                       : healthy) +
             ", ";
   }
-  return heal + "sim/counterEngine: {enabled: true, counter: null}, sim/coprocessor: {hold: false, attached: true}}}";
+  return heal +
+         "sim/counterEngine: {enabled: true, counter: null}, sim/coprocessor: {hold: false, attached: true},"
+         " sim/fabric: {failOpen: false, failIoctl: false}}}";
 }
 
 /// The parts of the settled restart, as scenario steps.
@@ -146,8 +163,8 @@ class SequenceMaker {
     // Every FAP that may leave is written back, away or not: a shorter sequence that a failure shrinks to may have lost
     // the step that brought one back.
     for (std::size_t fap = kind_.firstLeaving; fap < kind_.chips.size(); ++fap) {
-      steps.push_back(fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{chip: {}, ports: {}}}}}}}}}}}", fapName(fap),
-                                  kind_.chips[fap], fapPorts(fap)));
+      steps.push_back(
+          fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{{}}}}}}}}}}}", fapName(fap), fapFields(kind_, fap)));
     }
     steps.push_back(healing());
     // The postcard agent runs while its policies go: its launcher entry's removal alone cleans nothing up.
@@ -163,7 +180,9 @@ class SequenceMaker {
         " mirroring/config: {session: null}, interface/input/forwardingmodel/mirroring: {intfForwardingModel: null},"
         " hardware/duve/mirroringGreTunnel/status: {tunnel: null},"
         " hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {lag: null},"
-        " sflow/hwconfigdir/sflow: {enabled: false, runIntf: null},"
+        " sflow/hwconfigdir/sflow: {enabled: false, runIntf: null, runEgressIntf: null},"
+        " sflow/status: {sflowVrfStatus: null}, hardware/sflowAccel/mapping: {intfMapping: null},"
+        " hardware/sflowAccel/runnability: {runnable: false},"
         " sflow/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
         " interface/status/subintf: {intfStatus: null},"
         " postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir},"
@@ -178,7 +197,8 @@ class SequenceMaker {
         "null, mirrorRecircPortMap: null, mirrorMultiDestinationMap: null, tapTunnel: null, postcardIntf: null},"
         " sim/multicast: {group: null},"
         " hardware/duve/system/recirc/duveMivoRequest: {client: {tap-aggregation: {request: null}, mirroring: "
-        "{request: null}}},"
+        "{request: null}, egressSflow: {request: null}}},"
+        " sim/resourceTable: {entry: null},"
 
         " hardware/duve/tunnel/tapagg: {groupIdOutlifMap: null},"
         " hardware/duve/tunnel/intfLifFeature/config/DuveMivo: {request: null},"
@@ -192,7 +212,7 @@ class SequenceMaker {
         const std::string chip = "sim/chip/" + fapName(fap) + "/";
         // Not the ports' RX mirror profiles: a source removed while the agent was down keeps its profile until some
         // session is configured again, and with none configured every profile leads to a drop.
-        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}";
+        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "EgressOamLifDb: null";
         // An MvGre mapping whose removal was still held by the coprocessor when the agent restarted keeps its entry:
         // with no mappings, a start clears nothing.
         if (!esemMayStay_) {
@@ -202,6 +222,7 @@ class SequenceMaker {
     }
     steps.push_back(expectation + "}}");
     steps.push_back(nothingGranted);
+    steps.push_back(nothingRequested);
     return steps;
   }
 
@@ -261,12 +282,18 @@ class SequenceMaker {
   }
 
   std::string mirrorSession() { return "M" + std::to_string(1 + below(mirrorSessionCount)); }
+  static inline const std::vector<std::string> aclNames{"acl1", "acl2"};
 
   /// Up to two port sources of a session, each RX, TX or both, or the removal of one.
   std::string mirrorSources() {
     std::map<std::string, std::string> sources;
     for (std::size_t count = below(3); count > 0; --count) {
-      sources[portOrLag()] = below(4) == 0 ? "null" : fmt::format("{{direction: {}}}", below(3));
+      switch (below(5)) {
+        case 0: sources[portOrLag()] = "null"; break;
+        // A TX source with an egress ACL mirrors through the egress PMF's profiles rather than the whole port.
+        case 1: sources[portOrLag()] = fmt::format("{{direction: 2, aclName: {}}}", pick(aclNames)); break;
+        default: sources[portOrLag()] = fmt::format("{{direction: {}}}", below(3));
+      }
     }
     std::vector<std::string> members;
     for (const auto& [intf, source] : sources) {
@@ -334,8 +361,18 @@ class SequenceMaker {
     }
   }
 
+  /// A session's monitoring of congestion, or whether the TCAM profile has the mirror-on-congestion database.
+  std::string mirrorCongestionStep() {
+    if (below(4) == 0) {
+      return fmt::format("{{patch: {{sim/tcamService: {{congestionDb: {}}}}}}}", below(3) != 0);
+    }
+    return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: {{congestionMonitor: {}}}}}}}}}}}",
+                       mirrorSession(), coin());
+  }
+
   std::string mirrorStep() {
-    switch (below(4)) {
+    switch (below(5)) {
+      case 4: return mirrorCongestionStep();
       case 0:
         return fmt::format(
             "{{patch: {{interface/input/forwardingmodel/mirroring: {{intfForwardingModel: {{{}: {}}}}}}}}}",
@@ -409,11 +446,16 @@ class SequenceMaker {
   }
 
   std::string subInterface() { return port() + ".10"; }
+  static inline const std::vector<std::string> sflowVrfs{"default", "red"};
 
   /// Software sFlow: its switch, rate, sampled interfaces (ports, LAGs and sub-interfaces, by run value), the
   /// requestors' mapping and the sub-interfaces' status.
   std::string sflowStep() {
-    switch (below(6)) {
+    switch (below(7)) {
+      case 6:
+        // Egress sampling, through a recirculation port of each FAP and core.
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runEgressIntf: {{{}: {}}}}}}}}}",
+                           below(4) == 0 ? subInterface() : portOrLag(), coin() ? "true" : "null");
       case 0:
         return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{enabled: {}, sampleRate: {}}}}}}}", below(4) != 0,
                            pick(std::vector<int>{1000, 16384, 1}));
@@ -433,6 +475,58 @@ class SequenceMaker {
         return fmt::format("{{patch: {{interface/status/subintf: {{intfStatus: {{{}: {{operStatus: {}}}}}}}}}}}",
                            subInterface(), 1 + below(2));
     }
+  }
+
+  /// Accelerated sFlow: the collectors of two VRFs, each VRF's agent address and whether it sends, the VRFs' VLANs,
+  /// the slots where it may run, and its runnability coming and going.
+  std::string sflowAccelStep() {
+    const std::string vrf = pick(sflowVrfs);
+    switch (below(9)) {
+      case 8: {
+        // The numbers that a datagram reports for an interface, which its ESEM and egress OAM entries hold.
+        const std::string intf = portOrLag();
+        return fmt::format("{{patch: {{hardware/sflowAccel/mapping: {{intfMapping: {{{}: {}}}}}}}}}", intf,
+                           below(4) == 0 ? "null"
+                                         : fmt::format("{{platIntfIndex: {}, compactEsemValue: {}}}", 257 + below(24),
+                                                       1001 + below(24)));
+      }
+      case 0:
+      case 1:
+      case 2:
+        // Seven UDP ports at most: an eighth is refused.
+        return fmt::format(
+            "{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: {{collectorIpAndPort: {{c{}: {}}}}}}}}}}}}}", vrf,
+            below(9),
+            below(4) == 0
+                ? "null"
+                : fmt::format("{{ip: {}, port: {}}}",
+                              coin() ? fmt::format("10.0.0.{}", 8 + below(3)) : "\"2001:db8::8\"", 6343 + below(9)));
+      case 3:
+        return fmt::format(
+            "{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: {{sendingSflowDatagrams: {}, srcIpAddr: {}{}}}}}}}}}}}",
+            vrf, below(4) != 0, pick(std::vector<std::string>{"10.1.1.1", "10.1.1.2", "0.0.0.0"}),
+            coin() ? "" : ", srcIp6Addr: \"2001:db8::1\"");
+      case 4: return fmt::format("{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: null}}}}}}}}", vrf);
+      case 5:
+        return fmt::format("{{patch: {{ip/status: {{vrfVlan: {{{}: {}}}}}}}}}", vrf,
+                           coin() ? "null" : fmt::format("{{vlanId: {}}}", 120 + 10 * below(3)));
+      case 6:
+        return fmt::format("{{patch: {{hardware/duve/sflowAccel/sflowPPConfig: {{sflowAccelPPEnable: {}}}}}}}",
+                           pick(std::vector<std::string>{"[0, 1, 2, 3, 4]", "[1]", "[]"}));
+      default: return fmt::format("{{patch: {{hardware/sflowAccel/runnability: {{runnable: {}}}}}}}", below(3) != 0);
+    }
+  }
+
+  /// An interrupt or a parity report of a chip block, on a FAP that may be away; ids and blocks without a handler
+  /// among them.
+  std::string interruptStep() {
+    const std::string fap = fapName(below(kind_.chips.size()));
+    if (coin()) {
+      return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap,
+                         pick(std::vector<int>{137, 144, 145, 238, 239, 253, 254, 338, 384, 385, 386, 999}));
+    }
+    return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, id: {}}}]}}}}}}", fap,
+                       pick(std::vector<int>{30744, 81279, 80636, 81136, 80978, 80711, 81691, 81689, 50688, 12345}));
   }
 
   /// Postcard telemetry: whether its agent runs, a policy of each family, their bindings, the sample bits, and the
@@ -543,14 +637,17 @@ class SequenceMaker {
     const std::size_t fap = kind_.firstLeaving + below(kind_.chips.size() - kind_.firstLeaving);
     const bool leaving = !away_[fap];
     away_[fap] = leaving;
-    return leaving ? fmt::format("{{patch: {{sim/switch: {{fap: {{{}: null}}}}}}}}", fapName(fap))
-                   : fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{chip: {}, ports: {}}}}}}}}}}}", fapName(fap),
-                                 kind_.chips[fap], fapPorts(fap));
+    return leaving
+               ? fmt::format("{{patch: {{sim/switch: {{fap: {{{}: null}}}}}}}}", fapName(fap))
+               : fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{{}}}}}}}}}}}", fapName(fap), fapFields(kind_, fap));
   }
 
   std::string peerStep() {
     const std::string peer = pick(peers);
-    switch (below(5)) {
+    switch (below(6)) {
+      case 5:
+        // The chip driver's device cannot be opened, or refuses every request.
+        return fmt::format("{{patch: {{sim/fabric: {{{}: {}}}}}}}", coin() ? "failOpen" : "failIoctl", coin());
       case 4:
         return fmt::format("{{patch: {{sim/tcamService: {{greDatabase: {}}}}}}}",
                            pick(std::vector<std::string>{"full", "full", "noMvGre", "absent"}));
@@ -581,12 +678,13 @@ class SequenceMaker {
   using StepMaker = std::string (SequenceMaker::*)();
   static const std::vector<std::pair<StepMaker, std::size_t>>& stepKinds() {
     static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
-        {&SequenceMaker::configStep, 25}, {&SequenceMaker::mirrorStep, 8},
-        {&SequenceMaker::tunnelStep, 6},  {&SequenceMaker::mvGreOrCounterStep, 4},
-        {&SequenceMaker::sflowStep, 7},   {&SequenceMaker::postcardStep, 6},
-        {&SequenceMaker::lagStep, 8},     {&SequenceMaker::fapStep, 7},
-        {&SequenceMaker::peerStep, 11},   {&SequenceMaker::modeStep, 4},
-        {&SequenceMaker::restartStep, 5}, {&SequenceMaker::waitStep, 9},
+        {&SequenceMaker::configStep, 22},   {&SequenceMaker::mirrorStep, 8},
+        {&SequenceMaker::tunnelStep, 6},    {&SequenceMaker::mvGreOrCounterStep, 4},
+        {&SequenceMaker::sflowStep, 7},     {&SequenceMaker::sflowAccelStep, 5},
+        {&SequenceMaker::postcardStep, 6},  {&SequenceMaker::lagStep, 8},
+        {&SequenceMaker::fapStep, 7},       {&SequenceMaker::peerStep, 11},
+        {&SequenceMaker::interruptStep, 2}, {&SequenceMaker::modeStep, 4},
+        {&SequenceMaker::restartStep, 5},   {&SequenceMaker::waitStep, 5},
     };
     return kinds;
   }
@@ -805,6 +903,16 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
                grants.find("client") ? grants.find("client")->members : std::vector<Qel::Value::Member>{}) {
             const Qel::Value* grant = client.find("grant");
             EXPECT_TRUE(!grant || grant->members.empty()) << "the recirculation grant of " << name << " stays";
+          }
+        }
+        if (step == nothingRequested) {
+          const Qel::Value requests = sw.read("hardware/duve/l3/egressResource/config/duvemivo");
+          for (const auto& [name, client] :
+               requests.find("client") ? requests.find("client")->members : std::vector<Qel::Value::Member>{}) {
+            for (const auto& [list, keys] : client.members) {
+              EXPECT_TRUE(keys.items.empty() && keys.members.empty())
+                  << "the egress resources of " << name << " stay in " << list;
+            }
           }
         }
         if (testing::Test::HasFailure()) {
