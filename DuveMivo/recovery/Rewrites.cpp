@@ -1,5 +1,7 @@
 #include "DuveMivo/recovery/Rewrites.h"
 
+#include <fmt/format.h>
+
 #include <map>
 
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
@@ -71,11 +73,23 @@ const char* announcement(Rewrite rewrite) {
   return nullptr;
 }
 
-/// Writes a record of the rewrite at level 9: the parity handlers' also go to the binary trace.
-void say(const RewriteRequest& request, const Pelto::String& text) {
-  TRACE_TO(request.trace, 9, "{}: {}", request.speaker, text);
-  if (request.machine == RecoveryMachine::parity) {
-    ZTRACE(9, "{}: {}", request.speaker, text);
+/// Writes a record of the rewrite at level 9: the parity handlers' also go to the binary trace. The walks write one
+/// for each queued port of the switch, so the record is formed once, on the stack, and only when a trace takes it.
+template <class... Args>
+void say(const RewriteRequest& request, Qel::FormatString<Args...> text, const Args&... args) {
+  Zephlog::TraceHandle& binaryTrace = Zephlog::defaultHandle();
+  const bool binary = request.machine == RecoveryMachine::parity && binaryTrace.takes(9);
+  if (!binary && !request.trace.enabled(9)) {
+    return;
+  }
+  fmt::memory_buffer record;
+  record.append(request.speaker);
+  record.append(std::string_view(": "));
+  Qel::formatTo(record, text, args...);
+  const std::string_view line(record.data(), record.size());
+  TRACE_TO(request.trace, 9, "{}", line);
+  if (binary) {
+    binaryTrace.write(9, line);
   }
 }
 
@@ -96,13 +110,15 @@ void rewritePorts(const std::vector<Vorin::IntfId>& queued, std::string_view dir
   for (const Vorin::IntfId intf : queued) {
     const PortMap portMap = fapPortData.intfToPortMap(intf);
     if (portMap == PortMap()) {
-      say(request, Qel::format("intfId: {} portMap not ready", intf));
+      say(request, "intfId: {} portMap not ready", intf);
     } else if (portMap.fapId != request.fapId) {
-      say(request, parity ? Qel::format("intfId: {} not on fap", intf)
-                          : Qel::format("intfId: {} not on fap: {}", intf, request.fapName));
+      if (parity) {
+        say(request, "intfId: {} not on fap", intf);
+      } else {
+        say(request, "intfId: {} not on fap: {}", intf, request.fapName);
+      }
     } else {
-      say(request,
-          Qel::format("{}Re-process {}PortMirrorInfoWriteReq( {} )", parity ? "intfId: " : "", direction, intf));
+      say(request, "{}Re-process {}PortMirrorInfoWriteReq( {} )", parity ? "intfId: " : "", direction, intf);
       write(intf);
     }
   }
@@ -168,7 +184,7 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
     return;
   }
   if (const char* text = announcement(rewrite)) {
-    say(request, text);
+    say(request, "{}", text);
   }
   MirroringResourceMgrSm* const mirroring = targets.mirroringResourceMgrSm.get();
   const auto mask = [&] { return SchanAccel::Fapmask::of(request.fapId.value()); };

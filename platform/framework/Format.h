@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <concepts>
+#include <iterator>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -74,6 +75,14 @@ using FormatString = fmt::format_string<decltype(printable(std::declval<const Ar
 template <class... Args>
 String format(FormatString<Args...> text, const Args&... args) {
   return [&](const auto&... shown) { return fmt::vformat(text, fmt::make_format_args(shown...)); }(printable(args)...);
+}
+
+/// `format`, appended to `buffer`: into a `fmt::memory_buffer` a short text is formed without the heap.
+template <class Buffer, class... Args>
+void formatTo(Buffer& buffer, FormatString<Args...> text, const Args&... args) {
+  [&](const auto&... shown) {
+    fmt::vformat_to(std::back_inserter(buffer), text, fmt::make_format_args(shown...));
+  }(printable(args)...);
 }
 
 template <class T>

@@ -72,13 +72,16 @@ std::optional<IntfId> IntfId::parse(std::string_view name) {
 }
 
 Pelto::String IntfId::stringValue() const {
-  Pelto::String name(kindNames[static_cast<std::size_t>(kind())]);
+  // Formed in place: the longest name, a kind and four numbers of up to six digits, fits, and most fit a short string.
+  std::array<char, 64> name{};
+  char* end = std::ranges::copy(kindNames[static_cast<std::size_t>(kind())], name.begin()).out;
   for (const Field& field : fields) {
     if (const U64 stored = field.stored(bits_)) {
-      name.append(field.separator).append(std::to_string(stored - 1));
+      end = std::ranges::copy(field.separator, end).out;
+      end = std::to_chars(end, name.end(), stored - 1).ptr;
     }
   }
-  return name;
+  return {name.data(), end};
 }
 
 IntfId::Kind IntfId::kind() const { return static_cast<Kind>(bits_ >> kindShift); }

@@ -1,6 +1,7 @@
 #include "platform/framework/Zephlog.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,26 +38,43 @@ bool TraceHandle::open(const Pelto::String& fileName, const SizeSpec& sizes) {
 
   // Always a new file: the name is predictable, and may have been planted as a link in a shared directory.
   unlink(path_.c_str());
-  descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (descriptor_ >= 0 && ftruncate(descriptor_, offsetOf(records)) != 0) {
-    close();
+  descriptor_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (descriptor_ < 0) {
+    return false;
   }
-  return descriptor_ >= 0;
+  // The rings are written through a shared mapping, with no system call per record; the kernel keeps what is written
+  // when the process dies. The blocks are reserved first, so that a full disk fails here rather than at a write.
+  if (records == 0) {
+    return true;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(offsetOf(records));
+  void* const mapped = posix_fallocate(descriptor_, 0, offsetOf(records)) == 0
+                           ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor_, 0)
+                           : MAP_FAILED;
+  if (mapped == MAP_FAILED) {
+    close();
+    return false;
+  }
+  records_ = static_cast<Record*>(mapped);
+  recordCount_ = records;
+  return true;
 }
 
 void TraceHandle::write(int level, std::string_view text) {
-  Ring& ring = rings_.at(static_cast<std::size_t>(level));
-  if (descriptor_ < 0 || ring.size == 0) {
+  if (!takes(level)) {
     return;
   }
-  Record record{.sequence = ++sequence_, .time = Qel::System::currentTime(), .text = {}};
+  Ring& ring = rings_.at(static_cast<std::size_t>(level));
+  Record& record = records_[ring.first + ring.next];
+  record = {.sequence = ++sequence_, .time = Qel::System::currentTime(), .text = {}};
   text.copy(record.text, sizeof(record.text) - 1);
-  if (pwrite(descriptor_, &record, sizeof(record), offsetOf(ring.first + ring.next)) == sizeof(record)) {
-    ring.next = (ring.next + 1) % ring.size;
-  }
+  ring.next = (ring.next + 1) % ring.size;
 }
 
 void TraceHandle::close() {
+  if (records_ != nullptr) {
+    munmap(std::exchange(records_, nullptr), static_cast<std::size_t>(offsetOf(std::exchange(recordCount_, 0))));
+  }
   if (descriptor_ >= 0) {
     ::close(std::exchange(descriptor_, -1));
     if (temporary_) {

@@ -28,7 +28,9 @@ class TraceHandle {
   ~TraceHandle() { close(); }
 
   bool open(const Pelto::String& fileName, const SizeSpec& sizes);
-  /// Does nothing unless the file is open.
+  /// Whether a record of `level` is kept: the file is open and gives the level a ring.
+  bool takes(int level) const { return records_ != nullptr && rings_.at(static_cast<std::size_t>(level)).size != 0; }
+  /// Does nothing unless the level is taken.
   void write(int level, std::string_view text);
   const Pelto::String& path() const { return path_; }
 
@@ -42,6 +44,9 @@ class TraceHandle {
   void close();
 
   int descriptor_ = -1;
+  /// The file's records, mapped.
+  Record* records_ = nullptr;
+  U32 recordCount_ = 0;
   Pelto::String path_;
   bool temporary_ = false;
   U64 sequence_ = 0;
@@ -59,8 +64,14 @@ inline bool initialize(const Pelto::String& fileName, const SizeSpec& sizes) {
 
 }  // namespace Zephlog
 
-/// Writes a `{}`-formatted record to the binary trace.
-#define ZTRACE(level, ...) ::Zephlog::defaultHandle().write(level, ::Qel::format(__VA_ARGS__))
+/// Writes a `{}`-formatted record to the binary trace. A level that is not taken evaluates no argument.
+#define ZTRACE(level, ...)                                              \
+  do {                                                                  \
+    ::Zephlog::TraceHandle& zephlogHandle = ::Zephlog::defaultHandle(); \
+    if (zephlogHandle.takes(level)) {                                   \
+      zephlogHandle.write(level, ::Qel::format(__VA_ARGS__));           \
+    }                                                                   \
+  } while (false)
 
 /// Writes one record to both the binary and the text trace.
 #define BOTH_TRACE(level, ...)                                   \

@@ -37,13 +37,18 @@ TEST(BinaryTrace, KeepsTheNewestRecordsOfEachLevelInAFileOfFixedSize) {
     }
     ZTRACE(1, "{}", std::string(1000, 'x'));
     ZTRACE(2, "a level without room");
+    int formed = 0;
+    const auto counted = [&formed] { return ++formed; };
+    ZTRACE(2, "{}", counted());
+    ZTRACE(0, "{}", counted());
+    EXPECT_EQ(formed, 1) << "a level without room forms no record";
   }
   std::ifstream file(directory.path() + "/agent-" + std::to_string(getpid()) + ".qt");
   Texts texts;
   for (Zephlog::Record record; file.read(reinterpret_cast<char*>(&record), sizeof(record));) {
     texts.emplace_back(record.text);
   }
-  EXPECT_EQ(texts, (Texts{"event 5", "event 6", "event 3", "event 4", std::string(239, 'x'), "", "", ""}));
+  EXPECT_EQ(texts, (Texts{"event 5", "event 6", "1", "event 4", std::string(239, 'x'), "", "", ""}));
 }
 
 TEST(Toggles, ComeFromTheirFileOrKeepTheirDefault) {
