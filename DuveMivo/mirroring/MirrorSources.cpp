@@ -240,26 +240,34 @@ void MirroringResourceMgrSm::resetUncoveredPorts() {
 }
 
 // Without sessions every profile is a drop: the ports wait for the first session, which an idle agent may never see.
-// A FAP is reset once, when it is first programmed with a session configured.
+// A port is reset once while its FAP is programmed: a port that appears later (a recycle port) and the ports of a FAP
+// that comes back are reset as a start resets them, so that run time and a start leave the same chips.
 void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
-  if (!firstPassDone_ || in_.mirroringHwConfig->session.empty()) {
+  if (!firstPassDone_) {
     return;
   }
-  std::set<FapId> faps;
-  for (const auto& [fap, revision] : in_.duveStatus->fapRevision) {
-    if (!uncoveredPortsReset_.contains(fap) && in_.fapRevMajorList->has(revision) && fapHasCoprocessor(fap)) {
-      faps.insert(fap);
-    }
-  }
-  if (faps.empty()) {
-    return;
-  }
-  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts of {} FAPs", faps.size());
-  uncoveredPortsReset_.insert(faps.begin(), faps.end());
+  const bool reset = !in_.mirroringHwConfig->session.empty();
+  std::set<IntfId> kept;
+  std::vector<IntfId> ports;
   for (const auto& [intf, port] : in_.duveStatus->systemPhyPortId) {
-    if (!faps.contains(in_.duveStatus->portMap(port).fapId)) {
+    const FapId fap = in_.duveStatus->portMap(port).fapId;
+    const auto revision = in_.duveStatus->fapRevision.get(fap);
+    if (!revision || !in_.fapRevMajorList->has(*revision) || !fapHasCoprocessor(fap)) {
       continue;
     }
+    if (uncoveredPortsReset_.contains(intf)) {
+      kept.insert(intf);
+    } else if (reset) {
+      kept.insert(intf);
+      ports.push_back(intf);
+    }
+  }
+  uncoveredPortsReset_ = std::move(kept);
+  if (ports.empty()) {
+    return;
+  }
+  TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts of {} ports", ports.size());
+  for (const IntfId intf : ports) {
     if (!rxWriteReq_.contains(intf)) {
       handleRxPortMirrorInfoWriteReq(intf);
     }

@@ -138,8 +138,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void programIreCtxMap(Vorin::IntfId intf);
   /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent
   /// was down must not go on mirroring to whichever session now holds its profile. The chip machine calls it once its
-  /// sessions are programmed, and at each change of them; each FAP is reset once, with the first session, and a FAP
-  /// programmed later is reset by the rewrite that programs it.
+  /// sessions are programmed, and at each change of them; each port is reset once while its FAP is programmed, with the
+  /// first session, and a port or FAP that comes later is reset by the rewrite that programs it.
   void resetUncoveredPorts();
 
   // ACL sources, which replace the port's whole-port mirroring.
@@ -292,7 +292,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   bool initialized_ = false;
   /// The chip machine has programmed its sessions once.
   bool firstPassDone_ = false;
-  std::set<FapId> uncoveredPortsReset_;
+  /// The ports of programmed FAPs that have been reset; a FAP that leaves takes its ports with it.
+  std::set<Vorin::IntfId> uncoveredPortsReset_;
 };
 
 }  // namespace Hardware::Duve::Mivo

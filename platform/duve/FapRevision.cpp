@@ -43,4 +43,12 @@ FapRevision::FapRevision(ChipType chipType) : revMajor_(factsOf(chipType).revMaj
 
 U8 FapRevision::numCores() const { return factsOf(chipType_).numCores; }
 
+std::vector<FapRevision> knownFapRevisions() {
+  std::vector<FapRevision> revisions;
+  for (const ChipFacts& facts : chips) {
+    revisions.emplace_back(facts.chipType);
+  }
+  return revisions;
+}
+
 }  // namespace Hardware::Duve

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/duve/ChipType.h"
 #include "platform/framework/Format.h"
 
@@ -44,5 +46,8 @@ class FapRevision {
  public:
   QEL_FIELDS(revMajor_, chipType_);
 };
+
+/// One revision of every chip that the platform knows, in the order of the chip types.
+std::vector<FapRevision> knownFapRevisions();
 
 }  // namespace Hardware::Duve

@@ -29,11 +29,13 @@ bool isFapTypeSupported(const Status& status, FapType fapType) {
   return std::ranges::any_of(status.fapRevMajor(), [=](const auto& entry) { return entry.second == fapType; });
 }
 
-Pelto::Ptr<FapRevMajorList> supportedFapRevMajors(const Status& status, FapType fapType) {
+// Every revision of the family, whether a FAP of it is present yet or not: a FAP of another revision that comes after
+// the start is managed as it would be after a restart.
+Pelto::Ptr<FapRevMajorList> supportedFapRevMajors(const Status&, FapType fapType) {
   auto list = std::make_shared<FapRevMajorList>();
-  for (const auto& [revMajor, type] : status.fapRevMajor) {
-    if (type == fapType || fapType == fapTypeUnknown) {
-      list->fapRevMajorIs(revMajor);
+  for (const FapRevision& revision : knownFapRevisions()) {
+    if (revision.fapType() == fapType || fapType == fapTypeUnknown) {
+      list->fapRevMajorIs(revision.revMajor());
     }
   }
   return list;

@@ -33,7 +33,7 @@ struct FapRevMajorList : Qel::Entity {
   bool has(const FapRevision& revision) const { return fapRevMajorHas(revision.revMajor()); }
 };
 
-/// The major revisions of that type which are present; those of every type for `fapTypeUnknown`.
+/// The major revisions of that type that the system supports, present or not; those of every type for `fapTypeUnknown`.
 Pelto::Ptr<FapRevMajorList> supportedFapRevMajors(const Status& status, FapType fapType);
 
 /// The FAPs that are present.

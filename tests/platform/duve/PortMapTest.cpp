@@ -100,8 +100,11 @@ TEST_F(ConsistentStatusTest, TapFapsFollowTheModeAndTheSlots) {
 }
 
 TEST_F(ConsistentStatusTest, ListsRevisionsAndTcams) {
-  EXPECT_EQ(supportedFapRevMajors(*status, fapTypeJericho3)->fapRevMajor.keys(), (std::vector<U8>{11}));
-  EXPECT_EQ(supportedFapRevMajors(*status, fapTypeUnknown)->fapRevMajor.keys(), (std::vector<U8>{6, 11}));
+  // The revisions of a family that no FAP has yet are supported too.
+  EXPECT_EQ(supportedFapRevMajors(*status, fapTypeJericho2)->fapRevMajor.keys(), (std::vector<U8>{6, 7, 8, 9, 10}));
+  EXPECT_EQ(supportedFapRevMajors(*status, fapTypeJericho3)->fapRevMajor.keys(), (std::vector<U8>{11, 14}));
+  EXPECT_EQ(supportedFapRevMajors(*status, fapTypeUnknown)->fapRevMajor.keys(),
+            (std::vector<U8>{3, 6, 7, 8, 9, 10, 11, 14}));
   EXPECT_FALSE(isFapTypeSupported(*status, fapTypeJericho));
   EXPECT_EQ(getAllValidTcamIds(*status, SchanAccel::Fapmask::allFaps()), (Ruk::IdSet{0, 1, 6, 7, 8, 9}));
   EXPECT_EQ(systemTcamIdToFapId(*status, SystemTcamId(9)), 1);
