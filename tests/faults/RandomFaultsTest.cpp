@@ -849,9 +849,9 @@ std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const Ha
   return text;
 }
 
-/// Whether the settled restart compares the hardware, DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a start
-/// writes what run time leaves out: the TX mirror profile 7 of ports that no source covers, and TAP's IppeLlrLlvp
-/// entries of a FAP that came back after a restart that it missed.
+/// Whether the settled restart compares the hardware, DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a
+/// restart still writes what run time left otherwise: mirror sources that run time leaves programmed on some ports, and
+/// a TAP tunnel's destination once a tool port joins a LAG in Jericho mode.
 bool compareAcrossRestart() {
   const char* text = std::getenv("DUVE_FAULTS_RESTART_COMPARE");
   return text && std::string_view(text) == "1";
