@@ -27,8 +27,7 @@ MirroringSm::Settings settingsOf(const Mirroring::Session& session) {
           .rxSampleRate = session.rxSampleRate(),
           .headerRemovalSize = session.headerRemovalSize(),
           .greTimestamp = session.greTimestamp(),
-          .cpuQueue = session.cpuQueue(),
-          .congestionMonitor = session.congestionMonitor()};
+          .cpuQueue = session.cpuQueue()};
 }
 
 }  // namespace
@@ -171,6 +170,27 @@ void MirroringSm::evaluateDirty() {
 }
 
 void MirroringSm::evaluate(const Pelto::String& name, const Dirty& dirty) {
+  update(name, dirty);
+  followCongestionMonitor(name);
+}
+
+// Congestion mirroring needs no destination: its resources follow the configured flag alone, as a start gives them to
+// every session that has it.
+void MirroringSm::followCongestionMonitor(const Pelto::String& name) {
+  const auto session = in_.mirroringConfig->session(name);
+  const bool monitored = session && session->congestionMonitor();
+  if (monitored == congestionMonitored_.contains(name)) {
+    return;
+  }
+  if (monitored) {
+    congestionMonitored_.insert(name);
+  } else {
+    congestionMonitored_.erase(name);
+  }
+  handleCongestionMonitor(name);
+}
+
+void MirroringSm::update(const Pelto::String& name, const Dirty& dirty) {
   const auto session = in_.mirroringConfig->session(name);
   QelMirroringSession* const record = session ? recordOf(name, *session) : nullptr;
   if (!record) {
@@ -229,14 +249,10 @@ void MirroringSm::releaseRecord(const Pelto::String& name) {
   if (found == sessions_.end()) {
     return;
   }
-  const bool congestionMonitor = found->second.createdInHw && found->second.settings.congestionMonitor;
   removeFromHw(name, found->second, false);
   const auto id = static_cast<U8>(found->second.globalId);
   sessions_.erase(found);
   in_.commonData->freeMirrorSessionEnq(id);
-  if (congestionMonitor) {
-    handleCongestionMonitor(name);
-  }
   // A session that waited for the id may take it now.
   for (const auto& [other, session] : in_.mirroringConfig->session) {
     if (session->id() == id && !sessions_.contains(other)) {
@@ -329,10 +345,6 @@ void MirroringSm::applySettings(const Pelto::String& name, QelMirroringSession& 
   }
   if (!all && wanted.cpuQueue != old.cpuQueue) {
     handleCpuQueue(name);
-  }
-  // A session created with congestion monitoring on has it change as well.
-  if (wanted.congestionMonitor != old.congestionMonitor) {
-    handleCongestionMonitor(name);
   }
 }
 
