@@ -24,6 +24,7 @@
 #include <set>
 
 #include "platform/duve/Catalogue.h"
+#include "platform/duve/tcam/TcamFormat.h"
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
 #include "tests/support/Fixtures.h"
@@ -752,6 +753,26 @@ std::string hexImage(const Sim::ChipStore::Image& image) {
   return text;
 }
 
+/// Whether `at` holds an action word of a TCAM entry whose key is not valid. Nothing reads such a word, and the two
+/// sides leave it differently on purpose: run time invalidates a tap port's entry by its key alone and leaves its action
+/// words as they are, while a start clears each bank that it is granted, action words included.
+bool isActionOfInvalidEntry(const Sim::ChipStore& chip, const Sim::ChipStore::Location& at) {
+  using namespace Hardware::Duve;
+  const AsicUtils::SchanAddress actions = tcamSchanAddress(at.accType, TcamMemory::action, 0, 0);
+  const U32 actionEntries = U32{VazaVivo::banksPerTcam} * actionBanksPerBank * VazaVivo::entriesPerBank;
+  if (!at.isTable || at.dstBlk != actions.dstBlk || at.schanAddr < actions.schanAddr ||
+      at.schanAddr >= actions.schanAddr + actionEntries) {
+    return false;
+  }
+  const U32 index = at.schanAddr - actions.schanAddr;
+  const auto keyBank = static_cast<U16>(index / VazaVivo::entriesPerBank / actionBanksPerBank);
+  const Sim::ChipStore::Location key = Sim::ChipStore::Location::table(
+      tcamSchanAddress(at.accType, TcamMemory::key, keyBank, index % VazaVivo::entriesPerBank));
+  WideTcamEntry image;
+  std::ranges::copy(chip.read(key, sizeof(image.bytes)), image.bytes.begin());
+  return !image.valid();
+}
+
 HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   HardwareSnapshot snapshot;
   auto& chips = sw.peer<Sim::Chips>();
@@ -773,7 +794,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
       }
     }
     for (const auto& [at, image] : chip->entries()) {
-      if (unordered.contains(at)) {
+      if (unordered.contains(at) || isActionOfInvalidEntry(*chip, at)) {
         continue;
       }
       snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] =
