@@ -134,6 +134,7 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
     }
     info = in_.txMirrorInfo->txSessionTake(session, static_cast<U8>(globalId));
   }
+  txSessionProfileFollows(session, static_cast<U8>(globalId));
   info->txSrcIntfIs(InterfaceAndAclKey{.intf = srcIntf});
   TxPortMirrorInfo txInfo = onEveryVid<TxPortMirrorInfo>(srcIntf, SnifProfile(info->txProfileId()));
   txInfo.fapId = portMap.fapId;
@@ -348,6 +349,17 @@ TxMirrorProfileMap MirroringResourceMgrSm::txMirrorProfileMapPerFap(FapId fap) c
                   "!txMirrorInfo()->freeTxProfileIdHas( txMirrorSessionInfo.txProfileId() )");
   }
   return map;
+}
+
+void MirroringResourceMgrSm::txSessionProfileFollows(const Pelto::String& session, U8 globalId) {
+  const auto info = in_.txMirrorInfo->txMirrorSessionInfo(session);
+  if (!info || info->globalId() == globalId) {
+    return;
+  }
+  TRACE(4, "MirroringResourceMgrSm::txSessionProfileFollows {}: TX profile {} now maps to {}, not {}", session,
+        info->txProfileId(), globalId, info->globalId());
+  info->globalIdIs(globalId);
+  programEpmfPortMirrorConfigOnAllFaps();
 }
 
 void MirroringResourceMgrSm::setPortConfigForTxMirrorPorts(bool enable) {

@@ -206,6 +206,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void handleTxPortMirrorInfoWriteReq(Vorin::IntfId intf);
   void programTxPortMirrorInfo(const TxPortMirrorInfo& info);
   TxMirrorProfileMap txMirrorProfileMapPerFap(FapId fap) const;
+  /// Gives the session's TX information the session profile of the session's id, should the id have changed while
+  /// egress-PMF resources kept the information, and maps the TX profile to it on every FAP.
+  void txSessionProfileFollows(const Pelto::String& session, U8 globalId);
   void txGreSessionUpdate(const Pelto::String& name);
   void txGreSessionIs(SnifProfile profile, const Pelto::String& name);
   Pelto::String txGreSessionDel(SnifProfile profile);

@@ -175,17 +175,19 @@ void MirroringSm::evaluate(const Pelto::String& name, const Dirty& dirty) {
 }
 
 // Congestion mirroring needs no destination: its resources follow the configured flag alone, as a start gives them to
-// every session that has it.
+// every session that has it. They carry the session's id, so a new id is told as well.
 void MirroringSm::followCongestionMonitor(const Pelto::String& name) {
   const auto session = in_.mirroringConfig->session(name);
-  const bool monitored = session && session->congestionMonitor();
-  if (monitored == congestionMonitored_.contains(name)) {
-    return;
-  }
-  if (monitored) {
-    congestionMonitored_.insert(name);
+  const auto told = congestionMonitored_.find(name);
+  if (session && session->congestionMonitor()) {
+    if (told != congestionMonitored_.end() && told->second == session->id()) {
+      return;
+    }
+    congestionMonitored_.insert_or_assign(name, session->id());
+  } else if (told != congestionMonitored_.end()) {
+    congestionMonitored_.erase(told);
   } else {
-    congestionMonitored_.erase(name);
+    return;
   }
   handleCongestionMonitor(name);
 }

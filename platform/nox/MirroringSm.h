@@ -123,7 +123,8 @@ class MirroringSm : public Qel::Reactor {
   virtual void handleInitialized();
   /// A created session's CPU queue changed.
   virtual void handleCpuQueue(const Pelto::String&) {}
-  /// A session's congestion monitoring changed, or the session came or went with it on, whether it is created or not.
+  /// A session's congestion monitoring changed, or the session came, went or took another id with it on, whether it is
+  /// created or not.
   virtual void handleCongestionMonitor(const Pelto::String&) {}
 
  private:
@@ -158,8 +159,8 @@ class MirroringSm : public Qel::Reactor {
   Inputs in_;
   bool initialized_ = false;
   std::map<Pelto::String, QelMirroringSession> sessions_;
-  /// The sessions whose congestion monitoring the helper was told of.
-  std::set<Pelto::String> congestionMonitored_;
+  /// The sessions whose congestion monitoring the helper was told of, with the id they had then.
+  std::map<Pelto::String, U32> congestionMonitored_;
   std::map<Pelto::String, Dirty> dirty_;
   std::vector<Pelto::Ptr<Qel::Reactor>> watchers_;
   Ruk::Task evaluateTask_{"Nox::MirroringSm-evaluateTask", callback(&MirroringSm::evaluateDirty)};

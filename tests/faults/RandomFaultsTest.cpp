@@ -754,8 +754,8 @@ std::string hexImage(const Sim::ChipStore::Image& image) {
 }
 
 /// Whether `at` holds an action word of a TCAM entry whose key is not valid. Nothing reads such a word, and the two
-/// sides leave it differently on purpose: run time invalidates a tap port's entry by its key alone and leaves its action
-/// words as they are, while a start clears each bank that it is granted, action words included.
+/// sides leave it differently on purpose: run time invalidates a tap port's entry by its key alone and leaves its
+/// action words as they are, while a start clears each bank that it is granted, action words included.
 bool isActionOfInvalidEntry(const Sim::ChipStore& chip, const Sim::ChipStore::Location& at) {
   using namespace Hardware::Duve;
   const AsicUtils::SchanAddress actions = tcamSchanAddress(at.accType, TcamMemory::action, 0, 0);
