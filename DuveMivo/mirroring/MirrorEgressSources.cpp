@@ -154,7 +154,7 @@ void MirroringResourceMgrSm::addEpmfResourcesToSession(const Pelto::String& sess
   TRACE(8, "MirroringResourceMgrSm::addEpmfResourcesToSession {}", session);
   const auto globalId = static_cast<U8>(in_.mirroringHwConfig->session(session)->id() + 1);
   if (!in_.txMirrorInfo->txMirrorSessionInfoHas(session)) {
-    in_.txMirrorInfo->txSessionTake(session, globalId);
+    takeTxProfile(session, globalId);
   }
   txSessionProfileFollows(session, globalId);
   if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
@@ -181,7 +181,7 @@ bool MirroringResourceMgrSm::removeEpmfResourcesFromSession(const Pelto::String&
     released = true;
   }
   if (const auto tx = in_.txMirrorInfo->txMirrorSessionInfo(session); tx->txSrcIntf.empty()) {
-    in_.txMirrorInfo->txSessionRelease(session);
+    releaseTxProfile(session);
     released = true;
   }
   return released;
