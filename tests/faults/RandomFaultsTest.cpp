@@ -773,6 +773,111 @@ bool isActionOfInvalidEntry(const Sim::ChipStore& chip, const Sim::ChipStore::Lo
   return !image.valid();
 }
 
+/// TX mirror profiles go to sessions in the order in which the sessions ask for them, and a start asks in an order of
+/// its own; nothing keeps them across a restart, since only the chips use them. So the entries that hold TX profiles
+/// are compared by the session profile to which each leads on its FAP, not by the profile's number.
+class TxProfiles {
+ public:
+  explicit TxProfiles(const Sim::ChipStore& chip) : chip_(chip) {
+    const AsicUtils::AccessorClass* mapping = AsicUtils::Catalogue::find("TxMirrorProfileMapping");
+    const std::optional<Sim::ChipStore::Location> first =
+        mapping && !mapping->positions(chip.chipType()).empty()
+            ? Sim::ChipStore::Location::of(*mapping, chip.chipType(), mapping->positions(chip.chipType()).front())
+            : std::nullopt;
+    if (!first) {
+      return;
+    }
+    const auto fields = this->fields(*mapping, "txMirProfile", txProfileCount);
+    const Sim::ChipStore::Image image = chip.read(*first, byteCount(*mapping));
+    for (std::size_t profile = 0; profile < fields.size(); ++profile) {
+      leadsTo_[profile] = fields[profile].decode(image).bits(0, fields[profile].width);
+    }
+    for (const auto& [name, prefix, count] : {std::tuple{"TxMirrorProfileMapping", "txMirProfile", txProfileCount},
+                                              std::tuple{"TxLlMirrorProfile", "outPortMirrorProfile", 1},
+                                              std::tuple{"CfgMapSniffToMirrorAction", "epmfSnifProfile", 4}}) {
+      const AsicUtils::AccessorClass* holder = AsicUtils::Catalogue::find(name);
+      for (const AsicUtils::Position& position :
+           holder ? holder->positions(chip.chipType()) : std::vector<AsicUtils::Position>{}) {
+        if (const auto at = Sim::ChipStore::Location::of(*holder, chip.chipType(), position)) {
+          holders_[*at] = {holder, this->fields(*holder, prefix, count),
+                           std::string_view(name) == "TxMirrorProfileMapping"};
+        }
+      }
+    }
+  }
+
+  /// Null for an entry that holds no TX profile.
+  std::optional<std::string> text(const Sim::ChipStore::Location& at, const Sim::ChipStore::Image& image) const {
+    const auto found = holders_.find(at);
+    if (found == holders_.end()) {
+      return std::nullopt;
+    }
+    const Holder& holder = found->second;
+    Sim::ChipStore::Image rest = image;
+    std::string profiles;
+    std::multiset<U64> sessions;
+    for (std::size_t i = 0; i < holder.fields.size(); ++i) {
+      const AsicUtils::FieldInfo& field = holder.fields[i];
+      const U64 value = field.decode(image).bits(0, field.width);
+      if (!holder.isMapping) {
+        // A port's field holds the profile of each of its VLAN indexes.
+        for (int shift = 0; shift < field.width; shift += txProfileBits) {
+          profiles += " " + leadsTo(value >> shift & ((1U << txProfileBits) - 1));
+        }
+      } else if (i == 0 || i + 1 == holder.fields.size()) {
+        profiles += fmt::format(" {}", value);
+      } else if (value != 0) {
+        // What the profiles that sessions may take lead to, whichever leads where.
+        sessions.insert(value);
+      }
+      field.encode(rest, Raw1024());
+    }
+    return fmt::format("{} profiles{}{}", hexImage(rest), profiles,
+                       sessions.empty() ? "" : fmt::format(" sessions {}", fmt::join(sessions, ",")));
+  }
+
+ private:
+  static constexpr int txProfileCount = 8;
+  static constexpr int txProfileBits = 3;
+
+  struct Holder {
+    const AsicUtils::AccessorClass* accessorClass = nullptr;
+    std::vector<AsicUtils::FieldInfo> fields;
+    bool isMapping = false;
+  };
+
+  std::vector<AsicUtils::FieldInfo> fields(const AsicUtils::AccessorClass& holder, std::string_view prefix,
+                                           int count) const {
+    std::vector<AsicUtils::FieldInfo> found;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = count == 1 ? std::string(prefix) : fmt::format("{}{}", prefix, i);
+      if (const auto field = holder.field(chip_.chipType(), name)) {
+        found.push_back(*field);
+      }
+    }
+    return found;
+  }
+
+  std::size_t byteCount(const AsicUtils::AccessorClass& holder) const {
+    std::size_t bits = 0;
+    for (const AsicUtils::FieldInfo& field : holder.fields(chip_.chipType())) {
+      bits = std::max<std::size_t>(bits, field.offset + field.width);
+    }
+    return (bits + 7) / 8;
+  }
+
+  /// The session profile of a TX profile that leads to one; the free ones, 0 and 7 as they are.
+  std::string leadsTo(U64 profile) const {
+    const auto found = leadsTo_.find(profile);
+    return profile != 0 && found != leadsTo_.end() && found->second != 0 ? fmt::format("s{}", found->second)
+                                                                         : fmt::format("{}", profile);
+  }
+
+  const Sim::ChipStore& chip_;
+  std::map<U64, U64> leadsTo_;
+  std::map<Sim::ChipStore::Location, Holder> holders_;
+};
+
 HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   HardwareSnapshot snapshot;
   auto& chips = sw.peer<Sim::Chips>();
@@ -793,12 +898,13 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
         }
       }
     }
+    const TxProfiles txProfiles(*chip);
     for (const auto& [at, image] : chip->entries()) {
       if (unordered.contains(at) || isActionOfInvalidEntry(*chip, at)) {
         continue;
       }
       snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] =
-          hexImage(image);
+          txProfiles.text(at, image).value_or(hexImage(image));
     }
     for (const auto& [key, image] : chip->exactMatch()) {
       snapshot[fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key)] =
