@@ -1,7 +1,7 @@
 // Random sequences of configuration, switch and peer events, ending in a healthy, unconfigured switch that must hold
 // nothing of TAP aggregation, TAP tunnels, mirroring, sFlow or postcard telemetry any more. At a random point of each
-// sequence, once the peers are healthy and the agent has settled, a restart must leave every chip entry, TCAM entry and
-// shared-table entry as it was.
+// sequence, once the peers are healthy and the agent has settled, a restart, and then a parity report of every block,
+// must each leave every chip entry, TCAM entry and shared-table entry as it was.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
@@ -60,8 +60,8 @@ const std::string mirrorTunnel = "Tunnel9";
 /// The postcard sample policies, of each family.
 const std::vector<std::string> postcardPolicies{"p4", "p6"};
 
-/// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and the hardware
-/// must be as it was before the restart.
+/// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and then every
+/// block reports a parity error; after each the hardware must be as it was before.
 const std::string settledRestart = "settled restart";
 /// A check of the test's own, which an expectation cannot say: no client of the recirculation service holds a port.
 const std::string nothingGranted = "{show: hardware/duve/system/recirc/duveMivoGrant}";
@@ -133,8 +133,25 @@ std::string healing() {
          " sim/fabric: {failOpen: false, failIoctl: false}}}";
 }
 
-/// The parts of the settled restart, as scenario steps.
-std::vector<std::string> settledRestartSteps() { return {healing(), "{wait: 15}", "{restart: {}}", "{wait: 15}"}; }
+/// The chip blocks that parity errors are reported in, each with a handler of its own or not.
+const std::vector<int> chipBlocks{137, 144, 145, 238, 239, 253, 254, 338, 384, 385, 386};
+
+/// A parity report of every block of every FAP, at once.
+std::string everyBlockParity(const SwitchKind& kind) {
+  std::string raise;
+  for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
+    for (const int block : chipBlocks) {
+      raise += fmt::format("{}{{fap: {}, block: {}}}", raise.empty() ? "" : ", ", fapName(fap), block);
+    }
+  }
+  return fmt::format("{{patch: {{sim/interrupt: {{raise: [{}]}}}}}}", raise);
+}
+
+/// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
+/// again; then every block of every FAP reports a parity error, and the agent settles once more.
+std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
+  return {healing(), "{wait: 15}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
+}
 
 /// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
 /// were last asked for, and what the ending may find left on purpose.
@@ -523,8 +540,9 @@ class SequenceMaker {
   std::string interruptStep() {
     const std::string fap = fapName(below(kind_.chips.size()));
     if (coin()) {
-      return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap,
-                         pick(std::vector<int>{137, 144, 145, 238, 239, 253, 254, 338, 384, 385, 386, 999}));
+      std::vector<int> blocks = chipBlocks;
+    blocks.push_back(999);
+    return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap, pick(blocks));
     }
     return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, id: {}}}]}}}}}}", fap,
                        pick(std::vector<int>{30744, 81279, 80636, 81136, 80978, 80711, 81691, 81689, 50688, 12345}));
@@ -727,8 +745,8 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
                   kind.name, seed, fapsYaml(kind), initialState);
   for (const std::string& step : steps) {
     if (step == settledRestart) {
-      text += "  # The hardware after the restart must be as it was before it.\n";
-      for (const std::string& part : settledRestartSteps()) {
+      text += "  # The hardware after the restart, and after a parity report of every block, must be as it was before.\n";
+      for (const std::string& part : settledRestartSteps(kind)) {
         text += "  - " + part + "\n";
       }
     } else {
@@ -1014,13 +1032,18 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
       for (const std::string& step : steps) {
         tell(stepBegun);
         if (step == settledRestart) {
-          const std::vector<std::string> parts = settledRestartSteps();
+          const std::vector<std::string> parts = settledRestartSteps(kind);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
           const HardwareSnapshot before = hardwareSnapshot(sw);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
-          const HardwareSnapshot after = hardwareSnapshot(sw);
-          EXPECT_TRUE(!compareAcrossRestart() || before == after) << "the settled restart changed the hardware:\n"
-                                                                  << differences(sw, before, after);
+          const HardwareSnapshot restarted = hardwareSnapshot(sw);
+          EXPECT_TRUE(!compareAcrossRestart() || before == restarted) << "the settled restart changed the hardware:\n"
+                                                                      << differences(sw, before, restarted);
+          sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
+          const HardwareSnapshot recovered = hardwareSnapshot(sw);
+          EXPECT_TRUE(!compareAcrossRestart() || restarted == recovered)
+              << "a parity report of every block changed the hardware:\n"
+              << differences(sw, restarted, recovered);
         } else {
           sw.play("[" + step + "]");
         }
