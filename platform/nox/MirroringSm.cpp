@@ -360,11 +360,17 @@ std::map<MirroringSm::SourceKey, MirroringSm::Source> MirroringSm::wantedSources
     }
     const Source source{
         .direction = validDirection(src.direction()), .aclName = src.aclName(), .aclType = src.aclType()};
+    // A port that is not there mirrors nothing, and holds nothing for it, until it comes back.
+    const auto there = [this](IntfId port) { return in_.platformHelper->isValidIntf(in_.commonData, port, false); };
     if (!Vorin::PortChannelIntfId::isPortChannelIntfId(*intf)) {
-      result.emplace(SourceKey{*intf, *intf}, source);
+      if (there(*intf)) {
+        result.emplace(SourceKey{*intf, *intf}, source);
+      }
     } else if (const auto members = in_.commonData->lagToPort(*intf)) {
       for (const IntfId port : members->port) {
-        result.emplace(SourceKey{*intf, port}, source);
+        if (there(port)) {
+          result.emplace(SourceKey{*intf, port}, source);
+        }
       }
     }
   };

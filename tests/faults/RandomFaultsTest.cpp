@@ -793,7 +793,8 @@ bool isActionOfInvalidEntry(const Sim::ChipStore& chip, const Sim::ChipStore::Lo
 
 /// TX mirror profiles go to sessions in the order in which the sessions ask for them, and a start asks in an order of
 /// its own; nothing keeps them across a restart, since only the chips use them. So the entries that hold TX profiles
-/// are compared by the session profile to which each leads on its FAP, not by the profile's number.
+/// are compared by the session profile to which each leads on its FAP, not by the profile's number, and a FAP's map of
+/// them by the session profiles that it leads to.
 class TxProfiles {
  public:
   explicit TxProfiles(const Sim::ChipStore& chip) : chip_(chip) {
@@ -824,7 +825,7 @@ class TxProfiles {
     }
   }
 
-  /// Null for an entry that holds no TX profile.
+  /// Null for an entry that holds no TX profile, empty for one that leads nowhere.
   std::optional<std::string> text(const Sim::ChipStore::Location& at, const Sim::ChipStore::Image& image) const {
     const auto found = holders_.find(at);
     if (found == holders_.end()) {
@@ -838,10 +839,7 @@ class TxProfiles {
       const AsicUtils::FieldInfo& field = holder.fields[i];
       const U64 value = field.decode(image).bits(0, field.width);
       if (!holder.isMapping) {
-        // A port's field holds the profile of each of its VLAN indexes.
-        for (int shift = 0; shift < field.width; shift += txProfileBits) {
-          profiles += " " + leadsTo(value >> shift & ((1U << txProfileBits) - 1));
-        }
+        forEachValue(field, value, [&](U64 profile) { profiles += " " + leadsTo(profile); });
       } else if (i == 0 || i + 1 == holder.fields.size()) {
         profiles += fmt::format(" {}", value);
       } else if (value != 0) {
@@ -849,6 +847,11 @@ class TxProfiles {
         sessions.insert(value);
       }
       field.encode(rest, Raw1024());
+    }
+    // A map that leads nowhere is as good as none.
+    if (holder.isMapping && sessions.empty() && std::ranges::all_of(rest, [](U8 byte) { return byte == 0; }) &&
+        profiles == " 0 0") {
+      return "";
     }
     return fmt::format("{} profiles{}{}", hexImage(rest), profiles,
                        sessions.empty() ? "" : fmt::format(" sessions {}", fmt::join(sessions, ",")));
@@ -863,6 +866,14 @@ class TxProfiles {
     std::vector<AsicUtils::FieldInfo> fields;
     bool isMapping = false;
   };
+
+  /// A port's field holds the profile of each of its VLAN indexes; an egress PMF profile's, one.
+  template <class Use>
+  static void forEachValue(const AsicUtils::FieldInfo& field, U64 value, const Use& use) {
+    for (int shift = 0; shift < field.width; shift += txProfileBits) {
+      use(value >> shift & ((1U << txProfileBits) - 1));
+    }
+  }
 
   std::vector<AsicUtils::FieldInfo> fields(const AsicUtils::AccessorClass& holder, std::string_view prefix,
                                            int count) const {
@@ -918,11 +929,11 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
     }
     const TxProfiles txProfiles(*chip);
     for (const auto& [at, image] : chip->entries()) {
-      if (unordered.contains(at) || isActionOfInvalidEntry(*chip, at)) {
+      const std::string text = txProfiles.text(at, image).value_or(hexImage(image));
+      if (unordered.contains(at) || isActionOfInvalidEntry(*chip, at) || text.empty()) {
         continue;
       }
-      snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] =
-          txProfiles.text(at, image).value_or(hexImage(image));
+      snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] = text;
     }
     for (const auto& [key, image] : chip->exactMatch()) {
       snapshot[fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key)] =
