@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -541,8 +542,8 @@ class SequenceMaker {
     const std::string fap = fapName(below(kind_.chips.size()));
     if (coin()) {
       std::vector<int> blocks = chipBlocks;
-    blocks.push_back(999);
-    return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap, pick(blocks));
+      blocks.push_back(999);
+      return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap, pick(blocks));
     }
     return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, id: {}}}]}}}}}}", fap,
                        pick(std::vector<int>{30744, 81279, 80636, 81136, 80978, 80711, 81691, 81689, 50688, 12345}));
@@ -745,7 +746,8 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
                   kind.name, seed, fapsYaml(kind), initialState);
   for (const std::string& step : steps) {
     if (step == settledRestart) {
-      text += "  # The hardware after the restart, and after a parity report of every block, must be as it was before.\n";
+      text +=
+          "  # The hardware after the restart, and after a parity report of every block, must be as it was before.\n";
       for (const std::string& part : settledRestartSteps(kind)) {
         text += "  - " + part + "\n";
       }
@@ -797,7 +799,8 @@ bool isActionOfInvalidEntry(const Sim::ChipStore& chip, const Sim::ChipStore::Lo
 /// them by the session profiles that it leads to.
 class TxProfiles {
  public:
-  explicit TxProfiles(const Sim::ChipStore& chip) : chip_(chip) {
+  /// `heldEpmf`: the egress PMF profiles that sessions hold. The others lead to the TX profile of their own number.
+  TxProfiles(const Sim::ChipStore& chip, std::set<U64> heldEpmf) : chip_(chip), heldEpmf_(std::move(heldEpmf)) {
     const AsicUtils::AccessorClass* mapping = AsicUtils::Catalogue::find("TxMirrorProfileMapping");
     const std::optional<Sim::ChipStore::Location> first =
         mapping && !mapping->positions(chip.chipType()).empty()
@@ -819,7 +822,8 @@ class TxProfiles {
            holder ? holder->positions(chip.chipType()) : std::vector<AsicUtils::Position>{}) {
         if (const auto at = Sim::ChipStore::Location::of(*holder, chip.chipType(), position)) {
           holders_[*at] = {holder, this->fields(*holder, prefix, count),
-                           std::string_view(name) == "TxMirrorProfileMapping"};
+                           std::string_view(name) == "TxMirrorProfileMapping",
+                           std::string_view(name) == "CfgMapSniffToMirrorAction"};
         }
       }
     }
@@ -838,7 +842,9 @@ class TxProfiles {
     for (std::size_t i = 0; i < holder.fields.size(); ++i) {
       const AsicUtils::FieldInfo& field = holder.fields[i];
       const U64 value = field.decode(image).bits(0, field.width);
-      if (!holder.isMapping) {
+      if (holder.isEpmf && !heldEpmf_.contains(i)) {
+        profiles += fmt::format(" {}", value);
+      } else if (!holder.isMapping) {
         forEachValue(field, value, [&](U64 profile) { profiles += " " + leadsTo(profile); });
       } else if (i == 0 || i + 1 == holder.fields.size()) {
         profiles += fmt::format(" {}", value);
@@ -865,6 +871,7 @@ class TxProfiles {
     const AsicUtils::AccessorClass* accessorClass = nullptr;
     std::vector<AsicUtils::FieldInfo> fields;
     bool isMapping = false;
+    bool isEpmf = false;
   };
 
   /// A port's field holds the profile of each of its VLAN indexes; an egress PMF profile's, one.
@@ -903,6 +910,7 @@ class TxProfiles {
   }
 
   const Sim::ChipStore& chip_;
+  std::set<U64> heldEpmf_;
   std::map<U64, U64> leadsTo_;
   std::map<Sim::ChipStore::Location, Holder> holders_;
 };
@@ -911,6 +919,13 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   HardwareSnapshot snapshot;
   auto& chips = sw.peer<Sim::Chips>();
   const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
+  std::set<U64> heldEpmf;
+  const Qel::Value egressAcl = sw.read("hardware/duve/mirror/egressAcl/status");
+  if (const Qel::Value* published = egressAcl.find("epmfMirrorProfileInfo"); published && published->isMap()) {
+    for (const auto& [session, profile] : published->asMap()) {
+      heldEpmf.insert(profile.asUnsigned(std::numeric_limits<U8>::max()));
+    }
+  }
   for (U16 id = 0; id < 64; ++id) {
     const Sim::ChipStore* chip = chips.chip(Hardware::Duve::FapId(id));
     if (!chip) {
@@ -927,7 +942,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
         }
       }
     }
-    const TxProfiles txProfiles(*chip);
+    const TxProfiles txProfiles(*chip, heldEpmf);
     for (const auto& [at, image] : chip->entries()) {
       const std::string text = txProfiles.text(at, image).value_or(hexImage(image));
       if (unordered.contains(at) || isActionOfInvalidEntry(*chip, at) || text.empty()) {
