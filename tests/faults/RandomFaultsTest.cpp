@@ -773,24 +773,56 @@ std::string hexImage(const Sim::ChipStore::Image& image) {
   return text;
 }
 
-/// Whether `at` holds an action word of a TCAM entry whose key is not valid. Nothing reads such a word, and the two
-/// sides leave it differently on purpose: run time invalidates a tap port's entry by its key alone and leaves its
-/// action words as they are, while a start clears each bank that it is granted, action words included.
-bool isActionOfInvalidEntry(const Sim::ChipStore& chip, const Sim::ChipStore::Location& at) {
-  using namespace Hardware::Duve;
-  const AsicUtils::SchanAddress actions = tcamSchanAddress(at.accType, TcamMemory::action, 0, 0);
-  const U32 actionEntries = U32{VazaVivo::banksPerTcam} * actionBanksPerBank * VazaVivo::entriesPerBank;
-  if (!at.isTable || at.dstBlk != actions.dstBlk || at.schanAddr < actions.schanAddr ||
-      at.schanAddr >= actions.schanAddr + actionEntries) {
-    return false;
+/// Whether `at` holds a word of a TCAM's keys or actions. Those are compared as `sim/tcam` decodes the valid entries,
+/// by where each stands among its database's banks (`addTcamEntries`): the TCAM service takes back the banks of an agent
+/// that dies, and grants them afresh in the order in which the new one asks. Nothing reads the words of an entry that
+/// is not valid, and the two sides leave them differently on purpose: run time invalidates a tap port's entry by its
+/// key alone and leaves its action words as they are, while a start clears each bank that it is granted.
+bool isTcamWord(const Sim::ChipStore::Location& at) {
+  return at.isTable && at.dstBlk == Hardware::Duve::tcamSchanAddress(0, Hardware::Duve::TcamMemory::key, 0, 0).dstBlk;
+}
+
+/// The valid entries of a FAP's TCAMs into `snapshot`, each under its database, core, bank and offset, its bank named
+/// by its rank among the banks of its database on its core, and a counter index, which follows from the bank, by the
+/// same rank.
+void addTcamEntries(HardwareSnapshot& snapshot, const std::string& fap, const Qel::Value& tcam) {
+  const Qel::Value* entries = tcam.find("entry");
+  if (!entries || !entries->isList()) {
+    snapshot["tcam " + fap] = tcam.stringValue();
+    return;
   }
-  const U32 index = at.schanAddr - actions.schanAddr;
-  const auto keyBank = static_cast<U16>(index / VazaVivo::entriesPerBank / actionBanksPerBank);
-  const Sim::ChipStore::Location key = Sim::ChipStore::Location::table(
-      tcamSchanAddress(at.accType, TcamMemory::key, keyBank, index % VazaVivo::entriesPerBank));
-  WideTcamEntry image;
-  std::ranges::copy(chip.read(key, sizeof(image.bytes)), image.bytes.begin());
-  return !image.valid();
+  const auto number = [](const Qel::Value& entry, std::string_view name) {
+    return entry.find(name)->asUnsigned(std::numeric_limits<U32>::max());
+  };
+  std::map<std::pair<U64, U64>, std::set<U64>> banks;
+  for (const Qel::Value& entry : entries->asList()) {
+    banks[{number(entry, "core"), number(entry, "database")}].insert(number(entry, "bank"));
+  }
+  for (Qel::Value entry : entries->asList()) {
+    const U64 core = number(entry, "core");
+    const U64 database = number(entry, "database");
+    const U64 bank = number(entry, "bank");
+    const U64 offset = number(entry, "offset");
+    const std::set<U64>& held = banks[{core, database}];
+    const auto rank = static_cast<U64>(std::distance(held.begin(), held.find(bank)));
+    std::erase_if(entry.members, [](const Qel::Value::Member& member) {
+      return member.first == "database" || member.first == "core" || member.first == "bank" ||
+             member.first == "offset";
+    });
+    for (auto& [name, value] : entry.members) {
+      if (name != "action") {
+        continue;
+      }
+      for (auto& [action, field] : value.members) {
+        if (action == "125" && field.asUnsigned(std::numeric_limits<U32>::max()) ==
+                                   bank * VazaVivo::entriesPerBank + offset) {
+          field = Qel::Value::number(std::to_string(rank * VazaVivo::entriesPerBank + offset));
+        }
+      }
+    }
+    snapshot[fmt::format("tcam {} database {} core {} bank {} offset {}", fap, database, core, rank, offset)] =
+        entry.stringValue();
+  }
 }
 
 /// TX mirror profiles go to sessions in the order in which the sessions ask for them, and a start asks in an order of
@@ -945,7 +977,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
     const TxProfiles txProfiles(*chip, heldEpmf);
     for (const auto& [at, image] : chip->entries()) {
       const std::string text = txProfiles.text(at, image).value_or(hexImage(image));
-      if (unordered.contains(at) || isActionOfInvalidEntry(*chip, at) || text.empty()) {
+      if (unordered.contains(at) || isTcamWord(at) || text.empty()) {
         continue;
       }
       snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] = text;
@@ -958,7 +990,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   const Qel::Value switchKnobs = sw.read("sim/switch");
   if (const Qel::Value* faps = switchKnobs.find("fap"); faps && faps->isMap()) {
     for (const auto& [name, fap] : faps->asMap()) {
-      snapshot["tcam " + name] = sw.read("sim/tcam/" + name).stringValue();
+      addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
     }
   }
   // A share's entry of zero puts the same bits into the chip as no entry: only its bits count.
