@@ -774,10 +774,10 @@ std::string hexImage(const Sim::ChipStore::Image& image) {
 }
 
 /// Whether `at` holds a word of a TCAM's keys or actions. Those are compared as `sim/tcam` decodes the valid entries,
-/// by where each stands among its database's banks (`addTcamEntries`): the TCAM service takes back the banks of an agent
-/// that dies, and grants them afresh in the order in which the new one asks. Nothing reads the words of an entry that
-/// is not valid, and the two sides leave them differently on purpose: run time invalidates a tap port's entry by its
-/// key alone and leaves its action words as they are, while a start clears each bank that it is granted.
+/// by where each stands among its database's banks (`addTcamEntries`): the TCAM service takes back the banks of an
+/// agent that dies, and grants them afresh in the order in which the new one asks. Nothing reads the words of an entry
+/// that is not valid, and the two sides leave them differently on purpose: run time invalidates a tap port's entry by
+/// its key alone and leaves its action words as they are, while a start clears each bank that it is granted.
 bool isTcamWord(const Sim::ChipStore::Location& at) {
   return at.isTable && at.dstBlk == Hardware::Duve::tcamSchanAddress(0, Hardware::Duve::TcamMemory::key, 0, 0).dstBlk;
 }
@@ -806,16 +806,15 @@ void addTcamEntries(HardwareSnapshot& snapshot, const std::string& fap, const Qe
     const std::set<U64>& held = banks[{core, database}];
     const auto rank = static_cast<U64>(std::distance(held.begin(), held.find(bank)));
     std::erase_if(entry.members, [](const Qel::Value::Member& member) {
-      return member.first == "database" || member.first == "core" || member.first == "bank" ||
-             member.first == "offset";
+      return member.first == "database" || member.first == "core" || member.first == "bank" || member.first == "offset";
     });
     for (auto& [name, value] : entry.members) {
       if (name != "action") {
         continue;
       }
       for (auto& [action, field] : value.members) {
-        if (action == "125" && field.asUnsigned(std::numeric_limits<U32>::max()) ==
-                                   bank * VazaVivo::entriesPerBank + offset) {
+        if (action == "125" &&
+            field.asUnsigned(std::numeric_limits<U32>::max()) == bank * VazaVivo::entriesPerBank + offset) {
           field = Qel::Value::number(std::to_string(rank * VazaVivo::entriesPerBank + offset));
         }
       }
