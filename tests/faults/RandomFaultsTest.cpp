@@ -10,7 +10,7 @@
 //   DUVE_FAULTS_STEPS=n    the length of a sequence (default 100)
 //   DUVE_FAULTS_RUNS=n     how many seeds each switch gets (default 100)
 //   DUVE_FAULTS_FIRST=n    the first of those seeds (default 1)
-//   DUVE_FAULTS_RESTART_COMPARE=1  compare the hardware across the settled restart
+//   DUVE_FAULTS_RESTART_COMPARE=1  compare the hardware across the settled restart and parity reports
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -1051,9 +1051,11 @@ std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const Ha
   return text;
 }
 
-/// Whether the settled restart compares the hardware, DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a
-/// restart still writes what run time left otherwise: mirror sources that run time leaves programmed on some ports, and
-/// a TAP tunnel's destination once a tool port joins a LAG in Jericho mode.
+/// Whether the settled restart and the parity report of every block compare the hardware,
+/// DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a restart still leaves otherwise what run time left: the
+/// destination of a TAP tunnel's group, whose multicast group a restart takes anew once a tool port of it has joined a
+/// LAG, or once the group's tool port LAG came back with its FAP; and a tap port whose FAP went, which run time keeps
+/// in the agent's status, so that the agent stays active where a restart finds it idle and cleans up.
 bool compareAcrossRestart() {
   const char* text = std::getenv("DUVE_FAULTS_RESTART_COMPARE");
   return text && std::string_view(text) == "1";
