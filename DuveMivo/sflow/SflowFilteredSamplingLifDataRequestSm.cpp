@@ -35,7 +35,9 @@ SflowFilteredSamplingLifDataRequestSm::SflowFilteredSamplingLifDataRequestSm(con
   input("TcamPhyIntfToIntfSm4", tcamPhyIntfToIntf_)
       .each(&IntfToIntfSet::intfMembers, "IntfMembersSm5")
       .items(&IntfToIntfSetEntry::intf, tcamIntfStream_);
-  requestOutput_.after(tcamIntfStream_, intfTcamStream_, tcamKeyVersionChangeStream_, oyx_pipeline0_, oyx_pipeline1_);
+  input("SmcdSm9", smcd_).items(&CsdHelper::DuveCommonSmData::intfIdToFapPort, intfFapStream_);
+  requestOutput_.after(tcamIntfStream_, intfTcamStream_, tcamKeyVersionChangeStream_, oyx_pipeline0_, oyx_pipeline1_,
+                       intfFapStream_);
   start();
 }
 
@@ -90,19 +92,34 @@ void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamInt
   }
 }
 
+void SflowFilteredSamplingLifDataRequestSm::judgeOnCurrentTcam(IntfId tcamIntf) {
+  if (!managed(tcamIntf)) {
+    return;
+  }
+  for (const IntfId intf : tcamPhyIntfToIntf_->intfMembers(tcamIntf)->intf.keys()) {
+    const SystemTcamId tcamId = tcamOf(tcamIntf);
+    if (filter(tcamId.valid(), "tcamId")) {
+      eventToLifDataRequestStream(intf, tcamIntf, tcamId);
+    }
+  }
+}
+
 void SflowFilteredSamplingLifDataRequestSm::eventToTcamKeyVersionChangeStream() {
   TRACE(7, "tcamKeyVersionChangeStream = from( duveStatus.tcamKeyVersion ):");
-  flatten("tcamPhyIntfToIntf.intfMembers", tcamPhyIntfToIntf_->intfMembers, [this](IntfId tcamIntf) {
-    if (!managed(tcamIntf)) {
-      return;
-    }
-    for (const IntfId intf : tcamPhyIntfToIntf_->intfMembers(tcamIntf)->intf.keys()) {
-      const SystemTcamId tcamId = tcamOf(tcamIntf);
-      if (filter(tcamId.valid(), "tcamId")) {
-        eventToLifDataRequestStream(intf, tcamIntf, tcamId);
-      }
-    }
-  });
+  flatten("tcamPhyIntfToIntf.intfMembers", tcamPhyIntfToIntf_->intfMembers,
+          [this](IntfId tcamIntf) { judgeOnCurrentTcam(tcamIntf); });
+}
+
+// A port becomes managed once the common data knows its FAP, which comes after its TCAM id: its sampled interfaces are
+// judged then. One that leaves its FAP loses its TCAM id afterwards, and with it its requests (intfTcamStream).
+void SflowFilteredSamplingLifDataRequestSm::eventToIntfFapStream(IntfId tcamIntf,
+                                                                 const std::optional<PortMap>& fapPort) {
+  TRACE(7, "intfFapStream = from( smcd.intfIdToFapPort[] ): tcamIntf={} fapId={}", tcamIntf,
+        fapPort ? fapPort->fapId : FapId());
+  if (filter(fapPort.has_value(), "fapPort") &&
+      filter(tcamPhyIntfToIntf_->intfMembersHas(tcamIntf), "tcamPhyIntfToIntf.intfMembers[ tcamIntf ]")) {
+    judgeOnCurrentTcam(tcamIntf);
+  }
 }
 
 // Judged from the current inputs alone, whichever stream brings it.
