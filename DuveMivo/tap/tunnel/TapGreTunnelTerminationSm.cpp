@@ -155,12 +155,40 @@ bool TapGreTunnelTerminationSm::updateGreAclDataOnTapPortPerProtocol(Vorin::Intf
   return updateGreAclDataOnPortsPerProtocol(ports, dstIp, srcIp, protocol, offset, flag, install);
 }
 
+// A port and its LAG may both allow one tunnel; the first pass installs the LAG after its ports, so the LAG's settings
+// are the ones that a start leaves.
+std::optional<Bridging::Input::TapTunnelGreInfo> TapGreTunnelTerminationSm::tapPortTunnel(
+    Vorin::IntfId port, const TapGreTunnelAclKey& key) const {
+  if (isGreTermTunnelTapMember(port)) {
+    return std::nullopt;
+  }
+  const auto allowed = [&](Vorin::IntfId tapIntf) -> std::optional<Bridging::Input::TapTunnelGreInfo> {
+    if (!isGreTermTapPort(tapIntf)) {
+      return std::nullopt;
+    }
+    for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(tapIntf)->tapAllowedGreTunnel) {
+      if (TapGreTunnelAclKey{tunnel.dstIp, tunnel.srcIp, tunnel.protocol} == key) {
+        return tunnel;
+      }
+    }
+    return std::nullopt;
+  };
+  if (const Vorin::IntfId* lag = in_.smcd->portToLag.find(port); lag && *lag) {
+    if (auto tunnel = allowed(*lag)) {
+      return tunnel;
+    }
+  }
+  return allowed(port);
+}
+
 // Each port's own records, as a tap port or a tap LAG's member: a tap member of a tunnel takes none, and the records
-// that a tunnel gave a port are the tunnel's to remove.
+// that a tunnel gave a port are the tunnel's to remove. A port's record serves its own configuration and its LAG's
+// alike, so it goes only when neither asks for it any more; while one does, that one's settings hold.
 bool TapGreTunnelTerminationSm::updateGreAclDataOnPortsPerProtocol(const std::vector<Vorin::IntfId>& ports,
                                                                    const Vorin::IpGenAddr& dstIp,
                                                                    const Vorin::IpGenAddr& srcIp, U32 protocol,
                                                                    U8 offset, bool flag, bool install) {
+  const TapGreTunnelAclKey key{dstIp, srcIp, protocol};
   bool changed = false;
   for (const Vorin::IntfId port : ports) {
     if (install) {
@@ -169,30 +197,28 @@ bool TapGreTunnelTerminationSm::updateGreAclDataOnPortsPerProtocol(const std::ve
       }
       continue;
     }
-    const auto record = tapGreTunnelAclData({dstIp, srcIp, protocol});
+    const auto record = tapGreTunnelAclData(key);
     const auto intf = record ? record->tapIntfInfo(port) : nullptr;
-    if (intf && intf->parentIntfId == port) {
+    if (!intf || intf->parentIntfId != port) {
+      continue;
+    }
+    if (const auto still = tapPortTunnel(port, key)) {
+      TRACE(8, "TapGreTunnelTerminationSm::updateGreAclDataOnPortsPerProtocol {} still terminates {}", port, key);
+      changed |=
+          addTapGreTunnelAcl(dstIp, srcIp, protocol, still->featureHeaderLength, still->ethEncapEnabled, port, port);
+    } else {
       changed |= removeTapGreTunnelAcl(dstIp, srcIp, protocol, port);
     }
   }
   return changed;
 }
 
+// A port terminates its own tunnels and those of its tap LAG, and comes and goes from all of them as it leaves or joins
+// a tunnel. The LAG's come last, as in the first pass, so that their settings win where both allow a tunnel.
 void TapGreTunnelTerminationSm::handleGreTerminationOnTapPort(Vorin::IntfId tapPort, bool install) {
-  // A member of a tap LAG carries its LAG's termination, and comes and goes from it alone as it joins or leaves a
-  // tunnel.
-  if (const Vorin::IntfId* lag = in_.smcd->portToLag.find(tapPort);
-      !isGreTermTapPort(tapPort) && lag && *lag && isGreTermTapPort(*lag)) {
-    if (install && isGreTermTunnelTapMember(tapPort)) {
-      return;
-    }
-    for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(*lag)->tapAllowedGreTunnel) {
-      updateGreAclDataOnPortsPerProtocol({tapPort}, tunnel.dstIp, tunnel.srcIp, tunnel.protocol,
-                                         tunnel.featureHeaderLength, tunnel.ethEncapEnabled, install);
-    }
-    return;
-  }
-  if (!isGreTermTapPort(tapPort)) {
+  const Vorin::IntfId* lag = in_.smcd->portToLag.find(tapPort);
+  const bool lagTerminates = lag && *lag && isGreTermTapPort(*lag);
+  if (!isGreTermTapPort(tapPort) && !lagTerminates) {
     TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort intf : {} is not a GRE termination tap port",
           tapPort);
     return;
@@ -206,9 +232,17 @@ void TapGreTunnelTerminationSm::handleGreTerminationOnTapPort(Vorin::IntfId tapP
     return;
   }
   TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort {} install: {}", tapPort, install);
-  for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(tapPort)->tapAllowedGreTunnel) {
-    updateGreAclDataOnTapPortPerProtocol(tapPort, tunnel.dstIp, tunnel.srcIp, tunnel.protocol,
+  if (isGreTermTapPort(tapPort)) {
+    for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(tapPort)->tapAllowedGreTunnel) {
+      updateGreAclDataOnTapPortPerProtocol(tapPort, tunnel.dstIp, tunnel.srcIp, tunnel.protocol,
+                                           tunnel.featureHeaderLength, tunnel.ethEncapEnabled, install);
+    }
+  }
+  if (lagTerminates) {
+    for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(*lag)->tapAllowedGreTunnel) {
+      updateGreAclDataOnPortsPerProtocol({tapPort}, tunnel.dstIp, tunnel.srcIp, tunnel.protocol,
                                          tunnel.featureHeaderLength, tunnel.ethEncapEnabled, install);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include "DuveMivo/tap/hardware/EntryHooks.h"
 #include "DuveMivo/tap/tunnel/TapTunnelAclTypes.h"
 #include "platform/entities/Interface.h"
+#include "platform/entities/SwitchIntfConfig.h"
 #include "platform/entities/VaveZirUze.h"
 
 // clang-format off
@@ -132,6 +133,10 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
   bool updateGreAclDataOnPortsPerProtocol(const std::vector<Vorin::IntfId>& ports, const Vorin::IpGenAddr& dstIp,
                                           const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset, bool flag,
                                           bool install);
+  /// The tunnel of `key` as a port's tap configuration asks for it now, its LAG's before its own; none for a tap member
+  /// of a TAP tunnel.
+  std::optional<Bridging::Input::TapTunnelGreInfo> tapPortTunnel(Vorin::IntfId port,
+                                                                 const TapGreTunnelAclKey& key) const;
   bool updateGreAclDataOnTapPortPerProtocol(Vorin::IntfId tapPort, const Vorin::IpGenAddr& dstIp,
                                             const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset, bool flag,
                                             bool install);
