@@ -130,6 +130,11 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
   void handleGreTerminationOnTapPorts();
   void handleIntfId(Vorin::IntfId intf);
   void handleGreTerminationOnTapPort(Vorin::IntfId tapPort, bool install);
+  /// One port's part of the above; true when the records changed.
+  bool handleGreTerminationOnPort(Vorin::IntfId port, bool install);
+  void handlePortToLag(Vorin::IntfId port);
+  /// A tap member of a TAP tunnel, or a member of a LAG that is one, terminates no tunnel of its own or its LAG's.
+  bool standsAside(Vorin::IntfId port) const;
   bool updateGreAclDataOnPortsPerProtocol(const std::vector<Vorin::IntfId>& ports, const Vorin::IpGenAddr& dstIp,
                                           const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset, bool flag,
                                           bool install);
