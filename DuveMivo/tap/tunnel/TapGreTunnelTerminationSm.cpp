@@ -210,9 +210,9 @@ std::optional<Bridging::Input::TapTunnelGreInfo> TapGreTunnelTerminationSm::tapP
 }
 
 // Each port's own records, as a tap port or a tap LAG's member: a tap member of a tunnel, or a member of a LAG that is
-// one, takes none, and the records
-// that a tunnel gave a port are the tunnel's to remove. A port's record serves its own configuration and its LAG's
-// alike, so it goes only when neither asks for it any more; while one does, that one's settings hold.
+// one, takes none, and the records that a tunnel gave a port are the tunnel's to remove. A port's record serves its own
+// configuration and its LAG's alike, so it goes only when neither asks for it any more; while one does, that one's
+// settings hold.
 bool TapGreTunnelTerminationSm::updateGreAclDataOnPortsPerProtocol(const std::vector<Vorin::IntfId>& ports,
                                                                    const Vorin::IpGenAddr& dstIp,
                                                                    const Vorin::IpGenAddr& srcIp, U32 protocol,
