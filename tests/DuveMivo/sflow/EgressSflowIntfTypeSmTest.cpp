@@ -19,11 +19,11 @@ class EgressSflowIntfTypeSmTest : public ProcessTest {
     intfStatus->egressActiveSubIntfMemberIs(IntfId("Ethernet1"));
   }
 
-  void start() {
+  void start(Oyx::RunMode mode = Oyx::RunMode::byDefault) {
     sm = std::make_shared<EgressSflowIntfTypeSm>(
         EgressSflowIntfTypeSm::Inputs{
             .smcd = smcd, .sflowHwConfig = hwConfig, .sflowConfig = typeConfig, .sflowIntfStatus = intfStatus},
-        Oyx::SmControl());
+        Oyx::SmControl{.runMode = mode});
   }
 
   const Pelto::Ptr<DuveMivoCommonData> smcd =
@@ -52,6 +52,23 @@ TEST_F(EgressSflowIntfTypeSmTest, WalksItsLocalCollectionThroughItsStore) {
   EXPECT_EQ(traces.count("PhyIntfToSubIntfsSm2 scan complete. Processed 0 children. "), 2U);
   // Scans 0, 2, 3, 4 and 5, twice each.
   EXPECT_EQ(traces.count(" scan complete: false resumed: false scan: false"), 10U);
+}
+
+// After a restart, with tasks that yield at every element: what an earlier run left and no stage writes again goes.
+TEST_F(EgressSflowIntfTypeSmTest, AYieldingRestartKeepsWhatItWritesAgainAndDeletesTheRest) {
+  typeConfig->sflowTypeIs(IntfId("Ethernet2"), egressSflowPerSubIntf);
+  typeConfig->sflowTypeIs(IntfId("Ethernet5"), egressSflowPerPort);
+  intfStatus->egressActiveSubIntfIdIs(IntfId("Port-Channel1.10"));
+  intfStatus->egressActiveSubIntfIdIs(IntfId("Port-Channel1.20"));
+  Ruk::TaskSchedulerRoot::findOrCreateScheduler()->yieldPolicyIs([] { return true; });
+  start(Oyx::RunMode::asynchronous);
+  EXPECT_FALSE(sm->ready());
+  loop.settle();
+  ASSERT_TRUE(sm->idle());
+  EXPECT_EQ(typeConfig->sflowType(),
+            (std::map<IntfId, EgressSflowType>{{IntfId("Ethernet2"), egressSflowPerPort},
+                                               {IntfId("Port-Channel1"), egressSflowPerSubIntf}}));
+  EXPECT_EQ(intfStatus->egressActiveSubIntfId(), std::set{IntfId("Port-Channel1.10")});
 }
 
 // A deletion's replay: the input status, the LAG maps (members first), the local collection (its grandchildren first)
