@@ -71,7 +71,8 @@ void SflowFilteredSamplingLifDataRequestSm::eventToTcamIntfStream(IntfId tcamInt
 // An interface whose TCAM changes has each of its sampled interfaces judged against the old TCAM and the new. One that
 // has moved onto a FAP that is not managed is still judged against the old TCAM, so that its requests there go. The
 // cache keeps every interface's TCAM, managed or not: an id that came while the port's FAP was not yet known as managed
-// may carry requests made later (by its membership or a key version), and they go when the id does.
+// may carry requests made later (when the FAP becomes known, or by its membership or a key version), and they go when
+// the id does.
 void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamIntf,
                                                                   const std::optional<SystemTcamId>& tcamId) {
   TRACE(7, "intfTcamStream = from( duveStatus.intfIdToSystemTcamId[] ): tcamIntf={} tcamId={}", tcamIntf, tcamId);
