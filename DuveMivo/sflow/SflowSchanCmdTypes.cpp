@@ -178,6 +178,8 @@ void EgressOamCounterConfig::writeAllHw(const Pelto::Ptr<SchanAccel::CmdRingConf
   for (const auto& [fapRev, fapmask] : duveStatus->fapRevisionFapmask) {
     if (const auto tableId = sflowAccelEoamTableId(fapRev)) {
       tableIds.insert(*tableId);
+    } else {
+      TRACE(5, "EgressOamCounterConfig::writeAllHw no egress OAM table on {}", fapRev.chipType());
     }
   }
   if (tableIds.empty()) {
