@@ -47,6 +47,7 @@ void DuveMivoAgentSm::startSflowAccel() {
       .subIntfOutlifStatus = sflow.subIntfOutlifStatus,
       .duveLagStatus = mounts_->duveLagStatus,
       .writeCmdRingConfig = mivoCmdRingHelper()->writeCmdRingConfig(),
+      .writeCmdRingStatus = mivoCmdRingHelper()->writeCmdRingStatus(),
       .sflowAccelConfig = sflow.sflowAccelConfig,
       .ethIntfStatusDir = mounts_->ethIntfStatusDir,
       .pinfoLlrConfig = hwPinfoLlrConfig(),

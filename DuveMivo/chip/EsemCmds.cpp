@@ -153,10 +153,10 @@ Pelto::Ptr<ZoreRavurIdorav> esemDestWriteCmdFactory(const SchanAccel::Fapmask& f
 }
 
 void clearEsemTables(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& duveStatus,
-                     const Pelto::Ptr<const MdbStatus>& mdbStatus, std::initializer_list<FapType> fapTypes) {
+                     const Pelto::Ptr<const MdbStatus>& mdbStatus, const std::set<FapType>& fapTypes) {
   for (const auto& [fapRev, fapmask] : duveStatus->fapRevisionFapmask) {
     const ChipType chipType = fapRev.chipType();
-    if (std::ranges::find(fapTypes, chipTypeToFapType(chipType)) == fapTypes.end()) {
+    if (!fapTypes.contains(chipTypeToFapType(chipType))) {
       continue;
     }
     if (EsemSnmpSrcDb::tableVariantCount(chipType) == 0) {

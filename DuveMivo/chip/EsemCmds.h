@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <initializer_list>
+#include <set>
 
 #include "DuveMivo/chip/SchanUtils.h"
 #include "platform/duve/CmdRing.h"
@@ -73,6 +73,6 @@ Pelto::Ptr<ZoreRavurIdorav> esemDestWriteCmdFactory(const SchanAccel::Fapmask& f
 /// one batch for the source table, then one for the destination table. A revision whose chip lacks the layouts is
 /// traced and passed over.
 void clearEsemTables(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& duveStatus,
-                     const Pelto::Ptr<const MdbStatus>& mdbStatus, std::initializer_list<FapType> fapTypes);
+                     const Pelto::Ptr<const MdbStatus>& mdbStatus, const std::set<FapType>& fapTypes);
 
 }  // namespace Hardware::Duve::Mivo

@@ -1,6 +1,7 @@
 #include "DuveMivo/sflow/EgressSflowIntfTypeSm.h"
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "platform/framework/Reflection.h"
 #include "platform/reactive/Input.h"
 
 namespace Hardware::Duve::Mivo {
@@ -13,7 +14,13 @@ Pelto::String optionalText(const std::optional<bool>& value) {
   return value ? Qel::format("Optional( {} )", *value) : Pelto::String("None");
 }
 
+Pelto::String optionalText(const Pelto::Ptr<const Nox::NoxLagPortList>& ports) {
+  return ports ? Qel::format("Optional( {} )", ports->port.keys()) : Pelto::String("None");
+}
+
 }  // namespace
+
+QEL_DEFINE(EgressSflowIntfTypeLocalStore);
 
 EgressSflowIntfTypeSm::EgressSflowIntfTypeSm(const Inputs& inputs, const Oyx::SmControl& duvoControl)
     : Machine({"Hardware::Duve::Mivo::EgressSflowIntfTypeSm", "EgressSflowIntfTypeSm", Oyx::RunMode::synchronous},
@@ -22,16 +29,21 @@ EgressSflowIntfTypeSm::EgressSflowIntfTypeSm(const Inputs& inputs, const Oyx::Sm
       sflowHwConfig_(OYX_REQUIRED(inputs, sflowHwConfig)),
       sflowConfig_(OYX_REQUIRED(inputs, sflowConfig)),
       sflowIntfStatus_(OYX_REQUIRED(inputs, sflowIntfStatus)),
+      localAttrStore_(std::make_shared<EgressSflowIntfTypeLocalStore>()),
       phyIntfToSubIntfs_(std::make_shared<IntfToIntfSet>()) {
+  localAttrStore_->phyIntfToSubIntfsIs(phyIntfToSubIntfs_);
+  // The order of the declarations below is that of a deletion's replay: a LAG's members before the ports' LAGs, and
+  // of one sampled interface, its place under its parent before its own type.
   input("SflowIntfStatusSm4", sflowIntfStatus_).items(&SflowIntfStatus::egressActiveSubIntfMember, oyx_pipeline4_);
   input("SmcdSm3", smcd_)
-      .items(&Nox::NoxCommonSmData::portToLag, oyx_pipeline2_)
-      .items(&Nox::NoxCommonSmData::lagToPort, oyx_pipeline3_);
+      .items(&Nox::NoxCommonSmData::lagToPort, oyx_pipeline3_)
+      .items(&Nox::NoxCommonSmData::portToLag, oyx_pipeline2_);
   // The local collection is written by oyx_pipeline0 and read back by the streams of its own reactors.
-  auto& local = input("PhyIntfToSubIntfsSm1", phyIntfToSubIntfs_);
+  auto& local = input("PhyIntfToSubIntfsSm1", localAttrStore_)
+                    .through(&EgressSflowIntfTypeLocalStore::phyIntfToSubIntfs, "PhyIntfToSubIntfsSm2");
   local.each(&IntfToIntfSet::intfMembers, "IntfMembersSm5").items(&IntfToIntfSetEntry::intf, oyx_pipeline5_);
   local.items(&IntfToIntfSet::intfMembers, parentIntfStream_);
-  input("SflowHwConfigSm0", sflowHwConfig_).items(&Sflow::HwConfig::runEgressIntf, phyIntfStream_, oyx_pipeline0_);
+  input("SflowHwConfigSm0", sflowHwConfig_).items(&Sflow::HwConfig::runEgressIntf, oyx_pipeline0_, phyIntfStream_);
 
   phyIntfToSubIntfsOutput_.after(oyx_pipeline0_);
   // The active sub-interfaces are worked out from the local collection, so they wait for it.
@@ -92,7 +104,7 @@ void EgressSflowIntfTypeSm::eventToOyx_pipeline2(IntfId intf, const std::optiona
 }
 
 void EgressSflowIntfTypeSm::eventToOyx_pipeline3(IntfId lag, const Pelto::Ptr<const Nox::NoxLagPortList>& portList) {
-  TRACE(7, "Line 79: from( smcd.lagToPort[] ): lag={} portList={}", lag, portList != nullptr);
+  TRACE(7, "Line 79: from( smcd.lagToPort[] ): lag={} portList={}", lag, optionalText(portList));
   flattenSubIntfs(lag, [&] { return portList && hasActiveMember(*smcd_, *sflowIntfStatus_, lag); });
 }
 

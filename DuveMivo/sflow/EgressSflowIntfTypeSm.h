@@ -9,6 +9,13 @@ namespace Hardware::Duve::Mivo {
 
 class DuveMivoCommonData;
 
+/// What the interface-type machine keeps for itself: the sampled sub-interfaces of each parent, which one of its stages
+/// writes and others read back through reactors of their own.
+struct EgressSflowIntfTypeLocalStore : Qel::Entity {
+  QEL_ENTITY(EgressSflowIntfTypeLocalStore);
+  QEL_ATTR(Pelto::Ptr<IntfToIntfSet>, phyIntfToSubIntfs);
+};
+
 /// Decides how egress sFlow programs each interface that "egressSflowSmHwConfig" samples on egress: a port or LAG that
 /// is sampled itself is sampled per port, the parent of sampled sub-interfaces that is not is sampled per
 /// sub-interface. It also says which sampled sub-interfaces are active: those whose parent port, or a member of whose
@@ -30,6 +37,7 @@ class EgressSflowIntfTypeSm : public Oyx::Machine {
 
   /// The sampled sub-interfaces of each parent.
   const IntfToIntfSet& phyIntfToSubIntfs() const { return *phyIntfToSubIntfs_; }
+  Pelto::Ptr<const EgressSflowIntfTypeLocalStore> localAttrStore() const { return localAttrStore_; }
 
  private:
   using Sm = EgressSflowIntfTypeSm;
@@ -52,6 +60,7 @@ class EgressSflowIntfTypeSm : public Oyx::Machine {
   const Pelto::Ptr<const Sflow::HwConfig> sflowHwConfig_;
   const Pelto::Ptr<EgressSflowTypeConfig> sflowConfig_;
   const Pelto::Ptr<SflowIntfStatus> sflowIntfStatus_;
+  const Pelto::Ptr<EgressSflowIntfTypeLocalStore> localAttrStore_;
   const Pelto::Ptr<IntfToIntfSet> phyIntfToSubIntfs_;
 
   Oyx::Stream<IntfId, IntfId> oyx_pipeline5_{*this, "oyx_pipeline5", 6, &Sm::eventToOyx_pipeline5};

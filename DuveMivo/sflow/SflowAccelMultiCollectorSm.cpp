@@ -109,7 +109,14 @@ void SflowAccelMultiCollectorSm::handlePortMapVersion() {
 void SflowAccelMultiCollectorSm::handleActiveFap(FapId fapId) {
   TRACE(8, "SflowAccelMultiCollectorSm::handleActiveFap for {}", fapId);
   if (!smcd_->activeFapIdHas(fapId)) {
-    return handleSflowAccelFapEnable(fapId, false);
+    handleSflowAccelFapEnable(fapId, false);
+    // The answers to those releases come once the FAP's ports have gone, when they no longer name the FAP and so
+    // cannot shrink its group: the group goes with the FAP, as a start removes that of a FAP that is not active.
+    if (const GroupKey key = collectorGroupKey(fapId); mcastConfig_->request(key)) {
+      ZTRACE(0, "Deleting Mcast group req for FAP={}", fapId);
+      mcastConfig_->requestDel(key);
+    }
+    return;
   }
   for (const auto& [intf, portMap] : smcd_->intfIdToFapPort) {
     const auto coreMap = smcd_->intfIdToCoreMap.get(intf);

@@ -42,7 +42,32 @@ void SflowAccelRunnabilitySm::handleInitilized() {
   sflowEventorConfigIs(std::make_shared<SflowEventorConfig>("sflowEventorConfig"));
   sflowCollectorInfoIs(std::make_shared<SflowCollectorInfo>());
   sflowEsemEntriesIs(std::make_shared<SflowEsemEntries>());
+  counterRecord_ = std::make_shared<SflowEoamCounterRecord>(
+      SflowEoamCounterRecord::Inputs{.sflowPPMapping = in_.sflowPPMapping,
+                                     .duveStatus = in_.smcd->duveSystemStatus(),
+                                     .writeCmdRingConfig = in_.writeCmdRingConfig,
+                                     .writeCmdRingStatus = in_.writeCmdRingStatus});
+  counterRecord_->follow(*this);
   handleSflowAccelPPRunnable();
+  if (!sflowEsemMgrSm()) {
+    clearEarlierRunsEntries();
+  }
+}
+
+// The stop path at construction clears what an earlier run left in the shared entities. Counter entries whose deletes
+// were not seen carried out tell of a stop that a restart may have dropped with its queued commands: the chips are
+// cleared as that stop would have, lest its entries wait for the next start.
+void SflowAccelRunnabilitySm::clearEarlierRunsEntries() {
+  if (counterRecord_->empty()) {
+    return;
+  }
+  TRACE(8, "SflowAccelRunnabilitySm::clearEarlierRunsEntries");
+  SflowEsemMgrSm::flushTables({.duveStatus = in_.smcd->duveSystemStatus(),
+                               .mdbStatus = in_.mdbStatus,
+                               .writeCmdRingConfig = in_.writeCmdRingConfig,
+                               .rewriteOtherWriters = in_.rewriteOtherEsemWriters},
+                              SflowEsemMgrSm::supportedFapTypes());
+  counterRecord_->deleteLeftCounters([](U16) { return false; });
 }
 
 void SflowAccelRunnabilitySm::handleSflowAccelPPRunnable() {
@@ -127,10 +152,8 @@ void SflowAccelRunnabilitySm::start() {
                                             .rewriteOtherWriters = in_.rewriteOtherEsemWriters});
   }
   if (!sflowEoamMgrSm.filled()) {
-    sflowEoamMgrSmIs(SflowEoamMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries(),
-                                            .sflowPPMapping = in_.sflowPPMapping,
-                                            .duveStatus = duveStatus,
-                                            .writeCmdRingConfig = in_.writeCmdRingConfig});
+    sflowEoamMgrSmIs(SflowEoamMgrSm::Inputs{
+        .sflowEsemEntries = sflowEsemEntries(), .sflowPPMapping = in_.sflowPPMapping, .counterRecord = counterRecord_});
   }
   if (!sflowEsemSm.filled()) {
     sflowEsemSmIs(SflowEsemSm::Inputs{.sflowAccelMapping = in_.sflowAccelMapping,

@@ -40,6 +40,7 @@ struct Dir;
 }  // namespace Qel
 namespace SchanAccel {
 class CmdRingConfig;
+class CmdRingStatus;
 }  // namespace SchanAccel
 namespace Sflow {
 class VrfVlanSelectorSm;
@@ -55,6 +56,7 @@ struct SflowAccelLagIntfMapping;
 class SflowAccelMultiCollectorSm;
 class SflowAccelPPConfigSm;
 class SflowAccelPPLagSm;
+class SflowEoamCounterRecord;
 class SflowEoamMgrSm;
 class SflowEsemMgrSm;
 class SflowEsemSm;
@@ -97,6 +99,7 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
     Pelto::Ptr<const SubIntfOutLifStatus> subIntfOutlifStatus;
     Pelto::Ptr<const DuveLag::Status> duveLagStatus;
     Pelto::Ptr<SchanAccel::CmdRingConfig> writeCmdRingConfig;
+    Pelto::Ptr<const SchanAccel::CmdRingStatus> writeCmdRingStatus;
     Pelto::Ptr<const SflowAccel::Config> sflowAccelConfig;
     Pelto::Ptr<const Interface::EthIntfStatusDir> ethIntfStatusDir;
     Pelto::Ptr<PinfoLlrConfig> pinfoLlrConfig;
@@ -113,8 +116,8 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
                eedbSflowAccelConfig, eedbSflowAccelStatus, sflowAccelFcFeatureConfig, sflowAccelFcFeatureStatusDir,
                sflowAccelResourceMgrConfig, bridgingConfig, ipStatus, ip6Status, sflowAccelRunnability,
                sflowAccelStatus, sflowPPMapping, mcastConfig, mcastStatus, tmMapping, mdbStatus, sflowAccelMapping,
-               subIntfStatusDir, subIntfOutlifStatus, duveLagStatus, writeCmdRingConfig, sflowAccelConfig,
-               ethIntfStatusDir, pinfoLlrConfig, sflowSubIntfStatCodeMap, sflowAccelLagToSubIntfsMap,
+               subIntfStatusDir, subIntfOutlifStatus, duveLagStatus, writeCmdRingConfig, writeCmdRingStatus,
+               sflowAccelConfig, ethIntfStatusDir, pinfoLlrConfig, sflowSubIntfStatCodeMap, sflowAccelLagToSubIntfsMap,
                duveMivoOrderedTableIntf, sflowAccelCapabilities);
   };
 
@@ -166,10 +169,14 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
   void handleSflowAccelPPRunnable();
   void start();
   void stop();
+  /// What an earlier run may have left on the chips when its stop was dropped with its queued commands by a restart.
+  void clearEarlierRunsEntries();
   /// Withdraws what the feature published in entities that others read, while its machines still listen.
   void handleDelete();
 
   const Inputs in_;
+  /// The counter entries that may be on the chips, kept across stops so that deletes are seen carried out.
+  Pelto::Ptr<SflowEoamCounterRecord> counterRecord_;
 };
 
 }  // namespace Hardware::Duve::Mivo

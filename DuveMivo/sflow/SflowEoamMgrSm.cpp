@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "DuveMivo/sflow/SflowSchanCmdTypes.h"
+#include "platform/duve/CmdRing.h"
 #include "platform/entities/DuveSflow.h"
 #include "platform/framework/Assert.h"
 #include "platform/framework/Trace.h"
@@ -16,6 +17,55 @@ QEL_TRACE_FACILITY("SflowEoamMgrSm");
 constexpr U8 counterKeyPrefix = 12;
 
 }  // namespace
+
+SflowEoamCounterRecord::SflowEoamCounterRecord(Inputs inputs)
+    : Reactor("SflowEoamCounterRecord"), inputs_(std::move(inputs)) {
+  watch(inputs_.writeCmdRingStatus->completedVersion, &SflowEoamCounterRecord::handleCompletedVersion);
+}
+
+void SflowEoamCounterRecord::writeCounter(U16 sysPort, U32 index) {
+  lastDelete_.erase(sysPort);
+  inputs_.sflowPPMapping->counterEntryIs(sysPort);
+  EgressOamCounterConfig{inputs_.duveStatus,
+                         {.sysPhyPort = sysPort, .keyPrefix = counterKeyPrefix, .counterBase = index}}
+      .writeAllHw(inputs_.writeCmdRingConfig, emDbsInsert);
+}
+
+void SflowEoamCounterRecord::deleteCounter(U16 sysPort) {
+  EgressOamCounterConfig{inputs_.duveStatus, {.sysPhyPort = sysPort, .keyPrefix = counterKeyPrefix}}.writeAllHw(
+      inputs_.writeCmdRingConfig, emDbsDelete);
+  if (!inputs_.sflowPPMapping->counterEntry.has(sysPort)) {
+    return;
+  }
+  // Every batch enqueued so far is done when the completed version reaches this one.
+  const U64 version = inputs_.writeCmdRingConfig->enqueueVersion();
+  deletesSent_.emplace_back(version, sysPort);
+  lastDelete_[sysPort] = version;
+  handleCompletedVersion();
+}
+
+void SflowEoamCounterRecord::deleteLeftCounters(const std::function<bool(U16)>& needed) {
+  for (const U16 sysPort : inputs_.sflowPPMapping->counterEntry.keys()) {
+    if (!lastDelete_.contains(sysPort) && !needed(sysPort)) {
+      TRACE(8, "SflowEoamCounterRecord::deleteLeftCounters sysPort {}", sysPort);
+      deleteCounter(sysPort);
+    }
+  }
+}
+
+bool SflowEoamCounterRecord::empty() const { return inputs_.sflowPPMapping->counterEntry.empty(); }
+
+void SflowEoamCounterRecord::handleCompletedVersion() {
+  const U64 completed = inputs_.writeCmdRingStatus->completedVersion();
+  while (!deletesSent_.empty() && deletesSent_.front().first <= completed) {
+    const auto [version, sysPort] = deletesSent_.front();
+    deletesSent_.pop_front();
+    if (const auto last = lastDelete_.find(sysPort); last != lastDelete_.end() && last->second == version) {
+      lastDelete_.erase(last);
+      inputs_.sflowPPMapping->counterEntryDel(sysPort);
+    }
+  }
+}
 
 SflowEoamMgrSm::SflowEoamMgrSm(Inputs inputs) : Reactor("SflowEoamMgrSm"), inputs_(std::move(inputs)) {
   TRACE(8, "SflowEoamMgrSm::handleInitialized");
@@ -53,6 +103,8 @@ void SflowEoamMgrSm::dropUnclaimedCounters() {
       inputs_.sflowPPMapping->intfToCounterIdxDel(intf);
     }
   }
+  // The entries that an earlier run left, when its deletes were dropped by a restart or never sent.
+  inputs_.counterRecord->deleteLeftCounters([this](U16 sysPort) { return counterHolder(sysPort).has_value(); });
 }
 
 void SflowEoamMgrSm::handleEsemEntry(const SflowEsemKey& key) {
@@ -76,7 +128,7 @@ void SflowEoamMgrSm::addEntry(const SflowEsemKey& key) {
     }
     counted_.insert(key);
   }
-  writeCounter(key.sysPort(), index);
+  inputs_.counterRecord->writeCounter(key.sysPort(), index);
 }
 
 void SflowEoamMgrSm::delEntry(const SflowEsemKey& key) {
@@ -86,9 +138,9 @@ void SflowEoamMgrSm::delEntry(const SflowEsemKey& key) {
   }
   // The entry is keyed by the system port alone, and the port's other keys may still need it.
   if (const auto holder = counterHolder(key.sysPort())) {
-    writeCounter(key.sysPort(), inputs_.sflowPPMapping->intfToCounterIdx(holder->intfId));
+    inputs_.counterRecord->writeCounter(key.sysPort(), inputs_.sflowPPMapping->intfToCounterIdx(holder->intfId));
   } else {
-    deleteCounter(key.sysPort());
+    inputs_.counterRecord->deleteCounter(key.sysPort());
   }
 }
 
@@ -137,17 +189,6 @@ std::optional<SflowEsemKey> SflowEoamMgrSm::counterHolder(U16 sysPort) const {
     }
   }
   return std::nullopt;
-}
-
-void SflowEoamMgrSm::writeCounter(U16 sysPort, U32 index) const {
-  EgressOamCounterConfig{inputs_.duveStatus,
-                         {.sysPhyPort = sysPort, .keyPrefix = counterKeyPrefix, .counterBase = index}}
-      .writeAllHw(inputs_.writeCmdRingConfig, emDbsInsert);
-}
-
-void SflowEoamMgrSm::deleteCounter(U16 sysPort) const {
-  EgressOamCounterConfig{inputs_.duveStatus, {.sysPhyPort = sysPort, .keyPrefix = counterKeyPrefix}}.writeAllHw(
-      inputs_.writeCmdRingConfig, emDbsDelete);
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -9,13 +11,44 @@
 
 namespace SchanAccel {
 class CmdRingConfig;
-}
+class CmdRingStatus;
+}  // namespace SchanAccel
 
 namespace Hardware::Duve {
 struct SflowAccelPPMapping;
 }
 
 namespace Hardware::Duve::Mivo {
+
+/// Writes and deletes the egress OAM counter entries, and keeps in `counterEntry` the system ports whose entries may be
+/// on the chips: a port goes once the write ring has carried out its delete. A restart drops the commands that the
+/// agent had queued, so what stays tells the next run which entries an earlier one may have left.
+class SflowEoamCounterRecord : public Qel::Reactor {
+ public:
+  struct Inputs {
+    Pelto::Ptr<SflowAccelPPMapping> sflowPPMapping;
+    Pelto::Ptr<const Status> duveStatus;
+    Pelto::Ptr<SchanAccel::CmdRingConfig> writeCmdRingConfig;
+    Pelto::Ptr<const SchanAccel::CmdRingStatus> writeCmdRingStatus;
+  };
+
+  explicit SflowEoamCounterRecord(Inputs inputs);
+
+  void writeCounter(U16 sysPort, U32 index);
+  void deleteCounter(U16 sysPort);
+  /// Deletes the entry of every recorded port that is not `needed` and whose delete is not on its way.
+  void deleteLeftCounters(const std::function<bool(U16)>& needed);
+  bool empty() const;
+
+ private:
+  void handleCompletedVersion();
+
+  Inputs inputs_;
+  /// The deletes not known to be carried out, in the order sent, each with the write ring's version that carries it;
+  /// and the last one of each port, which a later write cancels.
+  std::deque<std::pair<U64, U16>> deletesSent_;
+  std::map<U16, U64> lastDelete_;
+};
 
 /// Gives every interface that accelerated sFlow samples an egress OAM counter: an index for the interface of each ESEM
 /// entry that is not an egress one, published in `intfToCounterIdx`, and an egress OAM LIF entry for the entry's system
@@ -30,8 +63,8 @@ class SflowEoamMgrSm : public Qel::Reactor {
   struct Inputs {
     Pelto::Ptr<const SflowEsemEntries> sflowEsemEntries;
     Pelto::Ptr<SflowAccelPPMapping> sflowPPMapping;
-    Pelto::Ptr<const Status> duveStatus;
-    Pelto::Ptr<SchanAccel::CmdRingConfig> writeCmdRingConfig;
+    /// Writes the counter entries, on the chip status and the write ring that it was given.
+    Pelto::Ptr<SflowEoamCounterRecord> counterRecord;
   };
 
   /// Keeps the indexes that an earlier manager recorded for their interfaces, then adds every entry present.
@@ -39,8 +72,8 @@ class SflowEoamMgrSm : public Qel::Reactor {
 
   /// Writes the counter entry of every entry again.
   void handlePortMapVersion();
-  /// Frees the recorded indexes that no entry has claimed since the manager was made: to be called once the entries
-  /// have been computed.
+  /// Frees the recorded indexes that no entry has claimed since the manager was made, and deletes the recorded counter
+  /// entries that no entry needs: to be called once the entries have been computed.
   void dropUnclaimedCounters();
 
   const SflowAccelAllocator& counterIdxAllocator() const { return *counterIdxAllocator_; }
@@ -55,8 +88,6 @@ class SflowEoamMgrSm : public Qel::Reactor {
   void deallocateIdx(Vorin::IntfId intf);
   /// A key that holds a counter and needs the counter entry of the system port: one of both tables first.
   std::optional<SflowEsemKey> counterHolder(U16 sysPort) const;
-  void writeCounter(U16 sysPort, U32 index) const;
-  void deleteCounter(U16 sysPort) const;
 
   Inputs inputs_;
   Pelto::Ptr<SflowAccelAllocator> counterIdxAllocator_;

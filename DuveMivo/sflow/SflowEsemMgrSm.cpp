@@ -60,11 +60,15 @@ Pelto::Ptr<SflowEsemMgrSm> SflowEsemMgrSmIs(SflowEsemMgrSm::Inputs inputs) {
   return std::make_shared<SflowEsemMgrSm>(std::move(inputs));
 }
 
-void SflowEsemMgrSm::handleInitialized() {
-  sflowAccelSupportedFapType_.insert(fapTypeJericho2);
+std::set<FapType> SflowEsemMgrSm::supportedFapTypes() {
   if (VeskToggles::getToggleState("DuveToggles.json", "Jericho3FppSflowAccel")) {
-    sflowAccelSupportedFapType_.insert(fapTypeJericho3);
+    return {fapTypeJericho2, fapTypeJericho3};
   }
+  return {fapTypeJericho2};
+}
+
+void SflowEsemMgrSm::handleInitialized() {
+  sflowAccelSupportedFapType_ = supportedFapTypes();
   flush();
   handlePortMapVersion();
 }
@@ -151,23 +155,15 @@ void SflowEsemMgrSm::handlePortMapVersion() {
   }
 }
 
-void SflowEsemMgrSm::flush() {
+void SflowEsemMgrSm::flush() { flushTables(inputs_, sflowAccelSupportedFapType_); }
+
+void SflowEsemMgrSm::flushTables(const Inputs& inputs, const std::set<FapType>& fapTypes) {
   TRACE(8, "SflowEsemMgrSm::flush");
   // Revisions whose chips lack the layouts are traced and passed over.
-  const auto& types = sflowAccelSupportedFapType_;
-  if (types.contains(fapTypeJericho3)) {
-    clearEsemTables(inputs_.writeCmdRingConfig, inputs_.duveStatus, inputs_.mdbStatus,
-                    {fapTypeJericho2, fapTypeJericho3});
-  } else {
-    clearEsemTables(inputs_.writeCmdRingConfig, inputs_.duveStatus, inputs_.mdbStatus, {fapTypeJericho2});
-  }
-  rewriteOtherWritersEntries();
-}
-
-void SflowEsemMgrSm::rewriteOtherWritersEntries() const {
+  clearEsemTables(inputs.writeCmdRingConfig, inputs.duveStatus, inputs.mdbStatus, fapTypes);
   // MvGre keeps its VLANs in the same physical table, and a clear by application id takes them too.
-  if (inputs_.rewriteOtherWriters) {
-    inputs_.rewriteOtherWriters();
+  if (inputs.rewriteOtherWriters) {
+    inputs.rewriteOtherWriters();
   }
 }
 

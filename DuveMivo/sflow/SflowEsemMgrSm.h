@@ -44,6 +44,10 @@ class SflowEsemMgrSm : public Qel::Reactor {
   void handlePortMapVersion();
   /// Clears both tables on every FAP of a supported type, then has the other writers of the table write theirs again.
   void flush();
+  /// The same with the given inputs, whose entries it does not read, for the FAPs of `fapTypes`.
+  static void flushTables(const Inputs& inputs, const std::set<FapType>& fapTypes);
+  /// The FAP types whose tables a flush clears: Jericho2's, and Jericho3's under "Jericho3FppSflowAccel".
+  static std::set<FapType> supportedFapTypes();
 
   const std::set<FapType>& sflowAccelSupportedFapType() const { return sflowAccelSupportedFapType_; }
 
@@ -55,7 +59,6 @@ class SflowEsemMgrSm : public Qel::Reactor {
   void addCoppMappings();
   /// The present key, other than the one deleted, that owns the chip entry of `table` that `key` had there.
   std::optional<SflowEsemKey> sharingKey(const SflowEsemKey& key, SflowEsemKeyType table) const;
-  void rewriteOtherWritersEntries() const;
 
   Inputs inputs_;
   std::set<FapType> sflowAccelSupportedFapType_;

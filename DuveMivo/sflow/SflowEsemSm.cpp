@@ -23,6 +23,7 @@ SflowEsemSm::SflowEsemSm(Inputs inputs) : Reactor("SflowEsemSm"), inputs_(std::m
     lagMembers_[lag] = status->memberId();
   }
   watchEntries(lags, &SflowEsemSm::handleLagStatus, &LagStatus::memberId);
+  watch(inputs_.duveStatus->systemPhyPortId, &SflowEsemSm::handleMemberPort);
 
   TRACE(8, "handleInitialized");
   helper_ = std::make_shared<SflowEsemSmOyxHelper>(inputs_.duveStatus);
@@ -161,6 +162,31 @@ void SflowEsemSm::handleLagMember(Vorin::IntfId lag, Vorin::IntfId member, bool 
       inputs_.sflowEsemEntries->esemIs(*derived, *value);
       TRACE(3, "handleLagMember {} {} added", *derived, *value);
       memberKeys.insert(*derived);
+    }
+  }
+}
+
+// A member's keys follow its chip: its port is withdrawn when its FAP leaves, and published again when the FAP (or
+// another) takes it, before its FAP's type may have changed. Keys of a chip that has gone would stay in the tables of
+// the others until the member leaves its LAG, and a start, which derives none for it, would never delete them.
+void SflowEsemSm::handleMemberPort(Vorin::IntfId port) {
+  for (auto& [lag, cache] : lagCache_) {
+    const auto members = lagMembers_.find(lag);
+    if (members == lagMembers_.end() || !members->second.contains(port)) {
+      continue;
+    }
+    const LagMemberId memberId = members->second.at(port);
+    std::set<SflowEsemKey> wanted;
+    for (const SflowEsemKey& key : cache.esemKeySet) {
+      if (const auto derived = memberKey(key, port, memberId, "handleMemberPort")) {
+        wanted.insert(*derived);
+      }
+    }
+    const auto cached = cache.memberCache.find(port);
+    if (wanted != (cached == cache.memberCache.end() ? std::set<SflowEsemKey>() : cached->second)) {
+      TRACE(8, "handleMemberPort {} {}", lag, port);
+      handleLagMember(lag, port, false);
+      handleLagMember(lag, port, true);
     }
   }
 }

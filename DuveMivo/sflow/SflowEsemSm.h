@@ -64,6 +64,8 @@ class SflowEsemSm : public Qel::Reactor {
   void handleLag(const SflowEsemKey& key, const std::optional<SflowEsemValue>& value);
   void handleLagStatus(Vorin::IntfId lag);
   void handleLagMember(Vorin::IntfId lag, Vorin::IntfId member, bool present);
+  /// A port's place changed: as a LAG member it leaves and joins again where that changes its keys.
+  void handleMemberPort(Vorin::IntfId port);
   /// The key of the member of a LAG, or none where the member's chip gives it none.
   std::optional<SflowEsemKey> memberKey(const SflowEsemKey& key, Vorin::IntfId member, LagMemberId memberId,
                                         const char* operation) const;

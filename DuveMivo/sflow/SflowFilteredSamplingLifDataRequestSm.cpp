@@ -35,7 +35,9 @@ SflowFilteredSamplingLifDataRequestSm::SflowFilteredSamplingLifDataRequestSm(con
   input("TcamPhyIntfToIntfSm4", tcamPhyIntfToIntf_)
       .each(&IntfToIntfSet::intfMembers, "IntfMembersSm5")
       .items(&IntfToIntfSetEntry::intf, tcamIntfStream_);
-  requestOutput_.after(tcamIntfStream_, intfTcamStream_, tcamKeyVersionChangeStream_, oyx_pipeline0_, oyx_pipeline1_);
+  input("SmcdSm9", smcd_).items(&CsdHelper::DuveCommonSmData::intfIdToFapPort, intfFapStream_);
+  requestOutput_.after(tcamIntfStream_, intfTcamStream_, tcamKeyVersionChangeStream_, oyx_pipeline0_, oyx_pipeline1_,
+                       intfFapStream_);
   start();
 }
 
@@ -69,7 +71,8 @@ void SflowFilteredSamplingLifDataRequestSm::eventToTcamIntfStream(IntfId tcamInt
 // An interface whose TCAM changes has each of its sampled interfaces judged against the old TCAM and the new. One that
 // has moved onto a FAP that is not managed is still judged against the old TCAM, so that its requests there go. The
 // cache keeps every interface's TCAM, managed or not: an id that came while the port's FAP was not yet known as managed
-// may carry requests made later (by its membership or a key version), and they go when the id does.
+// may carry requests made later (when the FAP becomes known, or by its membership or a key version), and they go when
+// the id does.
 void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamIntf,
                                                                   const std::optional<SystemTcamId>& tcamId) {
   TRACE(7, "intfTcamStream = from( duveStatus.intfIdToSystemTcamId[] ): tcamIntf={} tcamId={}", tcamIntf, tcamId);
@@ -90,19 +93,34 @@ void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamInt
   }
 }
 
+void SflowFilteredSamplingLifDataRequestSm::judgeOnCurrentTcam(IntfId tcamIntf) {
+  if (!managed(tcamIntf)) {
+    return;
+  }
+  for (const IntfId intf : tcamPhyIntfToIntf_->intfMembers(tcamIntf)->intf.keys()) {
+    const SystemTcamId tcamId = tcamOf(tcamIntf);
+    if (filter(tcamId.valid(), "tcamId")) {
+      eventToLifDataRequestStream(intf, tcamIntf, tcamId);
+    }
+  }
+}
+
 void SflowFilteredSamplingLifDataRequestSm::eventToTcamKeyVersionChangeStream() {
   TRACE(7, "tcamKeyVersionChangeStream = from( duveStatus.tcamKeyVersion ):");
-  flatten("tcamPhyIntfToIntf.intfMembers", tcamPhyIntfToIntf_->intfMembers, [this](IntfId tcamIntf) {
-    if (!managed(tcamIntf)) {
-      return;
-    }
-    for (const IntfId intf : tcamPhyIntfToIntf_->intfMembers(tcamIntf)->intf.keys()) {
-      const SystemTcamId tcamId = tcamOf(tcamIntf);
-      if (filter(tcamId.valid(), "tcamId")) {
-        eventToLifDataRequestStream(intf, tcamIntf, tcamId);
-      }
-    }
-  });
+  flatten("tcamPhyIntfToIntf.intfMembers", tcamPhyIntfToIntf_->intfMembers,
+          [this](IntfId tcamIntf) { judgeOnCurrentTcam(tcamIntf); });
+}
+
+// A port becomes managed once the common data knows its FAP, which comes after its TCAM id: its sampled interfaces are
+// judged then. One that leaves its FAP loses its TCAM id afterwards, and with it its requests (intfTcamStream).
+void SflowFilteredSamplingLifDataRequestSm::eventToIntfFapStream(IntfId tcamIntf,
+                                                                 const std::optional<PortMap>& fapPort) {
+  TRACE(7, "intfFapStream = from( smcd.intfIdToFapPort[] ): tcamIntf={} fapId={}", tcamIntf,
+        fapPort ? fapPort->fapId : FapId());
+  if (filter(fapPort.has_value(), "fapPort") &&
+      filter(tcamPhyIntfToIntf_->intfMembersHas(tcamIntf), "tcamPhyIntfToIntf.intfMembers[ tcamIntf ]")) {
+    judgeOnCurrentTcam(tcamIntf);
+  }
 }
 
 // Judged from the current inputs alone, whichever stream brings it.

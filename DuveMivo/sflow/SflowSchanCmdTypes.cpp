@@ -1,6 +1,6 @@
 #include "DuveMivo/sflow/SflowSchanCmdTypes.h"
 
-#include <map>
+#include <set>
 
 #include "DuveMivo/chip/EsemCmds.h"
 #include "DuveMivo/chip/WriteCmd.h"
@@ -17,6 +17,8 @@ using SchanAccel::Fapmask;
 using Message = SchanAccel::schan_xmsg_user_;
 
 constexpr VoveDed::PhysicalTableId eoamTableBcm88859 = 35;
+constexpr VoveDed::PhysicalTableId eoamTableJericho2 = 36;
+constexpr VoveDed::PhysicalTableId eoamTableJericho3 = 47;
 /// The family whose encoding the ESEM keys carry.
 constexpr FapType keyFapType = fapTypeJericho2;
 
@@ -45,7 +47,9 @@ class EgrOamLifDbCmd final : public VoveDed::EmTableSchanCmdlet {
   Pelto::Ptr<FapMaskTypeList> fapMaskTypesList() const override { return fapMaskTypesListJericho2Jericho3(); }
 
   U32 duve_dwc_write(const FapRevision& fapRev) const override {
-    if (!VoveDed::Constants::fapRevMajorHasMdb(fapRev.revMajor())) {
+    // Asked as the command is sent: a command held meanwhile may find another chip under a FAP id, with another table.
+    if (!VoveDed::Constants::fapRevMajorHasMdb(fapRev.revMajor()) ||
+        EgressOamCounterConfig::sflowAccelEoamTableId(fapRev) != tableId()) {
       return 0;
     }
     return Message::exactMatchImageWord + EgressOamLifDb::tableWidth(fapRev.chipType(), 0);
@@ -152,9 +156,9 @@ std::optional<VoveDed::PhysicalTableId> EgressOamCounterConfig::sflowAccelEoamTa
     case 6:
     case 7:
     case 8:
-    case 10: return 36;
+    case 10: return eoamTableJericho2;
     case 9: return eoamTableBcm88859;
-    case 11: return 47;
+    case 11: return eoamTableJericho3;
     default: return std::nullopt;
   }
 }
@@ -167,26 +171,29 @@ void EgressOamCounterConfig::writeAllHw(const Pelto::Ptr<SchanAccel::CmdRingConf
     TRACE(0, "EgressOamCounterConfig::writeAllHw CmdType Not found");
     return;
   }
-  // Chips of both families may share a system, each with its own table.
-  std::map<VoveDed::PhysicalTableId, Fapmask> fapsByTable;
+  // Chips of both families may share a system, each with its own table. Each table's command goes to all FAPs, and
+  // which of them take it is settled as it is sent, by their revisions then: a command that the coprocessor holds
+  // reaches a FAP that came meanwhile, and passes over a chip that has taken the id of one with another table.
+  std::set<VoveDed::PhysicalTableId> tableIds;
   for (const auto& [fapRev, fapmask] : duveStatus->fapRevisionFapmask) {
     if (const auto tableId = sflowAccelEoamTableId(fapRev)) {
-      fapsByTable[*tableId] |= fapmask;
+      tableIds.insert(*tableId);
     } else {
       TRACE(5, "EgressOamCounterConfig::writeAllHw no egress OAM table on {}", fapRev.chipType());
     }
   }
-  if (fapsByTable.empty()) {
+  if (tableIds.empty()) {
     TRACE(5, "Eoem tableId is invalid");
     return;
   }
   const auto batch = SchanAccel::schanCmdsFactory();
-  for (const auto& [tableId, fapmask] : fapsByTable) {
+  for (const VoveDed::PhysicalTableId tableId : tableIds) {
     if (cmdType == emDbsInsert) {
       const EgressOamCounter counter{Qel::UBits<2>(0), Qel::UBits<20>(configInfo.counterBase)};
-      batch->cmdEnq(egrOamLifDbWriteCmdFactory(fapmask, duveStatus, tableId, oamKeyPrefix, keyBase, counter));
+      batch->cmdEnq(
+          egrOamLifDbWriteCmdFactory(Fapmask::allFaps(), duveStatus, tableId, oamKeyPrefix, keyBase, counter));
     } else {
-      batch->cmdEnq(egrOamLifDbDeleteCmdFactory(fapmask, duveStatus, tableId, oamKeyPrefix, keyBase));
+      batch->cmdEnq(egrOamLifDbDeleteCmdFactory(Fapmask::allFaps(), duveStatus, tableId, oamKeyPrefix, keyBase));
     }
   }
   TRACE(8, "EgressOamCounterConfig::writeAllHw oamKeyPrefix: {} oamKeyBase: {}", oamKeyPrefix, keyBase);

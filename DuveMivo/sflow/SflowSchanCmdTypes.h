@@ -91,8 +91,9 @@ struct EgressOamCounterConfig {
   Pelto::Ptr<const Status> duveStatus;
   EgressOamCounterInfo configInfo;
 
-  /// One command for each table id that the FAPs present use, masked to those FAPs; FAPs of a revision without the
-  /// table are traced and passed over. Throws `Qel::RangeException` for an insert of a counter above 20 bits.
+  /// One command for each egress OAM table that the FAPs present use, addressed to all FAPs; each FAP takes the one of
+  /// its revision as the commands are sent, and a revision without a table takes none. Nothing when no FAP has a
+  /// table. Throws `Qel::RangeException` for an insert of a counter above 20 bits.
   void writeAllHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& writeCmdRingConfig, MivoEmDbsCmdCode cmdType) const;
   /// The egress OAM table of a revision; none for a revision that has none.
   static std::optional<VoveDed::PhysicalTableId> sflowAccelEoamTableId(const FapRevision& fapRev);

@@ -34,6 +34,9 @@ struct SflowAccelPPMapping : Qel::Entity {
   QEL_MAP(Vorin::IntfId, FapId, lagToFapMapping);
   /// The egress OAM counter of each sampled interface.
   QEL_MAP(Vorin::IntfId, U32, intfToCounterIdx);
+  /// The system ports whose egress OAM counter entries may be on the chips: each written one, and each deleted one
+  /// until its delete has been carried out. It outlives the agent, whose queued commands a restart drops.
+  QEL_SET(U16, counterEntry);
 };
 
 /// Which path samples a sub-interface: 1 software, 2 the accelerator.

@@ -24,6 +24,7 @@ TapGreTunnelTerminationSm::TapGreTunnelTerminationSm(Inputs inputs)
   watch(in_.dbData->entryReply, &TapGreTunnelTerminationSm::trackReplies);
   watch(in_.duveSystemStatus->tcamKeyVersion, &TapGreTunnelTerminationSm::handleTcamKeyVersion);
   watch(in_.duveSystemStatus->systemPhyPortId, &TapGreTunnelTerminationSm::handleIntfId);
+  watch(in_.smcd->portToLag, &TapGreTunnelTerminationSm::handlePortToLag);
   watch(in_.tapAggCliConfig->tapTunnelCounterUpdateRequestTime,
         &TapGreTunnelTerminationSm::handleCounterUpdateRequestTime);
   if (in_.counterEngineStatus) {
@@ -112,9 +113,36 @@ bool TapGreTunnelTerminationSm::isGreTermTunnelTapMember(Vorin::IntfId intf) con
   });
 }
 
+bool TapGreTunnelTerminationSm::standsAside(Vorin::IntfId port) const {
+  const Vorin::IntfId* lag = in_.smcd->portToLag.find(port);
+  return isGreTermTunnelTapMember(port) || (lag && *lag && isGreTermTunnelTapMember(*lag));
+}
+
 void TapGreTunnelTerminationSm::handleIntfId(Vorin::IntfId intf) {
   TRACE(8, "TapGreTunnelTerminationSm::handleIntfId intfId: {}", intf);
   if (isGreTermTapPort(intf) || isGreTermTunnelTapMember(intf)) {
+    doReprogramming();
+  }
+}
+
+// A port that joins or leaves a LAG, or moves, terminates what its own configuration and its new LAG's ask for, and
+// nothing of the old LAG's.
+void TapGreTunnelTerminationSm::handlePortToLag(Vorin::IntfId port) {
+  TRACE(8, "TapGreTunnelTerminationSm::handlePortToLag intfId: {}", port);
+  std::vector<TapGreTunnelAclKey> held;
+  for (const auto& [key, record] : tapGreTunnelAclData_) {
+    const auto intf = record->tapIntfInfo(port);
+    if (intf && intf->parentIntfId == port) {
+      held.push_back(key);
+    }
+  }
+  bool changed = false;
+  for (const TapGreTunnelAclKey& key : held) {
+    changed |=
+        updateGreAclDataOnPortsPerProtocol({port}, key.dstIpGenAddr, key.srcIpGenAddr, key.protocol, 0, false, false);
+  }
+  changed |= handleGreTerminationOnPort(port, true);
+  if (changed) {
     doReprogramming();
   }
 }
@@ -155,61 +183,118 @@ bool TapGreTunnelTerminationSm::updateGreAclDataOnTapPortPerProtocol(Vorin::Intf
   return updateGreAclDataOnPortsPerProtocol(ports, dstIp, srcIp, protocol, offset, flag, install);
 }
 
-// Each port's own records, as a tap port or a tap LAG's member: a tap member of a tunnel takes none, and the records
-// that a tunnel gave a port are the tunnel's to remove.
+// A port and its LAG may both allow one tunnel; the first pass installs the LAG after its ports, so the LAG's settings
+// are the ones that a start leaves.
+std::optional<Bridging::Input::TapTunnelGreInfo> TapGreTunnelTerminationSm::tapPortTunnel(
+    Vorin::IntfId port, const TapGreTunnelAclKey& key) const {
+  if (standsAside(port)) {
+    return std::nullopt;
+  }
+  const auto allowed = [&](Vorin::IntfId tapIntf) -> std::optional<Bridging::Input::TapTunnelGreInfo> {
+    if (!isGreTermTapPort(tapIntf)) {
+      return std::nullopt;
+    }
+    for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(tapIntf)->tapAllowedGreTunnel) {
+      if (TapGreTunnelAclKey{tunnel.dstIp, tunnel.srcIp, tunnel.protocol} == key) {
+        return tunnel;
+      }
+    }
+    return std::nullopt;
+  };
+  if (const Vorin::IntfId* lag = in_.smcd->portToLag.find(port); lag && *lag) {
+    if (auto tunnel = allowed(*lag)) {
+      return tunnel;
+    }
+  }
+  return allowed(port);
+}
+
+// Each port's own records, as a tap port or a tap LAG's member: a tap member of a tunnel, or a member of a LAG that is
+// one, takes none, and the records that a tunnel gave a port are the tunnel's to remove. A port's record serves its own
+// configuration and its LAG's alike, so it goes only when neither asks for it any more; while one does, that one's
+// settings hold.
 bool TapGreTunnelTerminationSm::updateGreAclDataOnPortsPerProtocol(const std::vector<Vorin::IntfId>& ports,
                                                                    const Vorin::IpGenAddr& dstIp,
                                                                    const Vorin::IpGenAddr& srcIp, U32 protocol,
                                                                    U8 offset, bool flag, bool install) {
+  const TapGreTunnelAclKey key{dstIp, srcIp, protocol};
   bool changed = false;
   for (const Vorin::IntfId port : ports) {
     if (install) {
-      if (!isGreTermTunnelTapMember(port)) {
+      if (!standsAside(port)) {
         changed |= addTapGreTunnelAcl(dstIp, srcIp, protocol, offset, flag, port, port);
       }
       continue;
     }
-    const auto record = tapGreTunnelAclData({dstIp, srcIp, protocol});
+    const auto record = tapGreTunnelAclData(key);
     const auto intf = record ? record->tapIntfInfo(port) : nullptr;
-    if (intf && intf->parentIntfId == port) {
+    if (!intf || intf->parentIntfId != port) {
+      continue;
+    }
+    if (const auto still = tapPortTunnel(port, key)) {
+      TRACE(8, "TapGreTunnelTerminationSm::updateGreAclDataOnPortsPerProtocol {} still terminates {}", port, key);
+      changed |=
+          addTapGreTunnelAcl(dstIp, srcIp, protocol, still->featureHeaderLength, still->ethEncapEnabled, port, port);
+    } else {
       changed |= removeTapGreTunnelAcl(dstIp, srcIp, protocol, port);
     }
   }
   return changed;
 }
 
+// A LAG's members terminate its tunnels and their own, and come and go from all of them as the LAG leaves or joins a
+// tunnel as its tap member.
 void TapGreTunnelTerminationSm::handleGreTerminationOnTapPort(Vorin::IntfId tapPort, bool install) {
-  // A member of a tap LAG carries its LAG's termination, and comes and goes from it alone as it joins or leaves a
-  // tunnel.
-  if (const Vorin::IntfId* lag = in_.smcd->portToLag.find(tapPort);
-      !isGreTermTapPort(tapPort) && lag && *lag && isGreTermTapPort(*lag)) {
-    if (install && isGreTermTunnelTapMember(tapPort)) {
-      return;
-    }
-    for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(*lag)->tapAllowedGreTunnel) {
-      updateGreAclDataOnPortsPerProtocol({tapPort}, tunnel.dstIp, tunnel.srcIp, tunnel.protocol,
-                                         tunnel.featureHeaderLength, tunnel.ethEncapEnabled, install);
-    }
+  if (!Vorin::PortChannelIntfId::isPortChannelIntfId(tapPort)) {
+    handleGreTerminationOnPort(tapPort, install);
     return;
   }
-  if (!isGreTermTapPort(tapPort)) {
+  const auto members = in_.smcd->lagToPort(tapPort);
+  const std::vector<Vorin::IntfId> ports = members ? members->port.keys() : std::vector<Vorin::IntfId>{};
+  if (!isGreTermTapPort(tapPort) &&
+      std::ranges::none_of(ports, [this](Vorin::IntfId port) { return isGreTermTapPort(port); })) {
     TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort intf : {} is not a GRE termination tap port",
           tapPort);
     return;
   }
+  TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort {} install: {}", tapPort, install);
+  for (const Vorin::IntfId port : ports) {
+    handleGreTerminationOnPort(port, install);
+  }
+}
+
+// A port terminates its own tunnels and those of its tap LAG, and comes and goes from all of them as it leaves or joins
+// a tunnel. The LAG's come last, as in the first pass, so that their settings win where both allow a tunnel.
+bool TapGreTunnelTerminationSm::handleGreTerminationOnPort(Vorin::IntfId port, bool install) {
+  const Vorin::IntfId* lag = in_.smcd->portToLag.find(port);
+  const bool lagTerminates = lag && *lag && isGreTermTapPort(*lag);
+  if (!isGreTermTapPort(port) && !lagTerminates) {
+    TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort intf : {} is not a GRE termination tap port",
+          port);
+    return false;
+  }
   // A tap member of a TAP tunnel terminates the tunnel's traffic, not its own: its tap-port records would be refused at
   // run time, and so never removed. That holds for the first pass, and for a port that leaves one tunnel while it is
   // still a member of another.
-  if (install && isGreTermTunnelTapMember(tapPort)) {
-    TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort {} is a tap member of a tunnel interface",
-          tapPort);
-    return;
+  if (install && standsAside(port)) {
+    TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort {} is a tap member of a tunnel interface", port);
+    return false;
   }
-  TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort {} install: {}", tapPort, install);
-  for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(tapPort)->tapAllowedGreTunnel) {
-    updateGreAclDataOnTapPortPerProtocol(tapPort, tunnel.dstIp, tunnel.srcIp, tunnel.protocol,
-                                         tunnel.featureHeaderLength, tunnel.ethEncapEnabled, install);
+  TRACE(8, "TapGreTunnelTerminationSm::handleGreTerminationOnTapPort {} install: {}", port, install);
+  bool changed = false;
+  const auto apply = [&](Vorin::IntfId tapIntf) {
+    for (const Bridging::Input::TapTunnelGreInfo& tunnel : in_.tapAggHwConfig->tapPort(tapIntf)->tapAllowedGreTunnel) {
+      changed |= updateGreAclDataOnTapPortPerProtocol(port, tunnel.dstIp, tunnel.srcIp, tunnel.protocol,
+                                                      tunnel.featureHeaderLength, tunnel.ethEncapEnabled, install);
+    }
+  };
+  if (isGreTermTapPort(port)) {
+    apply(port);
   }
+  if (lagTerminates) {
+    apply(*lag);
+  }
+  return changed;
 }
 
 // Whichever request came last sets how its payload is stripped; a changed setting is a change of what the chip must

@@ -3,6 +3,7 @@
 #include "DuveMivo/tap/hardware/EntryHooks.h"
 #include "DuveMivo/tap/tunnel/TapTunnelAclTypes.h"
 #include "platform/entities/Interface.h"
+#include "platform/entities/SwitchIntfConfig.h"
 #include "platform/entities/VaveZirUze.h"
 
 // clang-format off
@@ -129,9 +130,18 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
   void handleGreTerminationOnTapPorts();
   void handleIntfId(Vorin::IntfId intf);
   void handleGreTerminationOnTapPort(Vorin::IntfId tapPort, bool install);
+  /// One port's part of the above; true when the records changed.
+  bool handleGreTerminationOnPort(Vorin::IntfId port, bool install);
+  void handlePortToLag(Vorin::IntfId port);
+  /// A tap member of a TAP tunnel, or a member of a LAG that is one, terminates no tunnel of its own or its LAG's.
+  bool standsAside(Vorin::IntfId port) const;
   bool updateGreAclDataOnPortsPerProtocol(const std::vector<Vorin::IntfId>& ports, const Vorin::IpGenAddr& dstIp,
                                           const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset, bool flag,
                                           bool install);
+  /// The tunnel of `key` as a port's tap configuration asks for it now, its LAG's before its own; none for a tap member
+  /// of a TAP tunnel.
+  std::optional<Bridging::Input::TapTunnelGreInfo> tapPortTunnel(Vorin::IntfId port,
+                                                                 const TapGreTunnelAclKey& key) const;
   bool updateGreAclDataOnTapPortPerProtocol(Vorin::IntfId tapPort, const Vorin::IpGenAddr& dstIp,
                                             const Vorin::IpGenAddr& srcIp, U32 protocol, U8 offset, bool flag,
                                             bool install);

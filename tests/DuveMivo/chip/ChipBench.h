@@ -36,6 +36,7 @@ class ChipBench : public TestSwitch {
   }
 
   const Pelto::Ptr<SchanAccel::CmdRingConfig>& writeRing() const { return helper->writeCmdRingConfig(); }
+  const Pelto::Ptr<SchanAccel::CmdRingStatus>& writeRingStatus() const { return helper->writeCmdRingStatus(); }
   void settle() { loop().settle(); }
 
   const Pelto::Ptr<Status> status = entity<Status>(statusPath);

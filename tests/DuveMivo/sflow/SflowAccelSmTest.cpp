@@ -59,6 +59,7 @@ class SflowAccelSmTest : public testing::Test {
         .subIntfOutlifStatus = sw.entity<SubIntfOutLifStatus>("hardware/duve/tunnel/subIntfOutLifStatus"),
         .duveLagStatus = sw.entity<DuveLag::Status>(DuveLag::statusPath),
         .writeCmdRingConfig = sw.writeRing(),
+        .writeCmdRingStatus = sw.writeRingStatus(),
         .sflowAccelConfig = sw.entity<SflowAccel::Config>("hardware/sflowAccel/config"),
         .pinfoLlrConfig = pinfoLlr,
         .sflowSubIntfStatCodeMap = sw.entity<SflowSubIntfStatCodeMap>("hardware/duve/sflow/sflowSubIntfStatCodeMap"),

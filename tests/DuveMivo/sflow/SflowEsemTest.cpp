@@ -40,8 +40,11 @@ class SflowEsem : public testing::Test {
                                 }});
     eoamMgr = SflowEoamMgrSmIs({.sflowEsemEntries = entries,
                                 .sflowPPMapping = ppMapping,
-                                .duveStatus = bench.status,
-                                .writeCmdRingConfig = bench.writeRing()});
+                                .counterRecord = std::make_shared<SflowEoamCounterRecord>(
+                                    SflowEoamCounterRecord::Inputs{.sflowPPMapping = ppMapping,
+                                                                   .duveStatus = bench.status,
+                                                                   .writeCmdRingConfig = bench.writeRing(),
+                                                                   .writeCmdRingStatus = bench.writeRingStatus()})});
     esemSm = SflowEsemSmIs(
         {.sflowAccelMapping = bench.entity<SflowAccel::Mapping>("hardware/sflowAccel/mapping"),
          .subIntfStatusDir = bench.entity<Interface::SubIntfStatusDir>("interface/status/subintf"),
