@@ -51,6 +51,16 @@ void MirroringPeer::sync() {
   for (const Pelto::String& name : gone) {
     remove(name);
   }
+  // A session that holds an id of its own choosing gives it up to one configured with that id.
+  for (const Pelto::String& name : std::set(dirtySessions_)) {
+    const auto wanted = config_->session(name);
+    for (const auto& [other, id] : written_) {
+      const auto otherConfig = config_->session(other);
+      if (wanted && other != name && id == wanted->id() && otherConfig && otherConfig->id() == Session::noId) {
+        dirtySessions_.insert(other);
+      }
+    }
+  }
   for (const Pelto::String& name : std::exchange(dirtySessions_, {})) {
     if (const auto session = config_->session(name)) {
       write(name, *session);
@@ -72,7 +82,12 @@ U32 MirroringPeer::idFor(const Pelto::String& name, const Session& wanted) {
   if (wanted.id() != Session::noId) {
     return wanted.id();
   }
-  if (const auto held = written_.find(name); held != written_.end()) {
+  // An id that the configuration now gives another session is given up: no two sessions share one.
+  const auto claimed = [this, &name](U32 id) {
+    return std::ranges::any_of(config_->session,
+                               [&](const auto& entry) { return entry.first != name && entry.second->id() == id; });
+  };
+  if (const auto held = written_.find(name); held != written_.end() && !claimed(held->second)) {
     return held->second;
   }
   std::set<U32> inUse;

@@ -8,7 +8,8 @@
 namespace Sim {
 
 /// The mirroring agent's stand-in. It writes each session of "mirroring/config" into "mirroring/hwconfig", its id
-/// first: the one given, else the lowest that no session holds, kept while the session lives. Then it publishes
+/// first: the one given, else the lowest that no session holds, kept while the session lives and the configuration
+/// gives it to no other session. Then it publishes
 /// whether the session has several targets, and a forwarding model entry for each target. What it wrote it removes
 /// in reverse. Sessions that it did not write it leaves alone. Like the agent it stands in for, it passes on only what
 /// changed: a session's settings, or the sources that came, went or changed.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DuveMivo/chip/ReadConfig.h"
+#include "platform/entities/DuveStatus.h"
+#include "platform/framework/Trace.h"
 
 namespace Hardware::Duve::Mivo {
 
@@ -19,10 +21,18 @@ class IreIntfBaseAddrReadConfig : public ReadConfig {
   }
 
  private:
+  // The chip read for may have left while the coprocessor held the read, and another type taken its FAP id: its
+  // image, laid out as the other type lays it, says nothing of the chip now there, whose own read follows.
   void deliver() override {
-    if (issued_) {
-      ireCtxtMapInfo_->intfBaseAddrMapIs(fapId(), ireIntfBaseAddrInfo());
+    if (!issued_) {
+      return;
     }
+    const auto revision = duveStatus().fapRevision.get(fapId());
+    if (!revision || revision->chipType() != chipType()) {
+      TRACE(0, "IreIntfBaseAddrReadConfig fap {} is no longer of the chip type read for", fapId());
+      return;
+    }
+    ireCtxtMapInfo_->intfBaseAddrMapIs(fapId(), ireIntfBaseAddrInfo());
   }
 
   Pelto::Ptr<IreCtxtMapInfo> ireCtxtMapInfo_;

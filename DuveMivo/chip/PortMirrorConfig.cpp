@@ -65,6 +65,11 @@ void TxPortMirrorConfig::writeHw(const Ring& ring) const {
   }
 }
 
+void TxMirrorProfileMappingConfig::writeHw(const Ring& ring) const {
+  TRACE(8, "TxMirrorProfileMappingConfig fapId:{}", fapId);
+  enqueueAlone(ring, txMirrorProfileMappingWriteCmdFactory(Fapmask::of(fapId), duveStatus, txMirrorProfileMap));
+}
+
 void EpmfPortMirrorConfig::writeHw(const Ring& ring) const {
   const Fapmask fapmask = Fapmask::of(fapId);
   const auto batch = SchanAccel::schanCmdsFactory();

@@ -42,6 +42,17 @@ struct TxPortMirrorConfig {
   bool operator==(const TxPortMirrorConfig&) const = default;
 };
 
+/// What the TX mirror profiles of a FAP stand for, on every core.
+struct TxMirrorProfileMappingConfig {
+  void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
+
+  Pelto::Ptr<const Status> duveStatus;
+  TxMirrorProfileMap txMirrorProfileMap;
+  FapId fapId;
+
+  bool operator==(const TxMirrorProfileMappingConfig&) const = default;
+};
+
 /// The way from a core's egress PMF profiles to the TX mirror profiles, and what those stand for.
 struct EpmfPortMirrorConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;

@@ -152,10 +152,11 @@ void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int 
 
 void MirroringResourceMgrSm::addEpmfResourcesToSession(const Pelto::String& session) {
   TRACE(8, "MirroringResourceMgrSm::addEpmfResourcesToSession {}", session);
+  const auto globalId = static_cast<U8>(in_.mirroringHwConfig->session(session)->id() + 1);
   if (!in_.txMirrorInfo->txMirrorSessionInfoHas(session)) {
-    const auto config = in_.mirroringHwConfig->session(session);
-    in_.txMirrorInfo->txSessionTake(session, static_cast<U8>(config->id() + 1));
+    takeTxProfile(session, globalId);
   }
+  txSessionProfileFollows(session, globalId);
   if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
     // The profile that the session had before a restart, if it is still free; the ACLs' actions carry it.
     U8 profile = *in_.epmfMirrorInfo->freeEpmfProfileId.begin();
@@ -180,7 +181,7 @@ bool MirroringResourceMgrSm::removeEpmfResourcesFromSession(const Pelto::String&
     released = true;
   }
   if (const auto tx = in_.txMirrorInfo->txMirrorSessionInfo(session); tx->txSrcIntf.empty()) {
-    in_.txMirrorInfo->txSessionRelease(session);
+    releaseTxProfile(session);
     released = true;
   }
   return released;

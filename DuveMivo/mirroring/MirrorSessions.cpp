@@ -249,11 +249,9 @@ ActionCmdMirrorInfo MirroringResourceMgrSm::updateActionCmdDestinationId(SnifPro
   return action;
 }
 
+// A port that left its LAG is the destination again itself: the LAG no longer reaches it.
 void MirroringResourceMgrSm::handlePortToLag(IntfId intf) {
   TRACE(8, "MirroringResourceMgrSm::handlePortToLag {}", intf);
-  if (!in_.smcd->portToLagHas(intf)) {
-    return;
-  }
   for (const SnifProfile profile : mirrorActions_->actionCmd.keys()) {
     if (mirrorActions_->actionCmd(profile).destIntf == intf) {
       const ActionCmdMirrorInfo updated = updateActionCmdDestinationId(profile);

@@ -132,8 +132,9 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
       Qel::log(txSessionLimit, session, lastSessionTxProfileId);
       return true;
     }
-    info = in_.txMirrorInfo->txSessionTake(session, static_cast<U8>(globalId));
+    info = takeTxProfile(session, static_cast<U8>(globalId));
   }
+  txSessionProfileFollows(session, static_cast<U8>(globalId));
   info->txSrcIntfIs(InterfaceAndAclKey{.intf = srcIntf});
   TxPortMirrorInfo txInfo = onEveryVid<TxPortMirrorInfo>(srcIntf, SnifProfile(info->txProfileId()));
   txInfo.fapId = portMap.fapId;
@@ -184,7 +185,7 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
   const bool epmf = in_.epmfMirrorInfo && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session);
   if (info->txSrcIntf.empty() && !epmf) {
     const U32 txProfile = info->txProfileId();
-    in_.txMirrorInfo->txSessionRelease(session);
+    releaseTxProfile(session);
     TRACE(0, "Freed TX profile {} with port source remove", txProfile);
   }
   if (ours) {
@@ -348,6 +349,38 @@ TxMirrorProfileMap MirroringResourceMgrSm::txMirrorProfileMapPerFap(FapId fap) c
                   "!txMirrorInfo()->freeTxProfileIdHas( txMirrorSessionInfo.txProfileId() )");
   }
   return map;
+}
+
+void MirroringResourceMgrSm::txSessionProfileFollows(const Pelto::String& session, U8 globalId) {
+  const auto info = in_.txMirrorInfo->txMirrorSessionInfo(session);
+  if (!info || info->globalId() == globalId) {
+    return;
+  }
+  TRACE(4, "MirroringResourceMgrSm::txSessionProfileFollows {}: TX profile {} now maps to {}, not {}", session,
+        info->txProfileId(), globalId, info->globalId());
+  info->globalIdIs(globalId);
+  writeTxMirrorProfileMappingOnAllFaps();
+}
+
+Pelto::Ptr<TxMirrorSessionInfo> MirroringResourceMgrSm::takeTxProfile(const Pelto::String& session, U8 globalId) {
+  auto info = in_.txMirrorInfo->txSessionTake(session, globalId);
+  writeTxMirrorProfileMappingOnAllFaps();
+  return info;
+}
+
+void MirroringResourceMgrSm::releaseTxProfile(const Pelto::String& session) {
+  in_.txMirrorInfo->txSessionRelease(session);
+  writeTxMirrorProfileMappingOnAllFaps();
+}
+
+void MirroringResourceMgrSm::writeTxMirrorProfileMappingOnAllFaps() const {
+  for (const auto& [name, fap] : in_.duveStatus->fapId) {
+    if (fapHasCoprocessor(fap)) {
+      TxMirrorProfileMappingConfig{
+          .duveStatus = in_.duveStatus, .txMirrorProfileMap = txMirrorProfileMapPerFap(fap), .fapId = fap}
+          .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+    }
+  }
 }
 
 void MirroringResourceMgrSm::setPortConfigForTxMirrorPorts(bool enable) {

@@ -206,6 +206,14 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void handleTxPortMirrorInfoWriteReq(Vorin::IntfId intf);
   void programTxPortMirrorInfo(const TxPortMirrorInfo& info);
   TxMirrorProfileMap txMirrorProfileMapPerFap(FapId fap) const;
+  /// Gives the session's TX information the session profile of the session's id, should the id have changed while
+  /// egress-PMF resources kept the information, and maps the TX profile to it on every FAP.
+  void txSessionProfileFollows(const Pelto::String& session, U8 globalId);
+  // A TX profile is taken and given back on every FAP at once: a FAP's map of what the profiles stand for is the whole
+  // map, whichever FAP's source took the profile, as a start leaves it.
+  Pelto::Ptr<TxMirrorSessionInfo> takeTxProfile(const Pelto::String& session, U8 globalId);
+  void releaseTxProfile(const Pelto::String& session);
+  void writeTxMirrorProfileMappingOnAllFaps() const;
   void txGreSessionUpdate(const Pelto::String& name);
   void txGreSessionIs(SnifProfile profile, const Pelto::String& name);
   Pelto::String txGreSessionDel(SnifProfile profile);

@@ -166,10 +166,12 @@ void DuvePostcardPolicyClientSm::handleFapChange(FapId fapId, bool added) {
     BOTH_TRACE(2, "Postcard SM not initialized. Ignoring FAP change event; fapId: {} , added: {}", fapId, added);
     return;
   }
-  if (!added || !snifProfileProgrammed_) {
+  if (!added) {
     return;
   }
-  configurePostcardSnifProfile(maskOf(fapId), true);
+  // Up to date either way: an initialisation writes the profile off on every FAP, and a FAP that comes back has lost
+  // what it held.
+  configurePostcardSnifProfile(maskOf(fapId), snifProfileProgrammed_);
 }
 
 void DuvePostcardPolicyClientSm::handlePortMapVersion() {

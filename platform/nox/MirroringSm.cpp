@@ -27,8 +27,7 @@ MirroringSm::Settings settingsOf(const Mirroring::Session& session) {
           .rxSampleRate = session.rxSampleRate(),
           .headerRemovalSize = session.headerRemovalSize(),
           .greTimestamp = session.greTimestamp(),
-          .cpuQueue = session.cpuQueue(),
-          .congestionMonitor = session.congestionMonitor()};
+          .cpuQueue = session.cpuQueue()};
 }
 
 }  // namespace
@@ -171,6 +170,29 @@ void MirroringSm::evaluateDirty() {
 }
 
 void MirroringSm::evaluate(const Pelto::String& name, const Dirty& dirty) {
+  update(name, dirty);
+  followCongestionMonitor(name);
+}
+
+// Congestion mirroring needs no destination: its resources follow the configured flag alone, as a start gives them to
+// every session that has it. They carry the session's id, so a new id is told as well.
+void MirroringSm::followCongestionMonitor(const Pelto::String& name) {
+  const auto session = in_.mirroringConfig->session(name);
+  const auto told = congestionMonitored_.find(name);
+  if (session && session->congestionMonitor()) {
+    if (told != congestionMonitored_.end() && told->second == session->id()) {
+      return;
+    }
+    congestionMonitored_.insert_or_assign(name, session->id());
+  } else if (told != congestionMonitored_.end()) {
+    congestionMonitored_.erase(told);
+  } else {
+    return;
+  }
+  handleCongestionMonitor(name);
+}
+
+void MirroringSm::update(const Pelto::String& name, const Dirty& dirty) {
   const auto session = in_.mirroringConfig->session(name);
   QelMirroringSession* const record = session ? recordOf(name, *session) : nullptr;
   if (!record) {
@@ -229,14 +251,10 @@ void MirroringSm::releaseRecord(const Pelto::String& name) {
   if (found == sessions_.end()) {
     return;
   }
-  const bool congestionMonitor = found->second.createdInHw && found->second.settings.congestionMonitor;
   removeFromHw(name, found->second, false);
   const auto id = static_cast<U8>(found->second.globalId);
   sessions_.erase(found);
   in_.commonData->freeMirrorSessionEnq(id);
-  if (congestionMonitor) {
-    handleCongestionMonitor(name);
-  }
   // A session that waited for the id may take it now.
   for (const auto& [other, session] : in_.mirroringConfig->session) {
     if (session->id() == id && !sessions_.contains(other)) {
@@ -330,10 +348,6 @@ void MirroringSm::applySettings(const Pelto::String& name, QelMirroringSession& 
   if (!all && wanted.cpuQueue != old.cpuQueue) {
     handleCpuQueue(name);
   }
-  // A session created with congestion monitoring on has it change as well.
-  if (wanted.congestionMonitor != old.congestionMonitor) {
-    handleCongestionMonitor(name);
-  }
 }
 
 std::map<MirroringSm::SourceKey, MirroringSm::Source> MirroringSm::wantedSources(const Mirroring::Session& session,
@@ -346,11 +360,17 @@ std::map<MirroringSm::SourceKey, MirroringSm::Source> MirroringSm::wantedSources
     }
     const Source source{
         .direction = validDirection(src.direction()), .aclName = src.aclName(), .aclType = src.aclType()};
+    // A port that is not there mirrors nothing, and holds nothing for it, until it comes back.
+    const auto there = [this](IntfId port) { return in_.platformHelper->isValidIntf(in_.commonData, port, false); };
     if (!Vorin::PortChannelIntfId::isPortChannelIntfId(*intf)) {
-      result.emplace(SourceKey{*intf, *intf}, source);
+      if (there(*intf)) {
+        result.emplace(SourceKey{*intf, *intf}, source);
+      }
     } else if (const auto members = in_.commonData->lagToPort(*intf)) {
       for (const IntfId port : members->port) {
-        result.emplace(SourceKey{*intf, port}, source);
+        if (there(port)) {
+          result.emplace(SourceKey{*intf, port}, source);
+        }
       }
     }
   };

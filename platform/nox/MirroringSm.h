@@ -60,7 +60,6 @@ class MirroringSm : public Qel::Reactor {
     Mirroring::HeaderRemovalSize headerRemovalSize = 0;
     bool greTimestamp = false;
     Pelto::String cpuQueue;
-    bool congestionMonitor = false;
 
     bool operator==(const Settings&) const = default;
   };
@@ -124,7 +123,8 @@ class MirroringSm : public Qel::Reactor {
   virtual void handleInitialized();
   /// A created session's CPU queue changed.
   virtual void handleCpuQueue(const Pelto::String&) {}
-  /// A created session's congestion monitoring changed.
+  /// A session's congestion monitoring changed, or the session came, went or took another id with it on, whether it is
+  /// created or not.
   virtual void handleCongestionMonitor(const Pelto::String&) {}
 
  private:
@@ -140,6 +140,8 @@ class MirroringSm : public Qel::Reactor {
   void allDirty();
   void evaluateDirty();
   void evaluate(const Pelto::String& name, const Dirty& dirty);
+  void update(const Pelto::String& name, const Dirty& dirty);
+  void followCongestionMonitor(const Pelto::String& name);
 
   /// The record of a session that holds its id, or null.
   QelMirroringSession* recordOf(const Pelto::String& name, const Mirroring::Session& session);
@@ -157,6 +159,8 @@ class MirroringSm : public Qel::Reactor {
   Inputs in_;
   bool initialized_ = false;
   std::map<Pelto::String, QelMirroringSession> sessions_;
+  /// The sessions whose congestion monitoring the helper was told of, with the id they had then.
+  std::map<Pelto::String, U32> congestionMonitored_;
   std::map<Pelto::String, Dirty> dirty_;
   std::vector<Pelto::Ptr<Qel::Reactor>> watchers_;
   Ruk::Task evaluateTask_{"Nox::MirroringSm-evaluateTask", callback(&MirroringSm::evaluateDirty)};

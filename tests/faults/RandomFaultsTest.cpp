@@ -1,7 +1,7 @@
 // Random sequences of configuration, switch and peer events, ending in a healthy, unconfigured switch that must hold
 // nothing of TAP aggregation, TAP tunnels, mirroring, sFlow or postcard telemetry any more. At a random point of each
-// sequence, once the peers are healthy and the agent has settled, a restart must leave every chip entry, TCAM entry and
-// shared-table entry as it was.
+// sequence, once the peers are healthy and the agent has settled, a restart, and then a parity report of every block,
+// must each leave every chip entry, TCAM entry and shared-table entry as it was.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
@@ -10,7 +10,7 @@
 //   DUVE_FAULTS_STEPS=n    the length of a sequence (default 100)
 //   DUVE_FAULTS_RUNS=n     how many seeds each switch gets (default 100)
 //   DUVE_FAULTS_FIRST=n    the first of those seeds (default 1)
-//   DUVE_FAULTS_RESTART_COMPARE=1  compare the hardware across the settled restart
+//   DUVE_FAULTS_RESTART_COMPARE=1  compare the hardware across the settled restart and parity reports
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -20,10 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <set>
 
 #include "platform/duve/Catalogue.h"
+#include "platform/duve/tcam/TcamFormat.h"
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
 #include "tests/support/Fixtures.h"
@@ -59,8 +61,8 @@ const std::string mirrorTunnel = "Tunnel9";
 /// The postcard sample policies, of each family.
 const std::vector<std::string> postcardPolicies{"p4", "p6"};
 
-/// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and the hardware
-/// must be as it was before the restart.
+/// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and then every
+/// block reports a parity error; after each the hardware must be as it was before.
 const std::string settledRestart = "settled restart";
 /// A check of the test's own, which an expectation cannot say: no client of the recirculation service holds a port.
 const std::string nothingGranted = "{show: hardware/duve/system/recirc/duveMivoGrant}";
@@ -132,8 +134,25 @@ std::string healing() {
          " sim/fabric: {failOpen: false, failIoctl: false}}}";
 }
 
-/// The parts of the settled restart, as scenario steps.
-std::vector<std::string> settledRestartSteps() { return {healing(), "{wait: 15}", "{restart: {}}", "{wait: 15}"}; }
+/// The chip blocks that parity errors are reported in, each with a handler of its own or not.
+const std::vector<int> chipBlocks{137, 144, 145, 238, 239, 253, 254, 338, 384, 385, 386};
+
+/// A parity report of every block of every FAP, at once.
+std::string everyBlockParity(const SwitchKind& kind) {
+  std::string raise;
+  for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
+    for (const int block : chipBlocks) {
+      raise += fmt::format("{}{{fap: {}, block: {}}}", raise.empty() ? "" : ", ", fapName(fap), block);
+    }
+  }
+  return fmt::format("{{patch: {{sim/interrupt: {{raise: [{}]}}}}}}", raise);
+}
+
+/// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
+/// again; then every block of every FAP reports a parity error, and the agent settles once more.
+std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
+  return {healing(), "{wait: 15}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
+}
 
 /// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
 /// were last asked for, and what the ending may find left on purpose.
@@ -522,8 +541,9 @@ class SequenceMaker {
   std::string interruptStep() {
     const std::string fap = fapName(below(kind_.chips.size()));
     if (coin()) {
-      return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap,
-                         pick(std::vector<int>{137, 144, 145, 238, 239, 253, 254, 338, 384, 385, 386, 999}));
+      std::vector<int> blocks = chipBlocks;
+      blocks.push_back(999);
+      return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap, pick(blocks));
     }
     return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, id: {}}}]}}}}}}", fap,
                        pick(std::vector<int>{30744, 81279, 80636, 81136, 80978, 80711, 81691, 81689, 50688, 12345}));
@@ -726,8 +746,9 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
                   kind.name, seed, fapsYaml(kind), initialState);
   for (const std::string& step : steps) {
     if (step == settledRestart) {
-      text += "  # The hardware after the restart must be as it was before it.\n";
-      for (const std::string& part : settledRestartSteps()) {
+      text +=
+          "  # The hardware after the restart, and after a parity report of every block, must be as it was before.\n";
+      for (const std::string& part : settledRestartSteps(kind)) {
         text += "  - " + part + "\n";
       }
     } else {
@@ -752,10 +773,190 @@ std::string hexImage(const Sim::ChipStore::Image& image) {
   return text;
 }
 
+/// Whether `at` holds a word of a TCAM's keys or actions. Those are compared as `sim/tcam` decodes the valid entries,
+/// by where each stands among its database's banks (`addTcamEntries`): the TCAM service takes back the banks of an
+/// agent that dies, and grants them afresh in the order in which the new one asks. Nothing reads the words of an entry
+/// that is not valid, and the two sides leave them differently on purpose: run time invalidates a tap port's entry by
+/// its key alone and leaves its action words as they are, while a start clears each bank that it is granted.
+bool isTcamWord(const Sim::ChipStore::Location& at) {
+  return at.isTable && at.dstBlk == Hardware::Duve::tcamSchanAddress(0, Hardware::Duve::TcamMemory::key, 0, 0).dstBlk;
+}
+
+/// The valid entries of a FAP's TCAMs into `snapshot`, each under its database, core, bank and offset, its bank named
+/// by its rank among the banks of its database on its core, and a counter index, which follows from the bank, by the
+/// same rank.
+void addTcamEntries(HardwareSnapshot& snapshot, const std::string& fap, const Qel::Value& tcam) {
+  const Qel::Value* entries = tcam.find("entry");
+  if (!entries || !entries->isList()) {
+    snapshot["tcam " + fap] = tcam.stringValue();
+    return;
+  }
+  const auto number = [](const Qel::Value& entry, std::string_view name) {
+    return entry.find(name)->asUnsigned(std::numeric_limits<U32>::max());
+  };
+  std::map<std::pair<U64, U64>, std::set<U64>> banks;
+  for (const Qel::Value& entry : entries->asList()) {
+    banks[{number(entry, "core"), number(entry, "database")}].insert(number(entry, "bank"));
+  }
+  for (Qel::Value entry : entries->asList()) {
+    const U64 core = number(entry, "core");
+    const U64 database = number(entry, "database");
+    const U64 bank = number(entry, "bank");
+    const U64 offset = number(entry, "offset");
+    const std::set<U64>& held = banks[{core, database}];
+    const auto rank = static_cast<U64>(std::distance(held.begin(), held.find(bank)));
+    std::erase_if(entry.members, [](const Qel::Value::Member& member) {
+      return member.first == "database" || member.first == "core" || member.first == "bank" || member.first == "offset";
+    });
+    for (auto& [name, value] : entry.members) {
+      if (name != "action") {
+        continue;
+      }
+      for (auto& [action, field] : value.members) {
+        if (action == "125" &&
+            field.asUnsigned(std::numeric_limits<U32>::max()) == bank * VazaVivo::entriesPerBank + offset) {
+          field = Qel::Value::number(std::to_string(rank * VazaVivo::entriesPerBank + offset));
+        }
+      }
+    }
+    snapshot[fmt::format("tcam {} database {} core {} bank {} offset {}", fap, database, core, rank, offset)] =
+        entry.stringValue();
+  }
+}
+
+/// TX mirror profiles go to sessions in the order in which the sessions ask for them, and a start asks in an order of
+/// its own; nothing keeps them across a restart, since only the chips use them. So the entries that hold TX profiles
+/// are compared by the session profile to which each leads on its FAP, not by the profile's number, and a FAP's map of
+/// them by the session profiles that it leads to.
+class TxProfiles {
+ public:
+  /// `heldEpmf`: the egress PMF profiles that sessions hold. The others lead to the TX profile of their own number.
+  TxProfiles(const Sim::ChipStore& chip, std::set<U64> heldEpmf) : chip_(chip), heldEpmf_(std::move(heldEpmf)) {
+    const AsicUtils::AccessorClass* mapping = AsicUtils::Catalogue::find("TxMirrorProfileMapping");
+    const std::optional<Sim::ChipStore::Location> first =
+        mapping && !mapping->positions(chip.chipType()).empty()
+            ? Sim::ChipStore::Location::of(*mapping, chip.chipType(), mapping->positions(chip.chipType()).front())
+            : std::nullopt;
+    if (!first) {
+      return;
+    }
+    const auto fields = this->fields(*mapping, "txMirProfile", txProfileCount);
+    const Sim::ChipStore::Image image = chip.read(*first, byteCount(*mapping));
+    for (std::size_t profile = 0; profile < fields.size(); ++profile) {
+      leadsTo_[profile] = fields[profile].decode(image).bits(0, fields[profile].width);
+    }
+    for (const auto& [name, prefix, count] : {std::tuple{"TxMirrorProfileMapping", "txMirProfile", txProfileCount},
+                                              std::tuple{"TxLlMirrorProfile", "outPortMirrorProfile", 1},
+                                              std::tuple{"CfgMapSniffToMirrorAction", "epmfSnifProfile", 4}}) {
+      const AsicUtils::AccessorClass* holder = AsicUtils::Catalogue::find(name);
+      for (const AsicUtils::Position& position :
+           holder ? holder->positions(chip.chipType()) : std::vector<AsicUtils::Position>{}) {
+        if (const auto at = Sim::ChipStore::Location::of(*holder, chip.chipType(), position)) {
+          holders_[*at] = {holder, this->fields(*holder, prefix, count),
+                           std::string_view(name) == "TxMirrorProfileMapping",
+                           std::string_view(name) == "CfgMapSniffToMirrorAction"};
+        }
+      }
+    }
+  }
+
+  /// Null for an entry that holds no TX profile, empty for one that leads nowhere.
+  std::optional<std::string> text(const Sim::ChipStore::Location& at, const Sim::ChipStore::Image& image) const {
+    const auto found = holders_.find(at);
+    if (found == holders_.end()) {
+      return std::nullopt;
+    }
+    const Holder& holder = found->second;
+    Sim::ChipStore::Image rest = image;
+    std::string profiles;
+    std::multiset<U64> sessions;
+    for (std::size_t i = 0; i < holder.fields.size(); ++i) {
+      const AsicUtils::FieldInfo& field = holder.fields[i];
+      const U64 value = field.decode(image).bits(0, field.width);
+      if (holder.isEpmf && !heldEpmf_.contains(i)) {
+        profiles += fmt::format(" {}", value);
+      } else if (!holder.isMapping) {
+        forEachValue(field, value, [&](U64 profile) { profiles += " " + leadsTo(profile); });
+      } else if (i == 0 || i + 1 == holder.fields.size()) {
+        profiles += fmt::format(" {}", value);
+      } else if (value != 0) {
+        // What the profiles that sessions may take lead to, whichever leads where.
+        sessions.insert(value);
+      }
+      field.encode(rest, Raw1024());
+    }
+    // A map that leads nowhere is as good as none.
+    if (holder.isMapping && sessions.empty() && std::ranges::all_of(rest, [](U8 byte) { return byte == 0; }) &&
+        profiles == " 0 0") {
+      return "";
+    }
+    return fmt::format("{} profiles{}{}", hexImage(rest), profiles,
+                       sessions.empty() ? "" : fmt::format(" sessions {}", fmt::join(sessions, ",")));
+  }
+
+ private:
+  static constexpr int txProfileCount = 8;
+  static constexpr int txProfileBits = 3;
+
+  struct Holder {
+    const AsicUtils::AccessorClass* accessorClass = nullptr;
+    std::vector<AsicUtils::FieldInfo> fields;
+    bool isMapping = false;
+    bool isEpmf = false;
+  };
+
+  /// A port's field holds the profile of each of its VLAN indexes; an egress PMF profile's, one.
+  template <class Use>
+  static void forEachValue(const AsicUtils::FieldInfo& field, U64 value, const Use& use) {
+    for (int shift = 0; shift < field.width; shift += txProfileBits) {
+      use(value >> shift & ((1U << txProfileBits) - 1));
+    }
+  }
+
+  std::vector<AsicUtils::FieldInfo> fields(const AsicUtils::AccessorClass& holder, std::string_view prefix,
+                                           int count) const {
+    std::vector<AsicUtils::FieldInfo> found;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = count == 1 ? std::string(prefix) : fmt::format("{}{}", prefix, i);
+      if (const auto field = holder.field(chip_.chipType(), name)) {
+        found.push_back(*field);
+      }
+    }
+    return found;
+  }
+
+  std::size_t byteCount(const AsicUtils::AccessorClass& holder) const {
+    std::size_t bits = 0;
+    for (const AsicUtils::FieldInfo& field : holder.fields(chip_.chipType())) {
+      bits = std::max<std::size_t>(bits, field.offset + field.width);
+    }
+    return (bits + 7) / 8;
+  }
+
+  /// The session profile of a TX profile that leads to one; the free ones, 0 and 7 as they are.
+  std::string leadsTo(U64 profile) const {
+    const auto found = leadsTo_.find(profile);
+    return profile != 0 && found != leadsTo_.end() && found->second != 0 ? fmt::format("s{}", found->second)
+                                                                         : fmt::format("{}", profile);
+  }
+
+  const Sim::ChipStore& chip_;
+  std::set<U64> heldEpmf_;
+  std::map<U64, U64> leadsTo_;
+  std::map<Sim::ChipStore::Location, Holder> holders_;
+};
+
 HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   HardwareSnapshot snapshot;
   auto& chips = sw.peer<Sim::Chips>();
   const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
+  std::set<U64> heldEpmf;
+  const Qel::Value egressAcl = sw.read("hardware/duve/mirror/egressAcl/status");
+  if (const Qel::Value* published = egressAcl.find("epmfMirrorProfileInfo"); published && published->isMap()) {
+    for (const auto& [session, profile] : published->asMap()) {
+      heldEpmf.insert(profile.asUnsigned(std::numeric_limits<U8>::max()));
+    }
+  }
   for (U16 id = 0; id < 64; ++id) {
     const Sim::ChipStore* chip = chips.chip(Hardware::Duve::FapId(id));
     if (!chip) {
@@ -772,12 +973,13 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
         }
       }
     }
+    const TxProfiles txProfiles(*chip, heldEpmf);
     for (const auto& [at, image] : chip->entries()) {
-      if (unordered.contains(at)) {
+      const std::string text = txProfiles.text(at, image).value_or(hexImage(image));
+      if (unordered.contains(at) || isTcamWord(at) || text.empty()) {
         continue;
       }
-      snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] =
-          hexImage(image);
+      snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] = text;
     }
     for (const auto& [key, image] : chip->exactMatch()) {
       snapshot[fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key)] =
@@ -787,7 +989,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   const Qel::Value switchKnobs = sw.read("sim/switch");
   if (const Qel::Value* faps = switchKnobs.find("fap"); faps && faps->isMap()) {
     for (const auto& [name, fap] : faps->asMap()) {
-      snapshot["tcam " + name] = sw.read("sim/tcam/" + name).stringValue();
+      addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
     }
   }
   // A share's entry of zero puts the same bits into the chip as no entry: only its bits count.
@@ -849,9 +1051,11 @@ std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const Ha
   return text;
 }
 
-/// Whether the settled restart compares the hardware, DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a
-/// restart still writes what run time left otherwise: mirror sources that run time leaves programmed on some ports, and
-/// a TAP tunnel's destination once a tool port joins a LAG in Jericho mode.
+/// Whether the settled restart and the parity report of every block compare the hardware,
+/// DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a restart still leaves otherwise what run time left: the
+/// destination of a TAP tunnel's group, whose multicast group a restart takes anew once a tool port of it has joined a
+/// LAG, or once the group's tool port LAG came back with its FAP; and a tap port whose FAP went, which run time keeps
+/// in the agent's status, so that the agent stays active where a restart finds it idle and cleans up.
 bool compareAcrossRestart() {
   const char* text = std::getenv("DUVE_FAULTS_RESTART_COMPARE");
   return text && std::string_view(text) == "1";
@@ -887,13 +1091,18 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
       for (const std::string& step : steps) {
         tell(stepBegun);
         if (step == settledRestart) {
-          const std::vector<std::string> parts = settledRestartSteps();
+          const std::vector<std::string> parts = settledRestartSteps(kind);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
           const HardwareSnapshot before = hardwareSnapshot(sw);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
-          const HardwareSnapshot after = hardwareSnapshot(sw);
-          EXPECT_TRUE(!compareAcrossRestart() || before == after) << "the settled restart changed the hardware:\n"
-                                                                  << differences(sw, before, after);
+          const HardwareSnapshot restarted = hardwareSnapshot(sw);
+          EXPECT_TRUE(!compareAcrossRestart() || before == restarted) << "the settled restart changed the hardware:\n"
+                                                                      << differences(sw, before, restarted);
+          sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
+          const HardwareSnapshot recovered = hardwareSnapshot(sw);
+          EXPECT_TRUE(!compareAcrossRestart() || restarted == recovered)
+              << "a parity report of every block changed the hardware:\n"
+              << differences(sw, restarted, recovered);
         } else {
           sw.play("[" + step + "]");
         }

@@ -183,6 +183,12 @@ void TapAggResourceMgrSm::handleToolPort(IntfId intf) {
     TRACE(8, "TapAggResourceMgrSm::handleToolPort not yet initialized");
     return;
   }
+  // With TAP aggregation off its tables are cleared, and a start writes nothing into them; a tool port's LAG member
+  // that comes then must not bring its entries back.
+  if (!tapAggEnabled_) {
+    TRACE(8, "TapAggResourceMgrSm::handleToolPort TAP aggregation is off");
+    return;
+  }
   if (!validPortOnManagedFapType(intf)) {
     TRACE(8, "Intf {} invalid or not on managed Fap", intf);
     return;

@@ -75,9 +75,11 @@ void TapAggConfigSm::eventToTapPortConfigStream(IntfId intfId) {
         intfId);
   TRACE(5, "tapPortConfigStream: {}", intfId);
   TRACE(7, "Line 79: merge( tapPortConfigStream ): intfId={}", intfId);
+  // A port in a LAG is judged with its LAG, as the port and LAG streams judge it: else the last of the three to run
+  // would decide, and a start runs them in an order of its own.
   forEachPortOf(intfId, [this](IntfId tapPort, IntfId lagIntfId) {
     TRACE(7, "Line 79: merge( oyx_pipeline0, oyx_pipeline1 ): tapPort={} lagIntfId={}", tapPort, lagIntfId);
-    publishTapPort(tapPort, lagIntfId);
+    publishTapPort(tapPort, lagIntfId ? lagIntfId : helper_->getParentLag(tapPort));
   });
 }
 

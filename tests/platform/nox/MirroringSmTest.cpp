@@ -203,9 +203,9 @@ TEST_F(MirroringSmTest, AnAclComesAfterItsPortAndGoesBeforeIt) {
                    "removeEgressAcl s Ethernet1 A", "removeSource s Ethernet1", "remove s Ethernet2"}));
 }
 
-// Congestion monitoring is the resource manager's once the session is created: on the way in, at each change, and
-// on the way out.
-TEST_F(MirroringSmTest, CongestionMonitoringFollowsACreatedSession) {
+// Congestion monitoring is the resource manager's by the flag alone, as a start gives it to every session with the
+// flag: on the way in, at each change, at a new id, which its resources carry, and on the way out.
+TEST_F(MirroringSmTest, CongestionMonitoringFollowsTheFlagOfEverySession) {
   hwconfig("{c: {id: 1, targetIntf: [Ethernet2], congestionMonitor: true}}");
   start();
   EXPECT_EQ(helper->calls(), (Lines{"create c 1 Ethernet2", "congestion c"}));
@@ -215,13 +215,19 @@ TEST_F(MirroringSmTest, CongestionMonitoringFollowsACreatedSession) {
   hwconfig("{c: null}");
   EXPECT_EQ(helper->calls(), (Lines{"remove c Ethernet2", "congestion c"}));
 
-  // A session that the hardware refused has nothing to monitor.
+  // A session that the hardware refused, or that has no destination, monitors congestion all the same.
   helper->createAnswer = false;
   hwconfig("{d: {id: 2, targetIntf: [Ethernet2], congestionMonitor: true}}");
   hwconfig("{d: {congestionMonitor: false}}");
-  EXPECT_EQ(helper->calls(), (Lines{"create d 2 Ethernet2", "create d 2 Ethernet2"}));
+  EXPECT_EQ(helper->calls(), (Lines{"create d 2 Ethernet2", "congestion d", "create d 2 Ethernet2", "congestion d"}));
   hwconfig("{d: null}");
   EXPECT_EQ(helper->calls(), Lines{});
+  hwconfig("{e: {id: 3, congestionMonitor: true}}");
+  hwconfig("{e: {id: 4}}");
+  hwconfig("{e: {truncate: true}}");
+  EXPECT_EQ(helper->calls(), (Lines{"congestion e", "congestion e"}));
+  hwconfig("{e: null}");
+  EXPECT_EQ(helper->calls(), (Lines{"congestion e"}));
 }
 
 TEST_F(MirroringSmTest, ALagStandsForItsFirstMemberAndItsSourceMembersComeAndGoAlone) {
