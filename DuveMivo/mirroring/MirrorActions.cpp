@@ -114,6 +114,8 @@ void MirroringResourceMgrSm::writeActionCmd(const ActionCmdMirrorInfo& action) {
 }
 
 // Every session profile is reset, 15 included: a session that went while the agent was down must not keep its copies.
+// The profile of a session that holds no action yet (one not created in the chips) is written as the drop action too:
+// nothing else writes it to a FAP that came meanwhile, and a start writes it so.
 void MirroringResourceMgrSm::doProgramActionCmds() {
   TRACE(8, "MirroringResourceMgrSm::doProgramActionCmds");
   std::set<U32> inUse;
@@ -121,9 +123,12 @@ void MirroringResourceMgrSm::doProgramActionCmds() {
     inUse.insert(session->id() + 1);
   }
   for (U8 profile = 1; profile <= lastSessionProfile; ++profile) {
+    const SnifProfile snifProfile(profile);
     if (!inUse.contains(profile)) {
-      mirrorActions_->actionCmdDel(SnifProfile(profile));
-      programActionCmdMirrorInfo(SnifProfile(profile));
+      mirrorActions_->actionCmdDel(snifProfile);
+      programActionCmdMirrorInfo(snifProfile);
+    } else if (!mirrorActions_->actionCmd.get(snifProfile)) {
+      programActionCmdMirrorInfo(snifProfile);
     }
   }
   for (const SnifProfile profile : mirrorActions_->actionCmd.keys()) {

@@ -160,10 +160,21 @@ void MirrorDestPortSm::handleLagStatus(IntfId lagIntf) {
   }
 }
 
+// A port whose own destination went, but that is still a member of a LAG destination, sends that LAG's copies: it keeps
+// `raw_`, as its LAG's child gives it at a start.
 void MirrorDestPortSm::handlePortDeleted(IntfId port, IntfId except) {
   for (const IntfId intf : in_.mirrorDstIntfDir->intfForwardingModel.keys()) {
     if (intf != except && portOf(intf) == port) {
       handleMirrorDestIntf(intf);
+    }
+  }
+  if (in_.fwdCodePortProfileList->intfHas(port)) {
+    return;
+  }
+  for (const auto& [lag, child] : mirrorLagDestSm_) {
+    if (child->lagStatus()->memberIdHas(port)) {
+      in_.fwdCodePortProfileList->intfIs(port, Item::raw_);
+      return;
     }
   }
 }

@@ -92,7 +92,8 @@ class MirrorDestPortSm : public Qel::Reactor {
   /// Makes the LAG's child, or replaces one made from another entry.
   void mirrorLagDestSmIs(const Pelto::Ptr<const LagStatus>& lagStatus);
   void mirrorLagDestSmDel(Vorin::IntfId lagIntf);
-  /// Evaluates again the destinations other than `except` whose port is `port`.
+  /// Evaluates again the destinations other than `except` whose port is `port`; a port that none claims any more but
+  /// that a LAG destination lists keeps `raw_`.
   void handlePortDeleted(Vorin::IntfId port, Vorin::IntfId except);
 
   const Inputs in_;

@@ -144,7 +144,10 @@ void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int 
   if (!config || config->srcIntf.empty()) {
     doRemoveLocalFilteredTxMirrorInfo(session);
   } else {
+    // The source's own record goes all the same: kept, it would stay in the egress PMF while its session is out of
+    // the chips, where a start never records it.
     TRACE(8, "There are still active sources for {} keeping Egress PMF mirror profile ID", session);
+    removeLocalFilteredTxMirrorInfo(session, srcIntf);
   }
 }
 
@@ -498,10 +501,14 @@ void MirroringResourceMgrSm::localFilteredTxMirrorInfoDelAll() {
 
 void MirroringResourceMgrSm::doRemoveLocalFilteredTxMirrorInfo(const Pelto::String& session) {
   TRACE(8, "MirroringResourceMgrSm::doRemoveLocalFilteredTxMirrorInfo session: {}", session);
+  removeLocalFilteredTxMirrorInfo(session, IntfId());
+}
+
+void MirroringResourceMgrSm::removeLocalFilteredTxMirrorInfo(const Pelto::String& session, IntfId intf) {
   bool removed = false;
   for (const MirrorSessionAndSrcInfo& info : std::set(localFilteredTxMirrorInfo_)) {
     // Only the sources that the egress ACL hooks added.
-    if (info.session == session && info.aclKey.direction != 0) {
+    if (info.session == session && info.aclKey.direction != 0 && (!intf || info.intf == intf)) {
       TRACE(8, "Removing Egress PMF mirror profile ID for {}", info.intf);
       removed = localFilteredTxMirrorInfoDel(info) || removed;
     }

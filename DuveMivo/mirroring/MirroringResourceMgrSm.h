@@ -194,6 +194,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   }
   /// The sources that the egress ACL hooks added for the session.
   void doRemoveLocalFilteredTxMirrorInfo(const Pelto::String& session);
+  /// The local records that the egress ACL hooks added for the session, those of `intf` alone unless it is empty.
+  void removeLocalFilteredTxMirrorInfo(const Pelto::String& session, Vorin::IntfId intf);
 
   // Show commands: each answers on the socket later, and closes it.
   void showMirroring(U32 socket, FapId fap, U16 reqNum);

@@ -1,5 +1,7 @@
 #include "platform/nox/MirroringSm.h"
 
+#include <algorithm>
+
 #include "platform/framework/ReactorPerEntry.h"
 #include "platform/framework/Trace.h"
 
@@ -263,24 +265,37 @@ void MirroringSm::releaseRecord(const Pelto::String& name) {
   }
 }
 
+// A LAG stands for its first member whose port is there: a member on a FAP that is away carries no copy, and a start
+// creates nothing towards it.
 MirroringSm::Wanted MirroringSm::wanted(const Mirroring::Session& session) const {
   Wanted want;
+  IntfId firstDestination;
   for (const IntfId target : session.targetIntf) {
     if (!in_.platformHelper->isValidIntf(in_.commonData, target, isTunnel(target))) {
       continue;
     }
     want.targetIntf.push_back(target);
+    IntfId destination = target;
     if (isTunnel(target)) {
       want.gre = true;
     } else if (Vorin::PortChannelIntfId::isPortChannelIntfId(target)) {
-      const auto members = in_.commonData->lagToPort(target);
-      if (!members || members->port.empty()) {
-        TRACE(8, "MirroringSm::wanted {} has no members", target);
+      destination = IntfId();
+      if (const auto members = in_.commonData->lagToPort(target)) {
+        const auto there = std::ranges::find_if(members->port, [this](IntfId member) {
+          return in_.platformHelper->isValidIntf(in_.commonData, member, false);
+        });
+        destination = there == members->port.end() ? IntfId() : *there;
+      }
+      if (!destination) {
+        TRACE(8, "MirroringSm::wanted {} has no members that are there", target);
         return want;
       }
-      want.dstPortList.insert(*members->port.begin());
+      want.dstPortList.insert(destination);
     } else {
       want.dstPortList.insert(target);
+    }
+    if (!firstDestination) {
+      firstDestination = destination;
     }
   }
   if (want.targetIntf.empty()) {
@@ -297,9 +312,7 @@ MirroringSm::Wanted MirroringSm::wanted(const Mirroring::Session& session) const
                       .isInternal = tunnel->isInternal()};
     want.destIntf = tunnel->tunnelIntf();
   } else {
-    const IntfId first = want.targetIntf.front();
-    want.destIntf =
-        Vorin::PortChannelIntfId::isPortChannelIntfId(first) ? *in_.commonData->lagToPort(first)->port.begin() : first;
+    want.destIntf = firstDestination;
   }
   want.ok = true;
   return want;

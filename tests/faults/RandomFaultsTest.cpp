@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -992,15 +993,19 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
       addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
     }
   }
-  // A share's entry of zero puts the same bits into the chip as no entry: only its bits count.
+  // Each entry of a share stands apart, and one of zero puts the same bits into the chip as no entry: only its bits
+  // count.
   for (const Pelto::String& path : Vantry::PathTypes::below("hardware/duve/shared-table/")) {
     Qel::Value share = sw.read(path);
     for (auto& [attribute, value] : share.members) {
       if (attribute == "entry") {
-        std::erase_if(value.members, [](const Qel::Value::Member& entry) {
-          const std::string& digits = entry.second.asText();
-          return digits.find_first_not_of('0', digits.starts_with("0x") ? 2 : 0) == std::string::npos;
-        });
+        for (const auto& [key, entry] : value.members) {
+          const std::string& digits = entry.asText();
+          if (digits.find_first_not_of('0', digits.starts_with("0x") ? 2 : 0) != std::string::npos) {
+            snapshot[fmt::format("{} entry {}", path, key)] = digits;
+          }
+        }
+        value.members.clear();
       }
     }
     snapshot[path] = share.stringValue();
@@ -1029,6 +1034,65 @@ std::string chipEntryName(TestSwitch& sw, const std::string& place) {
   return place;
 }
 
+/// The FAP port of core 0's TX mirror port; core c has port 248 + c.
+constexpr unsigned firstTxMirrorPort = 248;
+
+/// The agent's share of the port settings that hold the TX mirror ports' snoop profile.
+constexpr std::string_view txMirrorSnoopShare = "hardware/duve/shared-table/PinfoLlr/DuveMivoActionSnp";
+
+/// Whether the agent is active only for the published settings of tap ports that have no system port id (their FAP is
+/// away).
+bool activeForAbsentTapPortsOnly(TestSwitch& sw) {
+  const Qel::Value status = sw.read("hardware/duve/mivo");
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* active = status.find("active");
+  const Qel::Value* tapPorts = status.find("tapPort");
+  const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
+  if (!active || !active->asBool() || !tapPorts || !tapPorts->isMap() || tapPorts->asMap().empty()) {
+    return false;
+  }
+  return std::ranges::none_of(tapPorts->asMap(),
+                              [&](const auto& port) { return systemPorts && systemPorts->find(port.first); });
+}
+
+/// Whether a snapshot's place holds a TX mirror port's settings: its `IppePinfoLlr` entry ("core,0,port") or the
+/// agent's share of it ("FAP,port,0,core").
+bool isTxMirrorPortSetting(TestSwitch& sw, const std::string& place) {
+  unsigned fap = 0;
+  unsigned core = 0;
+  unsigned port = 0;
+  const std::string shareEntry = fmt::format("{} entry ", txMirrorSnoopShare);
+  if (place.starts_with(shareEntry)) {
+    return std::sscanf(place.c_str() + shareEntry.size(), "%u,%u,0,%u", &fap, &port, &core) == 3 &&
+           port == firstTxMirrorPort + core;
+  }
+  const std::string name = chipEntryName(sw, place);
+  const std::size_t at = name.find(" IppePinfoLlr \"");
+  return at != std::string::npos && std::sscanf(name.c_str() + at, " IppePinfoLlr \"%u,0,%u\"", &core, &port) == 2 &&
+         port == firstTxMirrorPort + core;
+}
+
+/// Leaves out of both snapshots what a restart changes on purpose when the agent was active only for tap ports whose
+/// FAP is away. Run time keeps the published settings of a tap port that loses its system port id (they stand until
+/// the port has one again), while a restart publishes only the ports that have one: the restarted agent finds nothing
+/// configured, is idle, and its cleanup turns the TX mirror ports' snoop profile off. With nothing configured no copy
+/// passes those ports, and the first feature configured turns them on again.
+void exceptIdleAfterRestart(TestSwitch& sw, bool activeForAbsentTapPorts, HardwareSnapshot& before,
+                            HardwareSnapshot& after) {
+  const Qel::Value status = sw.read("hardware/duve/mivo");
+  const Qel::Value* active = status.find("active");
+  if (!activeForAbsentTapPorts || !active || active->asBool()) {
+    return;
+  }
+  for (auto* side : {&before, &after}) {
+    std::erase_if(*side, [&](const auto& entry) {
+      const auto* other = side == &before ? &after : &before;
+      const auto found = other->find(entry.first);
+      return (found == other->end() || found->second != entry.second) && isTxMirrorPortSetting(sw, entry.first);
+    });
+  }
+}
+
 /// The places where `before` and `after` differ, with what each holds there.
 std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after) {
   std::set<std::string> places;
@@ -1054,8 +1118,7 @@ std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const Ha
 /// Whether the settled restart and the parity report of every block compare the hardware,
 /// DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a restart still leaves otherwise what run time left: the
 /// destination of a TAP tunnel's group, whose multicast group a restart takes anew once a tool port of it has joined a
-/// LAG, or once the group's tool port LAG came back with its FAP; and a tap port whose FAP went, which run time keeps
-/// in the agent's status, so that the agent stays active where a restart finds it idle and cleans up.
+/// LAG, or once the group's tool port LAG came back with its FAP.
 bool compareAcrossRestart() {
   const char* text = std::getenv("DUVE_FAULTS_RESTART_COMPARE");
   return text && std::string_view(text) == "1";
@@ -1093,11 +1156,15 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
         if (step == settledRestart) {
           const std::vector<std::string> parts = settledRestartSteps(kind);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
-          const HardwareSnapshot before = hardwareSnapshot(sw);
+          HardwareSnapshot before = hardwareSnapshot(sw);
+          const bool activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
           const HardwareSnapshot restarted = hardwareSnapshot(sw);
-          EXPECT_TRUE(!compareAcrossRestart() || before == restarted) << "the settled restart changed the hardware:\n"
-                                                                      << differences(sw, before, restarted);
+          HardwareSnapshot comparedRestarted = restarted;
+          exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
+          EXPECT_TRUE(!compareAcrossRestart() || before == comparedRestarted)
+              << "the settled restart changed the hardware:\n"
+              << differences(sw, before, comparedRestarted);
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
           EXPECT_TRUE(!compareAcrossRestart() || restarted == recovered)
