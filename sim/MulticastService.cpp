@@ -25,6 +25,8 @@ MulticastService::MulticastService(Switch& sw)
     watchEntries(
         client->request, [this, client](const GroupKey& key) { handleRequest(*client, key); }, &Request::requestId);
   }
+  watch(state_->capacity, [this] { retryRefused(); });
+  watch(state_->fail, [this] { retryRefused(); });
 }
 
 void MulticastService::handleRequest(const Multicast::Group::Config& client, GroupKey key) {
@@ -33,13 +35,25 @@ void MulticastService::handleRequest(const Multicast::Group::Config& client, Gro
   }
   later([this, &client, key] {
     queued_.erase(key);
+    refused_.erase(key);
     if (const auto request = client.request(key)) {
       serve(*request);
+      if (!idOfKey_.contains(key)) {
+        refused_.emplace(key, &client);
+      }
     } else {
       groupDel(key);
       status_->responseDel(key);
     }
   });
+}
+
+void MulticastService::retryRefused() {
+  for (const auto& [key, client] : refused_) {
+    if (client->request(key)) {
+      handleRequest(*client, key);
+    }
+  }
 }
 
 void MulticastService::serve(const Request& request) {
@@ -87,6 +101,7 @@ void MulticastService::groupDel(GroupKey key) {
   if (const auto held = idOfKey_.extract(key)) {
     state_->groupDel(held.mapped());
     ids_.free(held.mapped());
+    retryRefused();
   }
 }
 

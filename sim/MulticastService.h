@@ -22,7 +22,9 @@ struct MulticastState : ServiceKnobs {
 };
 
 /// The multicast-group service. It answers a request that is new or whose `requestId` has changed with what the request
-/// holds by then, and keeps one id for a key until the request goes or is refused.
+/// holds by then, and keeps one id for a key until the request goes or is refused. A refused request is answered again
+/// when room is made (a group freed, the capacity raised, failing cleared), as a service that keeps its clients'
+/// requests does: the client learns of the group from a new answer to the request it already made.
 class MulticastService : public Service {
  public:
   explicit MulticastService(Switch& sw);
@@ -35,12 +37,15 @@ class MulticastService : public Service {
   void serve(const Request& request);
   std::optional<U32> groupFor(GroupKey key);
   void groupDel(GroupKey key);
+  void retryRefused();
 
   const Pelto::Ptr<MulticastState> state_;
   const Pelto::Ptr<Multicast::Group::Status> status_;
   Ruk::NumAllocator ids_{1, Multicast::Group::noMulticastId - 1};
   std::map<GroupKey, U32> idOfKey_;
   std::set<GroupKey> queued_;
+  /// Refused requests, with their client's directory, in the order of their keys.
+  std::map<GroupKey, const Multicast::Group::Config*> refused_;
 };
 
 }  // namespace Sim

@@ -74,16 +74,20 @@ void OutlifPeer::handleToolPort(Vorin::IntfId intf) {
   const bool wanted = servesToolPorts() && hwConfig_->toolPortHas(intf);
   const auto outlif = agentStatus_->toolPortToOutLifMap.get(intf);
   if (!wanted) {
-    if (outlif) {
-      toolOutlifs_.free(*outlif);
-      agentStatus_->toolPortToOutLifMapDel(intf);
+    if (const auto given = givenToolOutlif_.extract(intf)) {
+      toolOutlifs_.free(given.mapped());
+      if (outlif == given.mapped()) {
+        agentStatus_->toolPortToOutLifMapDel(intf);
+      }
     }
     return;
   }
   if (outlif || toolOutlifs_.freeCount() == 0) {
     return;
   }
-  agentStatus_->toolPortToOutLifMapIs(intf, *toolOutlifs_.alloc());
+  const U32 given = *toolOutlifs_.alloc();
+  givenToolOutlif_[intf] = given;
+  agentStatus_->toolPortToOutLifMapIs(intf, given);
   for (const auto& [group, entry] : std::map(tunnelStatus_->groupIdOutlifMap())) {
     tunnelStatus_->groupIdOutlifMapDel(group);
     tunnelStatus_->groupIdOutlifMapIs(group, entry);

@@ -13,7 +13,8 @@ namespace Sim {
 ///
 /// In mode Jericho with a Jericho2 FAP it also gives each tool port and tool LAG its outlif in the agent's
 /// `toolPortToOutLifMap`, and removes the entry with the tool port. Nobody watches that map, so after each new entry it
-/// withdraws the outlifs of the groups and publishes them again.
+/// withdraws the outlifs of the groups and publishes them again. Entries that it did not write (the agent's own, from
+/// its egress-resource client, without a Jericho2 FAP) it leaves alone.
 class OutlifPeer : public Service {
  public:
   static constexpr U32 firstOutlif = 0x1000;
@@ -35,6 +36,8 @@ class OutlifPeer : public Service {
   const Pelto::Ptr<const TapAgg::HwConfig> hwConfig_;
   Ruk::NumAllocator outlifs_{firstOutlif, lastOutlif};
   Ruk::NumAllocator toolOutlifs_{lastOutlif + 1, lastOutlif + 0x1000};
+  /// The tool outlifs given, by tool interface.
+  std::map<Vorin::IntfId, U32> givenToolOutlif_;
   /// In the order in which they asked.
   std::deque<VaveZirUze::GroupId> waiting_;
 };

@@ -97,12 +97,13 @@ std::set<IntfId> TapAggSm::physicalPorts(IntfId intf) const {
   return Vorin::PortChannelIntfId::isPortChannelIntfId(intf) ? lagPorts(intf) : std::set<IntfId>{intf};
 }
 
-// A tool interface that is no tool port (a raw interface of a tap port, say) is not reached. A port in a LAG that is a
-// tool port is reached through the LAG alone.
+// A tool interface that is no tool port (a raw interface of a tap port, say) is not reached. A port in a LAG takes its
+// LAG's part and is reached through the LAG alone, if at all: a multicast group's members name the LAG of each member
+// port, so a restart finds the group of a key that holds the LAG, never the port.
 std::set<IntfId> TapAggSm::members(const Group& group) const {
   std::set<IntfId> result;
   for (const auto& [intf, config] : in_.hwConfig->toolPort) {
-    if (const IntfId lag = portToLag(intf); lag != IntfId() && in_.hwConfig->toolPortHas(lag)) {
+    if (portToLag(intf) != IntfId()) {
       continue;
     }
     const bool named = std::ranges::any_of(config->toolGroup,

@@ -1116,9 +1116,7 @@ std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const Ha
 }
 
 /// Whether the settled restart and the parity report of every block compare the hardware,
-/// DUVE_FAULTS_RESTART_COMPARE=1. It is off by default while a restart still leaves otherwise what run time left: the
-/// destination of a TAP tunnel's group, whose multicast group a restart takes anew once a tool port of it has joined a
-/// LAG, or once the group's tool port LAG came back with its FAP.
+/// DUVE_FAULTS_RESTART_COMPARE=1.
 bool compareAcrossRestart() {
   const char* text = std::getenv("DUVE_FAULTS_RESTART_COMPARE");
   return text && std::string_view(text) == "1";

@@ -55,9 +55,14 @@ TEST_F(TapPeersTest, TheMulticastServiceNeverShowsSuccessWithoutAGroup) {
   request("DuveMivoTapAgg", R"({"19,1": {requestId: 2}})");
   expectResponses(R"({"19,1": {success: false, multicastId: 65535}})");
 
+  // Refused requests are answered again, in key order, once room is made; the second still finds none.
   sw.patch("sim/multicast: {fail: false}");
+  expectResponses(R"({"19,1": {success: true, multicastId: 1, requestId: 2}, "19,2": {success: false}})");
   request("DuveMivoTapAgg", R"({"19,2": {requestId: 2}})");
-  expectResponses(R"({"19,2": {success: true, multicastId: 1}})");
+  expectResponses(R"({"19,2": {success: false, multicastId: 65535, requestId: 2}})");
+
+  sw.patch("sim/multicast: {capacity: null}");
+  expectResponses(R"({"19,2": {success: true, multicastId: 2, requestId: 2}})");
 }
 
 TEST_F(TapPeersTest, AGroupHasAnOutlifWhileItHasARecordAndThereIsRoom) {

@@ -64,6 +64,11 @@ void TapAggForwardingSm::eventToSystemPhyPortIdStream(IntfId intfId, Maybe<Syste
           portVlans, added, key, component);
     requestUnlessEmpty(key, component->groupId(), portVlans, added);
   });
+  // A LAG counts only the members that have a system port: one that gains or loses its own may fill or empty its LAG,
+  // whose membership itself does not change when the member's FAP comes or goes.
+  if (const IntfId lag = helper_->getParentLag(intfId); lag && initialScanDone()) {
+    eventToLagStatusStream(lag, intfId);
+  }
 }
 
 void TapAggForwardingSm::eventToLagStatusStream(IntfId lagIntfId, IntfId memberIntfId) {

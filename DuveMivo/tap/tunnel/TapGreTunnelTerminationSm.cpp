@@ -42,13 +42,15 @@ TapGreTunnelTerminationSm::TapGreTunnelTerminationSm(Inputs inputs)
        .repoint = [](QelTapTunnel& tunnel,
                      const Pelto::Ptr<const Interface::TunnelIntfConfig>& config) { tunnel.notifierIs(config); },
        .retire = [](Vorin::IntfId, QelTapTunnel& tunnel) { tunnel.detach(); }});
+  // A destination that goes takes its group's traffic with it: the entries of its tunnel must not keep sending to a
+  // multicast group that has been given back.
   const auto destination = [this](VaveZirUze::GroupId groupId) { handleDestination(groupId); };
   destination_.track(in_.mivoStatus->destination,
                      entryHooks<VaveZirUze::GroupId, Destination>(
                          [destination](Qel::Reactor& reactor, const Destination& entry, VaveZirUze::GroupId groupId) {
                            reactor.watch(entry.versionNum, [destination, groupId] { destination(groupId); });
                          },
-                         destination));
+                         destination, destination));
   handleInitialized();
   trackReplies();
 }
