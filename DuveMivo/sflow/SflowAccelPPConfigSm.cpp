@@ -540,6 +540,8 @@ void SflowAccelPPConfigSm::handlePortToLag(Vorin::IntfId intf) {
   const auto lag = in_.smcd->portToLag.get(intf);
   if (!lag) {
     TRACE(5, "SflowAccelPPConfigSm::handlePortToLag {} no longer part of LAG", intf);
+    // The code it had as a member goes: a plain port that is sampled waits for its FAP's own profile, as at start-up.
+    in_.pinfoLlrConfig->statCodeDel(intf);
     return handleRunIntf(intf);
   }
   TRACE(5, "SflowAccelPPConfigSm::handlePortToLag {} part of {}", intf, *lag);
