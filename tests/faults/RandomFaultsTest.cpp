@@ -1093,6 +1093,75 @@ void exceptIdleAfterRestart(TestSwitch& sw, bool activeForAbsentTapPorts, Hardwa
   }
 }
 
+/// A postcard policy as the agent publishes it: its TCAM database (IPv4 policies live in 99, IPv6 ones in 157) and
+/// whether it stands installed or was refused, for want of hardware resources or of the database in the TCAM profile.
+struct PostcardOutcome {
+  unsigned database = 0;
+  bool installed = false;
+  bool refused = false;
+};
+
+/// The entity at `path`, null where the state database has none yet.
+Qel::Value readIfThere(TestSwitch& sw, const std::string& path) {
+  try {
+    return sw.read(path);
+  } catch (const Qel::ValueError&) {
+    return Qel::Value();
+  }
+}
+
+/// The published outcome of every configured postcard policy, by name.
+std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
+  const Qel::Value status = readIfThere(sw, "/postcardtelemetry/samplePolicies/status/duvePostcard");
+  const Qel::Value config = readIfThere(sw, "postcardtelemetry/samplePolicies/input/cli");
+  const Qel::Value* policies = status.find("policy");
+  const Qel::Value* pmapType = config.find("pmapType");
+  const Qel::Value* pmaps = pmapType ? pmapType->find("pmap") : nullptr;
+  std::map<std::string, PostcardOutcome> outcomes;
+  if (!policies || !policies->isMap() || !pmaps) {
+    return outcomes;
+  }
+  for (const auto& [name, policy] : policies->asMap()) {
+    const Qel::Value* pmap = pmaps->find(name);
+    const Qel::Value* statusType = policy.find("statusType");
+    const Qel::Value* reason = policy.find("status");
+    if (!pmap || !statusType || !reason) {
+      continue;
+    }
+    const Qel::Value* aclType = pmap->find("aclType");
+    const bool ip6 = aclType && aclType->asUnsigned(std::numeric_limits<U8>::max()) == 1;
+    outcomes[name] = {
+        .database = ip6 ? unsigned{VazaVivo::dbIp6PostcardPolicy} : unsigned{VazaVivo::dbIp4PostcardPolicy},
+        .installed = statusType->asUnsigned(std::numeric_limits<U8>::max()) == 0,
+        .refused =
+            reason->asText() == "Hardware resources insufficient" || reason->asText() == "Feature not supported"};
+  }
+  return outcomes;
+}
+
+/// Leaves out of `after` the postcard TCAM entries that a restart writes for a policy that run time published as
+/// refused and the restarted agent installed. A refused policy is failed and undone at once, and
+/// nothing keeps it pending: room or a database that comes later brings it back only with the next start, which
+/// installs every configured policy afresh. Each side's TCAM agrees with what it publishes, and the entries only
+/// sample copies for the collector: what passes the ports is the same.
+void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
+                                   const HardwareSnapshot& before, HardwareSnapshot& after) {
+  std::set<unsigned> databases;
+  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
+    const auto was = outcomesBefore.find(name);
+    if (outcome.installed && was != outcomesBefore.end() && was->second.refused) {
+      databases.insert(outcome.database);
+    }
+  }
+  std::erase_if(after, [&](const auto& entry) {
+    std::array<char, 32> fap{};
+    unsigned database = 0;
+    return !before.contains(entry.first) &&
+           std::sscanf(entry.first.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2 &&
+           databases.contains(database);
+  });
+}
+
 /// The places where `before` and `after` differ, with what each holds there.
 std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after) {
   std::set<std::string> places;
@@ -1156,10 +1225,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
           HardwareSnapshot before = hardwareSnapshot(sw);
           const bool activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);
+          const std::map<std::string, PostcardOutcome> postcardBefore = postcardOutcomes(sw);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
           const HardwareSnapshot restarted = hardwareSnapshot(sw);
           HardwareSnapshot comparedRestarted = restarted;
           exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
+          exceptRefusedPostcardPolicies(sw, postcardBefore, before, comparedRestarted);
           EXPECT_TRUE(!compareAcrossRestart() || before == comparedRestarted)
               << "the settled restart changed the hardware:\n"
               << differences(sw, before, comparedRestarted);
