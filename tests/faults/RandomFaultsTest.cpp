@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <random>
@@ -1072,6 +1073,18 @@ bool isTxMirrorPortSetting(TestSwitch& sw, const std::string& place) {
          port == firstTxMirrorPort + core;
 }
 
+/// Leaves out of both snapshots the places that `leftOut` names where the two differ.
+void leaveOutDiffering(HardwareSnapshot& before, HardwareSnapshot& after,
+                       const std::function<bool(const std::string&)>& leftOut) {
+  for (auto* side : {&before, &after}) {
+    std::erase_if(*side, [&](const auto& entry) {
+      const auto* other = side == &before ? &after : &before;
+      const auto found = other->find(entry.first);
+      return (found == other->end() || found->second != entry.second) && leftOut(entry.first);
+    });
+  }
+}
+
 /// Leaves out of both snapshots what a restart changes on purpose when the agent was active only for tap ports whose
 /// FAP is away. Run time keeps the published settings of a tap port that loses its system port id (they stand until
 /// the port has one again), while a restart publishes only the ports that have one: the restarted agent finds nothing
@@ -1084,13 +1097,7 @@ void exceptIdleAfterRestart(TestSwitch& sw, bool activeForAbsentTapPorts, Hardwa
   if (!activeForAbsentTapPorts || !active || active->asBool()) {
     return;
   }
-  for (auto* side : {&before, &after}) {
-    std::erase_if(*side, [&](const auto& entry) {
-      const auto* other = side == &before ? &after : &before;
-      const auto found = other->find(entry.first);
-      return (found == other->end() || found->second != entry.second) && isTxMirrorPortSetting(sw, entry.first);
-    });
-  }
+  leaveOutDiffering(before, after, [&](const std::string& place) { return isTxMirrorPortSetting(sw, place); });
 }
 
 /// A postcard policy as the agent publishes it: its TCAM database (IPv4 policies live in 99, IPv6 ones in 157) and
@@ -1139,19 +1146,42 @@ std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
   return outcomes;
 }
 
-/// Leaves out of `after` the postcard TCAM entries that a restart writes for a policy that run time published as
-/// refused and the restarted agent installed. A refused policy is failed and undone at once, and
-/// nothing keeps it pending: room or a database that comes later brings it back only with the next start, which
-/// installs every configured policy afresh. Each side's TCAM agrees with what it publishes, and the entries only
-/// sample copies for the collector: what passes the ports is the same.
+/// Whether a snapshot's place holds postcard's snoop path, which a policy's sampled copies take: the command of snoop
+/// code 177, or sniff profile 15 of sniff type 0 on a core.
+bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
+  const std::string name = chipEntryName(sw, place);
+  for (const auto& [table, entry] : {std::pair<std::string_view, unsigned>{"SnoopCodeToCmd", 177},
+                                     {"SnifActionTable", 15},
+                                     {"SnifSysHeaderInfoTable", 15},
+                                     {"IhbSnifActProfile", 15}}) {
+    const std::string named = fmt::format(" {} \"", table);
+    const std::size_t at = name.find(named);
+    unsigned core = 0;
+    unsigned index = 0;
+    if (at != std::string::npos && std::sscanf(name.c_str() + at + named.size(), "%u,0,%u\"", &core, &index) == 2) {
+      return index == entry;
+    }
+  }
+  return false;
+}
+
+/// Leaves out what a restart programs for a postcard policy that run time published as refused and the restarted
+/// agent installed: from `after`, the policy database's TCAM entries that `before` lacks, and from both sides, where
+/// they differ, the snoop path that the policies' copies take. A refused policy is failed and undone at once (its
+/// sniff profile written off with it), and nothing keeps it pending: room or a database that comes later brings it
+/// back only with the next start, which installs every configured policy afresh. Each side agrees with what it
+/// publishes, and the entries only sample copies for the collector: what passes the ports is the same.
 void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
-                                   const HardwareSnapshot& before, HardwareSnapshot& after) {
+                                   HardwareSnapshot& before, HardwareSnapshot& after) {
   std::set<unsigned> databases;
   for (const auto& [name, outcome] : postcardOutcomes(sw)) {
     const auto was = outcomesBefore.find(name);
     if (outcome.installed && was != outcomesBefore.end() && was->second.refused) {
       databases.insert(outcome.database);
     }
+  }
+  if (databases.empty()) {
+    return;
   }
   std::erase_if(after, [&](const auto& entry) {
     std::array<char, 32> fap{};
@@ -1160,6 +1190,7 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
            std::sscanf(entry.first.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2 &&
            databases.contains(database);
   });
+  leaveOutDiffering(before, after, [&](const std::string& place) { return isPostcardSnoopPath(sw, place); });
 }
 
 /// The places where `before` and `after` differ, with what each holds there.
