@@ -137,6 +137,8 @@ std::vector<IntfId> EgressSflowSm::lagMembers(IntfId lag) const {
 
 bool EgressSflowSm::configured(IntfId intf) const { return in_.egressSflowTypeConfig->sflowTypeHas(intf); }
 
+bool EgressSflowSm::lagMember(IntfId intf) const { return smcd().portToLag.get(intf).has_value(); }
+
 bool EgressSflowSm::txMirrorSource(IntfId intf) const { return in_.txMirroringResourceMgr->txMirrorIntfHas(intf); }
 
 bool EgressSflowSm::activeIntfHas(IntfId intf) const {
@@ -313,8 +315,11 @@ void EgressSflowSm::handleTxMirrorIntf(IntfId intf) {
     }
     return;
   }
-  if (const auto lag = smcd().portToLag.get(intf); lag && configured(*lag)) {
-    doConfigureIntf(intf, true);
+  // A member of a LAG that is not sampled stays unsampled, whatever its own type.
+  if (const auto lag = smcd().portToLag.get(intf)) {
+    if (configured(*lag)) {
+      doConfigureIntf(intf, true);
+    }
     return;
   }
   if (configured(intf)) {
@@ -452,7 +457,7 @@ void EgressSflowSm::programFapCoreHwTables(RecircPortKey key, bool enable) {
   for (const IntfId intf : in_.egressSflowTypeConfig->sflowType.keys()) {
     if (smcd().lagToPortHas(intf)) {
       programLagHwTables(intf, key, enable);
-    } else if (checkIntfFapAndCore(intf, key)) {
+    } else if (!lagMember(intf) && checkIntfFapAndCore(intf, key)) {
       doConfigureIntf(intf, enable);
     }
   }
@@ -502,7 +507,7 @@ bool EgressSflowSm::checkFapCoreIntfPresent(RecircPortKey key) const {
       if (std::ranges::any_of(lagMembers(intf), needs)) {
         return true;
       }
-    } else if (needs(intf)) {
+    } else if (!lagMember(intf) && needs(intf)) {
       return true;
     }
   }
