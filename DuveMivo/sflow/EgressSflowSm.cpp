@@ -434,7 +434,9 @@ void EgressSflowSm::updatePinfoLlrSnpStrength(IntfId recircIntf, bool enable) {
   in_.txMirroringResourceMgr->programDefaultSnpStrengthForSppId(duveStatus().systemPhyPortId(recircIntf), enable);
 }
 
-// The snoop strength goes before the statistics code, both ways. A FAP that has gone is only forgotten.
+// The snoop strength goes before the statistics code, both ways. On a FAP that has gone nothing is written, but the
+// code leaves the configuration too: the PinfoLlr machine would write it again into the port when the FAP comes back,
+// granted to egress sFlow or not.
 void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool enable) {
   const bool set = currentSflowPortCode.get(recircIntf).value_or(sflowStatCodeNone) != sflowStatCodeNone;
   if (enable) {
@@ -446,6 +448,8 @@ void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool en
   }
   if (set && smcd().activeFapIdHas(key.fapId)) {
     updatePinfoLlrSnpStrength(recircIntf, false);
+    updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
+  } else if (set) {
     updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
   } else {
     currentSflowPortCodeIs(recircIntf, sflowStatCodeNone);
