@@ -434,9 +434,9 @@ void EgressSflowSm::updatePinfoLlrSnpStrength(IntfId recircIntf, bool enable) {
   in_.txMirroringResourceMgr->programDefaultSnpStrengthForSppId(duveStatus().systemPhyPortId(recircIntf), enable);
 }
 
-// The snoop strength goes before the statistics code, both ways. On a FAP that has gone nothing is written, but the
-// code leaves the configuration too: the PinfoLlr machine would write it again into the port when the FAP comes back,
-// granted to egress sFlow or not.
+// The snoop strength goes before the statistics code, both ways. On a FAP that has gone the snoop strength is left as
+// it is, but the code leaves the configuration all the same: the PinfoLlr machine would write it into the port again
+// when the FAP comes back, whether or not egress sFlow is granted the port then.
 void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool enable) {
   const bool set = currentSflowPortCode.get(recircIntf).value_or(sflowStatCodeNone) != sflowStatCodeNone;
   if (enable) {
@@ -446,14 +446,14 @@ void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool en
     }
     return;
   }
-  if (set && smcd().activeFapIdHas(key.fapId)) {
-    updatePinfoLlrSnpStrength(recircIntf, false);
-    updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
-  } else if (set) {
-    updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
-  } else {
+  if (!set) {
     currentSflowPortCodeIs(recircIntf, sflowStatCodeNone);
+    return;
   }
+  if (smcd().activeFapIdHas(key.fapId)) {
+    updatePinfoLlrSnpStrength(recircIntf, false);
+  }
+  updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
 }
 
 void EgressSflowSm::programFapCoreHwTables(RecircPortKey key, bool enable) {
