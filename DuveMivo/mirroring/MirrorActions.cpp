@@ -188,6 +188,8 @@ void MirroringResourceMgrSm::rewriteHwTables() {
   for (const auto& [intf, info] : std::map(txWriteReq_)) {
     handleTxPortMirrorInfoWriteReq(intf);
   }
+  // The requests write the TX profile map on their own FAPs only: a FAP that came back with none needs it too.
+  writeTxMirrorProfileMappingOnAllFaps();
   downloadTrapIdTable(Fapmask::allFaps());
   resetUncoveredPortsOfNewFaps();
   programEpmfHardwareResourceAll();
