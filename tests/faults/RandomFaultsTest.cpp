@@ -338,6 +338,7 @@ class SequenceMaker {
   }
 
   /// A session with one to three targets, some of them LAGs or the GRE tunnel, and its port sources; or its removal.
+  /// The GRE tunnel key names the tunnel that a session mirrors into, so a session without the tunnel has none.
   std::string mirrorSessionStep() {
     const std::string session = mirrorSession();
     if (below(5) == 0) {
@@ -358,7 +359,7 @@ class SequenceMaker {
         "{{patch: {{mirroring/config: {{session: {{{}: {{id: {}, targetIntf: [{}], srcIntf: {}, rxSampleRate: "
         "{}{}}}}}}}}}}}",
         session, session.substr(1), fmt::join(targets, ", "), mirrorSources(), pick(std::vector<int>{0, 1, 100}),
-        tunnel ? ", greTunnelKey: {src: 10.0.0.1, dst: 10.0.0.2}" : "");
+        tunnel ? ", greTunnelKey: {src: 10.0.0.1, dst: 10.0.0.2}" : ", greTunnelKey: null");
   }
 
   /// The GRE tunnel of mirroring as its agent publishes it: the tunnel and its next hops, and its internal LAG.
