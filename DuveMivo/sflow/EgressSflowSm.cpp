@@ -429,7 +429,9 @@ void EgressSflowSm::updatePinfoLlrSnpStrength(IntfId recircIntf, bool enable) {
   in_.txMirroringResourceMgr->programDefaultSnpStrengthForSppId(duveStatus().systemPhyPortId(recircIntf), enable);
 }
 
-// The snoop strength goes before the statistics code, both ways. A FAP that has gone is only forgotten.
+// The snoop strength goes before the statistics code, both ways. A FAP that has gone took its entries with it, so its
+// port's code is only forgotten, here and in the PinfoLlr configuration: else the FAP's return would bring the code
+// back on a port that egress sFlow no longer holds.
 void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool enable) {
   const bool set = currentSflowPortCode.get(recircIntf).value_or(sflowStatCodeNone) != sflowStatCodeNone;
   if (enable) {
@@ -441,6 +443,8 @@ void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool en
   }
   if (set && smcd().activeFapIdHas(key.fapId)) {
     updatePinfoLlrSnpStrength(recircIntf, false);
+  }
+  if (set) {
     updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
   } else {
     currentSflowPortCodeIs(recircIntf, sflowStatCodeNone);
