@@ -171,8 +171,8 @@ void TapAggConfigSm::publishToolPort(IntfId toolPort, IntfId lagIntfId) {
   if (!filter(isToolPort || !lagIntfId || !intfConfiguredAsTool,
               "( ( isToolPort || ( lagIntfId == IntfId( \"\" ) ) ) || ( !intfConfiguredAsTool ) )")) {
     // A port that is a tool port itself and no tool member of this LAG takes its own settings, or those of the tool LAG
-    // it is in, as a start gives it: it may just have left this LAG, or this LAG may have stopped being a tool port, and
-    // then its entry still holds this LAG's settings.
+    // it is in, as a start gives it: it may just have left this LAG, or this LAG may have stopped being a tool port,
+    // and then its entry still holds this LAG's settings.
     publishToolPort(toolPort, toolLagOf(toolPort));
     return;
   }
