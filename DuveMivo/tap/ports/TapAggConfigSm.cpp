@@ -58,11 +58,6 @@ bool TapAggConfigSm::isKnownLag(IntfId intfId) const {
   return helper_->isLagIntfName(intfId.stringValue()) && lagStatus_->lagStatusHas(intfId);
 }
 
-TapAggConfigSm::IntfId TapAggConfigSm::toolLagOf(IntfId port) const {
-  const IntfId lag = helper_->getParentLag(port);
-  return lag && helper_->isToolPort(port, lag) ? lag : IntfId();
-}
-
 template <class Stage>
 void TapAggConfigSm::forEachPortOf(IntfId intfId, const Stage& stage) const {
   if (isKnownLag(intfId)) {
@@ -94,11 +89,10 @@ void TapAggConfigSm::eventToToolPortConfigStream(IntfId intfId) {
         "brStrip, removeVlans }} ): intfId={}",
         intfId);
   TRACE(7, "Line 164: merge( toolPortConfigStream ): intfId={}", intfId);
-  // A member of a tool LAG is judged with its LAG here too, as its port and LAG streams judge it: else its own settings
-  // would hold until one of those ran, and a start runs them in an order of its own.
+  // A port in a LAG is judged with its LAG here too, as for tap ports.
   forEachPortOf(intfId, [this](IntfId toolPort, IntfId lagIntfId) {
     TRACE(7, "Line 164: merge( oyx_pipeline4, oyx_pipeline5 ): toolPort={} lagIntfId={}", toolPort, lagIntfId);
-    publishToolPort(toolPort, lagIntfId ? lagIntfId : toolLagOf(toolPort));
+    publishToolPort(toolPort, lagIntfId ? lagIntfId : helper_->getParentLag(toolPort));
   });
   // A LAG that was configured before the LAG status knew it has an entry under its own id.
   if (isKnownLag(intfId) && !fwdInfo_->toolPortHas(intfId) && mivoStatus_->toolPortHas(intfId)) {
@@ -170,10 +164,9 @@ void TapAggConfigSm::publishToolPort(IntfId toolPort, IntfId lagIntfId) {
   const bool intfConfiguredAsTool = helper_->isToolPort(toolPort, IntfId());
   if (!filter(isToolPort || !lagIntfId || !intfConfiguredAsTool,
               "( ( isToolPort || ( lagIntfId == IntfId( \"\" ) ) ) || ( !intfConfiguredAsTool ) )")) {
-    // A port that is a tool port itself and no tool member of this LAG takes its own settings, or those of the tool LAG
-    // it is in, as a start gives it: it may just have left this LAG, or this LAG may have stopped being a tool port,
-    // and then its entry still holds this LAG's settings.
-    publishToolPort(toolPort, toolLagOf(toolPort));
+    // A port that is a tool port in its own right and no tool member of this LAG has its own settings, as a start
+    // gives it: left as it was, a port that leaves a tool LAG would keep the LAG's settings.
+    publishToolPort(toolPort, IntfId());
     return;
   }
   TRACE(5, "Tool port: {} {}: {}", toolPort, lagIntfId, isToolPort);

@@ -50,8 +50,6 @@ class TapAggConfigSm : public Oyx::Machine {
   template <class Stage>
   void forEachPortOf(IntfId intfId, const Stage& stage) const;
   bool isKnownLag(IntfId intfId) const;
-  /// The LAG that `port` is a tool member of, or the empty id.
-  IntfId toolLagOf(IntfId port) const;
   /// These write or remove a port's entry. `lagIntfId` is empty for a port that is evaluated by itself.
   void publishTapPort(IntfId tapPort, IntfId lagIntfId);
   void publishToolPort(IntfId toolPort, IntfId lagIntfId);
