@@ -10,7 +10,6 @@
 //   DUVE_FAULTS_STEPS=n    the length of a sequence (default 100)
 //   DUVE_FAULTS_RUNS=n     how many seeds each switch gets (default 100)
 //   DUVE_FAULTS_FIRST=n    the first of those seeds (default 1)
-//   DUVE_FAULTS_RESTART_COMPARE=1  compare the hardware across the settled restart and parity reports
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -1275,13 +1274,6 @@ std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const Ha
   return text;
 }
 
-/// Whether the settled restart and the parity report of every block compare the hardware,
-/// DUVE_FAULTS_RESTART_COMPARE=1.
-bool compareAcrossRestart() {
-  const char* text = std::getenv("DUVE_FAULTS_RESTART_COMPARE");
-  return text && std::string_view(text) == "1";
-}
-
 /// What a child process tells its parent, a byte at a time.
 enum Progress : char { stepBegun = 's', groupsProgrammed = 'g' };
 
@@ -1322,12 +1314,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           HardwareSnapshot comparedRestarted = restarted;
           exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
           exceptRefusedPostcardPolicies(sw, postcardBefore, before, comparedRestarted);
-          EXPECT_TRUE(!compareAcrossRestart() || before == comparedRestarted)
+          EXPECT_TRUE(before == comparedRestarted)
               << "the settled restart changed the hardware:\n"
               << differences(sw, before, comparedRestarted);
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
-          EXPECT_TRUE(!compareAcrossRestart() || restarted == recovered)
+          EXPECT_TRUE(restarted == recovered)
               << "a parity report of every block changed the hardware:\n"
               << differences(sw, restarted, recovered);
         } else {
