@@ -293,6 +293,7 @@ Pelto::Ptr<DuvePostcardAclConfig> DuvePostcardPolicyClientSm::createPdAclConfig(
 
 void DuvePostcardPolicyClientSm::createPolicy(const Pelto::String& policy) {
   TRACE(4, "createPolicy policy: {}", policy);
+  undoneReason_.erase(policy);
   const auto event = eventAclConfig();
   if (allocatePolicyLabel(policy, event->aclType) == rcFail) {
     updatePdProgrammingStatus(policy, rcFail, "Hardware resources insufficient");
@@ -320,6 +321,7 @@ void DuvePostcardPolicyClientSm::createPolicy(const Pelto::String& policy) {
 // The label goes back to the family that the policy was created in, which an update may have changed.
 void DuvePostcardPolicyClientSm::deletePolicy(const Pelto::String& policy) {
   TRACE(4, "deletePolicy policy: {}", policy);
+  undoneReason_.erase(policy);
   const auto event = eventAclConfig();
   const auto stored = aclConfig_.find(policy);
   freePolicyLabel(policy, stored != aclConfig_.end() ? stored->second->aclType : event->aclType);

@@ -184,6 +184,9 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   std::map<U32, Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>> postcardTcamDataPtr_;
   std::map<FapId, Ruk::IdSet> fapToTcamIdSet_;
   std::map<Pelto::String, U8> policyLabel_;
+  /// Policies that a failure undid while the rules client still holds them, with the failure's reason: an interface
+  /// that it adds to one later is refused for the same reason.
+  std::map<Pelto::String, Pelto::String> undoneReason_;
   U8 freeLabelBmap_ = 0x7;
   U8 freeLabelBmapIp6_ = 0x7;
   Pelto::Ptr<DuvePostcardHwStatus> hwStatus_;

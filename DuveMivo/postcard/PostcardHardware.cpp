@@ -285,6 +285,7 @@ void DuvePostcardPolicyClientSm::doCleanup(bool forceClean) {
     aclConfig_.erase(policy);
     TRACE(4, "Cleaned up policy: {}", policy);
   }
+  undoneReason_.clear();
   if (postcardPolicySm_) {
     postcardPolicySm_->cleanup();
     postcardPolicySm_->initializedIs(false);

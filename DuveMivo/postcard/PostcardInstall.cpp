@@ -123,8 +123,12 @@ void DuvePostcardPolicyClientSm::updatePolicyOnIntf(const Pelto::String& policy,
   if (event->policyIntf.contains(intf)) {
     const auto config = aclConfig_.find(policy);
     if (config == aclConfig_.end()) {
+      // Its create or update failed and was undone, and nothing tries it anew until its configuration changes: the
+      // interface is refused for the reason the policy was.
+      const auto undone = undoneReason_.find(policy);
+      const Pelto::String reason = undone != undoneReason_.end() ? undone->second : "Unknown failure";
       BOTH_TRACE(1, "Policy {} has no configuration: not adding it to interface {}", policy, intf);
-      updatePdProgrammingStatus(policy, rcFail, "Unknown failure");
+      updatePdProgrammingStatus(policy, rcFail, reason);
       return;
     }
     BOTH_TRACE(4, "Adding policy: {} to interface: {}", policy, intf);
@@ -146,6 +150,9 @@ void DuvePostcardPolicyClientSm::updatePdProgrammingStatus(const Pelto::String& 
   if (code == rcFail) {
     BOTH_TRACE(0, "Policy: {} programming failed due to {}", policy, reason);
     doCleanupPolicyOnFailure(policy);
+    if (!aclConfig_.contains(policy)) {
+      undoneReason_[policy] = reason;
+    }
     hwStatus_->statusIs(statusFailure);
     hwStatus_->verboseStatusIs(reason);
     hwStatus_->programmingPendingIntfDelAll();

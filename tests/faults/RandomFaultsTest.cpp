@@ -25,10 +25,14 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 
 #include "platform/duve/Catalogue.h"
+#include "platform/duve/DestinationId.h"
+#include "platform/duve/FapRevision.h"
 #include "platform/duve/tcam/TcamFormat.h"
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
@@ -340,6 +344,7 @@ class SequenceMaker {
   }
 
   /// A session with one to three targets, some of them LAGs or the GRE tunnel, and its port sources; or its removal.
+  /// The GRE tunnel key names the tunnel that a session mirrors into, so a session without the tunnel has none.
   std::string mirrorSessionStep() {
     const std::string session = mirrorSession();
     if (below(5) == 0) {
@@ -360,7 +365,7 @@ class SequenceMaker {
         "{{patch: {{mirroring/config: {{session: {{{}: {{id: {}, targetIntf: [{}], srcIntf: {}, rxSampleRate: "
         "{}{}}}}}}}}}}}",
         session, session.substr(1), fmt::join(targets, ", "), mirrorSources(), pick(std::vector<int>{0, 1, 100}),
-        tunnel ? ", greTunnelKey: {src: 10.0.0.1, dst: 10.0.0.2}" : "");
+        tunnel ? ", greTunnelKey: {src: 10.0.0.1, dst: 10.0.0.2}" : ", greTunnelKey: null");
   }
 
   /// The GRE tunnel of mirroring as its agent publishes it: the tunnel and its next hops, and its internal LAG.
@@ -950,10 +955,61 @@ class TxProfiles {
   std::map<Sim::ChipStore::Location, Holder> holders_;
 };
 
+/// The trap that sends a FAP's accelerated sFlow samples to its collector group.
+constexpr U32 sflowCollectorTrap = 258;
+
+/// Accelerated sFlow's trap on each FAP leads to the FAP's own collector group, and the multicast service numbers the
+/// groups in the order in which they are asked for: a FAP that comes while the others hold theirs gets the next free
+/// id. A start on a switch with Jericho3 FAPs gives up every group and asks for each again, in FAP order, as the
+/// groups' members (the collectors' tunnel outlifs) come back from the agent's own requester, whose answers die with
+/// the agent. Each side's samples reach the same collectors, so these entries are compared by the key of the group to
+/// which each leads (kind and FAP), not by its number.
+class CollectorGroups {
+ public:
+  explicit CollectorGroups(TestSwitch& sw) {
+    const Qel::Value multicast = sw.read("sim/multicast");
+    const Qel::Value* groups = multicast.find("group");
+    for (const auto& [id, group] : groups && groups->isMap() ? groups->asMap() : std::vector<Qel::Value::Member>{}) {
+      const Qel::Value* kind = group.find("kind");
+      const Qel::Value* index = group.find("index");
+      if (kind && index && kind->asUnsigned(std::numeric_limits<U16>::max()) == collectorGroupKind) {
+        fapOfGroup_[static_cast<U32>(std::stoul(id))] = index->asUnsigned(std::numeric_limits<U32>::max());
+      }
+    }
+  }
+
+  /// The text of accelerated sFlow's trap entry `image` on `chip`; null for one that leads to no collector group.
+  std::optional<std::string> text(const Sim::ChipStore& chip, const Sim::ChipStore::Image& image) const {
+    const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
+    const auto destination = trapTable ? trapTable->field(chip.chipType(), "destinationValue") : std::nullopt;
+    if (!destination) {
+      return std::nullopt;
+    }
+    const auto encoded = static_cast<U32>(destination->decode(image).bits(0, destination->width));
+    const Hardware::Duve::DestinationId decoded =
+        Hardware::Duve::DestinationId::decodeDestId(Hardware::Duve::chipTypeToFapType(chip.chipType()), encoded);
+    const auto group = fapOfGroup_.find(decoded.destination());
+    if (decoded.idType() != Hardware::Duve::DestinationId::idTypeMulticast || group == fapOfGroup_.end()) {
+      return std::nullopt;
+    }
+    Sim::ChipStore::Image rest = image;
+    destination->encode(rest, Raw1024());
+    return fmt::format("{} collector group {},{}", hexImage(rest), collectorGroupKind, group->second);
+  }
+
+ private:
+  /// The multicast group kind of accelerated sFlow's collector groups; their index is the FAP id.
+  static constexpr U64 collectorGroupKind = 23;
+
+  /// The FAP of each collector group, by the group's id.
+  std::map<U32, U64> fapOfGroup_;
+};
+
 HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   HardwareSnapshot snapshot;
   auto& chips = sw.peer<Sim::Chips>();
   const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
+  const CollectorGroups collectorGroups(sw);
   std::set<U64> heldEpmf;
   const Qel::Value egressAcl = sw.read("hardware/duve/mirror/egressAcl/status");
   if (const Qel::Value* published = egressAcl.find("epmfMirrorProfileInfo"); published && published->isMap()) {
@@ -969,17 +1025,21 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
     // Not the trap of multi-destination mirror sessions: its last writer wins, the removal of a group writes no group,
     // and a start writes it in an order of its own, so what it holds depends on the order of the changes.
     std::set<Sim::ChipStore::Location> unordered;
+    std::set<Sim::ChipStore::Location> collectorTraps;
     for (const AsicUtils::Position& position :
          trapTable ? trapTable->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
-      if (position.tableEntry == multiDestinationTrap) {
-        if (const auto at = Sim::ChipStore::Location::of(*trapTable, chip->chipType(), position)) {
-          unordered.insert(*at);
-        }
+      if (position.tableEntry != multiDestinationTrap && position.tableEntry != sflowCollectorTrap) {
+        continue;
+      }
+      if (const auto at = Sim::ChipStore::Location::of(*trapTable, chip->chipType(), position)) {
+        (position.tableEntry == multiDestinationTrap ? unordered : collectorTraps).insert(*at);
       }
     }
     const TxProfiles txProfiles(*chip, heldEpmf);
     for (const auto& [at, image] : chip->entries()) {
-      const std::string text = txProfiles.text(at, image).value_or(hexImage(image));
+      const std::optional<std::string> byGroup =
+          collectorTraps.contains(at) ? collectorGroups.text(*chip, image) : std::nullopt;
+      const std::string text = txProfiles.text(at, image).value_or(byGroup.value_or(hexImage(image)));
       if (unordered.contains(at) || isTcamWord(at) || text.empty()) {
         continue;
       }
