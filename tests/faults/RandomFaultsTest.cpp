@@ -1329,14 +1329,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           HardwareSnapshot comparedRestarted = restarted;
           exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
           exceptRefusedPostcardPolicies(sw, postcardBefore, before, comparedRestarted);
-          EXPECT_TRUE(before == comparedRestarted)
-              << "the settled restart changed the hardware:\n"
-              << differences(sw, before, comparedRestarted);
+          EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware:\n"
+                                                   << differences(sw, before, comparedRestarted);
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
-          EXPECT_TRUE(restarted == recovered)
-              << "a parity report of every block changed the hardware:\n"
-              << differences(sw, restarted, recovered);
+          EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"
+                                              << differences(sw, restarted, recovered);
         } else {
           sw.play("[" + step + "]");
         }
