@@ -98,8 +98,12 @@ FapId TapAggUtils::fapIdForIntf(Vorin::IntfId intf) const {
 
 void TapAggUtils::updateToolIntfCache() {
   for (const auto& [intf, config] : in_.smcd->status()->toolPort) {
-    sppidCache_[intf] = in_.smcd->duveSystemStatus()->systemPhyPortId(intf);
+    updateToolIntfCache(intf);
   }
+}
+
+void TapAggUtils::updateToolIntfCache(Vorin::IntfId intf) {
+  sppidCache_[intf] = in_.smcd->duveSystemStatus()->systemPhyPortId(intf);
 }
 
 Vorin::IntfId TapAggUtils::portToLag(Vorin::IntfId intf) const {

@@ -63,6 +63,9 @@ class TapAggUtils : public Pelto::Node {
   FapId fapIdForIntf(Vorin::IntfId intf) const;
   /// Takes the system port of every tool port anew, forgetting those that have gone.
   void updateToolIntfCache();
+  /// The same for one port that has just become a tool port: what was remembered of it from before, while it was
+  /// something else, may be of a FAP that has gone since.
+  void updateToolIntfCache(Vorin::IntfId intf);
 
   // Tool groups.
   /// The settings of a member of the group; a LAG's are those of its designated member. Null for a LAG without one.

@@ -228,6 +228,9 @@ void TapAggHelper::toolPortIs(IntfId intf, bool enabled, bool) {
     toolPortDirtyDel(intf);
   } else if (enabled) {
     status.toolPortIs(intf);
+    // A tool port counts in its groups only while its FAP is there, as at a start: the port may be remembered from
+    // when it was a tap port or a LAG member, on a FAP that has left since.
+    utils()->updateToolIntfCache(intf);
     helperStatus_.toolPortToGroupMapIs(intf, GroupIdList());
   } else if (!exists) {
     TRACE(3, "Interface {} is not configured as a Tool port. Request to disable is ignored.", intf);
