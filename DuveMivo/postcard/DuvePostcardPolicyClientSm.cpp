@@ -55,6 +55,10 @@ DuvePostcardPolicyClientSm::DuvePostcardPolicyClientSm(Inputs inputs)
     watchEntries(mounts.vtiStatusDir->vtiStatus, &DuvePostcardPolicyClientSm::handleVtiStatus,
                  &Vxlan::VtiStatus::udpDstPort);
   }
+  if (mounts.sampleDataAndMask) {
+    watch(mounts.sampleDataAndMask->value, &DuvePostcardPolicyClientSm::handleSampleData);
+    watch(mounts.sampleDataAndMask->mask, &DuvePostcardPolicyClientSm::handleSampleData);
+  }
   if (mounts.postcardLauncherPath) {
     watch(mounts.postcardLauncherPath->entityPtr, &DuvePostcardPolicyClientSm::handlePostcardAgentStatus);
   }
@@ -396,6 +400,23 @@ void DuvePostcardPolicyClientSm::handleVtiStatus(Vorin::IntfId intf) {
     vtiStatus_.erase(intf);
   }
   updateVxlanMarkerRule();
+}
+
+// ---- Sample data.
+
+// The rules' keys match the sample bits that the sample value and mask give when the key is built: the rules that
+// stand are built again, or they would keep sampling at the share of packets that was set before.
+void DuvePostcardPolicyClientSm::handleSampleData() {
+  if (!initialized_ || destroying_) {
+    TRACE(5, "Client Sm is not initialized or is going down");
+    return;
+  }
+  BOTH_TRACE(4, "Sample data changed: rewriting the rules");
+  for (const auto& [key, data] : std::map(postcardTcamData_)) {
+    if (!data->globalDefaultRule()) {
+      static_cast<DuvePostcardPolicyTcamData&>(*data).rewriteRules();
+    }
+  }
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -30,7 +30,8 @@ class PostcardSnifSysHeaderInfoHwTable;
 /// once the labels of its interfaces are confirmed, or when it fails, or after 300 seconds.
 ///
 /// It starts once a postcard database is ready and the postcard agent runs. A change of the TCAMs' key layout or of
-/// the VXLAN configuration removes everything and installs it again; so does a start after a cleanup.
+/// the VXLAN configuration removes everything and installs it again; so does a start after a cleanup. A change of the
+/// sample value or mask rewrites the rules that stand, in place.
 ///
 /// DuvePostcardPolicyClientSm.cpp has the life cycle and the policy events; PostcardInstall.cpp the installation on
 /// interfaces, the labels and the entry requests; PostcardHardware.cpp the databases, the sniff profile, the FAP and
@@ -159,6 +160,7 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void handleInitialized();
   void handlePostcardAgentStatus();
   void handleVtiStatus(Vorin::IntfId intf);
+  void handleSampleData();
   void watchEntryReply();
   void watchPolicyConfig();
   void createSnifEntities();

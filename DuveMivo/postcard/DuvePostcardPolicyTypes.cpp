@@ -457,28 +457,34 @@ void DuvePostcardPolicyTcamDataGlobalDefault::programEntries(bool create) {
   TRACE(4, "tcamId: {} create: {}", policyKey_.tcamId, create);
 }
 
-void DuvePostcardPolicyTcamData::programEntries(bool create) {
-  if (!programmingAllowed(create)) {
-    return;
-  }
+U32 DuvePostcardPolicyTcamData::writeRules(bool valid) {
   const U32 numRules = static_cast<U32>(aclConfig_->rules.size());
   U32 next = 0;
   for (std::size_t at = 0; at < entries_.size() && next < numRules; ++at) {
     const RuviVO::EntryBlock& block = entries_[at];
     for (U32 offset = block.offset; offset < block.offset + block.nofEntries && next < numRules; ++offset, ++next) {
-      const auto key = create ? createKey(policyKey_.policyName, next, true) : invalidKey();
-      const auto action = create ? createAction(next) : nullptr;
-      writeShadow(*key, action.get(), block, offset, create);
+      const auto key = valid ? createKey(policyKey_.policyName, next, true) : invalidKey();
+      const auto action = valid ? createAction(next) : nullptr;
+      writeShadow(*key, action.get(), block, offset, valid);
     }
     const bool lastBlock = at + 1 == entries_.size();
-    tcamWriter_->updateHwTcamActionEntryBlock(block, policyKey_.tcamId, dbType_, lastBlock, create);
+    tcamWriter_->updateHwTcamActionEntryBlock(block, policyKey_.tcamId, dbType_, lastBlock, valid);
     tcamWriter_->updateHwTcamEntryBlock(block, policyKey_.tcamId, dbType_);
   }
+  return next;
+}
+
+void DuvePostcardPolicyTcamData::programEntries(bool create) {
+  if (!programmingAllowed(create)) {
+    return;
+  }
+  const U32 numRules = static_cast<U32>(aclConfig_->rules.size());
+  const U32 written = writeRules(create);
   if (create) {
     programAclLabelAll(true);
   }
   entryStatus_ = create ? hwProgrammed : allocSuccess;
-  numRulesProgrammed_ = create ? next : 0;
+  numRulesProgrammed_ = create ? written : 0;
   BOTH_TRACE(4, "Policy: {} , tcamId: {} , numRules: {} , numRules programmed: {}", policyKey_.policyName,
              policyKey_.tcamId, numRules, numRulesProgrammed_);
 }
@@ -502,6 +508,16 @@ void DuvePostcardPolicyTcamData::updateVxlanMarkerRule() {
   tcamWriter_->updateHwTcamActionEntries(block, policyKey_.tcamId, dbType_, block.offset, 1, true, true);
   tcamWriter_->updateHwTcamEntries(block, policyKey_.tcamId, dbType_, block.offset, 1);
   TRACE(5, "bank: {} offset: {}", block.bank, block.offset);
+}
+
+void DuvePostcardPolicyTcamData::rewriteRules() {
+  if (entryStatus_ != hwProgrammed) {
+    TRACE(5, "Rules of policy {} on tcamId {} not programmed: nothing to rewrite", policyKey_.policyName,
+          policyKey_.tcamId);
+    return;
+  }
+  writeRules(true);
+  BOTH_TRACE(4, "Rewrote the rules of policy {} on tcamId {}", policyKey_.policyName, policyKey_.tcamId);
 }
 
 void DuvePostcardPolicyTcamData::programAclLabel(Vorin::IntfId intf, bool valid) {

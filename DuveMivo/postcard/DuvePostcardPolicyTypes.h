@@ -179,6 +179,9 @@ class DuvePostcardPolicyTcamData : public DuvePostcardPolicyTcamDataCommon {
 
   void updateVxlanMarkerRule() override;
   void programEntries(bool create) override;
+  /// Writes the keys and actions of the programmed rules afresh, where they are: what they are built from changed.
+  /// Neither the labels nor the entries' place change.
+  void rewriteRules();
   Pelto::Ptr<ZavaRurera::TcamHwEntry> createKey(const Pelto::String& policyName, U32 ruleIndex, bool encode) override;
   Pelto::Ptr<ZavaRurera::TcamHwAction> createAction(U32 ruleIndex) override;
 
@@ -197,6 +200,9 @@ class DuvePostcardPolicyTcamData : public DuvePostcardPolicyTcamDataCommon {
 
  private:
   const DuvePostcardRuleConfig& rule(U32 ruleIndex) const;
+  /// Writes each rule into the entries granted (valid: its key and action, else an entry that matches nothing), block
+  /// by block; the number of rules written.
+  U32 writeRules(bool valid);
 
   const Pelto::Ptr<Ipkgv::IpkgvClientConfig> ipkgvClientConfig_;
   const Pelto::Ptr<const Ipkgv::IpkgvClientStatus> ipkgvClientStatus_;

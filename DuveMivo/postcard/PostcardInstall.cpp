@@ -138,6 +138,13 @@ void DuvePostcardPolicyClientSm::updatePolicyOnIntf(const Pelto::String& policy,
   BOTH_TRACE(4, "Removing policy: {} from interface: {}", policy, intf);
   if (aclConfig_.contains(policy)) {
     uninstallPolicy(policy, intf);
+  } else if (const auto undone = undoneReason_.find(policy); undone != undoneReason_.end()) {
+    // Nothing of it stands to take off, and taking an interface away makes it no less undone: the answer keeps the
+    // reason it was refused for, as success would say it stands.
+    const Pelto::String reason = undone->second;
+    BOTH_TRACE(1, "Policy {} has no configuration: nothing to remove from interface {}", policy, intf);
+    updatePdProgrammingStatus(policy, rcFail, reason);
+    return;
   }
   updatePdProgrammingStatus(policy, rcSuccess, "");
 }

@@ -1162,7 +1162,8 @@ void exceptIdleAfterRestart(TestSwitch& sw, bool activeForAbsentTapPorts, Hardwa
 }
 
 /// A postcard policy as the agent publishes it: its TCAM database (IPv4 policies live in 99, IPv6 ones in 157) and
-/// whether it stands installed or was refused, for want of hardware resources or of the database in the TCAM profile.
+/// whether it stands installed or was refused: for want of hardware resources or of the database in the TCAM profile,
+/// or by the label service, whose label 0 for an interface fails the policy with "Unknown failure".
 struct PostcardOutcome {
   unsigned database = 0;
   bool installed = false;
@@ -1201,8 +1202,8 @@ std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
     outcomes[name] = {
         .database = ip6 ? unsigned{VazaVivo::dbIp6PostcardPolicy} : unsigned{VazaVivo::dbIp4PostcardPolicy},
         .installed = statusType->asUnsigned(std::numeric_limits<U8>::max()) == 0,
-        .refused =
-            reason->asText() == "Hardware resources insufficient" || reason->asText() == "Feature not supported"};
+        .refused = reason->asText() == "Hardware resources insufficient" ||
+                   reason->asText() == "Feature not supported" || reason->asText() == "Unknown failure"};
   }
   return outcomes;
 }
@@ -1229,9 +1230,9 @@ bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
 /// Leaves out what a restart programs for a postcard policy that run time published as refused and the restarted
 /// agent installed: from `after`, the policy database's TCAM entries that `before` lacks, and from both sides, where
 /// they differ, the snoop path that the policies' copies take. A refused policy is failed and undone at once (its
-/// sniff profile written off with it), and nothing keeps it pending: room or a database that comes later brings it
-/// back only with the next start, which installs every configured policy afresh. Each side agrees with what it
-/// publishes, and the entries only sample copies for the collector: what passes the ports is the same.
+/// sniff profile written off with it), and nothing keeps it pending: room, a database or a label service that comes
+/// back later brings it back only with the next start, which installs every configured policy afresh. Each side agrees
+/// with what it publishes, and the entries only sample copies for the collector: what passes the ports is the same.
 void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
                                    HardwareSnapshot& before, HardwareSnapshot& after) {
   std::set<unsigned> databases;
