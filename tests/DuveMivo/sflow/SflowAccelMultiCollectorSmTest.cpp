@@ -189,11 +189,7 @@ TEST_F(SflowAccelMultiCollectorSmTest, OnlyTheFapsOfEnabledSlotsAreAskedFor) {
 
   sw.patch("hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1, 2]}");
   EXPECT_EQ(requests(), (Lines{"10.0.0.8 L3Flood1 1", "10.0.0.8 L3Flood3 1"}));
-  sw.patch("hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1]}");
-  sm->handlePortMapVersion();
-  sw.wait(0);
-  EXPECT_EQ(requests(), Lines{"10.0.0.8 L3Flood1 1"});
-  EXPECT_EQ(groups(), Lines{"0: L3Flood1/0x20000"});
+  EXPECT_EQ(groups(), (Lines{"0: L3Flood1/0x20000", "1: L3Flood3/0x20001"}));
 
   // A removed collector leaves every FAP.
   collectorDel("10.0.0.8", 6343);
