@@ -1,5 +1,7 @@
 #include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
 
+#include <algorithm>
+
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/common/FppMode.h"
 #include "DuveMivo/common/Messages.h"
@@ -127,7 +129,9 @@ void SflowAccelMultiCollectorSm::handleActiveFap(FapId fapId) {
         handleSflowAccelFapEnable(fapId, false);
       }
       l3FloodPortIntfId_.insert_or_assign(fapId, intf);
-      return handleSflowAccelFapEnable(fapId, true);
+      // A FAP serves collectors only while its slot is enabled. The port map changes at any time, and after every
+      // start: that must not enable what the slots' configuration leaves off.
+      return handleSflowAccelFapEnable(fapId, onEnabledSlot(fapId));
     }
   }
   // Without a flood port on core 0 the FAP cannot reach a collector; its outlifs wait for one.
@@ -168,6 +172,15 @@ std::vector<FapId> SflowAccelMultiCollectorSm::slotFaps(Fru::SlotId slot) const 
     }
   }
   return faps;
+}
+
+bool SflowAccelMultiCollectorSm::onEnabledSlot(FapId fapId) const {
+  for (const Fru::SlotId slot : sflowPPConfig_->sflowAccelPPEnable.keys()) {
+    if (const std::vector<FapId> faps = slotFaps(slot); std::ranges::find(faps, fapId) != faps.end()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void SflowAccelMultiCollectorSm::handleSflowAccelFapEnable(FapId fapId, bool enable) {

@@ -53,7 +53,8 @@ class SflowAccelMultiCollectorSm : public Qel::Reactor {
   /// The collector group of a FAP.
   static GroupKey collectorGroupKey(FapId fapId);
 
-  /// Every active FAP again: its flood port, and its outlif requests. The agent calls it when the port map changes.
+  /// Every active FAP again: its flood port, and its outlif requests if it is on an enabled slot. The agent calls it
+  /// when the port map changes.
   void handlePortMapVersion();
   /// Requests the FAP's collector group anew, with a member for each of its outlifs.
   void doRequestMcastGroup(FapId fapId);
@@ -76,6 +77,8 @@ class SflowAccelMultiCollectorSm : public Qel::Reactor {
   void handleSflowAccelFapEnable(FapId fapId, bool enable);
   /// The FAPs of an enabled slot, or none when its linecard is absent.
   std::vector<FapId> slotFaps(Fru::SlotId slot) const;
+  /// The FAP is one of an enabled slot's, by the same slot information as `slotFaps`.
+  bool onEnabledSlot(FapId fapId) const;
   void cleanupResources();
 
   // The UDP sessions.

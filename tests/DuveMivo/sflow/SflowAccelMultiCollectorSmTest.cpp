@@ -176,15 +176,22 @@ TEST_F(SflowAccelMultiCollectorSmTest, SharesSevenUdpSessionsAmongTheCollectorPo
   EXPECT_EQ(requests().back(), "10.0.0.16 L3Flood1 1");
 }
 
-TEST_F(SflowAccelMultiCollectorSmTest, ARemovedCollectorLeavesEveryFap) {
-  // FAP 1's slot is not enabled, but an active FAP is asked for at every port-map change.
+TEST_F(SflowAccelMultiCollectorSmTest, OnlyTheFapsOfEnabledSlotsAreAskedFor) {
   sw.patch("hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1]}");
   collectorIs("10.0.0.8", 6343);
   start();
   EXPECT_EQ(requests(), Lines{"10.0.0.8 L3Flood1 1"});
+  // A port-map change walks every active FAP, FAP 1 too, whose slot stays off.
   sm->handlePortMapVersion();
-  EXPECT_EQ(requests(), (Lines{"10.0.0.8 L3Flood1 1", "10.0.0.8 L3Flood3 1"}));
+  sw.wait(0);
+  EXPECT_EQ(requests(), Lines{"10.0.0.8 L3Flood1 1"});
+  EXPECT_EQ(groups(), Lines{"0: L3Flood1/0x20000"});
 
+  sw.patch("hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1, 2]}");
+  EXPECT_EQ(requests(), (Lines{"10.0.0.8 L3Flood1 1", "10.0.0.8 L3Flood3 1"}));
+  EXPECT_EQ(groups(), (Lines{"0: L3Flood1/0x20000", "1: L3Flood3/0x20001"}));
+
+  // A removed collector leaves every FAP.
   collectorDel("10.0.0.8", 6343);
   EXPECT_EQ(requests(), Lines{});
   EXPECT_EQ(groups(), Lines{});
@@ -217,13 +224,13 @@ TEST_F(SflowAccelMultiCollectorSmTest, AFapWhoseFloodPortMovesGivesUpTheOldPorts
   collectorIs("10.0.0.8", 6343);
   EXPECT_EQ(requests(), (Lines{"10.0.0.8 L3Flood1 1"}));
 
-  // L3Flood1 moves to core 1 and L3Flood4 takes its place on core 0; FAP 1, active too, is asked for as well.
+  // L3Flood1 moves to core 1 and L3Flood4 takes its place on core 0.
   port("L3Flood1", 0, 1);
   port("L3Flood4", 0, 0);
   sm->handlePortMapVersion();
   sw.wait(0);
-  EXPECT_EQ(requests(), (Lines{"10.0.0.8 L3Flood3 1", "10.0.0.8 L3Flood4 1"}));
-  EXPECT_EQ(groups(), (Lines{"0: L3Flood4/0x20000", "1: L3Flood3/0x20001"}));
+  EXPECT_EQ(requests(), (Lines{"10.0.0.8 L3Flood4 1"}));
+  EXPECT_EQ(groups(), (Lines{"0: L3Flood4/0x20000"}));
 }
 
 }  // namespace
