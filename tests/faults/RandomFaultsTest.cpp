@@ -1343,8 +1343,11 @@ void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U6
   leaveOutDiffering(before, after, [&](const std::string& place) {
     const auto one = beforeAsWas.find(place);
     const auto other = afterAsWas.find(place);
-    return one != beforeAsWas.end() && other != afterAsWas.end() && epmfMaps.contains(place) &&
-           epmfMapLeads(one->second, moved) && epmfMapLeads(one->second, moved) == epmfMapLeads(other->second, moved);
+    if (one == beforeAsWas.end() || other == afterAsWas.end() || !epmfMaps.contains(place)) {
+      return false;
+    }
+    const std::optional<std::string> leads = epmfMapLeads(one->second, moved);
+    return leads && leads == epmfMapLeads(other->second, moved);
   });
 }
 
