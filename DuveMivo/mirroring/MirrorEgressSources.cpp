@@ -217,6 +217,18 @@ void MirroringResourceMgrSm::programEpmfPortMirrorConfigOnAllFaps() const {
   }
 }
 
+// Every core maps the egress PMF profiles alike, from the sessions that hold them: once a profile changes hands, a
+// core that is not written would send a profile's copies to the session that held it before, or to none, and unlike
+// what a start writes. A source that only joins or leaves a session's profile changes no core's map but its own.
+void MirroringResourceMgrSm::writeEpmfMapAfterSourceChange(bool profileChangedHands, FapId fap,
+                                                           LocalCoreId core) const {
+  if (profileChangedHands) {
+    programEpmfPortMirrorConfigOnAllFaps();
+  } else {
+    writeEpmfPortMirrorConfig(fap, core);
+  }
+}
+
 void MirroringResourceMgrSm::publishEpmfProfile(const Pelto::String& session) {
   const auto epmf = in_.epmfMirrorInfo->epmfMirrorSessionInfo(session);
   in_.mirrorEgressAclStatus->epmfMirrorProfileInfoIs(session, EpmfMirrorProfile(epmf->epmfProfileId()));
@@ -264,11 +276,12 @@ void MirroringResourceMgrSm::doAddEpmfSourceToHardware(const MirrorSessionAndSrc
     maybeLogStatusForSessionAndAcl(info.session, info.aclKey, false);
     return;
   }
+  const bool takesProfile = !in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(info.session);
   addEpmfResourcesToSession(info.session);
   const InterfaceAndAclKey source{.intf = info.intf, .aclKey = info.aclKey};
   in_.txMirrorInfo->txMirrorSessionInfo(info.session)->txSrcIntfIs(source);
   in_.epmfMirrorInfo->epmfMirrorSessionInfo(info.session)->epmfSrcIntfIs(source);
-  writeEpmfPortMirrorConfig(place->fapId, place->core);
+  writeEpmfMapAfterSourceChange(takesProfile, place->fapId, place->core);
   publishEpmfProfile(info.session);
   staleEpmfMirrorProfileDel(info.session);
   maybeLogStatusForSessionAndAcl(info.session, info.aclKey, true);
@@ -303,7 +316,9 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
   }
   const bool released = removeEpmfResourcesFromSession(info.session);
   if (const auto place = portPlace(*in_.duveStatus, info.intf)) {
-    writeEpmfPortMirrorConfig(place->fapId, place->core);
+    writeEpmfMapAfterSourceChange(released, place->fapId, place->core);
+  } else if (released) {
+    programEpmfPortMirrorConfigOnAllFaps();
   }
   withdrawEpmfProfileIfReleased(info.session);
   if (released) {

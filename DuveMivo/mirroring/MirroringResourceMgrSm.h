@@ -282,6 +282,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   bool epmfProfileAvailable(const Pelto::String& session) const;
   void writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core) const;
   void writeEpmfPortMirrorConfigOnFap(FapId fap) const;
+  /// After an egress-ACL source came or went: every FAP core when a profile was taken or released by it, else the
+  /// source's own core.
+  void writeEpmfMapAfterSourceChange(bool profileChangedHands, FapId fap, LocalCoreId core) const;
   void publishEpmfProfile(const Pelto::String& session);
   void withdrawEpmfProfileIfReleased(const Pelto::String& session);
 

@@ -28,6 +28,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "platform/duve/Catalogue.h"
 #include "platform/duve/DestinationId.h"
@@ -1004,17 +1005,31 @@ class CollectorGroups {
   std::map<U32, U64> fapOfGroup_;
 };
 
+/// A snapshot's place of a chip's table or register entry.
+std::string chipPlace(U16 chip, const Sim::ChipStore::Location& at) {
+  return fmt::format("chip {} block {} access {} address {:#x}", chip, at.dstBlk, at.accType, at.schanAddr);
+}
+
+/// The egress PMF profile of each session that holds one, as the agent publishes it for the ACLs' actions.
+std::map<std::string, U64> publishedEpmfProfiles(TestSwitch& sw) {
+  std::map<std::string, U64> profiles;
+  const Qel::Value egressAcl = sw.read("hardware/duve/mirror/egressAcl/status");
+  if (const Qel::Value* published = egressAcl.find("epmfMirrorProfileInfo"); published && published->isMap()) {
+    for (const auto& [session, profile] : published->asMap()) {
+      profiles[session] = profile.asUnsigned(std::numeric_limits<U8>::max());
+    }
+  }
+  return profiles;
+}
+
 HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   HardwareSnapshot snapshot;
   auto& chips = sw.peer<Sim::Chips>();
   const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
   const CollectorGroups collectorGroups(sw);
   std::set<U64> heldEpmf;
-  const Qel::Value egressAcl = sw.read("hardware/duve/mirror/egressAcl/status");
-  if (const Qel::Value* published = egressAcl.find("epmfMirrorProfileInfo"); published && published->isMap()) {
-    for (const auto& [session, profile] : published->asMap()) {
-      heldEpmf.insert(profile.asUnsigned(std::numeric_limits<U8>::max()));
-    }
+  for (const auto& [session, profile] : publishedEpmfProfiles(sw)) {
+    heldEpmf.insert(profile);
   }
   for (U16 id = 0; id < 64; ++id) {
     const Sim::ChipStore* chip = chips.chip(Hardware::Duve::FapId(id));
@@ -1042,7 +1057,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
       if (unordered.contains(at) || isTcamWord(at) || text.empty()) {
         continue;
       }
-      snapshot[fmt::format("chip {} block {} access {} address {:#x}", id, at.dstBlk, at.accType, at.schanAddr)] = text;
+      snapshot[chipPlace(id, at)] = text;
     }
     for (const auto& [key, image] : chip->exactMatch()) {
       snapshot[fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key)] =
@@ -1255,6 +1270,88 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
   leaveOutDiffering(before, after, [&](const std::string& place) { return isPostcardSnoopPath(sw, place); });
 }
 
+/// Whether the mirroring configuration monitors congestion for `session`, or an egress ACL of the ACL programming's own
+/// configuration mirrors to it: then the start programs the session before it gives up the profiles published earlier,
+/// and keeps its profile.
+bool keepsEpmfProfileOverRestart(TestSwitch& sw, const std::string& session) {
+  const Qel::Value mirroring = readIfThere(sw, "mirroring/config");
+  const Qel::Value* sessions = mirroring.find("session");
+  const Qel::Value* config = sessions ? sessions->find(session) : nullptr;
+  const Qel::Value* congestion = config ? config->find("congestionMonitor") : nullptr;
+  if (congestion && congestion->asBool()) {
+    return true;
+  }
+  const Qel::Value acl = readIfThere(sw, "hardware/duve/mirror/acl/config");
+  const Qel::Value* records = acl.find("filteredTxMirrorInfo");
+  return records && std::ranges::any_of(records->members, [&](const Qel::Value::Member& record) {
+           const Qel::Value* named = record.second.find("session");
+           return named && named->asText() == session;
+         });
+}
+
+/// The elements of an egress PMF map's text ("<rest> profiles <profile 0> ... <profile 3>"), those of the profiles in
+/// `moved` as a sorted list, where a free one, which leads to its own number, counts as "free".
+std::optional<std::string> epmfMapLeads(const std::string& text, const std::set<U64>& moved) {
+  const std::size_t at = text.find(" profiles ");
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  std::istringstream elements(text.substr(at + std::string_view(" profiles ").size()));
+  std::string kept = text.substr(0, at);
+  std::vector<std::string> leads;
+  std::string element;
+  for (U64 profile = 0; elements >> element; ++profile) {
+    if (!moved.contains(profile)) {
+      kept += " " + element;
+    } else {
+      leads.push_back(element == std::to_string(profile) ? "free" : element);
+    }
+  }
+  std::ranges::sort(leads);
+  return fmt::format("{} moved {}", kept, fmt::join(leads, " "));
+}
+
+/// Leaves out, where they differ, the egress PMF maps that lead the same profiles to the same sessions once the
+/// profiles of the sessions that the restart numbered afresh are put aside. A session whose egress ACL sources only
+/// the generic machine's hooks bring is programmed after the start has given up the profiles published before it, and
+/// takes the first free one, as when it came first; run time gave it the one free when it came. Each side's map leads
+/// the profile that it publishes for the session's ACLs to the session, and a free one to none.
+void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U64>& profilesBefore,
+                                  HardwareSnapshot& before, HardwareSnapshot& after) {
+  std::set<U64> moved;
+  for (const auto& [session, profile] : publishedEpmfProfiles(sw)) {
+    const auto was = profilesBefore.find(session);
+    if (was != profilesBefore.end() && was->second != profile && !keepsEpmfProfileOverRestart(sw, session)) {
+      moved.insert({was->second, profile});
+    }
+  }
+  if (moved.empty()) {
+    return;
+  }
+  std::set<std::string> epmfMaps;
+  const AsicUtils::AccessorClass* map = AsicUtils::Catalogue::find("CfgMapSniffToMirrorAction");
+  for (U16 id = 0; id < 64 && map; ++id) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
+    for (const AsicUtils::Position& position :
+         chip ? map->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+      if (const auto at = Sim::ChipStore::Location::of(*map, chip->chipType(), position)) {
+        epmfMaps.insert(chipPlace(id, *at));
+      }
+    }
+  }
+  const HardwareSnapshot beforeAsWas = before;
+  const HardwareSnapshot afterAsWas = after;
+  leaveOutDiffering(before, after, [&](const std::string& place) {
+    const auto one = beforeAsWas.find(place);
+    const auto other = afterAsWas.find(place);
+    if (one == beforeAsWas.end() || other == afterAsWas.end() || !epmfMaps.contains(place)) {
+      return false;
+    }
+    const std::optional<std::string> leads = epmfMapLeads(one->second, moved);
+    return leads && leads == epmfMapLeads(other->second, moved);
+  });
+}
+
 /// The places where `before` and `after` differ, with what each holds there.
 std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after) {
   std::set<std::string> places;
@@ -1325,11 +1422,13 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           HardwareSnapshot before = hardwareSnapshot(sw);
           const bool activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);
           const std::map<std::string, PostcardOutcome> postcardBefore = postcardOutcomes(sw);
+          const std::map<std::string, U64> epmfBefore = publishedEpmfProfiles(sw);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
           const HardwareSnapshot restarted = hardwareSnapshot(sw);
           HardwareSnapshot comparedRestarted = restarted;
           exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
           exceptRefusedPostcardPolicies(sw, postcardBefore, before, comparedRestarted);
+          exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
           EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware:\n"
                                                    << differences(sw, before, comparedRestarted);
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
