@@ -107,13 +107,20 @@ void MirroringSm::handleRecircPort(const Pelto::String& session) {
   const int globalId = record->globalId;
   const int mirrorGroup = record->mirrorGroup;
   const bool flag = record->flag;
+  const bool severalTargets = record->targetIntf.size() > 1;
+  const Nox::NoxPortList ports = record->dstPortList;
+  bool created = false;
+  const auto create = [&] { created = platformHelper()->createMirror(session, globalId, mirrorGroup, target, flag); };
   // The new destination replaces the whole action, which the generic machine does not know of.
   if (globalId < MirroringResourceMgrSm::lastSessionProfile) {
-    return chipHelper().mirroringResourceMgrSm()->keepSampling(SnifProfile(globalId + 1), [&] {
-      platformHelper()->createMirror(session, globalId, mirrorGroup, target, flag);
-    });
+    chipHelper().mirroringResourceMgrSm()->keepSampling(SnifProfile(globalId + 1), create);
+  } else {
+    create();
   }
-  platformHelper()->createMirror(session, globalId, mirrorGroup, target, flag);
+  if (!created && severalTargets) {
+    // Nothing may keep sending to the port that went.
+    platformHelper()->removeMirror(session, globalId, mirrorGroup, ports);
+  }
 }
 
 void MirroringSm::handleCpuQueue(const Pelto::String& session) {
