@@ -188,6 +188,12 @@ void MirroringResourceMgrSm::rewriteHwTables() {
   for (const auto& [intf, info] : std::map(txWriteReq_)) {
     handleTxPortMirrorInfoWriteReq(intf);
   }
+  // The requests write the TX profile map on their own FAPs only: a FAP that came back with none needs it too. With no
+  // TX profile held the map is blank on every FAP already (giving a profile back clears it everywhere), and an idle
+  // agent writes none.
+  if (!in_.txMirrorInfo->txMirrorSessionInfo.empty()) {
+    writeTxMirrorProfileMappingOnAllFaps();
+  }
   downloadTrapIdTable(Fapmask::allFaps());
   resetUncoveredPortsOfNewFaps();
   programEpmfHardwareResourceAll();

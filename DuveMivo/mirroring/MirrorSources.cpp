@@ -373,9 +373,9 @@ void MirroringResourceMgrSm::releaseTxProfile(const Pelto::String& session) {
   writeTxMirrorProfileMappingOnAllFaps();
 }
 
-void MirroringResourceMgrSm::writeTxMirrorProfileMappingOnAllFaps() const {
+void MirroringResourceMgrSm::writeTxMirrorProfileMappingOnAllFaps(const std::set<FapId>& written) const {
   for (const auto& [name, fap] : in_.duveStatus->fapId) {
-    if (fapHasCoprocessor(fap)) {
+    if (!written.contains(fap) && fapHasCoprocessor(fap)) {
       TxMirrorProfileMappingConfig{
           .duveStatus = in_.duveStatus, .txMirrorProfileMap = txMirrorProfileMapPerFap(fap), .fapId = fap}
           .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
@@ -479,6 +479,7 @@ void MirroringResourceMgrSm::rewriteTxProfileMapping(const TxMirrorSessionInfo* 
   if (!session) {
     return;
   }
+  std::set<FapId> written;
   for (const InterfaceAndAclKey& source : session->txSrcIntf) {
     TxPortMirrorInfo where(source.intf);
     if (!place(*in_.duveStatus, source.intf, where) || !fapHasCoprocessor(where.fapId)) {
@@ -491,7 +492,11 @@ void MirroringResourceMgrSm::rewriteTxProfileMapping(const TxMirrorSessionInfo* 
                          .fapId = where.fapId,
                          .localCoreId = where.localCoreId}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+    written.insert(where.fapId);
   }
+  // The TX profile stands for the same copy on every FAP, with a source there or not (and with none left while the
+  // session's egress-PMF profile keeps it).
+  writeTxMirrorProfileMappingOnAllFaps(written);
 }
 
 }  // namespace Hardware::Duve::Mivo

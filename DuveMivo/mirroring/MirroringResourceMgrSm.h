@@ -215,7 +215,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   // map, whichever FAP's source took the profile, as a start leaves it.
   Pelto::Ptr<TxMirrorSessionInfo> takeTxProfile(const Pelto::String& session, U8 globalId);
   void releaseTxProfile(const Pelto::String& session);
-  void writeTxMirrorProfileMappingOnAllFaps() const;
+  /// `written`: the FAPs whose map was just written with another command.
+  void writeTxMirrorProfileMappingOnAllFaps(const std::set<FapId>& written = {}) const;
   void txGreSessionUpdate(const Pelto::String& name);
   void txGreSessionIs(SnifProfile profile, const Pelto::String& name);
   Pelto::String txGreSessionDel(SnifProfile profile);
@@ -263,7 +264,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   std::optional<SnifProfile> sessionProfile(U32 globalId, const char* operation) const;
   /// The profile set of the writers on one FAP: none on revision majors 8 and 9.
   MirrorProfileSet recycleAppendFtmhProfiles(FapId fap) const;
-  /// Points a FAP's TX mirror profiles of the session's TX sources at their sniff profiles again.
+  /// Points the session's TX mirror profile at its sniff profile, or at the GRE copy, again: the sniff-to-mirror map
+  /// and TX profile map of each FAP core of its TX sources, and the TX profile map of every other FAP, which a start
+  /// writes alike.
   void rewriteTxProfileMapping(const TxMirrorSessionInfo* session);
   SystemPhyPortId recircSystemPhyPortId(const Pelto::String& name) const;
   void resetUncoveredPortsOfNewFaps();

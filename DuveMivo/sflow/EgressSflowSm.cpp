@@ -137,6 +137,8 @@ std::vector<IntfId> EgressSflowSm::lagMembers(IntfId lag) const {
 
 bool EgressSflowSm::configured(IntfId intf) const { return in_.egressSflowTypeConfig->sflowTypeHas(intf); }
 
+bool EgressSflowSm::lagMember(IntfId intf) const { return smcd().portToLag.get(intf).has_value(); }
+
 bool EgressSflowSm::txMirrorSource(IntfId intf) const { return in_.txMirroringResourceMgr->txMirrorIntfHas(intf); }
 
 bool EgressSflowSm::activeIntfHas(IntfId intf) const {
@@ -313,8 +315,11 @@ void EgressSflowSm::handleTxMirrorIntf(IntfId intf) {
     }
     return;
   }
-  if (const auto lag = smcd().portToLag.get(intf); lag && configured(*lag)) {
-    doConfigureIntf(intf, true);
+  // A member of a LAG that is not sampled stays unsampled, whatever its own type.
+  if (const auto lag = smcd().portToLag.get(intf)) {
+    if (configured(*lag)) {
+      doConfigureIntf(intf, true);
+    }
     return;
   }
   if (configured(intf)) {
@@ -429,7 +434,9 @@ void EgressSflowSm::updatePinfoLlrSnpStrength(IntfId recircIntf, bool enable) {
   in_.txMirroringResourceMgr->programDefaultSnpStrengthForSppId(duveStatus().systemPhyPortId(recircIntf), enable);
 }
 
-// The snoop strength goes before the statistics code, both ways. A FAP that has gone is only forgotten.
+// The snoop strength goes before the statistics code, both ways. On a FAP that has gone the snoop strength is left as
+// it is, but the code leaves the configuration all the same: the PinfoLlr machine would write it into the port again
+// when the FAP comes back, whether or not egress sFlow is granted the port then.
 void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool enable) {
   const bool set = currentSflowPortCode.get(recircIntf).value_or(sflowStatCodeNone) != sflowStatCodeNone;
   if (enable) {
@@ -439,12 +446,14 @@ void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool en
     }
     return;
   }
-  if (set && smcd().activeFapIdHas(key.fapId)) {
-    updatePinfoLlrSnpStrength(recircIntf, false);
-    updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
-  } else {
+  if (!set) {
     currentSflowPortCodeIs(recircIntf, sflowStatCodeNone);
+    return;
   }
+  if (smcd().activeFapIdHas(key.fapId)) {
+    updatePinfoLlrSnpStrength(recircIntf, false);
+  }
+  updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
 }
 
 void EgressSflowSm::programFapCoreHwTables(RecircPortKey key, bool enable) {
@@ -452,7 +461,7 @@ void EgressSflowSm::programFapCoreHwTables(RecircPortKey key, bool enable) {
   for (const IntfId intf : in_.egressSflowTypeConfig->sflowType.keys()) {
     if (smcd().lagToPortHas(intf)) {
       programLagHwTables(intf, key, enable);
-    } else if (checkIntfFapAndCore(intf, key)) {
+    } else if (!lagMember(intf) && checkIntfFapAndCore(intf, key)) {
       doConfigureIntf(intf, enable);
     }
   }
@@ -502,7 +511,7 @@ bool EgressSflowSm::checkFapCoreIntfPresent(RecircPortKey key) const {
       if (std::ranges::any_of(lagMembers(intf), needs)) {
         return true;
       }
-    } else if (needs(intf)) {
+    } else if (!lagMember(intf) && needs(intf)) {
       return true;
     }
   }

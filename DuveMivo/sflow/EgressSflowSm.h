@@ -117,6 +117,9 @@ class EgressSflowSm final : public SflowBaseSm {
   /// The members of a LAG, none for another interface.
   std::vector<Vorin::IntfId> lagMembers(Vorin::IntfId lag) const;
   bool configured(Vorin::IntfId intf) const;
+  /// A LAG member is sampled with its LAG alone: a type of its own, from its own sampled sub-interfaces, never
+  /// programs it, nor keeps a recirculation port for it.
+  bool lagMember(Vorin::IntfId intf) const;
   bool txMirrorSource(Vorin::IntfId intf) const;
 
   const Inputs base_;

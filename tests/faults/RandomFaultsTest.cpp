@@ -10,7 +10,6 @@
 //   DUVE_FAULTS_STEPS=n    the length of a sequence (default 100)
 //   DUVE_FAULTS_RUNS=n     how many seeds each switch gets (default 100)
 //   DUVE_FAULTS_FIRST=n    the first of those seeds (default 1)
-//   DUVE_FAULTS_RESTART_COMPARE=1  compare the hardware across the settled restart and parity reports
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -18,8 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -1275,13 +1276,6 @@ std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const Ha
   return text;
 }
 
-/// Whether the settled restart and the parity report of every block compare the hardware,
-/// DUVE_FAULTS_RESTART_COMPARE=1.
-bool compareAcrossRestart() {
-  const char* text = std::getenv("DUVE_FAULTS_RESTART_COMPARE");
-  return text && std::string_view(text) == "1";
-}
-
 /// What a child process tells its parent, a byte at a time.
 enum Progress : char { stepBegun = 's', groupsProgrammed = 'g' };
 
@@ -1290,14 +1284,27 @@ struct Outcome {
   /// Whether some step left multicast groups programmed: a sequence that never does tests little.
   bool programmed = false;
   bool passed = false;
+  /// The signal that ended the sequence's process, 0 if it exited.
+  int signal = 0;
 };
 
 /// Plays `steps` in a child process; a quiet one says nothing of what fails.
 Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps, bool quiet = false) {
+  // A sequence that could not be played has not passed: without its process the parent would wait for none, and read
+  // the status of nothing as a clean exit.
   int progress[2];
-  EXPECT_EQ(pipe(progress), 0);
+  if (pipe(progress) != 0) {
+    ADD_FAILURE() << "no pipe to a sequence's process: " << std::strerror(errno);
+    return {};
+  }
   std::cout.flush();
   const pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "no process for a sequence: " << std::strerror(errno);
+    close(progress[0]);
+    close(progress[1]);
+    return {};
+  }
   if (child == 0) {
     close(progress[0]);
     if (quiet) {
@@ -1322,14 +1329,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           HardwareSnapshot comparedRestarted = restarted;
           exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
           exceptRefusedPostcardPolicies(sw, postcardBefore, before, comparedRestarted);
-          EXPECT_TRUE(!compareAcrossRestart() || before == comparedRestarted)
-              << "the settled restart changed the hardware:\n"
-              << differences(sw, before, comparedRestarted);
+          EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware:\n"
+                                                   << differences(sw, before, comparedRestarted);
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
-          EXPECT_TRUE(!compareAcrossRestart() || restarted == recovered)
-              << "a parity report of every block changed the hardware:\n"
-              << differences(sw, restarted, recovered);
+          EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"
+                                              << differences(sw, restarted, recovered);
         } else {
           sw.play("[" + step + "]");
         }
@@ -1372,8 +1377,16 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
   }
   close(progress[0]);
   int status = 0;
-  waitpid(child, &status, 0);
+  pid_t ended = -1;
+  do {
+    ended = waitpid(child, &status, 0);
+  } while (ended < 0 && errno == EINTR);
+  if (ended != child) {
+    ADD_FAILURE() << "a sequence's process was lost: " << std::strerror(errno);
+    return {};
+  }
   outcome.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return outcome;
 }
 
@@ -1388,6 +1401,9 @@ std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string>
       std::vector<std::string> candidate = steps;
       candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(i));
       const Outcome outcome = playApart(kind, candidate, true);
+      if (testing::Test::HasFailure()) {
+        return steps;
+      }
       if (!outcome.passed) {
         const std::size_t firstKept = candidate.size() - kept;
         candidate.resize(outcome.stepsBegun);
@@ -1417,6 +1433,9 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
     steps.insert(steps.end(), ending.begin(), ending.end());
     const Outcome outcome = playApart(kind, steps);
     programmed += outcome.programmed;
+    if (testing::Test::HasFailure()) {
+      return;
+    }
     if (!outcome.passed) {
       const std::size_t firstOfEnding = steps.size() - ending.size();
       steps.resize(outcome.stepsBegun);
@@ -1424,7 +1443,11 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
       steps = shrink(kind, std::move(steps), reached);
       // Once more, to say what fails.
       playApart(kind, steps);
-      ADD_FAILURE() << "this sequence fails at its last step:\n" << scenarioText(kind, seed, steps);
+      // A process killed from outside, by the kernel for want of memory say, fails with no message of its own.
+      ADD_FAILURE() << "this sequence fails at its last step"
+                    << (outcome.signal ? fmt::format(" (its first run ended by signal {})", outcome.signal) : "")
+                    << ":\n"
+                    << scenarioText(kind, seed, steps);
       return;
     }
   }

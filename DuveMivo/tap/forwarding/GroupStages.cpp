@@ -152,7 +152,8 @@ void TapAggForwardingSm::eventToGroupAllocatorCreateStream(const ComponentKey& k
     const IntfId intfId = entry.first;
     TRACE(5, "groupAllocatorCreateStream: interface {}", intfId);
     const SystemPhyPortId sppid = helper_->sppid(intfId);
-    const bool sends = sppid.valid() && !lagMemberDeleted && (listed || sendsTo(*record, intfId));
+    // A member that leaves its LAG still sends to the record if it is a source in its own right.
+    const bool sends = sppid.valid() && (listed || sendsTo(*record, intfId, !lagMemberDeleted));
     writeSourcePort("destination.source[ sppid ]", record, sppid, sends);
     if (changed || local_.destinationSourceUpdated()) {
       queueGroup("groupProcessList[ allocatedGroupId ]", groupId);

@@ -218,8 +218,8 @@ void TapAggForwardingSm::joinPolicy(IntfId tapPort, const Policy& policy) {
 }
 
 // The reverse of `getSourceIntfs`, so that the cost does not grow with the group.
-bool TapAggForwardingSm::sendsTo(const Destination& record, IntfId intfId) const {
-  const IntfId lag = helper_->getParentLag(intfId);
+bool TapAggForwardingSm::sendsTo(const Destination& record, IntfId intfId, bool viaLag) const {
+  const IntfId lag = viaLag ? helper_->getParentLag(intfId) : IntfId();
   if (record.groupNameSetHas(intfId.stringValue()) || (lag && record.groupNameSetHas(lag.stringValue()))) {
     return true;
   }

@@ -148,8 +148,9 @@ class TapAggForwardingSm : public Oyx::Machine {
   Maybe<Policy> remainingPolicy(IntfId tapPort, bool lagMemberDeleted) const;
   void leavePolicy(IntfId tapPort, const Policy& policy, bool lagMemberDeleted);
   void joinPolicy(IntfId tapPort, const Policy& policy);
-  /// Whether a name in the record's `groupNameSet` stands for the port: its own, its LAG's or a class of its policy.
-  bool sendsTo(const Destination& record, IntfId intfId) const;
+  /// Whether a name in the record's `groupNameSet` stands for the port: its own, its LAG's (unless `viaLag` is false)
+  /// or a class of its policy.
+  bool sendsTo(const Destination& record, IntfId intfId, bool viaLag = true) const;
 
   // What changes the members of a request (ToolStages.cpp).
   void eventToToolPortEnabledStream(IntfId intfId);

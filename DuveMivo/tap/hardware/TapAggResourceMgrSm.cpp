@@ -2,6 +2,7 @@
 
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 #include "DuveMivo/chip/TapPortInfo.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
 #include "platform/duve/FapPortData.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/entities/Interface.h"
@@ -39,6 +40,7 @@ void TapAggResourceMgrSm::subscribe() {
   watch(status.session, &TapAggResourceMgrSm::handleSession);
   watch(status.tapPort, &TapAggResourceMgrSm::handleTapPortEntry);
   watch(status.toolPort, &TapAggResourceMgrSm::handleToolPortEntry);
+  watch(in_.smcd->portToLag, &TapAggResourceMgrSm::handleLagMembership);
 
   // The mode itself is read when its version rises, which the command line raises after each edit.
   const TapAgg::CliConfig& cli = *in_.tapAggCliConfig;

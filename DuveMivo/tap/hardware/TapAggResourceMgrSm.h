@@ -254,6 +254,7 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void handleDestination(VaveZirUze::GroupId groupId);
   void handleTapNexthopGroupDestination(const Pelto::String& name);
   void handleComponentSource(const Pelto::String& name);
+  void handleLagMembership(Vorin::IntfId intf);
 
   const Inputs in_;
   bool initialized_ = false;

@@ -1,4 +1,5 @@
 #include "DuveMivo/chip/TapPortInfo.h"
+#include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/common/Simulation.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/query/TapAggDuvoHelper.h"
@@ -287,6 +288,15 @@ void TapAggResourceMgrSm::handleComponentSource(const Pelto::String& name) {
   }
   for (const auto& [member, flag] : in_.duvoHelper->getSourceIntfs(name).intf) {
     programTcamTapPort(member);
+  }
+}
+
+// A member sends to its LAG's group. A tap port that joins or leaves a LAG changes group, while no record that lists
+// it as a source need change: the one it leaves no longer names it, and its own may not have changed at all.
+void TapAggResourceMgrSm::handleLagMembership(IntfId intf) {
+  TRACE(8, "TapAggResourceMgrSm::handleLagMembership intf {} lag {}", intf, in_.smcd->portToLag(intf));
+  if (initialized_ && in_.mivoStatus->tapPortHas(intf)) {
+    programTcamTapPort(intf);
   }
 }
 

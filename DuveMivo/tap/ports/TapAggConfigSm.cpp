@@ -89,9 +89,10 @@ void TapAggConfigSm::eventToToolPortConfigStream(IntfId intfId) {
         "brStrip, removeVlans }} ): intfId={}",
         intfId);
   TRACE(7, "Line 164: merge( toolPortConfigStream ): intfId={}", intfId);
+  // A port in a LAG is judged with its LAG here too, as for tap ports.
   forEachPortOf(intfId, [this](IntfId toolPort, IntfId lagIntfId) {
     TRACE(7, "Line 164: merge( oyx_pipeline4, oyx_pipeline5 ): toolPort={} lagIntfId={}", toolPort, lagIntfId);
-    publishToolPort(toolPort, lagIntfId);
+    publishToolPort(toolPort, lagIntfId ? lagIntfId : helper_->getParentLag(toolPort));
   });
   // A LAG that was configured before the LAG status knew it has an entry under its own id.
   if (isKnownLag(intfId) && !fwdInfo_->toolPortHas(intfId) && mivoStatus_->toolPortHas(intfId)) {
@@ -163,6 +164,9 @@ void TapAggConfigSm::publishToolPort(IntfId toolPort, IntfId lagIntfId) {
   const bool intfConfiguredAsTool = helper_->isToolPort(toolPort, IntfId());
   if (!filter(isToolPort || !lagIntfId || !intfConfiguredAsTool,
               "( ( isToolPort || ( lagIntfId == IntfId( \"\" ) ) ) || ( !intfConfiguredAsTool ) )")) {
+    // A port that is a tool port in its own right and no tool member of this LAG has its own settings, as a start
+    // gives it: left as it was, a port that leaves a tool LAG would keep the LAG's settings.
+    publishToolPort(toolPort, IntfId());
     return;
   }
   TRACE(5, "Tool port: {} {}: {}", toolPort, lagIntfId, isToolPort);
