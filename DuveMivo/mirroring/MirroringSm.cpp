@@ -85,11 +85,12 @@ void MirroringSm::handleRecircPort(const Pelto::String& session) {
     return chipHelper().handleRecircPort(session);
   }
   TRACE(8, "MirroringSm::handleRecircPort session: {} is no longer using recircPort as destination.", session);
-  const int globalId = record->globalId;
-  const int mirrorGroup = record->mirrorGroup;
-  const bool flag = record->flag;
+  if (record->targetIntf.empty()) {
+    return;
+  }
+  IntfId target = record->destIntf;
   if (record->targetIntf.size() == 1) {
-    IntfId target = record->targetIntf.front();
+    target = record->targetIntf.front();
     if (Vorin::PortChannelIntfId::isPortChannelIntfId(target)) {
       const auto members = inputs().commonData->lagToPort(target);
       if (!members || members->port.empty()) {
@@ -98,16 +99,26 @@ void MirroringSm::handleRecircPort(const Pelto::String& session) {
       }
       target = *members->port.begin();
     }
-    // The new destination replaces the whole action, which the generic machine does not know of.
-    if (globalId < MirroringResourceMgrSm::lastSessionProfile) {
-      return chipHelper().mirroringResourceMgrSm()->keepSampling(SnifProfile(globalId + 1), [&] {
-        platformHelper()->createMirror(session, globalId, mirrorGroup, target, flag);
-      });
-    }
-    platformHelper()->createMirror(session, globalId, mirrorGroup, target, flag);
-  } else if (record->targetIntf.size() > 1) {
+  } else {
+    // A session that keeps several targets waits for its next port as it waited for its first: created towards the
+    // null system port, as a start writes it, rather than dropped, which nothing but a lost grant would leave.
     TRACE(8, "MirroringSm::handleRecircPort no recircPort for session: {}", session);
-    const Nox::NoxPortList ports = record->dstPortList;
+  }
+  const int globalId = record->globalId;
+  const int mirrorGroup = record->mirrorGroup;
+  const bool flag = record->flag;
+  const bool severalTargets = record->targetIntf.size() > 1;
+  const Nox::NoxPortList ports = record->dstPortList;
+  bool created = false;
+  const auto create = [&] { created = platformHelper()->createMirror(session, globalId, mirrorGroup, target, flag); };
+  // The new destination replaces the whole action, which the generic machine does not know of.
+  if (globalId < MirroringResourceMgrSm::lastSessionProfile) {
+    chipHelper().mirroringResourceMgrSm()->keepSampling(SnifProfile(globalId + 1), create);
+  } else {
+    create();
+  }
+  if (!created && severalTargets) {
+    // Nothing may keep sending to the port that went.
     platformHelper()->removeMirror(session, globalId, mirrorGroup, ports);
   }
 }

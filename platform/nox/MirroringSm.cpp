@@ -448,6 +448,9 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
   MirroringSmHelper& helper = *in_.platformHelper;
   source.inHw = helper.addSourceToHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction);
   source.added = source.inHw;
+  if (source.inHw && hasRx(source.direction)) {
+    rxPortHolder_.insert_or_assign(key.second, name);
+  }
   // An ACL narrows what the port mirrors; a refusal is tried again as the port's would be.
   if (source.inHw && !source.aclName.empty()) {
     if (hasRx(source.direction)) {
@@ -485,6 +488,41 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
     }
   }
   helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction, false);
+  if (hasRx(source.direction)) {
+    handOverRxPort(name, key.second);
+  }
+}
+
+// A port mirrors its received packets for one session. When the source of the session it mirrors for goes, another
+// session that still has the port as an RX source takes it, the last by name as a start leaves it, so that the port
+// does not stop mirroring for a session that still asks for it. A source narrowed by an ACL is no whole port to hand
+// over.
+void MirroringSm::handOverRxPort(const Pelto::String& from, IntfId port) {
+  const auto holder = rxPortHolder_.find(port);
+  if (holder == rxPortHolder_.end() || holder->second != from) {
+    return;
+  }
+  rxPortHolder_.erase(holder);
+  const auto lag = in_.commonData->portToLag.get(port);
+  for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
+    const auto& [name, record] = *it;
+    if (name == from || !record.createdInHw) {
+      continue;
+    }
+    for (const SourceKey& key : {SourceKey{port, port}, SourceKey{lag.value_or(IntfId()), port}}) {
+      const auto source = record.source.find(key);
+      if (source == record.source.end() || !source->second.inHw || !hasRx(source->second.direction) ||
+          !source->second.aclName.empty()) {
+        continue;
+      }
+      TRACE(8, "MirroringSm::handOverRxPort {} from {} to {}", port, from, name);
+      if (in_.platformHelper->addSourceToHardware(name, record.globalId, record.mirrorGroup, port,
+                                                  Mirroring::Direction::rx)) {
+        rxPortHolder_.insert_or_assign(port, name);
+      }
+      return;
+    }
+  }
 }
 
 void MirroringSm::removeFromHw(const Pelto::String& name, QelMirroringSession& record, bool keepSources) {
