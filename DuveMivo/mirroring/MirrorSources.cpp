@@ -272,7 +272,8 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     if (!rxWriteReq_.contains(intf)) {
       handleRxPortMirrorInfoWriteReq(intf);
     }
-    if (!txWriteReq_.contains(intf)) {
+    // Egress sFlow's profile on a port that no TX source claims is the port's own setting, not a leftover.
+    if (!txWriteReq_.contains(intf) && !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
       handleTxPortMirrorInfoWriteReq(intf);
     }
   }

@@ -212,8 +212,14 @@ void TxMirroringResourceMgr::programDefaultSnpStrengthForTxMirrorPorts(bool enab
 void TxMirroringResourceMgr::programSflowTxPortConfig(IntfId intf, bool enable) {
   const U8 profile = enable ? sflowTxProfile : noTxProfile;
   TRACE(5, "Write snifProfile {} for intf {}", profile, intf);
-  SflowTxPortConfig{.duveStatus = in_.smcd->duveSystemStatus(), .intfId = intf, .snifProfile = SnifProfile(profile)}
-      .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  const auto& status = in_.smcd->duveSystemStatus();
+  SflowTxPortConfig{.duveStatus = status, .intfId = intf, .snifProfile = SnifProfile(profile)}.writeHw(
+      in_.cmdRingHelper->writeCmdRingConfig());
+  if (enable) {
+    sflowTxIntfIs(intf, status->portMap(status->systemPhyPortId(intf)).fapId);
+  } else {
+    sflowTxIntfDel(intf);
+  }
 }
 
 void TxMirroringResourceMgr::doCleanup() {
@@ -239,6 +245,12 @@ void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
   }
   TRACE(0, "TxMirroringResourceMgr::handleFapChange Removing entries for FAP {}", fap);
   in_.mivoIreCtxtMapPtc->removeEntriesForFap(fap);
+  // A FAP that comes back holds none of egress sFlow's profiles until egress sFlow writes them again.
+  for (const IntfId intf : sflowTxIntf.keys()) {
+    if (sflowTxIntf(intf) == fap) {
+      sflowTxIntfDel(intf);
+    }
+  }
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -64,6 +64,10 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   QEL_SET(FapId, readsInQueue);
   /// The TX mirror sources; egress sFlow does not sample them.
   QEL_SET(Vorin::IntfId, txMirrorIntf);
+  /// The ports that egress sFlow gave its own TX mirror profile, each with its FAP, until it takes the profile back or
+  /// the FAP goes. Mirroring's reset of the ports that no source claims passes over them: it would stop their
+  /// sampling. A TX source that comes and goes in between leaves the port at profile 7, as the reset would.
+  QEL_MAP(Vorin::IntfId, FapId, sflowTxIntf);
   /// Interfaces that wait, each with its recirculation port.
   QEL_MAP(Vorin::IntfId, Vorin::IntfId, pendingIreCxtIntfMap);
 
