@@ -497,9 +497,25 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
                                   source.aclType);
     }
   }
-  helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction, false);
+  // A port that the session also mirrors through another of its sources (the port itself and its LAG) keeps the
+  // directions that source still asks for, as a start that never saw this source would leave it.
+  bool rx = hasRx(source.direction);
+  bool tx = hasTx(source.direction);
+  for (const auto& [otherKey, other] : record.source) {
+    if (otherKey.second == key.second && other.inHw) {
+      rx = rx && !hasRx(other.direction);
+      tx = tx && !hasTx(other.direction);
+    }
+  }
+  if (!rx && !tx) {
+    return;
+  }
+  const Mirroring::Direction left = rx && tx ? Mirroring::Direction::both
+                                    : rx     ? Mirroring::Direction::rx
+                                             : Mirroring::Direction::tx;
+  helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, left, false);
   for (const Mirroring::Direction side : sides) {
-    if (mirrorsSide(source.direction, side)) {
+    if (mirrorsSide(left, side)) {
       handOverPort(name, key.second, side);
     }
   }
