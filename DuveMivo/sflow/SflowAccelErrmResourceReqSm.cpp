@@ -1,5 +1,7 @@
 #include "DuveMivo/sflow/SflowAccelErrmResourceReqSm.h"
 
+#include <utility>
+
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/sflow/SflowAccelAllocator.h"
 #include "DuveMivo/sflow/SflowAccelTypes.h"
@@ -26,6 +28,9 @@ constexpr U32 sflowRecordHeader = 0x00800001;
 constexpr U64 sflowEventorBase = 0x010201;
 constexpr U8 sflowEntryType = 8;
 constexpr U8 tunnelEntryType = 7;
+
+/// How long an entry that the table could not place waits before it is asked for again.
+constexpr Qel::Seconds retryDelay = 1.0;
 
 }  // namespace
 
@@ -64,7 +69,8 @@ ErrmResourceReqSm<Requests>::ErrmResourceReqSm(Pelto::Ptr<const DuveMivoCommonDa
     : smcd_(std::move(smcd)),
       duveMivoOrderedTableIntf_(std::move(duveMivoOrderedTableIntf)),
       eedbSflowAccelConfig_(std::move(eedbSflowAccelConfig)),
-      status_(std::move(status)) {
+      status_(std::move(status)),
+      retryTask_(Requests::name, callback(&ErrmResourceReqSm::handleRetry)) {
   handleInitialized();
 }
 
@@ -170,9 +176,26 @@ void ErrmResourceReqSm<Requests>::handleVersion(const Key& key) {
   if (entry->second.handle->entryState() != Asic::SwTableBase::success()) {
     TRACE(0, "{}::handleVersion the table did not place the entry of {} {}: state {}", Requests::name,
           Requests::keyName, key, entry->second.handle->entryState());
+    // The table does not try it again by itself: left as it is, the request would stay unanswered until a restart.
+    failed_.insert(key);
+    retryTask_.scheduleTaskLowestDelay(retryDelay);
     return;
   }
   handleResourceTableEntryResult(key);
+}
+
+template <class Requests>
+void ErrmResourceReqSm<Requests>::handleRetry() {
+  for (const Key& key : std::exchange(failed_, {})) {
+    const auto entry = resourceTableEntryHandleSm_.find(key);
+    if (entry == resourceTableEntryHandleSm_.end() ||
+        entry->second.handle->entryState() == Asic::SwTableBase::success()) {
+      continue;
+    }
+    TRACE(8, "{}::handleRetry {} {}", Requests::name, Requests::keyName, key);
+    handleDeleteResourceReq(key);
+    handleResourceReq(key);
+  }
 }
 
 template <class Requests>

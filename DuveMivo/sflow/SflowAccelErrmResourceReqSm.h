@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "platform/duve/ResourceTable.h"
 #include "platform/entities/EgressResource.h"
 #include "platform/framework/Reactor.h"
+#include "platform/framework/Task.h"
 
 namespace Hardware::Duve::Mivo {
 
@@ -62,6 +64,8 @@ class ErrmResourceReqSm : public Qel::Reactor {
   void handleDeleteResourceReq(const Key& key);
   void handleResourceTableEntryResult(const Key& key);
   void handleVersion(const Key& key);
+  /// Gives back the entries that the table could not place and asks for those still requested again.
+  void handleRetry();
   /// The key's entry in the table, with an id taken if it has none; all zeros when no id is free.
   RavaRare::ErrmResourceTableEntryKey toErrmKey(const Key& key);
   std::optional<RavaRare::ErrmResourceTableClientData> buildClientData(const Key& key) const;
@@ -81,6 +85,9 @@ class ErrmResourceReqSm : public Qel::Reactor {
     Pelto::Ptr<Qel::Reactor> reactor;
   };
   std::map<Key, Entry> resourceTableEntryHandleSm_;
+  /// The keys whose entries the table could not place, asked for again by `retryTask_`.
+  std::set<Key> failed_;
+  Ruk::TimerTask retryTask_;
 };
 
 using SflowAccelErrmResourceReqSm = ErrmResourceReqSm<SflowOutlifRequests>;

@@ -560,16 +560,23 @@ void SflowAccelPPConfigSm::handlePortChannel(Vorin::IntfId lag) {
     in_.sflowPPMapping->lagToFapMappingDel(lag);
   }
   if (sampled(lag)) {
-    if (const auto profile = lagProfile(lag)) {
+    const auto profile = lagProfile(lag);
+    if (profile) {
       TRACE(7, "SflowAccelPPConfigSm::handlePortChannel Already lag has profile {}", lag);
-      if (const auto owner = profileOwner(*profile); owner && !blocked(*owner)) {
-        for (const Vorin::IntfId member : lagMembers(lag)) {
-          TRACE(7, "SflowAccelPPConfigSm::handlePortChannel Enabling SflowAccel on Lag member {} using profile={}",
-                member, profile->code);
-          ZTRACE(0, "Enabling SflowAccel on Lag member {} using profile={}", member, profile->code);
-          in_.pinfoLlrConfig->statCodeIs(member, profile->code);
-        }
-        in_.sflowPPMapping->lagToFapMappingIs(lag, *owner);
+    }
+    if (const auto owner = profile ? profileOwner(*profile) : std::nullopt; owner && !blocked(*owner)) {
+      for (const Vorin::IntfId member : lagMembers(lag)) {
+        TRACE(7, "SflowAccelPPConfigSm::handlePortChannel Enabling SflowAccel on Lag member {} using profile={}",
+              member, profile->code);
+        ZTRACE(0, "Enabling SflowAccel on Lag member {} using profile={}", member, profile->code);
+        in_.pinfoLlrConfig->statCodeIs(member, profile->code);
+      }
+      in_.sflowPPMapping->lagToFapMappingIs(lag, *owner);
+    } else {
+      // Until the LAG has a profile that it may use, its members sample with nothing: a code that a member had as a
+      // port of its own, or in a LAG that was not sampled, goes, as a start would give it none.
+      for (const Vorin::IntfId member : lagMembers(lag)) {
+        in_.pinfoLlrConfig->statCodeDel(member);
       }
     }
     in_.lagConfig->lagIs(lag);

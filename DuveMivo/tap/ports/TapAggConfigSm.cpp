@@ -36,6 +36,7 @@ TapAggConfigSm::TapAggConfigSm(const Inputs& inputs, const Oyx::SmControl& duvoC
       .attrs(toolPortConfigStream_, &Tool::truncationSize, &Tool::idTagMode, &Tool::mvGreTagMode, &Tool::mplsPop,
              &Tool::vnStrip, &Tool::brStrip, &Tool::removeVlans);
   input("LagStatusSm0", lagStatus_)
+      .items(&DuveLag::Status::lagStatus, lagStream_)
       .each(&DuveLag::Status::lagStatus, "LagStatusSm1")
       .items(&LagStatus::memberId, lagStatusStream_);
 
@@ -49,7 +50,7 @@ TapAggConfigSm::TapAggConfigSm(const Inputs& inputs, const Oyx::SmControl& duvoC
   for (Oyx::Output* setting :
        {&toolPortDot1qStripOutput_, &toolPortIdentityModeOutput_, &toolPortMvGreTaggingModeOutput_,
         &toolPortVnStripOutput_, &toolPortTruncateOutput_, &toolPortMplsPopOutput_, &toolPortBrStripOutput_}) {
-    setting->partOf(toolPortOutput_).after(toolPortConfigStream_, systemPhyPortIdStream_, lagStatusStream_);
+    setting->partOf(toolPortOutput_).after(toolPortConfigStream_, systemPhyPortIdStream_, lagStatusStream_, lagStream_);
   }
   start();
 }
@@ -108,6 +109,16 @@ void TapAggConfigSm::eventToLagStatusStream(IntfId lagIntfId, IntfId lagMemberIn
   publishToolPort(lagMemberIntfId, lagIntfId);
 }
 
+// A tool LAG that the LAG status comes to know stands for its members from then on, and one that it forgets stands for
+// itself again, as a start would find either: the entry under the LAG's own id follows.
+void TapAggConfigSm::eventToLagStream(IntfId lagIntfId) {
+  TRACE(7, "lagStream = from( lagStatus.lagStatus[] ): lagIntfId={}", lagIntfId);
+  if (!helper_->isLagIntfName(lagIntfId.stringValue())) {
+    return;
+  }
+  publishToolPort(lagIntfId, IntfId());
+}
+
 void TapAggConfigSm::eventToSystemPhyPortIdStream(IntfId intfId, std::optional<SystemPhyPortId> maybeSystemPhyPortId) {
   TRACE(7, "systemPhyPortIdStream = from( duveStatus.systemPhyPortId[] ): intfId={} maybeSystemPhyPortId={}", intfId,
         maybeSystemPhyPortId);
@@ -160,7 +171,8 @@ void TapAggConfigSm::publishTapPort(IntfId tapPort, IntfId lagIntfId) {
 void TapAggConfigSm::publishToolPort(IntfId toolPort, IntfId lagIntfId) {
   TRACE(7, "Line 175: merge( lagStatusStream, oyx_pipeline6, systemPhyPortIdStream ): toolPort={} lagIntfId={}",
         toolPort, lagIntfId);
-  const bool isToolPort = helper_->isToolPort(toolPort, lagIntfId);
+  // A LAG that the LAG status knows has its settings in its members' entries, not in one of its own.
+  const bool isToolPort = helper_->isToolPort(toolPort, lagIntfId) && (lagIntfId || !isKnownLag(toolPort));
   const bool intfConfiguredAsTool = helper_->isToolPort(toolPort, IntfId());
   if (!filter(isToolPort || !lagIntfId || !intfConfiguredAsTool,
               "( ( isToolPort || ( lagIntfId == IntfId( \"\" ) ) ) || ( !intfConfiguredAsTool ) )")) {

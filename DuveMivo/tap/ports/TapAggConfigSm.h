@@ -44,6 +44,7 @@ class TapAggConfigSm : public Oyx::Machine {
   void eventToTapPortConfigStream(IntfId intfId);
   void eventToToolPortConfigStream(IntfId intfId);
   void eventToLagStatusStream(IntfId lagIntfId, IntfId lagMemberIntfId);
+  void eventToLagStream(IntfId lagIntfId);
   void eventToSystemPhyPortIdStream(IntfId intfId, std::optional<SystemPhyPortId> maybeSystemPhyPortId);
 
   /// Calls `stage` with each member of a LAG that the LAG status knows, and with any other interface by itself.
@@ -67,6 +68,7 @@ class TapAggConfigSm : public Oyx::Machine {
                                                                              &Sm::eventToSystemPhyPortIdStream};
   Oyx::Stream<IntfId> tapPortConfigStream_{*this, "tapPortConfigStream", 1, &Sm::eventToTapPortConfigStream};
   Oyx::Stream<IntfId, IntfId> lagStatusStream_{*this, "lagStatusStream", 0, &Sm::eventToLagStatusStream};
+  Oyx::Stream<IntfId> lagStream_{*this, "lagStream", 4, &Sm::eventToLagStream};
 
   Oyx::Output toolPortDot1qStripOutput_{*this, "mivoStatusToolPortDot1qStripOutput"};
   Oyx::Output tapPortTruncateOutput_{*this, "mivoStatusTapPortTruncateOutput"};
