@@ -477,18 +477,40 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
     return;
   }
   const Source& source = removed.mapped();
+  // A port can be a source by itself and through its LAG: what the session's other source of it holds stays.
+  bool keepRx = false;
+  bool keepTx = false;
+  bool keepRxAcl = false;
+  bool keepTxAcl = false;
+  for (const auto& [otherKey, other] : record.source) {
+    if (otherKey.second != key.second || !other.inHw) {
+      continue;
+    }
+    const bool sameAcl = other.aclName == source.aclName && other.aclType == source.aclType;
+    keepRx = keepRx || hasRx(other.direction);
+    keepTx = keepTx || hasTx(other.direction);
+    keepRxAcl = keepRxAcl || (sameAcl && hasRx(other.direction));
+    keepTxAcl = keepTxAcl || (sameAcl && hasTx(other.direction));
+  }
+  const bool removeRx = hasRx(source.direction) && !keepRx;
+  const bool removeTx = hasTx(source.direction) && !keepTx;
   MirroringSmHelper& helper = *in_.platformHelper;
   if (!source.aclName.empty()) {
-    if (hasRx(source.direction)) {
+    if (hasRx(source.direction) && !keepRxAcl) {
       helper.removeHwSrcAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName, source.aclType);
     }
-    if (hasTx(source.direction)) {
+    if (hasTx(source.direction) && !keepTxAcl) {
       helper.removeHwSrcEgressAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName,
                                   source.aclType);
     }
   }
-  helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction, false);
-  if (hasRx(source.direction)) {
+  if (removeRx || removeTx) {
+    const Mirroring::Direction direction = !removeTx   ? Mirroring::Direction::rx
+                                           : !removeRx ? Mirroring::Direction::tx
+                                                       : Mirroring::Direction::both;
+    helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, direction, false);
+  }
+  if (removeRx) {
     handOverRxPort(name, key.second);
   }
 }
