@@ -128,12 +128,13 @@ std::pair<U8, U8> appIdOf(ChipType chipType) {
   return {static_cast<U8>(image.appId()), static_cast<U8>(((1U << image.appIdLen()) - 1) & byteMask)};
 }
 
+/// The clear of a layout on the chips of one type, addressed to all FAPs: those of that type take it as it is sent.
 template <class Layout>
 void clearLayout(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& duveStatus,
-                 const Pelto::Ptr<const MdbStatus>& mdbStatus, ChipType chipType, const SchanAccel::Fapmask& fapmask) {
+                 const Pelto::Ptr<const MdbStatus>& mdbStatus, ChipType chipType) {
   const auto [appId, appIdMask] = appIdOf<Layout>(chipType);
-  cmdBatchEnqHelper(
-      ring, VoveDed::Utils::clearEmTable(esemSnmpPhysicalTable, appId, appIdMask, fapmask, duveStatus, mdbStatus));
+  cmdBatchEnqHelper(ring, VoveDed::Utils::clearEmTable(esemSnmpPhysicalTable, appId, appIdMask, chipType,
+                                                       SchanAccel::Fapmask::allFaps(), duveStatus, mdbStatus));
 }
 
 }  // namespace
@@ -154,6 +155,8 @@ Pelto::Ptr<ZoreRavurIdorav> esemDestWriteCmdFactory(const SchanAccel::Fapmask& f
 
 void clearEsemTables(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& duveStatus,
                      const Pelto::Ptr<const MdbStatus>& mdbStatus, const std::set<FapType>& fapTypes) {
+  // The chip types present choose the clears; which FAPs take each is settled as it is sent, so that a clear that the
+  // coprocessor holds reaches a FAP that came meanwhile, as the held writes before it do.
   for (const auto& [fapRev, fapmask] : duveStatus->fapRevisionFapmask) {
     const ChipType chipType = fapRev.chipType();
     if (!fapTypes.contains(chipTypeToFapType(chipType))) {
@@ -163,8 +166,8 @@ void clearEsemTables(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pe
       TRACE(3, "No ESEM tables to clear on chipType {}", chipType);
       continue;
     }
-    clearLayout<EsemSnmpSrcDb>(ring, duveStatus, mdbStatus, chipType, fapmask);
-    clearLayout<EsemSnmpDestDb>(ring, duveStatus, mdbStatus, chipType, fapmask);
+    clearLayout<EsemSnmpSrcDb>(ring, duveStatus, mdbStatus, chipType);
+    clearLayout<EsemSnmpDestDb>(ring, duveStatus, mdbStatus, chipType);
   }
 }
 

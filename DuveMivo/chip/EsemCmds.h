@@ -70,8 +70,8 @@ Pelto::Ptr<ZoreRavurIdorav> esemDestWriteCmdFactory(const SchanAccel::Fapmask& f
                                                     MivoEmDbsCmdCode emCommand);
 
 /// Clears both layouts, whoever wrote their entries, from the FAPs of the given families: for each revision present,
-/// one batch for the source table, then one for the destination table. A revision whose chip lacks the layouts is
-/// traced and passed over.
+/// one batch for the source table, then one for the destination table, addressed to all FAPs; each FAP takes those of
+/// its chip type as they are sent. A revision whose chip lacks the layouts is traced and passed over.
 void clearEsemTables(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& duveStatus,
                      const Pelto::Ptr<const MdbStatus>& mdbStatus, const std::set<FapType>& fapTypes);
 

@@ -311,10 +311,14 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
   in_.txMirrorInfo->txMirrorSessionInfo(info.session)->txSrcIntfDel(source);
   // The congestion entry carries the profile that goes now; the next holder of the profile must not get its copies.
   const auto config = in_.mirroringHwConfig->session(info.session);
-  if (epmf->epmfSrcIntf.empty() && config && config->congestionMonitor()) {
+  const bool congestionEntryGoes = epmf->epmfSrcIntf.empty() && config && config->congestionMonitor();
+  if (congestionEntryGoes) {
     in_.exemEmTableWriter->programExemCongestionEntry(info.session, false);
   }
   const bool released = removeEpmfResourcesFromSession(info.session);
+  if (congestionEntryGoes) {
+    programCongestionEntryOfSession();
+  }
   if (const auto place = portPlace(*in_.duveStatus, info.intf)) {
     writeEpmfMapAfterSourceChange(released, place->fapId, place->core);
   } else if (released) {
@@ -366,7 +370,9 @@ void MirroringResourceMgrSm::doAddEpmfResourcesForCongestionSession(const Pelto:
   }
   addEpmfResourcesToSession(session);
   programEpmfPortMirrorConfigOnAllFaps();
-  in_.exemEmTableWriter->programExemCongestionEntry(session, true);
+  if (congestionEntrySession() == session) {
+    in_.exemEmTableWriter->programExemCongestionEntry(session, true);
+  }
   publishEpmfProfile(session);
   staleEpmfMirrorProfileDel(session);
   maybeLogStatusForCongestionSession(session, true);
@@ -377,6 +383,7 @@ void MirroringResourceMgrSm::doRemoveEpmfResourcesForCongestionSession(const Pel
   if (in_.mirrorAclConfig && in_.mirrorAclConfig->egressMirroringSessionHas(session)) {
     // Egress ACLs still mirror to the session and keep its profiles; congestion no longer does.
     in_.exemEmTableWriter->programExemCongestionEntry(session, false);
+    programCongestionEntryOfSession();
     return;
   }
   if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
@@ -384,10 +391,28 @@ void MirroringResourceMgrSm::doRemoveEpmfResourcesForCongestionSession(const Pel
   }
   in_.exemEmTableWriter->programExemCongestionEntry(session, false);
   const bool released = removeEpmfResourcesFromSession(session);
+  programCongestionEntryOfSession();
   withdrawEpmfProfileIfReleased(session);
   programEpmfPortMirrorConfigOnAllFaps();
   if (released) {
     programEpmfHardwareResourceAll();
+  }
+}
+
+std::optional<Pelto::String> MirroringResourceMgrSm::congestionEntrySession() const {
+  std::optional<Pelto::String> owner;
+  for (const Pelto::String& name : in_.mirroringHwConfig->session.keys()) {
+    const auto config = in_.mirroringHwConfig->session(name);
+    if (config && config->congestionMonitor() && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(name)) {
+      owner = name;
+    }
+  }
+  return owner;
+}
+
+void MirroringResourceMgrSm::programCongestionEntryOfSession() {
+  if (const auto owner = congestionEntrySession()) {
+    in_.exemEmTableWriter->programExemCongestionEntry(*owner, true);
   }
 }
 

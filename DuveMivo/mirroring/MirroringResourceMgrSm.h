@@ -287,6 +287,13 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void writeEpmfMapAfterSourceChange(bool profileChangedHands, FapId fap, LocalCoreId core) const;
   void publishEpmfProfile(const Pelto::String& session);
   void withdrawEpmfProfileIfReleased(const Pelto::String& session);
+  /// The chips have one congestion key, so however many sessions monitor congestion, one profile is in effect: that of
+  /// the last session by name that holds egress-PMF resources, which is where a start, handling the sessions in name
+  /// order, leaves the entry.
+  std::optional<Pelto::String> congestionEntrySession() const;
+  /// Writes the entry of that session, if any: after another session's entry went, the key would otherwise mirror
+  /// nothing while that session still monitors congestion.
+  void programCongestionEntryOfSession();
 
   const Inputs in_;
   Pelto::Ptr<MirrorSnifActionHwTable> mirrorSnifActionTable_;

@@ -135,8 +135,15 @@ bool DuvePostcardPolicyClientSm::postcardAgentRunning() const {
   return launcher && launcher->entityPtrHas(postcardAgentName);
 }
 
+// A postcard agent that stops takes its policies out of the hardware at once: otherwise they would sample for nobody
+// for as long as another feature keeps the agent active, and a start without the postcard agent never installs them.
 void DuvePostcardPolicyClientSm::handlePostcardAgentStatus() {
   TRACE(4, "handlePostcardAgentStatus");
+  if (initialized_ && !postcardAgentRunning()) {
+    TRACE(3, "Postcard agent is gone, cleaning up clientSm");
+    doCleanup(false);
+    return;
+  }
   if (initialized_) {
     TRACE(4, "Already initialized. Ignoring postcard agent status");
     return;

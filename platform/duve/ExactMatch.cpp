@@ -34,11 +34,15 @@ namespace {
 class ClearEmTableCmd final : public EmTableSchanCmdlet {
  public:
   ClearEmTableCmd(const Fapmask& fapmask, Pelto::Ptr<const Hardware::Duve::Status> duveStatus, PhysicalTableId tableId,
-                  U8 appId, U8 appIdMask)
-      : EmTableSchanCmdlet(fapmask, std::move(duveStatus), tableId), appId_(appId), appIdMask_(appIdMask) {}
+                  U8 appId, U8 appIdMask, Hardware::ChipType chipType)
+      : EmTableSchanCmdlet(fapmask, std::move(duveStatus), tableId),
+        appId_(appId),
+        appIdMask_(appIdMask),
+        chipType_(chipType) {}
 
+  // Asked as the command is sent: the chip under a FAP id may have changed since the command was built.
   U32 duve_dwc_write(const Hardware::Duve::FapRevision& fapRev) const override {
-    return Constants::fapRevMajorHasMdb(fapRev.revMajor()) ? Message::flushWords : 0;
+    return Constants::fapRevMajorHasMdb(fapRev.revMajor()) && fapRev.chipType() == chipType_ ? Message::flushWords : 0;
   }
 
   void fillSchanCmdlet(Message* msg, const Hardware::Duve::FapRevision&, U8) const override {
@@ -51,15 +55,17 @@ class ClearEmTableCmd final : public EmTableSchanCmdlet {
  private:
   U8 appId_;
   U8 appIdMask_;
+  Hardware::ChipType chipType_;
 };
 
 }  // namespace
 
-Pelto::Ptr<SchanAccel::SchanCmds> clearEmTable(PhysicalTableId tableId, U8 appId, U8 appIdMask, const Fapmask& fapmask,
+Pelto::Ptr<SchanAccel::SchanCmds> clearEmTable(PhysicalTableId tableId, U8 appId, U8 appIdMask,
+                                               Hardware::ChipType chipType, const Fapmask& fapmask,
                                                Pelto::Ptr<const Hardware::Duve::Status> duveStatus,
                                                const Pelto::Ptr<const Hardware::Duve::MdbStatus>&) {
   auto batch = SchanAccel::schanCmdsFactory();
-  batch->cmdEnq(std::make_shared<ClearEmTableCmd>(fapmask, std::move(duveStatus), tableId, appId, appIdMask));
+  batch->cmdEnq(std::make_shared<ClearEmTableCmd>(fapmask, std::move(duveStatus), tableId, appId, appIdMask, chipType));
   return batch;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/nox/MirroringSm.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/framework/ReactorPerEntry.h"
 #include "platform/framework/Trace.h"
@@ -15,6 +16,13 @@ namespace {
 
 bool hasRx(Mirroring::Direction direction) { return direction != Mirroring::Direction::tx; }
 bool hasTx(Mirroring::Direction direction) { return direction != Mirroring::Direction::rx; }
+
+/// The two sides a port mirrors, each for one session.
+constexpr std::array sides{Mirroring::Direction::rx, Mirroring::Direction::tx};
+
+bool mirrorsSide(Mirroring::Direction direction, Mirroring::Direction side) {
+  return side == Mirroring::Direction::rx ? hasRx(direction) : hasTx(direction);
+}
 
 bool isTunnel(IntfId intf) { return Vorin::TunnelIntfId::isTunnelIntfId(intf); }
 
@@ -448,8 +456,10 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
   MirroringSmHelper& helper = *in_.platformHelper;
   source.inHw = helper.addSourceToHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction);
   source.added = source.inHw;
-  if (source.inHw && hasRx(source.direction)) {
-    rxPortHolder_.insert_or_assign(key.second, name);
+  for (const Mirroring::Direction side : sides) {
+    if (source.inHw && mirrorsSide(source.direction, side)) {
+      portHolder_.insert_or_assign({key.second, side}, name);
+    }
   }
   // An ACL narrows what the port mirrors; a refusal is tried again as the port's would be.
   if (source.inHw && !source.aclName.empty()) {
@@ -510,21 +520,23 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
                                                        : Mirroring::Direction::both;
     helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, direction, false);
   }
-  if (removeRx) {
-    handOverRxPort(name, key.second);
+  for (const Mirroring::Direction side : sides) {
+    if (side == Mirroring::Direction::rx ? removeRx : removeTx) {
+      handOverPort(name, key.second, side);
+    }
   }
 }
 
-// A port mirrors its received packets for one session. When the source of the session it mirrors for goes, another
-// session that still has the port as an RX source takes it, the last by name as a start leaves it, so that the port
-// does not stop mirroring for a session that still asks for it. A source narrowed by an ACL is no whole port to hand
-// over.
-void MirroringSm::handOverRxPort(const Pelto::String& from, IntfId port) {
-  const auto holder = rxPortHolder_.find(port);
-  if (holder == rxPortHolder_.end() || holder->second != from) {
+// A port mirrors what it receives for one session, and what it sends for one session. When the source of the session
+// it mirrors a side for goes, another session that still has the port as a source of that side takes it, the last by
+// name as a start leaves it, so that the port does not stop mirroring for a session that still asks for it. A source
+// narrowed by an ACL is no whole port to hand over.
+void MirroringSm::handOverPort(const Pelto::String& from, IntfId port, Mirroring::Direction side) {
+  const auto holder = portHolder_.find({port, side});
+  if (holder == portHolder_.end() || holder->second != from) {
     return;
   }
-  rxPortHolder_.erase(holder);
+  portHolder_.erase(holder);
   const auto lag = in_.commonData->portToLag.get(port);
   for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
     const auto& [name, record] = *it;
@@ -533,14 +545,13 @@ void MirroringSm::handOverRxPort(const Pelto::String& from, IntfId port) {
     }
     for (const SourceKey& key : {SourceKey{port, port}, SourceKey{lag.value_or(IntfId()), port}}) {
       const auto source = record.source.find(key);
-      if (source == record.source.end() || !source->second.inHw || !hasRx(source->second.direction) ||
+      if (source == record.source.end() || !source->second.inHw || !mirrorsSide(source->second.direction, side) ||
           !source->second.aclName.empty()) {
         continue;
       }
-      TRACE(8, "MirroringSm::handOverRxPort {} from {} to {}", port, from, name);
-      if (in_.platformHelper->addSourceToHardware(name, record.globalId, record.mirrorGroup, port,
-                                                  Mirroring::Direction::rx)) {
-        rxPortHolder_.insert_or_assign(port, name);
+      TRACE(8, "MirroringSm::handOverPort {} side {} from {} to {}", port, static_cast<unsigned>(side), from, name);
+      if (in_.platformHelper->addSourceToHardware(name, record.globalId, record.mirrorGroup, port, side)) {
+        portHolder_.insert_or_assign({port, side}, name);
       }
       return;
     }

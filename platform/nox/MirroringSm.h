@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/entities/NoxMirroring.h"
@@ -152,7 +153,7 @@ class MirroringSm : public Qel::Reactor {
   void updateSources(const Pelto::String& name, QelMirroringSession& record, const Dirty& dirty);
   void addSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key, Source source);
   void removeSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key);
-  void handOverRxPort(const Pelto::String& from, Vorin::IntfId port);
+  void handOverPort(const Pelto::String& from, Vorin::IntfId port, Mirroring::Direction side);
   void removeFromHw(const Pelto::String& name, QelMirroringSession& record, bool keepSources);
   std::map<SourceKey, Source> wantedSources(const Mirroring::Session& session,
                                             const std::set<Vorin::IntfId>* only) const;
@@ -160,8 +161,9 @@ class MirroringSm : public Qel::Reactor {
   Inputs in_;
   bool initialized_ = false;
   std::map<Pelto::String, QelMirroringSession> sessions_;
-  /// The session whose RX source the helper took last on each port: the port mirrors for it alone.
-  std::map<Vorin::IntfId, Pelto::String> rxPortHolder_;
+  /// The session whose source the helper took last on each port and side (rx or tx): the port mirrors that side for
+  /// it alone.
+  std::map<std::pair<Vorin::IntfId, Mirroring::Direction>, Pelto::String> portHolder_;
   /// The sessions whose congestion monitoring the helper was told of, with the id they had then.
   std::map<Pelto::String, U32> congestionMonitored_;
   std::map<Pelto::String, Dirty> dirty_;

@@ -89,9 +89,14 @@ void TapAggEedbSm::doCreateOutlifRequest(IntfId intf) {
   const ArpKey key = arpKey(intf);
   if (eedbClient_->clientConfig()->arpOutlifRequestHas(key)) {
     TRACE(8, "doCreateOutlifRequest an outlif request already exists with given key.");
-    return;
+  } else {
+    eedbClient_->requestArpOutlif(key);
   }
-  eedbClient_->requestArpOutlif(key);
+  // A request released and made again before the service looked never went away for the service: the answer it gave
+  // the first one stands, unchanged, and no change of it will tell that it is there.
+  if (status_ && status_->arpOutlif(key) != 0) {
+    handleOutlifResponse(key);
+  }
 }
 
 void TapAggEedbSm::handleOutlifResponse() {
