@@ -487,35 +487,41 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
     return;
   }
   const Source& source = removed.mapped();
+  // A port can be a source by itself and through its LAG: what the session's other source of it holds stays.
+  bool keepRx = false;
+  bool keepTx = false;
+  bool keepRxAcl = false;
+  bool keepTxAcl = false;
+  for (const auto& [otherKey, other] : record.source) {
+    if (otherKey.second != key.second || !other.inHw) {
+      continue;
+    }
+    const bool sameAcl = other.aclName == source.aclName && other.aclType == source.aclType;
+    keepRx = keepRx || hasRx(other.direction);
+    keepTx = keepTx || hasTx(other.direction);
+    keepRxAcl = keepRxAcl || (sameAcl && hasRx(other.direction));
+    keepTxAcl = keepTxAcl || (sameAcl && hasTx(other.direction));
+  }
+  const bool removeRx = hasRx(source.direction) && !keepRx;
+  const bool removeTx = hasTx(source.direction) && !keepTx;
   MirroringSmHelper& helper = *in_.platformHelper;
   if (!source.aclName.empty()) {
-    if (hasRx(source.direction)) {
+    if (hasRx(source.direction) && !keepRxAcl) {
       helper.removeHwSrcAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName, source.aclType);
     }
-    if (hasTx(source.direction)) {
+    if (hasTx(source.direction) && !keepTxAcl) {
       helper.removeHwSrcEgressAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName,
                                   source.aclType);
     }
   }
-  // A port that the session also mirrors through another of its sources (the port itself and its LAG) keeps the
-  // directions that source still asks for, as a start that never saw this source would leave it.
-  bool rx = hasRx(source.direction);
-  bool tx = hasTx(source.direction);
-  for (const auto& [otherKey, other] : record.source) {
-    if (otherKey.second == key.second && other.inHw) {
-      rx = rx && !hasRx(other.direction);
-      tx = tx && !hasTx(other.direction);
-    }
+  if (removeRx || removeTx) {
+    const Mirroring::Direction direction = !removeTx   ? Mirroring::Direction::rx
+                                           : !removeRx ? Mirroring::Direction::tx
+                                                       : Mirroring::Direction::both;
+    helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, direction, false);
   }
-  if (!rx && !tx) {
-    return;
-  }
-  const Mirroring::Direction left = rx && tx ? Mirroring::Direction::both
-                                    : rx     ? Mirroring::Direction::rx
-                                             : Mirroring::Direction::tx;
-  helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, left, false);
   for (const Mirroring::Direction side : sides) {
-    if (mirrorsSide(left, side)) {
+    if (side == Mirroring::Direction::rx ? removeRx : removeTx) {
       handOverPort(name, key.second, side);
     }
   }

@@ -25,11 +25,24 @@ void TapAggForwardingSm::eventToSystemPhyPortIdSourceStream(IntfId intfId, Maybe
     into("sppidCache[ intfId ]", intfId).write(local_.sppidCache, sppid);
   }
   const String tapPort = intfId.stringValue();
+  // A member of a tap LAG sends to the LAG's group: its id, which comes and goes with its FAP, is the group's too.
+  if (const IntfId lag = helper_->getParentLag(intfId)) {
+    const String lagName = lag.stringValue();
+    if (const Maybe<ComponentKey> lagKey = fwdInfo_->componentSourceKeyMap.get(lagName)) {
+      reconcileSourcePort(*lagKey, lagName, intfId, sppid, oldSppid);
+    }
+  }
   const Maybe<ComponentKey> key = fwdInfo_->componentSourceKeyMap.get(tapPort);
   if (!filter(key.has_value(), "fwdInfo.componentSourceKeyMap[ tapPort ]")) {
     return;
   }
-  const DestinationPtr record = mivoStatus_->destination(helper_->groupId(tapPort));
+  reconcileSourcePort(*key, tapPort, intfId, sppid, oldSppid);
+}
+
+// `source` is the port itself or its LAG; the group allocator is given the port, as for a LAG member that comes.
+void TapAggForwardingSm::reconcileSourcePort(const ComponentKey& key, const String& source, IntfId intfId,
+                                             Maybe<SystemPhyPortId> sppid, Maybe<SystemPhyPortId> oldSppid) {
+  const DestinationPtr record = mivoStatus_->destination(helper_->groupId(source));
   if (record && (!sppid || (oldSppid && oldSppid != sppid))) {
     const SystemPhyPortId stale = oldSppid.value_or(SystemPhyPortId());
     // The id may have gone to another of the group's ports since.
@@ -38,7 +51,7 @@ void TapAggForwardingSm::eventToSystemPhyPortIdSourceStream(IntfId intfId, Maybe
     }
     into("destinationSourceUpdated").write(local_.destinationSourceUpdated, true);
   }
-  eventToGroupAllocatorInputStream(*key, tapPort, false);
+  eventToGroupAllocatorInputStream(key, intfId.stringValue(), false);
 }
 
 void TapAggForwardingSm::eventToLagMemberIdStream(IntfId lagIntfId, IntfId memberIntfId,

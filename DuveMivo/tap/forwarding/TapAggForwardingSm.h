@@ -135,6 +135,8 @@ class TapAggForwardingSm : public Oyx::Machine {
 
   // The ports behind the sources (SourceStages.cpp).
   void eventToSystemPhyPortIdSourceStream(IntfId intfId, Maybe<SystemPhyPortId> sppid);
+  void reconcileSourcePort(const ComponentKey& key, const String& source, IntfId intfId, Maybe<SystemPhyPortId> sppid,
+                           Maybe<SystemPhyPortId> oldSppid);
   void eventToLagMemberIdStream(IntfId lagIntfId, IntfId memberIntfId, Maybe<LagMemberId> maybeLagMemberId);
   void eventToComponentSourceKeyMapStream(const String& source, const Maybe<ComponentKey>& maybeKey);
   void eventToLagMemberUpdateDefaultForwardingStream(IntfId lagIntfId, IntfId maybeMemberIntfId, bool lagMemberDeleted);
