@@ -487,41 +487,63 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
     return;
   }
   const Source& source = removed.mapped();
-  // A port can be a source by itself and through its LAG: what the session's other source of it holds stays.
+  // A port can be a source by itself and through its LAG: what the session's other source of it holds stays, where
+  // it is narrowed by the same ACL or by none alike. A whole port and one narrowed by an ACL mirror differently, so
+  // the other leaves the port as a start that never saw this source would.
   bool keepRx = false;
   bool keepTx = false;
-  bool keepRxAcl = false;
-  bool keepTxAcl = false;
   for (const auto& [otherKey, other] : record.source) {
-    if (otherKey.second != key.second || !other.inHw) {
+    if (otherKey.second != key.second || !other.inHw || other.aclName != source.aclName ||
+        other.aclType != source.aclType) {
       continue;
     }
-    const bool sameAcl = other.aclName == source.aclName && other.aclType == source.aclType;
     keepRx = keepRx || hasRx(other.direction);
     keepTx = keepTx || hasTx(other.direction);
-    keepRxAcl = keepRxAcl || (sameAcl && hasRx(other.direction));
-    keepTxAcl = keepTxAcl || (sameAcl && hasTx(other.direction));
   }
   const bool removeRx = hasRx(source.direction) && !keepRx;
   const bool removeTx = hasTx(source.direction) && !keepTx;
   MirroringSmHelper& helper = *in_.platformHelper;
   if (!source.aclName.empty()) {
-    if (hasRx(source.direction) && !keepRxAcl) {
+    if (removeRx) {
       helper.removeHwSrcAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName, source.aclType);
     }
-    if (hasTx(source.direction) && !keepTxAcl) {
+    if (removeTx) {
       helper.removeHwSrcEgressAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName,
                                   source.aclType);
     }
   }
+  bool readdedRx = false;
+  bool readdedTx = false;
   if (removeRx || removeTx) {
     const Mirroring::Direction direction = !removeTx   ? Mirroring::Direction::rx
                                            : !removeRx ? Mirroring::Direction::tx
                                                        : Mirroring::Direction::both;
     helper.removeSourceFromHardware(name, record.globalId, record.mirrorGroup, key.second, direction, false);
+    // The session's other source of the port, narrowed otherwise, is added again as a start adds it alone: the port
+    // first, then its ACLs.
+    std::vector<SourceKey> others;
+    for (const auto& [otherKey, other] : record.source) {
+      if (otherKey.second == key.second && other.inHw &&
+          ((removeRx && hasRx(other.direction)) || (removeTx && hasTx(other.direction)))) {
+        others.push_back(otherKey);
+      }
+    }
+    for (const SourceKey& otherKey : others) {
+      const Source other = record.source.at(otherKey);
+      if (!other.aclName.empty() && hasRx(other.direction)) {
+        helper.removeHwSrcAcl(name, record.globalId, record.mirrorGroup, key.second, other.aclName, other.aclType);
+      }
+      if (!other.aclName.empty() && hasTx(other.direction)) {
+        helper.removeHwSrcEgressAcl(name, record.globalId, record.mirrorGroup, key.second, other.aclName,
+                                    other.aclType);
+      }
+      addSource(name, record, otherKey, other);
+      readdedRx = readdedRx || hasRx(other.direction);
+      readdedTx = readdedTx || hasTx(other.direction);
+    }
   }
   for (const Mirroring::Direction side : sides) {
-    if (side == Mirroring::Direction::rx ? removeRx : removeTx) {
+    if (side == Mirroring::Direction::rx ? removeRx && !readdedRx : removeTx && !readdedTx) {
       handOverPort(name, key.second, side);
     }
   }
