@@ -226,13 +226,16 @@ void MirroringSm::update(const Pelto::String& name, const Dirty& dirty) {
     return updateSources(name, *record, Dirty{.all = true});
   }
   if (dirty.all) {
+    bool updated = false;
     if (want.gre && want.greTunnel != record->greTunnel) {
       record->greTunnel = want.greTunnel;
-      in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
-                                                want.greTunnel.tunnelId, want.greTunnel.nextHop,
-                                                session->greTunnelKey(), want.greTunnel.isInternal);
+      updated = in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
+                                                          want.greTunnel.tunnelId, want.greTunnel.nextHop,
+                                                          session->greTunnelKey(), want.greTunnel.isInternal);
     }
-    applySettings(name, *record, false);
+    // The helper may have programmed the session anew towards the tunnel: it gets all its settings again, as a
+    // created one does.
+    applySettings(name, *record, updated);
   }
   updateSources(name, *record, dirty);
 }
