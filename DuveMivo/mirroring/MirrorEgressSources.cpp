@@ -307,10 +307,16 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
     return;
   }
   const InterfaceAndAclKey source{.intf = info.intf, .aclKey = info.aclKey};
+  const auto config = in_.mirroringHwConfig->session(info.session);
+  // Congestion holds the profiles of a session that has no egress-ACL source at all. A source that the session never
+  // held must not release them: the full pass that the release calls would take them back for congestion, and hand
+  // them again to the next such source, without end.
+  if (!epmf->epmfSrcIntfHas(source) && config && config->congestionMonitor()) {
+    return;
+  }
   epmf->epmfSrcIntfDel(source);
   in_.txMirrorInfo->txMirrorSessionInfo(info.session)->txSrcIntfDel(source);
   // The congestion entry carries the profile that goes now; the next holder of the profile must not get its copies.
-  const auto config = in_.mirroringHwConfig->session(info.session);
   const bool congestionEntryGoes = epmf->epmfSrcIntf.empty() && config && config->congestionMonitor();
   if (congestionEntryGoes) {
     in_.exemEmTableWriter->programExemCongestionEntry(info.session, false);
@@ -331,14 +337,24 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
 }
 
 void MirroringResourceMgrSm::programEpmfHardwareResourceAll() {
-  TRACE(4, "MirroringResourceMgrSm::programEpmfHardwareResourceAll");
-  handleFilteredTxMirrorInfo();
-  for (const Pelto::String& name : in_.mirroringHwConfig->session.keys()) {
-    const auto session = in_.mirroringHwConfig->session(name);
-    if (session && session->congestionMonitor()) {
-      doHandleCongestionMonitor(name);
-    }
+  // A release during the pass asks for another pass; it runs once this one has ended, never inside it.
+  if (epmfPassRunning_) {
+    epmfPassAgain_ = true;
+    return;
   }
+  epmfPassRunning_ = true;
+  do {
+    epmfPassAgain_ = false;
+    TRACE(4, "MirroringResourceMgrSm::programEpmfHardwareResourceAll");
+    handleFilteredTxMirrorInfo();
+    for (const Pelto::String& name : in_.mirroringHwConfig->session.keys()) {
+      const auto session = in_.mirroringHwConfig->session(name);
+      if (session && session->congestionMonitor()) {
+        doHandleCongestionMonitor(name);
+      }
+    }
+  } while (epmfPassAgain_);
+  epmfPassRunning_ = false;
 }
 
 // Congestion mirroring.

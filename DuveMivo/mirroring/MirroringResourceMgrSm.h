@@ -315,6 +315,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   bool initialized_ = false;
   /// The chip machine has programmed its sessions once.
   bool firstPassDone_ = false;
+  /// A full egress-PMF pass is running, and a release during it has asked for one more.
+  bool epmfPassRunning_ = false;
+  bool epmfPassAgain_ = false;
   /// The ports of programmed FAPs that have been reset; a FAP that leaves takes its ports with it.
   std::set<Vorin::IntfId> uncoveredPortsReset_;
 };

@@ -10,6 +10,8 @@
 //   DUVE_FAULTS_STEPS=n    the length of a sequence (default 100)
 //   DUVE_FAULTS_RUNS=n     how many seeds each switch gets (default 100)
 //   DUVE_FAULTS_FIRST=n    the first of those seeds (default 1)
+//   DUVE_FAULTS_KEEP_GOING=1  go on past a failing seed without shrinking it, and in the end list every failing seed
+//                          with the step it failed at and its signal, each to be replayed with DUVE_FAULTS_SEED
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -1524,6 +1526,8 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
   const int length = fromEnvironment("DUVE_FAULTS_STEPS", 100);
   const int onlySeed = fromEnvironment("DUVE_FAULTS_SEED", 0);
   const int runs = onlySeed ? 1 : fromEnvironment("DUVE_FAULTS_RUNS", 100);
+  const bool keepGoing = fromEnvironment("DUVE_FAULTS_KEEP_GOING", 0) != 0;
+  std::string failedSeeds;
   int programmed = 0;
   for (int run = 0; run < runs; ++run) {
     const auto seed = static_cast<std::uint32_t>(onlySeed ? onlySeed : run + fromEnvironment("DUVE_FAULTS_FIRST", 1));
@@ -1535,6 +1539,13 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
     programmed += outcome.programmed;
     if (testing::Test::HasFailure()) {
       return;
+    }
+    if (!outcome.passed && keepGoing) {
+      const bool atRestart = outcome.stepsBegun > 0 && steps[outcome.stepsBegun - 1] == settledRestart;
+      failedSeeds += fmt::format("  seed {}: step {} of {}{}{}\n", seed, outcome.stepsBegun, steps.size(),
+                                 atRestart ? " (the settled restart)" : "",
+                                 outcome.signal ? fmt::format(", signal {}", outcome.signal) : "");
+      continue;
     }
     if (!outcome.passed) {
       const std::size_t firstOfEnding = steps.size() - ending.size();
@@ -1551,6 +1562,8 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
       return;
     }
   }
+  EXPECT_TRUE(failedSeeds.empty()) << "these seeds of " << length << " steps fail on a " << kind.name << " switch:\n"
+                                   << failedSeeds;
   // One sequence may well program nothing; a whole sweep that does tests little.
   if (runs > 1) {
     EXPECT_GT(programmed, 0) << "no sequence programmed a multicast group, so they test little";
