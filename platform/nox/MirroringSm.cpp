@@ -141,6 +141,18 @@ void MirroringSm::revaluate(IntfId intf) {
   }
 }
 
+void MirroringSm::revaluateTunnel(IntfId tunnelIntf) {
+  TRACE(8, "MirroringSm::revaluateTunnel {}", tunnelIntf);
+  for (const auto& [name, session] : in_.mirroringConfig->session) {
+    if (session->targetIntf.has(tunnelIntf)) {
+      Dirty& dirty = dirty_[name];
+      dirty.all = true;
+      dirty.tunnel = true;
+      evaluateTask_.scheduleTask();
+    }
+  }
+}
+
 const MirroringSm::QelMirroringSession* MirroringSm::mirroringSession(const Pelto::String& name) const {
   const auto found = sessions_.find(name);
   return found == sessions_.end() ? nullptr : &found->second;
@@ -226,13 +238,22 @@ void MirroringSm::update(const Pelto::String& name, const Dirty& dirty) {
     return updateSources(name, *record, Dirty{.all = true});
   }
   if (dirty.all) {
-    if (want.gre && want.greTunnel != record->greTunnel) {
+    bool updated = false;
+    if (want.gre && (want.greTunnel != record->greTunnel || dirty.tunnel)) {
       record->greTunnel = want.greTunnel;
-      in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
-                                                want.greTunnel.tunnelId, want.greTunnel.nextHop,
-                                                session->greTunnelKey(), want.greTunnel.isInternal);
+      if (!in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
+                                                     want.greTunnel.tunnelId, want.greTunnel.nextHop,
+                                                     session->greTunnelKey(), want.greTunnel.isInternal)) {
+        // Nothing is left towards a tunnel that the session can no longer reach, as a start creates nothing there;
+        // the next change tries again.
+        TRACE(8, "MirroringSm::evaluate {}: the tunnel can no longer be reached", name);
+        return removeFromHw(name, *record, false);
+      }
+      updated = true;
     }
-    applySettings(name, *record, false);
+    // The helper may have programmed the session anew towards the tunnel: it gets all its settings again, as a
+    // created one does.
+    applySettings(name, *record, updated);
   }
   updateSources(name, *record, dirty);
 }
@@ -474,7 +495,7 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
     record.refused.insert(key.first);
   }
   record.source.insert_or_assign(key, source);
-  portSources_.emplace(key.second, name, key.first);
+  record.sourcesOfPort[key.second].insert(key.first);
   for (const Mirroring::Direction side : sides) {
     if (source.inHw && mirrorsSide(source.direction, side)) {
       followSideHolder(name, key.second, side);
@@ -487,23 +508,37 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
   if (!removed) {
     return;
   }
-  portSources_.erase({key.second, name, key.first});
+  const auto ofPort = record.sourcesOfPort.find(key.second);
+  ofPort->second.erase(key.first);
+  if (ofPort->second.empty()) {
+    record.sourcesOfPort.erase(ofPort);
+  }
   if (!removed.mapped().inHw) {
     return;
   }
   const Source& source = removed.mapped();
+  // The session's other sources of the port, in the order of `record.source`.
+  const auto othersOfPort = [&] {
+    std::vector<std::pair<SourceKey, const Source*>> others;
+    if (const auto found = record.sourcesOfPort.find(key.second); found != record.sourcesOfPort.end()) {
+      for (const IntfId first : found->second) {
+        const SourceKey otherKey{first, key.second};
+        others.emplace_back(otherKey, &record.source.at(otherKey));
+      }
+    }
+    return others;
+  };
   // A port can be a source by itself and through its LAG: what the session's other source of it holds stays, where
   // it is narrowed by the same ACL or by none alike. A whole port and one narrowed by an ACL mirror differently, so
   // the other leaves the port as a start that never saw this source would.
   bool keepRx = false;
   bool keepTx = false;
-  for (const auto& [otherKey, other] : record.source) {
-    if (otherKey.second != key.second || !other.inHw || other.aclName != source.aclName ||
-        other.aclType != source.aclType) {
+  for (const auto& [otherKey, other] : othersOfPort()) {
+    if (!other->inHw || other->aclName != source.aclName || other->aclType != source.aclType) {
       continue;
     }
-    keepRx = keepRx || hasRx(other.direction);
-    keepTx = keepTx || hasTx(other.direction);
+    keepRx = keepRx || hasRx(other->direction);
+    keepTx = keepTx || hasTx(other->direction);
   }
   const bool removeRx = hasRx(source.direction) && !keepRx;
   const bool removeTx = hasTx(source.direction) && !keepTx;
@@ -525,9 +560,8 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
     // The session's other source of the port, narrowed otherwise, is added again as a start adds it alone: the port
     // first, then its ACLs.
     std::vector<SourceKey> others;
-    for (const auto& [otherKey, other] : record.source) {
-      if (otherKey.second == key.second && other.inHw &&
-          ((removeRx && hasRx(other.direction)) || (removeTx && hasTx(other.direction)))) {
+    for (const auto& [otherKey, other] : othersOfPort()) {
+      if (other->inHw && ((removeRx && hasRx(other->direction)) || (removeTx && hasTx(other->direction)))) {
         others.push_back(otherKey);
       }
     }
@@ -557,41 +591,33 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
 // sources of the port are added again for the side, as a start adds them (the port, then its ACL), unless the change
 // was the holder's only source of the port coming.
 const Pelto::String* MirroringSm::sideHolder(IntfId port, Mirroring::Direction side) const {
-  const Pelto::String* holder = nullptr;
-  for (auto it = portSources_.lower_bound({port, Pelto::String(), IntfId()});
-       it != portSources_.end() && std::get<0>(*it) == port; ++it) {
-    const auto& [sourcePort, name, configured] = *it;
-    const QelMirroringSession& record = sessions_.at(name);
-    const Source& source = record.source.at({configured, port});
-    if (record.createdInHw && source.inHw && mirrorsSide(source.direction, side)) {
-      holder = &name;
+  for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
+    const auto& [name, record] = *it;
+    const auto ofPort = record.sourcesOfPort.find(port);
+    if (!record.createdInHw || ofPort == record.sourcesOfPort.end()) {
+      continue;
+    }
+    for (const IntfId configured : ofPort->second) {
+      const Source& source = record.source.at({configured, port});
+      if (source.inHw && mirrorsSide(source.direction, side)) {
+        return &name;
+      }
     }
   }
-  return holder;
+  return nullptr;
 }
 
 void MirroringSm::followSideHolder(const Pelto::String& changed, IntfId port, Mirroring::Direction side) {
   const Pelto::String* const holder = sideHolder(port, side);
-  if (!holder) {
+  if (!holder || (*holder == changed && sessions_.at(changed).sourcesOfPort.at(port).size() == 1)) {
     return;
-  }
-  if (*holder == changed) {
-    const auto first = portSources_.lower_bound({port, changed, IntfId()});
-    const auto next = std::next(first);
-    if (next == portSources_.end() || std::get<0>(*next) != port || std::get<1>(*next) != changed) {
-      return;
-    }
   }
   addSideAgain(*holder, port, side);
 }
 
 void MirroringSm::addSideAgain(const Pelto::String& name, IntfId port, Mirroring::Direction side) {
   QelMirroringSession& record = sessions_.at(name);
-  std::vector<IntfId> configured;
-  for (auto it = portSources_.lower_bound({port, name, IntfId()});
-       it != portSources_.end() && std::get<0>(*it) == port && std::get<1>(*it) == name; ++it) {
-    configured.push_back(std::get<2>(*it));
-  }
+  const std::set<IntfId> configured = record.sourcesOfPort.at(port);
   MirroringSmHelper& helper = *in_.platformHelper;
   for (const IntfId intf : configured) {
     Source& source = record.source.at({intf, port});

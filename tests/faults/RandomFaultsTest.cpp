@@ -10,6 +10,8 @@
 //   DUVE_FAULTS_STEPS=n    the length of a sequence (default 100)
 //   DUVE_FAULTS_RUNS=n     how many seeds each switch gets (default 100)
 //   DUVE_FAULTS_FIRST=n    the first of those seeds (default 1)
+//   DUVE_FAULTS_KEEP_GOING=1  go on past a failing seed without shrinking it, and in the end list every failing seed
+//                          with the step it failed at and its signal, each to be replayed with DUVE_FAULTS_SEED
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -157,9 +159,12 @@ std::string everyBlockParity(const SwitchKind& kind) {
 }
 
 /// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
-/// again; then every block of every FAP reports a parity error, and the agent settles once more.
+/// again; then every block of every FAP reports a parity error, and the agent settles once more. Before the restart
+/// the agent settles past its longest time-out, that of a postcard policy's programming (300 s from its first
+/// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
+/// and until then run time holds what the event may still undo.
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
-  return {healing(), "{wait: 15}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
+  return {healing(), "{wait: 315}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
 }
 
 /// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
@@ -1557,6 +1562,8 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
   const int length = fromEnvironment("DUVE_FAULTS_STEPS", 100);
   const int onlySeed = fromEnvironment("DUVE_FAULTS_SEED", 0);
   const int runs = onlySeed ? 1 : fromEnvironment("DUVE_FAULTS_RUNS", 100);
+  const bool keepGoing = fromEnvironment("DUVE_FAULTS_KEEP_GOING", 0) != 0;
+  std::string failedSeeds;
   int programmed = 0;
   for (int run = 0; run < runs; ++run) {
     const auto seed = static_cast<std::uint32_t>(onlySeed ? onlySeed : run + fromEnvironment("DUVE_FAULTS_FIRST", 1));
@@ -1568,6 +1575,13 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
     programmed += outcome.programmed;
     if (testing::Test::HasFailure()) {
       return;
+    }
+    if (!outcome.passed && keepGoing) {
+      const bool atRestart = outcome.stepsBegun > 0 && steps[outcome.stepsBegun - 1] == settledRestart;
+      failedSeeds += fmt::format("  seed {}: step {} of {}{}{}\n", seed, outcome.stepsBegun, steps.size(),
+                                 atRestart ? " (the settled restart)" : "",
+                                 outcome.signal ? fmt::format(", signal {}", outcome.signal) : "");
+      continue;
     }
     if (!outcome.passed) {
       const std::size_t firstOfEnding = steps.size() - ending.size();
@@ -1584,6 +1598,8 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
       return;
     }
   }
+  EXPECT_TRUE(failedSeeds.empty()) << "these seeds of " << length << " steps fail on a " << kind.name << " switch:\n"
+                                   << failedSeeds;
   // One sequence may well program nothing; a whole sweep that does tests little.
   if (runs > 1) {
     EXPECT_GT(programmed, 0) << "no sequence programmed a multicast group, so they test little";
