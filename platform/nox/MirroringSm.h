@@ -99,6 +99,8 @@ class MirroringSm : public Qel::Reactor {
     GreTunnel greTunnel;
     Settings settings;
     std::map<SourceKey, Source> source;
+    /// The configured sources of each port of `source`, in its order: a session may have thousands of ports.
+    std::map<Vorin::IntfId, std::set<Vorin::IntfId>> sourcesOfPort;
     /// The configured sources of which the helper refused a port.
     std::set<Vorin::IntfId> refused;
   };
