@@ -96,13 +96,13 @@ bool MirroringResourceMgrSm::sessionListsSource(const Pelto::String& session, In
   return config->srcIntfHas(intf.stringValue()) || (parent && config->srcIntfHas(parent->stringValue()));
 }
 
-bool MirroringResourceMgrSm::doAddHwSrcAcl(const Pelto::String& session, int globalId, IntfId srcIntf,
+bool MirroringResourceMgrSm::doAddHwSrcAcl(const Pelto::String& session, int sniffProfile, IntfId srcIntf,
                                            Mirroring::Direction dir) {
   TRACE(8, "MirroringResourceMgrSm::doAddHwSrcAcl session: {} globalId: {} srcIntf: {} direction: {}", session,
-        globalId, srcIntf, static_cast<U32>(dir));
+        sniffProfile, srcIntf, static_cast<U32>(dir));
   // The ACL decides what is mirrored: the port no longer is as a whole.
   if (hasHwSrcAcl(srcIntf)) {
-    doRemoveSourceFromHardware(session, globalId, srcIntf, dir);
+    doRemoveSourceFromHardware(session, sniffProfile, srcIntf, dir);
   }
   if (!isEgressDirection(dir) || !in_.mirroringHwConfig->sessionHas(session) || !filteredTxMirroringToGre() ||
       !hasHwSrcAcl(srcIntf)) {
@@ -127,14 +127,14 @@ bool MirroringResourceMgrSm::doAddHwSrcAcl(const Pelto::String& session, int glo
   return false;
 }
 
-void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int globalId, IntfId srcIntf,
+void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int sniffProfile, IntfId srcIntf,
                                               Mirroring::Direction dir) {
   TRACE(8, "MirroringResourceMgrSm::doRemoveHwSrcAcl session: {} globalId: {} srcIntf: {} direction: {}", session,
-        globalId, srcIntf, static_cast<U32>(dir));
+        sniffProfile, srcIntf, static_cast<U32>(dir));
   // The port is mirrored as a whole again only for a session that still has it as a source: a TX profile taken for
   // a session that goes would never be given back.
   if (!hasHwSrcAcl(srcIntf) && sessionListsSource(session, srcIntf) &&
-      !doAddSourceToHardware(session, globalId, srcIntf, dir)) {
+      !doAddSourceToHardware(session, sniffProfile, srcIntf, dir)) {
     TRACE(8, "MirroringResourceMgrSm::doRemoveHwSrcAcl failed to restore {}", srcIntf);
   }
   if (!filteredTxMirroringToGre()) {
@@ -155,11 +155,11 @@ void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int 
 
 void MirroringResourceMgrSm::addEpmfResourcesToSession(const Pelto::String& session) {
   TRACE(8, "MirroringResourceMgrSm::addEpmfResourcesToSession {}", session);
-  const auto globalId = static_cast<U8>(in_.mirroringHwConfig->session(session)->id() + 1);
+  const auto sniffProfile = static_cast<U8>(in_.mirroringHwConfig->session(session)->id() + 1);
   if (!in_.txMirrorInfo->txMirrorSessionInfoHas(session)) {
-    takeTxProfile(session, globalId);
+    takeTxProfile(session, sniffProfile);
   }
-  txSessionProfileFollows(session, globalId);
+  txSessionProfileFollows(session, sniffProfile);
   if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
     // The profile that the session had before a restart, if it is still free; the ACLs' actions carry it.
     U8 profile = *in_.epmfMirrorInfo->freeEpmfProfileId.begin();

@@ -141,6 +141,18 @@ void MirroringSm::revaluate(IntfId intf) {
   }
 }
 
+void MirroringSm::revaluateTunnel(IntfId tunnelIntf) {
+  TRACE(8, "MirroringSm::revaluateTunnel {}", tunnelIntf);
+  for (const auto& [name, session] : in_.mirroringConfig->session) {
+    if (session->targetIntf.has(tunnelIntf)) {
+      Dirty& dirty = dirty_[name];
+      dirty.all = true;
+      dirty.tunnel = true;
+      evaluateTask_.scheduleTask();
+    }
+  }
+}
+
 const MirroringSm::QelMirroringSession* MirroringSm::mirroringSession(const Pelto::String& name) const {
   const auto found = sessions_.find(name);
   return found == sessions_.end() ? nullptr : &found->second;
@@ -226,13 +238,22 @@ void MirroringSm::update(const Pelto::String& name, const Dirty& dirty) {
     return updateSources(name, *record, Dirty{.all = true});
   }
   if (dirty.all) {
-    if (want.gre && want.greTunnel != record->greTunnel) {
+    bool updated = false;
+    if (want.gre && (want.greTunnel != record->greTunnel || dirty.tunnel)) {
       record->greTunnel = want.greTunnel;
-      in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
-                                                want.greTunnel.tunnelId, want.greTunnel.nextHop,
-                                                session->greTunnelKey(), want.greTunnel.isInternal);
+      if (!in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
+                                                     want.greTunnel.tunnelId, want.greTunnel.nextHop,
+                                                     session->greTunnelKey(), want.greTunnel.isInternal)) {
+        // Nothing is left towards a tunnel that the session can no longer reach, as a start creates nothing there;
+        // the next change tries again.
+        TRACE(8, "MirroringSm::evaluate {}: the tunnel can no longer be reached", name);
+        return removeFromHw(name, *record, false);
+      }
+      updated = true;
     }
-    applySettings(name, *record, false);
+    // The helper may have programmed the session anew towards the tunnel: it gets all its settings again, as a
+    // created one does.
+    applySettings(name, *record, updated);
   }
   updateSources(name, *record, dirty);
 }
