@@ -46,9 +46,11 @@ Scenario::Wait parseWait(const Value& value) {
 }
 
 Scenario::Command parseCommand(const Value& value) {
-  requireKeysAmong(value, {"type", "text"});
+  requireKeysAmong(value, {"type", "text", "answer"});
   const Value* text = value.find("text");
-  return {required(value, "type").asText(), text ? text->asText() : ""};
+  const Value* answer = value.find("answer");
+  return {required(value, "type").asText(), text ? text->asText() : "",
+          answer ? std::optional(answer->asText()) : std::nullopt, answer ? answer->line : value.line};
 }
 
 }  // namespace

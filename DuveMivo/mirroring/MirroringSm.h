@@ -9,8 +9,9 @@ namespace TapAgg { struct CliConfig; }
 // clang-format on
 
 namespace Hardware::Duve {
+struct InternalLagClientStatus;
 struct Status;
-}
+}  // namespace Hardware::Duve
 
 namespace Hardware::Duve::Mivo {
 
@@ -23,7 +24,8 @@ struct MivoStatus;
 /// The generic mirroring machine with what these chips add: it hands out the session ids, follows the recirculation
 /// port of a session with several targets and the multicast group that replicates it, passes on changes of a
 /// session's CPU queue and congestion monitoring, redoes congestion mirroring when the TCAM profiles or the TAP mode
-/// change, and re-evaluates the sessions after a port-map change. It reaches the resource manager only
+/// change, re-evaluates the sessions after a port-map change, and updates the sessions into a GRE tunnel when the
+/// tunnel's internal LAG changes. It reaches the resource manager only
 /// through its helper.
 class MirroringSm : public Nox::MirroringSm {
  public:
@@ -32,6 +34,8 @@ class MirroringSm : public Nox::MirroringSm {
     Pelto::Ptr<const Recirculation::RequestDir> recircPortRequest;
     Pelto::Ptr<ExemEmTableWriter> exemEmTableWriter;
     Pelto::Ptr<const TapAgg::CliConfig> tapAggCliConfig;
+    /// The internal LAG of each GRE tunnel, through which its sessions' copies leave.
+    Pelto::Ptr<const InternalLagClientStatus> internalLagClientStatus;
   };
 
   MirroringSm(Nox::MirroringSm::Inputs inputs, ChipInputs chipInputs);

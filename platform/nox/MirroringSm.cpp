@@ -141,6 +141,18 @@ void MirroringSm::revaluate(IntfId intf) {
   }
 }
 
+void MirroringSm::revaluateTunnel(IntfId tunnelIntf) {
+  TRACE(8, "MirroringSm::revaluateTunnel {}", tunnelIntf);
+  for (const auto& [name, session] : in_.mirroringConfig->session) {
+    if (session->targetIntf.has(tunnelIntf)) {
+      Dirty& dirty = dirty_[name];
+      dirty.all = true;
+      dirty.tunnel = true;
+      evaluateTask_.scheduleTask();
+    }
+  }
+}
+
 const MirroringSm::QelMirroringSession* MirroringSm::mirroringSession(const Pelto::String& name) const {
   const auto found = sessions_.find(name);
   return found == sessions_.end() ? nullptr : &found->second;
@@ -226,13 +238,22 @@ void MirroringSm::update(const Pelto::String& name, const Dirty& dirty) {
     return updateSources(name, *record, Dirty{.all = true});
   }
   if (dirty.all) {
-    if (want.gre && want.greTunnel != record->greTunnel) {
+    bool updated = false;
+    if (want.gre && (want.greTunnel != record->greTunnel || dirty.tunnel)) {
       record->greTunnel = want.greTunnel;
-      in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
-                                                want.greTunnel.tunnelId, want.greTunnel.nextHop,
-                                                session->greTunnelKey(), want.greTunnel.isInternal);
+      if (!in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
+                                                     want.greTunnel.tunnelId, want.greTunnel.nextHop,
+                                                     session->greTunnelKey(), want.greTunnel.isInternal)) {
+        // Nothing is left towards a tunnel that the session can no longer reach, as a start creates nothing there;
+        // the next change tries again.
+        TRACE(8, "MirroringSm::evaluate {}: the tunnel can no longer be reached", name);
+        return removeFromHw(name, *record, false);
+      }
+      updated = true;
     }
-    applySettings(name, *record, false);
+    // The helper may have programmed the session anew towards the tunnel: it gets all its settings again, as a
+    // created one does.
+    applySettings(name, *record, updated);
   }
   updateSources(name, *record, dirty);
 }
@@ -479,26 +500,45 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
     record.refused.insert(key.first);
   }
   record.source.insert_or_assign(key, source);
+  record.sourcesOfPort[key.second].insert(key.first);
 }
 
 void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key) {
   auto removed = record.source.extract(key);
-  if (!removed || !removed.mapped().inHw) {
+  if (!removed) {
+    return;
+  }
+  const auto ofPort = record.sourcesOfPort.find(key.second);
+  ofPort->second.erase(key.first);
+  if (ofPort->second.empty()) {
+    record.sourcesOfPort.erase(ofPort);
+  }
+  if (!removed.mapped().inHw) {
     return;
   }
   const Source& source = removed.mapped();
+  // The session's other sources of the port, in the order of `record.source`.
+  const auto othersOfPort = [&] {
+    std::vector<std::pair<SourceKey, const Source*>> others;
+    if (const auto found = record.sourcesOfPort.find(key.second); found != record.sourcesOfPort.end()) {
+      for (const IntfId first : found->second) {
+        const SourceKey otherKey{first, key.second};
+        others.emplace_back(otherKey, &record.source.at(otherKey));
+      }
+    }
+    return others;
+  };
   // A port can be a source by itself and through its LAG: what the session's other source of it holds stays, where
   // it is narrowed by the same ACL or by none alike. A whole port and one narrowed by an ACL mirror differently, so
   // the other leaves the port as a start that never saw this source would.
   bool keepRx = false;
   bool keepTx = false;
-  for (const auto& [otherKey, other] : record.source) {
-    if (otherKey.second != key.second || !other.inHw || other.aclName != source.aclName ||
-        other.aclType != source.aclType) {
+  for (const auto& [otherKey, other] : othersOfPort()) {
+    if (!other->inHw || other->aclName != source.aclName || other->aclType != source.aclType) {
       continue;
     }
-    keepRx = keepRx || hasRx(other.direction);
-    keepTx = keepTx || hasTx(other.direction);
+    keepRx = keepRx || hasRx(other->direction);
+    keepTx = keepTx || hasTx(other->direction);
   }
   const bool removeRx = hasRx(source.direction) && !keepRx;
   const bool removeTx = hasTx(source.direction) && !keepTx;
@@ -522,9 +562,8 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
     // The session's other source of the port, narrowed otherwise, is added again as a start adds it alone: the port
     // first, then its ACLs.
     std::vector<SourceKey> others;
-    for (const auto& [otherKey, other] : record.source) {
-      if (otherKey.second == key.second && other.inHw &&
-          ((removeRx && hasRx(other.direction)) || (removeTx && hasTx(other.direction)))) {
+    for (const auto& [otherKey, other] : othersOfPort()) {
+      if (other->inHw && ((removeRx && hasRx(other->direction)) || (removeTx && hasTx(other->direction)))) {
         others.push_back(otherKey);
       }
     }

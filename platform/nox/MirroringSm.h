@@ -28,8 +28,9 @@ void watchSession(Qel::Reactor& reactor, const Mirroring::Session& session, cons
 /// holds the id until the session or its id goes. A session is created in hardware towards its first valid target, a
 /// LAG standing for its first member, or into its GRE tunnel once the tunnel's entry is there. Only a created session
 /// gets its targets, settings and sources; what failed is tried again at `revaluate` and at the next change of the
-/// session, of a LAG, or of its tunnel. Each session's record keeps what the helper was told, and the removal undoes
-/// exactly that, sources first. Changes are taken from a task.
+/// session, of a LAG, or of its tunnel. A session whose tunnel changes is updated into it, and one that can no longer
+/// be is taken out of hardware, as a start does not create it. Each session's record keeps what the helper was told,
+/// and the removal undoes exactly that, sources first. Changes are taken from a task.
 class MirroringSm : public Qel::Reactor {
  public:
   struct Inputs {
@@ -98,6 +99,8 @@ class MirroringSm : public Qel::Reactor {
     GreTunnel greTunnel;
     Settings settings;
     std::map<SourceKey, Source> source;
+    /// The configured sources of each port of `source`, in its order: a session may have thousands of ports.
+    std::map<Vorin::IntfId, std::set<Vorin::IntfId>> sourcesOfPort;
     /// The configured sources of which the helper refused a port.
     std::set<Vorin::IntfId> refused;
   };
@@ -116,6 +119,9 @@ class MirroringSm : public Qel::Reactor {
 
   /// Tries again what failed, for the sessions that use `intf`, or for all of them with the empty id.
   void revaluate(Vorin::IntfId intf);
+  /// The way into the tunnel of `tunnelIntf` changed outside its entry: the sessions created into it are updated
+  /// again, and those that are not are tried again.
+  void revaluateTunnel(Vorin::IntfId tunnelIntf);
 
   /// Null for a session that is not handled.
   const QelMirroringSession* mirroringSession(const Pelto::String& name) const;
@@ -132,6 +138,8 @@ class MirroringSm : public Qel::Reactor {
   struct Wanted;
   struct Dirty {
     bool all = false;
+    /// The way into the session's tunnel changed.
+    bool tunnel = false;
     std::set<Vorin::IntfId> sources;
   };
 

@@ -165,9 +165,12 @@ std::string everyBlockParity(const SwitchKind& kind) {
 }
 
 /// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
-/// again; then every block of every FAP reports a parity error, and the agent settles once more.
+/// again; then every block of every FAP reports a parity error, and the agent settles once more. Before the restart
+/// the agent settles past its longest time-out, that of a postcard policy's programming (300 s from its first
+/// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
+/// and until then run time holds what the event may still undo.
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
-  return {healing(), "{wait: 15}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
+  return {healing(), "{wait: 315}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
 }
 
 /// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
