@@ -268,6 +268,10 @@ MirroringSm::QelMirroringSession* MirroringSm::recordOf(const Pelto::String& nam
   }
   if (id >= maxSessions() || !in_.commonData->freeMirrorSessionHas(static_cast<U8>(id))) {
     TRACE(8, "MirroringSm::recordOf {}: id {} is not available", name, id);
+    // One that waits for its id to be freed says nothing; one whose id can never be free is refused.
+    if (id >= maxSessions() && id != Mirroring::Session::noId) {
+      handleSessionBeyondLimit(name);
+    }
     return nullptr;
   }
   in_.commonData->freeMirrorSessionDel(static_cast<U8>(id));

@@ -134,6 +134,8 @@ class MirroringSm : public Qel::Reactor {
   /// A session's congestion monitoring changed, or the session came, went or took another id with it on, whether it is
   /// created or not.
   virtual void handleCongestionMonitor(const Pelto::String&) {}
+  /// A session's id is beyond the number of sessions, so that the session is not handled; at each evaluation of it.
+  virtual void handleSessionBeyondLimit(const Pelto::String&) {}
 
  private:
   struct Wanted;
