@@ -9,8 +9,9 @@ namespace TapAgg { struct CliConfig; }
 // clang-format on
 
 namespace Hardware::Duve {
+struct InternalLagClientStatus;
 struct Status;
-}
+}  // namespace Hardware::Duve
 
 namespace Hardware::Duve::Mivo {
 
@@ -23,11 +24,12 @@ struct MivoStatus;
 /// The generic mirroring machine with what these chips add: it gives the machine its free session ids, follows the
 /// recirculation port of a session with several targets and the multicast group that replicates it, passes on changes
 /// of a session's CPU queue and congestion monitoring, redoes congestion mirroring when the TCAM profiles or the TAP
-/// mode change, re-evaluates the sessions after a port-map change, and refuses a session whose id lies beyond the
-/// generic machine's, as the helper refuses one beyond the last profile. It calls the resource manager through the
-/// helper's hooks, and through the helper's `mirroringResourceMgrSm()` itself for what no hook covers: a session's
-/// multicast destination, the sampling kept across a new destination, and the reset of the ports that no session
-/// covers. It clears the congestion entries with the exact-match writer itself.
+/// mode change, re-evaluates the sessions after a port-map change, updates the sessions into a GRE tunnel when the
+/// tunnel's internal LAG changes, and refuses a session whose id lies beyond the generic machine's, as the helper
+/// refuses one beyond the last profile. It calls the resource manager through the helper's hooks, and through the
+/// helper's `mirroringResourceMgrSm()` itself for what no hook covers: a session's multicast destination, the sampling
+/// kept across a new destination, and the reset of the ports that no session covers. It clears the congestion entries
+/// with the exact-match writer itself.
 class MirroringSm : public Nox::MirroringSm {
  public:
   struct ChipInputs {
@@ -35,6 +37,8 @@ class MirroringSm : public Nox::MirroringSm {
     Pelto::Ptr<const Recirculation::RequestDir> recircPortRequest;
     Pelto::Ptr<ExemEmTableWriter> exemEmTableWriter;
     Pelto::Ptr<const TapAgg::CliConfig> tapAggCliConfig;
+    /// The internal LAG of each GRE tunnel, through which its sessions' copies leave.
+    Pelto::Ptr<const InternalLagClientStatus> internalLagClientStatus;
   };
 
   MirroringSm(Nox::MirroringSm::Inputs inputs, ChipInputs chipInputs);
