@@ -91,6 +91,11 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   static constexpr U8 txGreProfileOffset = 16;
   /// The session's destination is a port of a multi-destination session's recirculation, or the CPU.
   static constexpr U32 multiDestOutlifBase = 1022;
+  /// The most bytes that the egress can be told to skip: its parsing start offset has 8 bits.
+  static constexpr Mirroring::HeaderRemovalSize maxHeaderRemovalSize = 0xFF;
+  /// Whether the copies of a session with this header-removal size lose their headers. One that asks for more than
+  /// the chip can skip keeps them, and is no header-removal session.
+  static bool removesHeaders(Mirroring::HeaderRemovalSize size) { return size != 0 && size <= maxHeaderRemovalSize; }
 
   /// Whether egress ACL sources of mirror sessions are programmed from the generic machine's hooks too, which makes
   /// the manager keep its own set of them. Read once per process.
