@@ -21,6 +21,7 @@ struct Scenario {
   struct Command {
     Pelto::String type;
     Pelto::String text;
+    int line;
   };
   struct Restart {
     Patch whileDown;
