@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Bench {
@@ -49,6 +50,13 @@ struct Ceiling {
 /// A figure for the closing table that has no limit yet.
 struct Figure {
   Figure(std::string what, std::string benchmark, std::string counter);
+};
+
+/// A figure for the closing table: what counter `counter` of benchmark `benchmark` adds to that of `baseline`, for
+/// each unit that counter `per` adds; it must not pass `limit`, if there is one.
+struct Increment {
+  Increment(std::string what, std::string benchmark, std::string baseline, std::string counter, std::string per,
+            std::optional<double> limit);
 };
 
 }  // namespace Bench

@@ -74,7 +74,7 @@ BENCHMARK(mirrorSourceComesAndGoes)->Arg(fewSources)->Arg(manySources);
 
 const Bench::Ratio ratios[] = {
     {"One RX source comes and goes, among 2,000 over among 20", Qel::format("mirrorSourceComesAndGoes/{}", manySources),
-     Qel::format("mirrorSourceComesAndGoes/{}", fewSources), 2},
+     Qel::format("mirrorSourceComesAndGoes/{}", fewSources), 1.2},
 };
 
 }  // namespace

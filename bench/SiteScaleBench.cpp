@@ -134,6 +134,9 @@ const Bench::Ratio ratios[] = {
     scaled("cold start to programmed chips", "siteColdStart", 24),
     scaled("restart", "siteRestart", 24),
     scaled("the last FAP leaves and returns", "siteFapLeavesAndReturns", 24),
+    // A FAP that comes back is programmed afresh, but no more than the whole switch at a start.
+    {"Every feature: the last FAP leaves and returns, over a cold start, 2,048 ports",
+     "siteFapLeavesAndReturns" + large, "siteColdStart" + large, 1.5},
     scaled("a parity report of one block", "siteParityReport", 24),
     scaled("a mirror source leaves or returns", "siteChange/mirrorSource", 2),
     scaled("a port stops or starts being sampled", "siteChange/sampledPort", 2),
@@ -146,7 +149,13 @@ const Bench::Ratio ratios[] = {
 const Bench::Ceiling ceilings[] = {
     {"Every feature: peak memory of the large switch, MB", "siteLargeSwitchMemory", "peakMB", 150},
     {"Every feature: heap left behind by 10,000 changes, kB", "siteLargeSwitchMemory", "growthKB", 0},
+    {"Every feature: S-channel messages of the last FAP leaving and returning, 2,048 ports",
+     "siteFapLeavesAndReturns" + large, "commands", 250'000},
 };
+
+/// What a feature's cold start sends beyond what the agent sends with nothing to do, for each chip entry that it
+/// leaves written beyond those: about one message for each entry, the writes that a table's layout asks for aside.
+constexpr double commandsPerFeatureEntry = 1.5;
 
 std::vector<Bench::Figure> commandFigures() {
   std::vector<Bench::Figure> figures;
@@ -160,5 +169,22 @@ std::vector<Bench::Figure> commandFigures() {
   return figures;
 }
 const std::vector<Bench::Figure> figures = commandFigures();
+
+std::vector<Bench::Increment> featureCommands() {
+  std::vector<Bench::Increment> increments;
+  for (const auto& [feature, features] : commandCounts) {
+    if (features == 0) {
+      continue;
+    }
+    for (const int ports : {smallSwitch, largeSwitch}) {
+      increments.emplace_back(
+          Qel::format("S-channel commands per chip entry beyond nothing: {}, {} ports", feature, ports),
+          Qel::format("siteCommands/{}/{}", feature, ports), Qel::format("siteCommands/nothing/{}", ports), "commands",
+          "entries", ports == largeSwitch ? std::optional(commandsPerFeatureEntry) : std::nullopt);
+    }
+  }
+  return increments;
+}
+const std::vector<Bench::Increment> increments = featureCommands();
 
 }  // namespace

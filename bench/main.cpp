@@ -33,6 +33,9 @@ struct Ceiling {
   std::string counter;
   /// None for a figure that is only shown.
   std::optional<double> limit;
+  /// For an increment: the benchmark that it is counted from, and the counter that it is counted per.
+  std::string baseline;
+  std::string per;
 };
 
 std::vector<Ceiling>& ceilings() {
@@ -62,28 +65,55 @@ class Reporter : public benchmark::ConsoleReporter {
     }
   }
 
-  void printRatios() const {
+  /// Answers whether every figure is within its limit.
+  bool printRatios() const {
+    bool within = true;
+    const auto over = [&within](double value, double limit) {
+      within = within && value <= limit;
+      return value > limit ? "  OVER" : "";
+    };
     fmt::print("\n{:<78} {:>7} {:>7}\n", "Ratio", "found", "limit");
     for (const auto& [what, measured, baseline, limit] : comparisons()) {
       if (best_.contains(measured) && best_.contains(baseline)) {
         const double ratio = best_.at(measured) / best_.at(baseline);
-        fmt::print("{:<78} {:>7.2f} {:>7.2f}{}\n", what, ratio, limit, ratio > limit ? "  OVER" : "");
+        fmt::print("{:<78} {:>7.2f} {:>7.2f}{}\n", what, ratio, limit, over(ratio, limit));
       }
     }
     fmt::print("\n{:<78} {:>7} {:>7}\n", "Figure", "found", "limit");
-    for (const auto& [what, benchmark, counter, limit] : ceilings()) {
-      if (const auto found = counters_.find({benchmark, counter}); found != counters_.end()) {
-        const double value = found->second;
-        if (limit) {
-          fmt::print("{:<78} {:>7.1f} {:>7.1f}{}\n", what, value, *limit, value > *limit ? "  OVER" : "");
+    for (const Ceiling& ceiling : ceilings()) {
+      if (const auto value = figure(ceiling)) {
+        if (ceiling.limit) {
+          fmt::print("{:<78} {:>7.1f} {:>7.1f}{}\n", ceiling.what, *value, *ceiling.limit,
+                     over(*value, *ceiling.limit));
         } else {
-          fmt::print("{:<78} {:>7.1f} {:>7}\n", what, value, "-");
+          fmt::print("{:<78} {:>7.1f} {:>7}\n", ceiling.what, *value, "-");
         }
       }
     }
+    return within;
   }
 
  private:
+  std::optional<double> counter(const std::string& benchmark, const std::string& name) const {
+    const auto found = counters_.find({benchmark, name});
+    return found == counters_.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  /// Nothing for a figure whose benchmarks did not run.
+  std::optional<double> figure(const Ceiling& ceiling) const {
+    const auto value = counter(ceiling.benchmark, ceiling.counter);
+    if (!value || ceiling.baseline.empty()) {
+      return value;
+    }
+    const auto base = counter(ceiling.baseline, ceiling.counter);
+    const auto units = counter(ceiling.benchmark, ceiling.per);
+    const auto baseUnits = counter(ceiling.baseline, ceiling.per);
+    if (!base || !units || !baseUnits) {
+      return std::nullopt;
+    }
+    return (*value - *base) / std::max(*units - *baseUnits, 1.0);
+  }
+
   std::map<std::string, double> best_;
   /// The highest value of each counter, by benchmark and counter.
   std::map<std::pair<std::string, std::string>, double> counters_;
@@ -120,6 +150,12 @@ Bench::Figure::Figure(std::string what, std::string benchmark, std::string count
   ceilings().push_back({std::move(what), std::move(benchmark), std::move(counter), std::nullopt});
 }
 
+Bench::Increment::Increment(std::string what, std::string benchmark, std::string baseline, std::string counter,
+                            std::string per, std::optional<double> limit) {
+  ceilings().push_back(
+      {std::move(what), std::move(benchmark), std::move(counter), limit, std::move(baseline), std::move(per)});
+}
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -127,6 +163,8 @@ int main(int argc, char** argv) {
   }
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  const bool within = reporter.printRatios();
   benchmark::Shutdown();
+  // A run says plainly when a limit fails.
+  return within ? 0 : 1;
 }

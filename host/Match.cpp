@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "platform/framework/Format.h"
 
@@ -63,7 +65,84 @@ Pelto::String shownAsExpected(const Value& expected, const Value& found) {
   }
 }
 
+/// The lines of a text; a final newline ends the last line rather than starting another.
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::string_view>;
+
+/// Where `part` lies whole in `lines` from `from` on, the first place if several.
+std::optional<std::size_t> findLines(const Lines& lines, const Lines& part, std::size_t from) {
+  for (std::size_t at = from; at + part.size() <= lines.size(); ++at) {
+    if (std::equal(part.begin(), part.end(), lines.begin() + static_cast<std::ptrdiff_t>(at))) {
+      return at;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<Pelto::String> findAnswerMismatch(const Pelto::String& command, const Pelto::String& expected,
+                                                const Pelto::String& found) {
+  if (expected == found) {
+    return std::nullopt;
+  }
+  const Lines got = linesOf(found);
+  // The runs of lines between the lines that stand for any: the first lies at the start, the last at the end, and
+  // each one between them where it first fits.
+  std::vector<Lines> runs(1);
+  for (const std::string_view line : linesOf(expected)) {
+    if (line == anyLines) {
+      runs.emplace_back();
+    } else {
+      runs.back().push_back(line);
+    }
+  }
+  // JSON's quotes show a tab or a newline for what it is.
+  const auto quoted = [](std::string_view text) { return Value::text(Pelto::String(text)).stringValue(); };
+  const Pelto::String what = "answer to " + quoted(command);
+  const auto lineOf = [&](std::size_t at) { return at < got.size() ? quoted(got[at]) : "no line"; };
+  const auto differs = [&](std::size_t at, std::string_view want) {
+    return Qel::format("{} line {}: expected {}, found {}", what, at + 1, quoted(want), lineOf(at));
+  };
+  const Lines& first = runs.front();
+  for (std::size_t at = 0; at < first.size(); ++at) {
+    if (at >= got.size() || got[at] != first[at]) {
+      return differs(at, first[at]);
+    }
+  }
+  if (runs.size() == 1) {
+    return got.size() > first.size()
+               ? Qel::format("{} line {}: expected no line, found {}", what, first.size() + 1, lineOf(first.size()))
+               : Qel::format("{}: expected it to end {} a newline", what,
+                             expected.ends_with('\n') ? "with" : "without");
+  }
+  std::size_t next = first.size();
+  for (std::size_t run = 1; run + 1 < runs.size(); ++run) {
+    const auto at = findLines(got, runs[run], next);
+    if (!at) {
+      return Qel::format("{} after line {}: expected {} and the {} lines written after it, found them nowhere", what,
+                         next, quoted(runs[run].front()), runs[run].size() - 1);
+    }
+    next = *at + runs[run].size();
+  }
+  const Lines& last = runs.back();
+  const std::size_t start = std::max(next, got.size() >= last.size() ? got.size() - last.size() : 0);
+  for (std::size_t i = 0; i < last.size(); ++i) {
+    if (start + i >= got.size() || got[start + i] != last[i]) {
+      return differs(start + i, last[i]);
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Value& expected, const Value& found) {
   if (expected.isMap() && found.isMap()) {

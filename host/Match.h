@@ -9,4 +9,12 @@ namespace Host {
 std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Qel::Value& expected,
                                           const Qel::Value& found);
 
+/// A line of an expected answer that stands for any number of lines, none included.
+inline constexpr std::string_view anyLines = "...";
+
+/// The first line where the answer `found` to `command` is not as `expected`, in words; nothing if it is. The lines
+/// must be the same, but for each `anyLines` of `expected`.
+std::optional<Pelto::String> findAnswerMismatch(const Pelto::String& command, const Pelto::String& expected,
+                                                const Pelto::String& found);
+
 }  // namespace Host

@@ -81,6 +81,11 @@ bool good(const std::ostream& stream, const Pelto::String& file, std::ostream& e
   return bool(stream);
 }
 
+/// A command's type and text, as a command line shows it.
+Pelto::String asWritten(const Scenario::Command& command) {
+  return command.type + (command.text.empty() ? "" : " ") + command.text;
+}
+
 }  // namespace
 
 void Player::start(const Scenario::Patch& state) {
@@ -106,12 +111,18 @@ void Player::perform(const Scenario::Restart& step) {
 
 void Player::perform(const Scenario::Command& step) {
   Pelto::String answer;
-  atLine(step.line, [&] { answer = sw_.command(step.type, step.text); });
+  atLine(step.typeLine, [&] { answer = sw_.command(step.type, step.text); });
+  if (step.answer) {
+    if (const auto mismatch = findAnswerMismatch(asWritten(step), *step.answer, answer)) {
+      throw ExpectationFailed(step.line, *mismatch);
+    }
+    return;
+  }
   if (options_.json) {
     out_ << Value::map({{"answer", Value::text(answer)}}).stringValue() << std::endl;
     return;
   }
-  out_ << "---\ncommand: " << toYaml(Value::text(step.type + (step.text.empty() ? "" : " ") + step.text))
+  out_ << "---\ncommand: " << toYaml(Value::text(asWritten(step)))
        << (answer.empty()            ? "\nanswer: \"\"\n"
            : answer.starts_with(' ') ? "\nanswer: |2\n"
                                      : "\nanswer: |\n");

@@ -46,10 +46,12 @@ Scenario::Wait parseWait(const Value& value) {
 }
 
 Scenario::Command parseCommand(const Value& value) {
-  requireKeysAmong(value, {"type", "text"});
+  requireKeysAmong(value, {"type", "text", "answer"});
   const Value* text = value.find("text");
+  const Value* answer = value.find("answer");
   const Value& type = required(value, "type");
-  return {type.asText(), text ? text->asText() : "", type.line};
+  return {type.asText(), text ? text->asText() : "", answer ? std::optional(answer->asText()) : std::nullopt,
+          answer ? answer->line : value.line, type.line};
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ struct Scenario {
   struct Command {
     Pelto::String type;
     Pelto::String text;
+    /// What the answer must be, if given; the step then prints nothing.
+    std::optional<Pelto::String> answer;
     int line;
+    int typeLine;
   };
   struct Restart {
     Patch whileDown;

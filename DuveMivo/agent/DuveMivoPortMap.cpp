@@ -9,12 +9,19 @@ QEL_TRACE_FACILITY("DuveMivo");
 
 namespace Hardware::Duve::Mivo {
 
+DuveMivoPortMapHelper::DuveMivoPortMapHelper(Pelto::Ptr<FapPortData> fapPortData,
+                                             Pelto::Ptr<FapPortData> changedFapPortData)
+    : DuvePortMapHelper(std::move(fapPortData), std::move(changedFapPortData)),
+      pendingChange_("DuveMivoPortMapHelper", [this] { doOnPortMapChange(true); }) {}
+
 void DuveMivoPortMapHelper::doOnPortMapChange(bool flag) {
   TRACE(0, "{}{}", __PRETTY_FUNCTION__, flag);
   if (!agentSm()) {
     TRACE(0, "{} agent not initialized yet", __PRETTY_FUNCTION__);
     return;
   }
+  // Each component reads the port map as it stands, so this run also hands on the changes that wait.
+  pendingChange_.unscheduleTask();
   agentSm()->handlePortMapVersion();
 }
 
@@ -35,11 +42,12 @@ void DuveMivoPortMapHelper::doOnFapPortChange(FapId fap, Vorin::IntfId intfId) {
 
 DuveMivoPortMapSm::DuveMivoPortMapSm(Pelto::Ptr<const Status> duveStatus, Pelto::Ptr<FapPortData> fapPortData,
                                      Pelto::Ptr<FapPortData> changedFapPortData,
-                                     Pelto::Ptr<DuvePortMapHelper> duvePortMapHelper,
+                                     Pelto::Ptr<DuveMivoPortMapHelper> duvePortMapHelper,
                                      Pelto::Ptr<const SchanAccel::CoprocessorStatus> copStatus,
                                      Pelto::Ptr<const DuveTm::TmMapping> tmMapping)
-    : DuvePortMapCopSm(std::move(duveStatus), std::move(fapPortData), std::move(changedFapPortData),
-                       std::move(duvePortMapHelper), std::move(copStatus)),
+    : DuvePortMapCopSm(std::move(duveStatus), std::move(fapPortData), std::move(changedFapPortData), duvePortMapHelper,
+                       std::move(copStatus)),
+      mivoPortMapHelper_(*duvePortMapHelper),
       tmMapping_(std::move(tmMapping)) {
   if (tmMapping_) {
     watch(tmMapping_->portTmMap, &DuveMivoPortMapSm::handlePortTmMap);
@@ -65,6 +73,7 @@ void DuveMivoPortMapSm::handlePortMapUpdate() {
   }
 }
 
-void DuveMivoPortMapSm::handlePortTmMap() { duvePortMapHelper()->doOnPortMapChange(true); }
+// A FAP that comes or goes changes the mapping of each of its ports, all in one moment.
+void DuveMivoPortMapSm::handlePortTmMap() { mivoPortMapHelper_.portMapChangeLater(); }
 
 }  // namespace Hardware::Duve::Mivo

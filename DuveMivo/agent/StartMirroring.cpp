@@ -76,6 +76,7 @@ void DuveMivoAgentSm::startMirroring() {
           .recircPortRequest = mounts_->recircPortClientRequestDir->clientIs(recircPortMirrorRequestName),
           .exemEmTableWriter = exemEmTableWriter(),
           .tapAggCliConfig = mounts_->tapAggMounts.tapAggCliConfig,
+          .internalLagClientStatus = mirroring.internalLagClientStatus,
       }));
   mirrorDestPortSmIs(MirrorDestPortSm::Inputs{
       .mirrorDstIntfDir = mirroring.mirrorDstIntfDir,

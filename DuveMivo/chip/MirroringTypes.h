@@ -31,7 +31,8 @@ struct InterfaceAndAclKey {
 /// Named after its session.
 struct TxMirrorSessionInfo : Qel::Entity {
   QEL_ENTITY(TxMirrorSessionInfo);
-  QEL_ATTR(U8, globalId);
+  /// The session's sniff profile, one above the generic mirroring machine's global id of the session.
+  QEL_ATTR(U8, sniffProfile);
   QEL_SET(InterfaceAndAclKey, txSrcIntf);
   QEL_ATTR(U32, txProfileId, nullTxProfileId);
 
@@ -44,10 +45,10 @@ struct TxMirrorInfo : Qel::Entity {
   QEL_SET(U32, freeTxProfileId);
 
   /// Gives the session the lowest free profile in a new record; the caller has seen that one is free.
-  Pelto::Ptr<TxMirrorSessionInfo> txSessionTake(const Pelto::String& session, U8 globalId) {
+  Pelto::Ptr<TxMirrorSessionInfo> txSessionTake(const Pelto::String& session, U8 sniffProfile) {
     const U32 profile = *freeTxProfileId.begin();
     auto info = txMirrorSessionInfoIs(session);
-    info->globalIdIs(globalId);
+    info->sniffProfileIs(sniffProfile);
     info->txProfileIdIs(profile);
     freeTxProfileIdDel(profile);
     return info;
@@ -97,24 +98,25 @@ struct MirrorProfileSet {
   bool operator==(const MirrorProfileSet&) const = default;
 };
 
-/// What the TX mirror profiles of one FAP stand for. No profile is in both collections.
+/// What the TX mirror profiles of one FAP stand for: the sniff profile of the session that each one mirrors for. No
+/// profile is in both collections.
 struct TxMirrorProfileMap {
-  std::map<U32, U8> txProfileIdToGlobalId;
+  std::map<U32, U8> txProfileIdToSniffProfile;
   std::set<U32> freeTxProfileId;
 
-  void txProfileIdToGlobalIdIs(U32 profile, U8 globalId) { txProfileIdToGlobalId[profile] = globalId; }
-  U8 txProfileIdToGlobalIdDel(U32 profile) {
-    const auto removed = txProfileIdToGlobalId.extract(profile);
+  void txProfileIdToSniffProfileIs(U32 profile, U8 sniffProfile) { txProfileIdToSniffProfile[profile] = sniffProfile; }
+  U8 txProfileIdToSniffProfileDel(U32 profile) {
+    const auto removed = txProfileIdToSniffProfile.extract(profile);
     return removed ? removed.mapped() : U8{0};
   }
-  void txProfileIdToGlobalIdDelAll() { txProfileIdToGlobalId.clear(); }
+  void txProfileIdToSniffProfileDelAll() { txProfileIdToSniffProfile.clear(); }
 
   bool freeTxProfileIdHas(U32 profile) const { return freeTxProfileId.contains(profile); }
   void freeTxProfileIdIs(U32 profile) { freeTxProfileId.insert(profile); }
   bool freeTxProfileIdDel(U32 profile) { return freeTxProfileId.erase(profile) != 0; }
   void freeTxProfileIdDelAll() { freeTxProfileId.clear(); }
 
-  QEL_FIELDS(txProfileIdToGlobalId, freeTxProfileId);
+  QEL_FIELDS(txProfileIdToSniffProfile, freeTxProfileId);
   explicit operator bool() const { return *this != TxMirrorProfileMap(); }
   bool operator==(const TxMirrorProfileMap&) const = default;
 };

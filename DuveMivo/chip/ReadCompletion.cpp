@@ -95,15 +95,15 @@ void changeActionCmd(ReadConfig& config, SnifType snifType, U32 profile, const C
   snifType == snifTypeMirror_ ? changeMirrorCmd(config, profile, change) : changeSflowCmd(config, profile, change);
 }
 
-/// The global id of the session that holds a TX mirror profile; 0 if none does.
-U8 globalIdOf(const TxMirrorInfo* txMirrorInfo, U32 txProfileId) {
-  U8 globalId = 0;
+/// The sniff profile of the session that holds a TX mirror profile; 0 if none does.
+U8 sniffProfileOf(const TxMirrorInfo* txMirrorInfo, U32 txProfileId) {
+  U8 sniffProfile = 0;
   if (txMirrorInfo) {
     for (const auto& [name, session] : txMirrorInfo->txMirrorSessionInfo) {
-      globalId = session->txProfileId() == txProfileId ? session->globalId() : globalId;
+      sniffProfile = session->txProfileId() == txProfileId ? session->sniffProfile() : sniffProfile;
     }
   }
-  return globalId;
+  return sniffProfile;
 }
 
 /// One decoder for each kind of read, named after its command type.
@@ -176,8 +176,8 @@ struct Decoders {
         continue;
       }
       TRACE(8, "fapPortId {} has nonzero profile: {}", port, profiles);
-      const U8 globalId = globalIdOf(txMirrorInfo, profiles % txMirrorProfileCount);
-      if (globalId != 0 && !storePortProfile(config.txPortMirrorInfo, config, cmd, port, globalId)) {
+      const U8 sniffProfile = sniffProfileOf(txMirrorInfo, profiles % txMirrorProfileCount);
+      if (sniffProfile != 0 && !storePortProfile(config.txPortMirrorInfo, config, cmd, port, sniffProfile)) {
         return;
       }
     }

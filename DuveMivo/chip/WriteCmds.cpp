@@ -253,10 +253,10 @@ CmdPtr txMirrorProfileMappingWriteCmdFactory(const Fapmask& faps, const StatusPt
                                              const TxMirrorProfileMap& txMirrorProfileMap) {
   // The free profiles stay 0.
   const auto fill = [txMap = txMirrorProfileMap](TxMirrorProfileMapping& reg) {
-    for (const auto& [txProfileId, globalId] : txMap.txProfileIdToGlobalId) {
+    for (const auto& [txProfileId, sniffProfile] : txMap.txProfileIdToSniffProfile) {
       QEL_ASSERT_AS(!txMap.freeTxProfileIdHas(txProfileId), "!txMap.freeTxProfileIdHas( txProfileId )",
                     "TX profile to program is unavailable: " << txProfileId);
-      reg.txProfileGlobalIdMappingIs(txProfileId, globalId);
+      reg.txProfileGlobalIdMappingIs(txProfileId, sniffProfile);
     }
   };
   return writeCmd<TxMirrorProfileMapping>(

@@ -96,13 +96,13 @@ bool MirroringResourceMgrSm::sessionListsSource(const Pelto::String& session, In
   return config->srcIntfHas(intf.stringValue()) || (parent && config->srcIntfHas(parent->stringValue()));
 }
 
-bool MirroringResourceMgrSm::doAddHwSrcAcl(const Pelto::String& session, int globalId, IntfId srcIntf,
+bool MirroringResourceMgrSm::doAddHwSrcAcl(const Pelto::String& session, int sniffProfile, IntfId srcIntf,
                                            Mirroring::Direction dir) {
   TRACE(8, "MirroringResourceMgrSm::doAddHwSrcAcl session: {} globalId: {} srcIntf: {} direction: {}", session,
-        globalId, srcIntf, static_cast<U32>(dir));
+        sniffProfile, srcIntf, static_cast<U32>(dir));
   // The ACL decides what is mirrored: the port no longer is as a whole.
   if (hasHwSrcAcl(srcIntf)) {
-    doRemoveSourceFromHardware(session, globalId, srcIntf, dir);
+    doRemoveSourceFromHardware(session, sniffProfile, srcIntf, dir);
   }
   if (!isEgressDirection(dir) || !in_.mirroringHwConfig->sessionHas(session) || !filteredTxMirroringToGre() ||
       !hasHwSrcAcl(srcIntf)) {
@@ -127,14 +127,14 @@ bool MirroringResourceMgrSm::doAddHwSrcAcl(const Pelto::String& session, int glo
   return false;
 }
 
-void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int globalId, IntfId srcIntf,
+void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int sniffProfile, IntfId srcIntf,
                                               Mirroring::Direction dir) {
   TRACE(8, "MirroringResourceMgrSm::doRemoveHwSrcAcl session: {} globalId: {} srcIntf: {} direction: {}", session,
-        globalId, srcIntf, static_cast<U32>(dir));
+        sniffProfile, srcIntf, static_cast<U32>(dir));
   // The port is mirrored as a whole again only for a session that still has it as a source: a TX profile taken for
   // a session that goes would never be given back.
   if (!hasHwSrcAcl(srcIntf) && sessionListsSource(session, srcIntf) &&
-      !doAddSourceToHardware(session, globalId, srcIntf, dir)) {
+      !doAddSourceToHardware(session, sniffProfile, srcIntf, dir)) {
     TRACE(8, "MirroringResourceMgrSm::doRemoveHwSrcAcl failed to restore {}", srcIntf);
   }
   if (!filteredTxMirroringToGre()) {
@@ -155,11 +155,11 @@ void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int 
 
 void MirroringResourceMgrSm::addEpmfResourcesToSession(const Pelto::String& session) {
   TRACE(8, "MirroringResourceMgrSm::addEpmfResourcesToSession {}", session);
-  const auto globalId = static_cast<U8>(in_.mirroringHwConfig->session(session)->id() + 1);
+  const auto sniffProfile = static_cast<U8>(in_.mirroringHwConfig->session(session)->id() + 1);
   if (!in_.txMirrorInfo->txMirrorSessionInfoHas(session)) {
-    takeTxProfile(session, globalId);
+    takeTxProfile(session, sniffProfile);
   }
-  txSessionProfileFollows(session, globalId);
+  txSessionProfileFollows(session, sniffProfile);
   if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
     // The profile that the session had before a restart, if it is still free; the ACLs' actions carry it.
     U8 profile = *in_.epmfMirrorInfo->freeEpmfProfileId.begin();
@@ -307,10 +307,16 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
     return;
   }
   const InterfaceAndAclKey source{.intf = info.intf, .aclKey = info.aclKey};
+  const auto config = in_.mirroringHwConfig->session(info.session);
+  // Congestion holds the profiles of a session that has no egress-ACL source at all. A source that the session never
+  // held must not release them: the full pass that the release calls would take them back for congestion, and hand
+  // them again to the next such source, without end.
+  if (!epmf->epmfSrcIntfHas(source) && config && config->congestionMonitor()) {
+    return;
+  }
   epmf->epmfSrcIntfDel(source);
   in_.txMirrorInfo->txMirrorSessionInfo(info.session)->txSrcIntfDel(source);
   // The congestion entry carries the profile that goes now; the next holder of the profile must not get its copies.
-  const auto config = in_.mirroringHwConfig->session(info.session);
   const bool congestionEntryGoes = epmf->epmfSrcIntf.empty() && config && config->congestionMonitor();
   if (congestionEntryGoes) {
     in_.exemEmTableWriter->programExemCongestionEntry(info.session, false);
@@ -331,14 +337,24 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
 }
 
 void MirroringResourceMgrSm::programEpmfHardwareResourceAll() {
-  TRACE(4, "MirroringResourceMgrSm::programEpmfHardwareResourceAll");
-  handleFilteredTxMirrorInfo();
-  for (const Pelto::String& name : in_.mirroringHwConfig->session.keys()) {
-    const auto session = in_.mirroringHwConfig->session(name);
-    if (session && session->congestionMonitor()) {
-      doHandleCongestionMonitor(name);
-    }
+  // A release during the pass asks for another pass; it runs once this one has ended, never inside it.
+  if (epmfPassRunning_) {
+    epmfPassAgain_ = true;
+    return;
   }
+  epmfPassRunning_ = true;
+  do {
+    epmfPassAgain_ = false;
+    TRACE(4, "MirroringResourceMgrSm::programEpmfHardwareResourceAll");
+    handleFilteredTxMirrorInfo();
+    for (const Pelto::String& name : in_.mirroringHwConfig->session.keys()) {
+      const auto session = in_.mirroringHwConfig->session(name);
+      if (session && session->congestionMonitor()) {
+        doHandleCongestionMonitor(name);
+      }
+    }
+  } while (epmfPassAgain_);
+  epmfPassRunning_ = false;
 }
 
 // Congestion mirroring.

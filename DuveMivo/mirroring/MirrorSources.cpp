@@ -87,10 +87,10 @@ Info dropRequest(std::map<IntfId, Info>& requests, IntfId intf, Handler handle) 
 
 }  // namespace
 
-bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session, int globalId, IntfId srcIntf,
+bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session, int sniffProfile, IntfId srcIntf,
                                                    Mirroring::Direction dir) {
   TRACE(8, "MirroringResourceMgrSm::doAddSourceToHardware session: {} globalId: {} srcIntf: {} direction: {}", session,
-        globalId, srcIntf, static_cast<U32>(dir));
+        sniffProfile, srcIntf, static_cast<U32>(dir));
   const PortMap portMap = in_.fapPortData->intfToPortMap(srcIntf);
   const CoreMap coreMap = in_.duveStatus->coreMap(in_.duveStatus->systemPhyPortId(srcIntf));
   if (!portMap.valid()) {
@@ -107,10 +107,10 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
   }
   if (hasRx(dir)) {
     const RxPortMirrorInfo stored = rxPortMirrorInfoWriteReq(srcIntf);
-    if (stored.profileOf(untagged).value() == globalId && globalId != 0) {
+    if (stored.profileOf(untagged).value() == sniffProfile && sniffProfile != 0) {
       TRACE(8, "MirroringResourceMgrSm::doAddSourceToHardware {} already added", srcIntf);
     } else {
-      RxPortMirrorInfo info = onEveryVid<RxPortMirrorInfo>(srcIntf, SnifProfile(globalId));
+      RxPortMirrorInfo info = onEveryVid<RxPortMirrorInfo>(srcIntf, SnifProfile(sniffProfile));
       info.fapId = portMap.fapId;
       info.localPortId = portMap.fapPortId.value();
       info.localCoreId = coreMap.core;
@@ -132,9 +132,9 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
       Qel::log(txSessionLimit, session, lastSessionTxProfileId);
       return true;
     }
-    info = takeTxProfile(session, static_cast<U8>(globalId));
+    info = takeTxProfile(session, static_cast<U8>(sniffProfile));
   }
-  txSessionProfileFollows(session, static_cast<U8>(globalId));
+  txSessionProfileFollows(session, static_cast<U8>(sniffProfile));
   info->txSrcIntfIs(InterfaceAndAclKey{.intf = srcIntf});
   TxPortMirrorInfo txInfo = onEveryVid<TxPortMirrorInfo>(srcIntf, SnifProfile(info->txProfileId()));
   txInfo.fapId = portMap.fapId;
@@ -142,15 +142,15 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
   txInfo.localCoreId = coreMap.core;
   txPortMirrorInfoWriteReqIs(srcIntf, txInfo);
   TRACE(4, "MirroringResourceMgrSm::doAddSourceToHardware TX profile {} for globalId {}", info->txProfileId(),
-        globalId);
+        sniffProfile);
   return true;
 }
 
 // A port that left its FAP keeps its requests no longer: the session's sources go, and the handlers skip the port.
-void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& session, int globalId, IntfId srcIntf,
+void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& session, int sniffProfile, IntfId srcIntf,
                                                         Mirroring::Direction dir) {
-  TRACE(8, "MirroringResourceMgrSm::doRemoveSourceFromHardware session: {} globalId: {} srcIntf: {}", session, globalId,
-        srcIntf);
+  TRACE(8, "MirroringResourceMgrSm::doRemoveSourceFromHardware session: {} globalId: {} srcIntf: {}", session,
+        sniffProfile, srcIntf);
   const PortMap portMap = in_.fapPortData->intfToPortMap(srcIntf);
   if (portMap.valid()) {
     const auto revision = in_.duveStatus->fapRevision.get(portMap.fapId);
@@ -162,11 +162,11 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
   }
   if (hasRx(dir) && rxWriteReq_.contains(srcIntf)) {
     const U32 theirs = rxPortMirrorInfoWriteReq(srcIntf).profileOf(untagged).value();
-    if (theirs == static_cast<U32>(globalId)) {
+    if (theirs == static_cast<U32>(sniffProfile)) {
       rxPortMirrorInfoWriteReqDel(srcIntf);
       TRACE(4, "MirroringResourceMgrSm::doRemoveSourceFromHardware RX request of {} removed", srcIntf);
     } else {
-      TRACE(8, "MirroringResourceMgrSm::doRemoveSourceFromHardware profile mismatch ours: {} theirs: {}", globalId,
+      TRACE(8, "MirroringResourceMgrSm::doRemoveSourceFromHardware profile mismatch ours: {} theirs: {}", sniffProfile,
             theirs);
     }
   }
@@ -193,7 +193,7 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
     TRACE(4, "MirroringResourceMgrSm::doRemoveSourceFromHardware TX request of {} removed", srcIntf);
   } else {
     TRACE(0, "MirroringResourceMgrSm::doRemoveSourceFromHardware {} carries TX profile {}, not {} of globalId {}",
-          srcIntf, existing, info->txProfileId(), globalId);
+          srcIntf, existing, info->txProfileId(), sniffProfile);
   }
 }
 
@@ -341,30 +341,30 @@ TxMirrorProfileMap MirroringResourceMgrSm::txMirrorProfileMapPerFap(FapId fap) c
   const auto revision = in_.duveStatus->fapRevision.get(fap);
   const bool greCopies = !greTsEnabled() && (!revision || (revision->revMajor() != 8 && revision->revMajor() != 9));
   for (const auto& [name, info] : in_.txMirrorInfo->txMirrorSessionInfo) {
-    U8 target = info->globalId();
+    U8 target = info->sniffProfile();
     if (greCopies && txGreSession_.contains(SnifProfile(target))) {
       target = static_cast<U8>(target + txGreProfileOffset);
     }
-    map.txProfileIdToGlobalIdIs(info->txProfileId(), target);
+    map.txProfileIdToSniffProfileIs(info->txProfileId(), target);
     QEL_ASSERT_AS(!in_.txMirrorInfo->freeTxProfileIdHas(info->txProfileId()),
                   "!txMirrorInfo()->freeTxProfileIdHas( txMirrorSessionInfo.txProfileId() )");
   }
   return map;
 }
 
-void MirroringResourceMgrSm::txSessionProfileFollows(const Pelto::String& session, U8 globalId) {
+void MirroringResourceMgrSm::txSessionProfileFollows(const Pelto::String& session, U8 sniffProfile) {
   const auto info = in_.txMirrorInfo->txMirrorSessionInfo(session);
-  if (!info || info->globalId() == globalId) {
+  if (!info || info->sniffProfile() == sniffProfile) {
     return;
   }
   TRACE(4, "MirroringResourceMgrSm::txSessionProfileFollows {}: TX profile {} now maps to {}, not {}", session,
-        info->txProfileId(), globalId, info->globalId());
-  info->globalIdIs(globalId);
+        info->txProfileId(), sniffProfile, info->sniffProfile());
+  info->sniffProfileIs(sniffProfile);
   writeTxMirrorProfileMappingOnAllFaps();
 }
 
-Pelto::Ptr<TxMirrorSessionInfo> MirroringResourceMgrSm::takeTxProfile(const Pelto::String& session, U8 globalId) {
-  auto info = in_.txMirrorInfo->txSessionTake(session, globalId);
+Pelto::Ptr<TxMirrorSessionInfo> MirroringResourceMgrSm::takeTxProfile(const Pelto::String& session, U8 sniffProfile) {
+  auto info = in_.txMirrorInfo->txSessionTake(session, sniffProfile);
   writeTxMirrorProfileMappingOnAllFaps();
   return info;
 }
@@ -446,7 +446,7 @@ void MirroringResourceMgrSm::handleTxGreSession(SnifProfile profile) {
   mirrorActions_->actionCmdDel(greProfile);
   // The FAPs still lead the session's TX profile to the copy that went.
   for (const auto& [name, info] : in_.txMirrorInfo->txMirrorSessionInfo) {
-    if (info->globalId() == profile.value()) {
+    if (info->sniffProfile() == profile.value()) {
       rewriteTxProfileMapping(info.get());
     }
   }

@@ -49,8 +49,9 @@ struct SessionAndAclKey {
   auto operator<=>(const SessionAndAclKey&) const = default;
 };
 
-/// The one owner of mirroring's chip state. A session's id is its mirror profile, one above the generic machine's
-/// global id, and the operations take that profile (in the arguments that they call `globalId`).
+/// The one owner of mirroring's chip state. A session's id is its sniff profile, one above the generic machine's
+/// global id, and the operations take that profile (`sniffProfile`, `profile`); only `doHandleCpuQueue` and
+/// `handleMcastDestination` take the global id itself. Their traces call either number "globalId".
 ///
 /// Each session has a mirror action command, stored in `mirrorActions` by profile; storing one writes it on every
 /// FAP with an attached coprocessor, and a profile without one is written as a drop. Its sources are write requests
@@ -90,6 +91,11 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   static constexpr U8 txGreProfileOffset = 16;
   /// The session's destination is a port of a multi-destination session's recirculation, or the CPU.
   static constexpr U32 multiDestOutlifBase = 1022;
+  /// The most bytes that the egress can be told to skip: its parsing start offset has 8 bits.
+  static constexpr Mirroring::HeaderRemovalSize maxHeaderRemovalSize = 0xFF;
+  /// Whether the copies of a session with this header-removal size lose their headers. One that asks for more than
+  /// the chip can skip keeps them, and is no header-removal session.
+  static bool removesHeaders(Mirroring::HeaderRemovalSize size) { return size != 0 && size <= maxHeaderRemovalSize; }
 
   /// Whether egress ACL sources of mirror sessions are programmed from the generic machine's hooks too, which makes
   /// the manager keep its own set of them. Read once per process.
@@ -126,9 +132,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void keepSampling(SnifProfile profile, const std::function<void()>& change);
 
   // Port sources.
-  bool doAddSourceToHardware(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf,
+  bool doAddSourceToHardware(const Pelto::String& session, int sniffProfile, Vorin::IntfId srcIntf,
                              Mirroring::Direction dir);
-  void doRemoveSourceFromHardware(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf,
+  void doRemoveSourceFromHardware(const Pelto::String& session, int sniffProfile, Vorin::IntfId srcIntf,
                                   Mirroring::Direction dir);
   void rxPortMirrorInfoWriteReqIs(Vorin::IntfId intf, const RxPortMirrorInfo& info);
   RxPortMirrorInfo rxPortMirrorInfoWriteReqDel(Vorin::IntfId intf);
@@ -146,8 +152,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   bool hasHwSrcAcl(Vorin::IntfId intf) const;
   /// Nothing if the session lists neither the interface nor its LAG.
   std::optional<Nox::AclKey> getAclKey(const Pelto::String& session, Vorin::IntfId intf) const;
-  bool doAddHwSrcAcl(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf, Mirroring::Direction dir);
-  void doRemoveHwSrcAcl(const Pelto::String& session, int globalId, Vorin::IntfId srcIntf, Mirroring::Direction dir);
+  bool doAddHwSrcAcl(const Pelto::String& session, int sniffProfile, Vorin::IntfId srcIntf, Mirroring::Direction dir);
+  void doRemoveHwSrcAcl(const Pelto::String& session, int sniffProfile, Vorin::IntfId srcIntf,
+                        Mirroring::Direction dir);
 
   // Egress-ACL and congestion mirroring, through the egress PMF.
   void doAddEpmfSourceToHardware(const MirrorSessionAndSrcInfo& info);
@@ -210,10 +217,10 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   TxMirrorProfileMap txMirrorProfileMapPerFap(FapId fap) const;
   /// Gives the session's TX information the session profile of the session's id, should the id have changed while
   /// egress-PMF resources kept the information, and maps the TX profile to it on every FAP.
-  void txSessionProfileFollows(const Pelto::String& session, U8 globalId);
+  void txSessionProfileFollows(const Pelto::String& session, U8 sniffProfile);
   // A TX profile is taken and given back on every FAP at once: a FAP's map of what the profiles stand for is the whole
   // map, whichever FAP's source took the profile, as a start leaves it.
-  Pelto::Ptr<TxMirrorSessionInfo> takeTxProfile(const Pelto::String& session, U8 globalId);
+  Pelto::Ptr<TxMirrorSessionInfo> takeTxProfile(const Pelto::String& session, U8 sniffProfile);
   void releaseTxProfile(const Pelto::String& session);
   /// `written`: the FAPs whose map was just written with another command.
   void writeTxMirrorProfileMappingOnAllFaps(const std::set<FapId>& written = {}) const;
@@ -315,6 +322,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   bool initialized_ = false;
   /// The chip machine has programmed its sessions once.
   bool firstPassDone_ = false;
+  /// A full egress-PMF pass is running, and a release during it has asked for one more.
+  bool epmfPassRunning_ = false;
+  bool epmfPassAgain_ = false;
   /// The ports of programmed FAPs that have been reset; a FAP that leaves takes its ports with it.
   std::set<Vorin::IntfId> uncoveredPortsReset_;
 };

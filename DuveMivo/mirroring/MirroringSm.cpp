@@ -6,6 +6,7 @@
 #include "DuveMivo/mirroring/MirroringSmHelper.h"
 #include "platform/duve/TapAggFapmask.h"
 #include "platform/duve/TcamDbStatusInterface.h"
+#include "platform/entities/DuveLag.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/entities/TapAgg.h"
 #include "platform/framework/Trace.h"
@@ -25,6 +26,12 @@ MirroringSm::MirroringSm(Nox::MirroringSm::Inputs inputs, ChipInputs chipInputs)
   }
   if (chip_.tapAggCliConfig) {
     watch(chip_.tapAggCliConfig->mode, &MirroringSm::handlePmfProfileChange);
+  }
+  if (chip_.internalLagClientStatus) {
+    // A session into a tunnel mirrors to the tunnel's internal LAG: a start creates it only while that LAG is valid.
+    watchEntries(
+        chip_.internalLagClientStatus->lag, [this](IntfId tunnel) { revaluateTunnel(tunnel); },
+        &InternalLagClient::valid, &InternalLagClient::lagId);
   }
   if (smcd_) {
     watch(smcd_->status, [this] { mivoStatusIs(smcd_->status()); });
@@ -131,6 +138,12 @@ void MirroringSm::handleCpuQueue(const Pelto::String& session) {
 void MirroringSm::handlePortMapVersion() {
   TRACE(8, "MirroringSm::handlePortMapVersion");
   revaluate(IntfId());
+}
+
+// The chips have fewer profiles than the generic machine has ids, so this is the same refusal as the helper's.
+void MirroringSm::handleSessionBeyondLimit(const Pelto::String& session) {
+  TRACE(8, "MirroringSm::handleSessionBeyondLimit {}", session);
+  chipHelper().sessionLimitExceeded(session);
 }
 
 void MirroringSm::handleCongestionMonitor(const Pelto::String& session) {

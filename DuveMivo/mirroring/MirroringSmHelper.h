@@ -27,6 +27,8 @@ class MirroringSmHelper : public Nox::MirroringSmHelper {
   /// With the global id itself: the resource manager adds one.
   void handleCpuQueue(const Pelto::String& session, int globalId);
   void handleCongestionMonitor(const Pelto::String& session);
+  /// Says that the session is refused for want of a profile, as `createMirror` does beyond the last one.
+  void sessionLimitExceeded(const Pelto::String& session) const;
 
   void handleInitialized();
   /// Set once the helper is made.

@@ -131,6 +131,14 @@ void DuvePostcardPolicyClientSm::updatePolicyOnIntf(const Pelto::String& policy,
       updatePdProgrammingStatus(policy, rcFail, reason);
       return;
     }
+    if (!in_.aclHelper->activeIntf()->intfHas(intf)) {
+      // An interface that went while the event waited its turn (its FAP left): as a create skips it, so does an
+      // addition, which would otherwise ask a TCAM that is gone for entries and wait out the programming time-out.
+      // Its return is an event of its own.
+      TRACE(4, "Interface {} is not active; event ignored for policy {}", intf, policy);
+      updatePdProgrammingStatus(policy, rcSuccess, "");
+      return;
+    }
     BOTH_TRACE(4, "Adding policy: {} to interface: {}", policy, intf);
     installPolicy(policy, config->second, intf);
     return;

@@ -133,6 +133,7 @@ void SflowAccelPPConfigSm::removeFapSnifProfiles(FapId fapId) {
       in_.sflowAccelResourceMgrConfig->sflowProfileDel(key);
     }
   }
+  fapPortsWaitForProfile(fapId);
 }
 
 void SflowAccelPPConfigSm::handleSflowAccelFapEnable(FapId fapId) {
@@ -293,6 +294,7 @@ void SflowAccelPPConfigSm::outlifReleased(FapId fapId) {
   ZTRACE(0, "SflowAccelPPConfigSm::Deleted outlif for FAP={}", fapId);
   sflowOutlifPerFap_.erase(fapId);
   createSflowAccelSnifProfile(sflowAccelPPStatCode, sflowAccelPPStatCmd, fapId, fapId, 0, false);
+  fapPortsWaitForProfile(fapId);
   for (const auto& [profile, owner] : in_.snifProfileToFapMapping->snifProfileToFap()) {
     if (owner == fapId) {
       createSflowAccelSnifProfile(profile.code, profile.cmd, fapId, allFapsId, 0, false);
@@ -477,6 +479,23 @@ void SflowAccelPPConfigSm::runIntfBacklogIs(Vorin::IntfId intf) {
 void SflowAccelPPConfigSm::runIntfBacklogDel(Vorin::IntfId intf) {
   if (runIntfBacklog_.erase(intf) != 0) {
     runIntfTask_.scheduleTaskLowestDelay(runIntfTaskPeriod);
+  }
+}
+
+void SflowAccelPPConfigSm::fapPortsWaitForProfile(FapId fapId) {
+  // A code without its profile samples into nothing, and a start gives such a port none: it waits in the backlog, as
+  // a start leaves it, until the profile is written again. LAG members carry their LAG's code, which the LAG handlers
+  // keep.
+  for (const Vorin::IntfId intf : in_.pinfoLlrConfig->statCode.keys()) {
+    const auto portMap = in_.smcd->intfIdToFapPort.get(intf);
+    if (in_.pinfoLlrConfig->statCode.get(intf) != sflowAccelPPStatCode || !portMap || portMap->fapId != fapId ||
+        in_.smcd->portToLagHas(intf)) {
+      continue;
+    }
+    in_.pinfoLlrConfig->statCodeDel(intf);
+    if (sampled(intf)) {
+      runIntfBacklogIs(intf);
+    }
   }
 }
 

@@ -155,6 +155,8 @@ class SflowAccelPPConfigSm : public SflowAccelSubIntfActiveSm {
   void handleRunIntfBacklog();
   void runIntfBacklogIs(Vorin::IntfId intf);
   void runIntfBacklogDel(Vorin::IntfId intf);
+  /// The FAP's own profile went: its plain ports give up the code that selected it and wait for the profile again.
+  void fapPortsWaitForProfile(FapId fapId);
   bool sampled(Vorin::IntfId intf) const;
   bool inRunIntf(Vorin::IntfId intf) const;
 

@@ -227,6 +227,8 @@ std::optional<SflowEsemKey> SflowEsemIngressSubIntfSm::keyOf(Vorin::IntfId subIn
   if (status->forwardingModel() == outLifForwardingModel) {
     inLif = inputs_.subIntfOutlifStatus->globalOutLifIndex(subIntf) & 0xFFFF;
   }
+  // In-LIF 0 keys the parent port's own source entry: an out-LIF whose low 16 bits are 0 gives no key, as a missing
+  // one does, rather than take the port's untagged samples for the sub-interface.
   if (inLif == 0) {
     return std::nullopt;
   }

@@ -28,8 +28,10 @@ void watchSession(Qel::Reactor& reactor, const Mirroring::Session& session, cons
 /// holds the id until the session or its id goes. A session is created in hardware towards its first valid target, a
 /// LAG standing for its first member, or into its GRE tunnel once the tunnel's entry is there. Only a created session
 /// gets its targets, settings and sources; what failed is tried again at `revaluate` and at the next change of the
-/// session, of a LAG, or of its tunnel. Each session's record keeps what the helper was told, and the removal undoes
-/// exactly that, sources first. Changes are taken from a task.
+/// session, of a LAG, or of its tunnel. A session whose tunnel changes is updated into it, and one that can no longer
+/// be is taken out of hardware, as a start does not create it. Each session's record keeps what the helper was told,
+/// and the removal undoes exactly that, sources first. A port that several sessions source mirrors each side for the
+/// last of them by name, at run time as after a start. Changes are taken from a task.
 class MirroringSm : public Qel::Reactor {
  public:
   struct Inputs {
@@ -98,6 +100,8 @@ class MirroringSm : public Qel::Reactor {
     GreTunnel greTunnel;
     Settings settings;
     std::map<SourceKey, Source> source;
+    /// The configured sources of each port of `source`, in its order: a session may have thousands of ports.
+    std::map<Vorin::IntfId, std::set<Vorin::IntfId>> sourcesOfPort;
     /// The configured sources of which the helper refused a port.
     std::set<Vorin::IntfId> refused;
   };
@@ -116,6 +120,9 @@ class MirroringSm : public Qel::Reactor {
 
   /// Tries again what failed, for the sessions that use `intf`, or for all of them with the empty id.
   void revaluate(Vorin::IntfId intf);
+  /// The way into the tunnel of `tunnelIntf` changed outside its entry: the sessions created into it are updated
+  /// again, and those that are not are tried again.
+  void revaluateTunnel(Vorin::IntfId tunnelIntf);
 
   /// Null for a session that is not handled.
   const QelMirroringSession* mirroringSession(const Pelto::String& name) const;
@@ -127,11 +134,15 @@ class MirroringSm : public Qel::Reactor {
   /// A session's congestion monitoring changed, or the session came, went or took another id with it on, whether it is
   /// created or not.
   virtual void handleCongestionMonitor(const Pelto::String&) {}
+  /// A session's id is beyond the number of sessions, so that the session is not handled; at each evaluation of it.
+  virtual void handleSessionBeyondLimit(const Pelto::String&) {}
 
  private:
   struct Wanted;
   struct Dirty {
     bool all = false;
+    /// The way into the session's tunnel changed.
+    bool tunnel = false;
     std::set<Vorin::IntfId> sources;
   };
 
@@ -153,7 +164,11 @@ class MirroringSm : public Qel::Reactor {
   void updateSources(const Pelto::String& name, QelMirroringSession& record, const Dirty& dirty);
   void addSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key, Source source);
   void removeSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key);
-  void handOverPort(const Pelto::String& from, Vorin::IntfId port, Mirroring::Direction side);
+  /// The session whose sources of the port decide what it mirrors on that side, if any.
+  const Pelto::String* sideHolder(Vorin::IntfId port, Mirroring::Direction side) const;
+  /// Has the side of the port mirror for its holder, after a source of `changed` came or went.
+  void followSideHolder(const Pelto::String& changed, Vorin::IntfId port, Mirroring::Direction side);
+  void addSideAgain(const Pelto::String& name, Vorin::IntfId port, Mirroring::Direction side);
   void removeFromHw(const Pelto::String& name, QelMirroringSession& record, bool keepSources);
   std::map<SourceKey, Source> wantedSources(const Mirroring::Session& session,
                                             const std::set<Vorin::IntfId>* only) const;
@@ -161,9 +176,6 @@ class MirroringSm : public Qel::Reactor {
   Inputs in_;
   bool initialized_ = false;
   std::map<Pelto::String, QelMirroringSession> sessions_;
-  /// The session whose source the helper took last on each port and side (rx or tx): the port mirrors that side for
-  /// it alone.
-  std::map<std::pair<Vorin::IntfId, Mirroring::Direction>, Pelto::String> portHolder_;
   /// The sessions whose congestion monitoring the helper was told of, with the id they had then.
   std::map<Pelto::String, U32> congestionMonitored_;
   std::map<Pelto::String, Dirty> dirty_;

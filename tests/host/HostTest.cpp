@@ -118,6 +118,34 @@ TEST_F(HostProgram, AFailedExpectationSaysWhatWasFound) {
   }
 }
 
+TEST_F(HostProgram, ACommandWithAnAnswerChecksItAndPrintsNothing) {
+  // The echo agent answers with the text; "..." stands for any number of lines.
+  const std::pair<const char*, const char*> cases[] = {
+      {"a\\nb\\nc\\n", nullptr},
+      {"a\\n...\\n", nullptr},
+      {"...\\nc\\n", nullptr},
+      {"a\\n...\\nc\\n", nullptr},
+      {"...\\nb\\n...\\n", nullptr},
+      {"a\\n...\\nb\\n...\\nc\\n", nullptr},
+      {"a\\nc\\n", "answer to \"echo a\\nb\\nc\\n\" line 2: expected \"c\", found \"b\""},
+      {"a\\nb\\n", "answer to \"echo a\\nb\\nc\\n\" line 3: expected no line, found \"c\""},
+      {"a\\nb\\nc", "answer to \"echo a\\nb\\nc\\n\": expected it to end without a newline"},
+      {"...\\nb\\n", "answer to \"echo a\\nb\\nc\\n\" line 3: expected \"b\", found \"c\""},
+      {"a\\n...\\nd\\n...\\n",
+       "answer to \"echo a\\nb\\nc\\n\" after line 1: expected \"d\" and the 0 lines written after it, found them "
+       "nowhere"},
+      {"a\\nb\\nc\\nd\\n...\\n", "answer to \"echo a\\nb\\nc\\n\" line 4: expected \"d\", found no line"},
+  };
+  for (const auto& [answer, message] : cases) {
+    SCOPED_TRACE(answer);
+    const Outcome outcome =
+        run(oneFap + "steps:\n  - command: {type: echo, text: \"a\\nb\\nc\\n\", answer: \"" + answer + "\"}\n");
+    EXPECT_EQ(outcome.status, message ? 1 : 0);
+    EXPECT_EQ(outcome.errors, message ? "s.yaml:3: " + std::string(message) + "\n" : "");
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
 TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
   const std::string steps = oneFap + "steps:\n  - show: echo/status\n  - ";
   const std::string faps = "switch:\n  faps:\n    - {name: A, chip: Jericho, ports: Ethernet1-4}\n    - ";

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/multicast/DuveMivoMcastSm.h"
 #include "DuveMivo/multicast/TapAggGroupComponentHelper.h"
@@ -225,9 +227,19 @@ void TapAggHelper::addOrUpdateLagInToolGroup(IntfId lag, U32 groupId) {
 void TapAggHelper::updateToolInterfaceLagMembership(IntfId lag, IntfId member, U32 groupId, bool added) {
   TRACE(5, "TapAggHelper::updateToolInterfaceLagMembership Lag: {} member: {} group: {} added: {}", lag, member,
         groupId, added);
-  updateToolPortToGroupMap(member, groupId, added, 0);
   const GroupId id(groupId);
   const auto group = helperStatus_.toolGroup(id);
+  // A port that moves between two LAGs of one group may be reported in the second LAG before it is reported gone
+  // from the first: it still carries the group through the second, as a start would give it.
+  const auto carriedElsewhere = [&](const Qel::Map<IntfId, IntfId>& lags) {
+    return std::ranges::any_of(lags.keys(), [&](IntfId other) {
+      const auto members = other != lag ? in_.smcd->lagToPort(other) : nullptr;
+      return members && members->port.has(member);
+    });
+  };
+  if (added || !group || (!carriedElsewhere(group->hwLag) && !carriedElsewhere(group->swLag))) {
+    updateToolPortToGroupMap(member, groupId, added, 0);
+  }
   if (!group) {
     TRACE(5, "Skip update as interface has no tool group allocated at this time");
     return;

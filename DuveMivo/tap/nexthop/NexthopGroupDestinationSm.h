@@ -80,6 +80,7 @@ class NexthopGroupDestinationSm : public Oyx::Machine {
   void writeSource(const PairTexts& texts, const String& source, const String& nhgName, bool present);
   void deleteVia(Oyx::Step target, const String& source, const String& nhgName);
   void updateRequest(Oyx::Step target, const String& nhgName);
+  void runHeldRequestWithdrawals();
 
   // Vias and destination requests (ViaStages.cpp).
   void eventToSourceNhgConfigStream(const String& nhgName, const String& sourceName, bool added);
@@ -142,6 +143,8 @@ class NexthopGroupDestinationSm : public Oyx::Machine {
 
   /// Sources whose destination waits until every tap port and policy class has its whole list of groups.
   std::set<String> heldDestinationRequests_;
+  /// Groups that no source scanned so far uses, whose requests wait for the same.
+  std::set<String> heldRequestWithdrawals_;
   bool runningHeldRequests_ = false;
 
   Oyx::Stream<String, String, Pelto::Ptr<const TapAgg::TapAggInternalNexthopGroupMap>> policyStream_{

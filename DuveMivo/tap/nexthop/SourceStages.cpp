@@ -146,14 +146,28 @@ void NexthopGroupDestinationSm::deleteVia(Oyx::Step target, const String& source
 }
 
 // The request is rewritten on every update: it stands while any source uses the group. A group that no source uses
-// has no chosen interface either.
+// has no chosen interface either. Until every tap port and policy class has been scanned, a group that no source has
+// named yet may belong to one still to come: withdrawn now, the service would take its index away and hand it out
+// again in a new order, and the entries written earlier would send to another group's index meanwhile. Its request
+// stays until the scan is done.
 void NexthopGroupDestinationSm::updateRequest(Oyx::Step target, const String& nhgName) {
   const bool used = store_->sourceNameListHas(nhgName);
+  if (!used && !heldDestinationRequestsOutput_.ready() && !runningHeldRequests_) {
+    TRACE(8, "Holding the withdrawal of the request for {} until the sources are scanned", nhgName);
+    heldRequestWithdrawals_.insert(nhgName);
+    return;
+  }
   nexthopGroupRequestOutput_.seenIs(nhgName);
   into(target, nhgName).write(nhgConfig_->nexthopGroupRequest, used ? std::optional(true) : std::nullopt);
   if (!used && mcastNhgSelection_->chosenIntfHas(nhgName)) {
     chosenIntfOutput_.seenIs(nhgName);
     into("mcastNhgSelection.chosenIntf[ nhgName ]", nhgName).write(mcastNhgSelection_->chosenIntf, std::nullopt);
+  }
+}
+
+void NexthopGroupDestinationSm::runHeldRequestWithdrawals() {
+  for (const String& nhgName : std::exchange(heldRequestWithdrawals_, {})) {
+    updateRequest(tapTexts.request, nhgName);
   }
 }
 

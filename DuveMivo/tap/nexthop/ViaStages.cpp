@@ -86,6 +86,7 @@ void NexthopGroupDestinationSm::eventToDestinationRequestStream(const String& so
 
 void NexthopGroupDestinationSm::runHeldDestinationRequests() {
   runningHeldRequests_ = true;
+  runHeldRequestWithdrawals();
   for (const String& sourceName : std::exchange(heldDestinationRequests_, {})) {
     TRACE(8, "Running the held destination request of {}", sourceName);
     eventToDestinationRequestStream(sourceName);

@@ -136,12 +136,34 @@ TEST(PortMapFanOut, HearsOfTheFirstMapOfFapsAndOfTrafficManagerQueues) {
   sw.patch("hardware/duve/tm/mapping: {portTmMap: {256: {voq: 9}}}");
   EXPECT_EQ(traces.count(fanOut), 1U);
 
+  // The queues of two ports that change together are handed on together.
+  sw.patch("hardware/duve/tm/mapping: {portTmMap: {256: {voq: 10}, 257: {voq: 11}}}");
+  EXPECT_EQ(traces.count(fanOut), 2U);
+
   sw.patch("sim/switch: {fap: {Fap1: {chip: BCM88690_B0, ports: Ethernet5-8}}}");
   EXPECT_EQ(traces.count("FAP 1 is present"), 1U);
   sw.patch("sim/switch: {fap: {Fap1: null}}");
   EXPECT_EQ(traces.count("FAP 1 is gone"), 1U);
-  // The two port maps, and the queues of each of the four ports as they come and go.
-  EXPECT_EQ(traces.count(fanOut), 11U);
+  // The two port maps, which hand on the queues of the ports that come and go with them.
+  EXPECT_EQ(traces.count(fanOut), 4U);
+}
+
+// Each component rewrites its tables on every FAP at each run of the fan-out: a FAP of 128 ports that leaves and
+// returns runs it once for each, not once for the queues of each of its ports.
+TEST(PortMapFanOut, RunsOnceForAFapOfManyPortsThatLeavesOrReturns) {
+  const char* fanOut = "Passing the port map on";
+  TestSwitch sw(
+      "[{name: Fap0, chip: BCM88800_A0, ports: Ethernet1-4}, {name: Fap1, chip: BCM88800_A0, ports: Ethernet5-132}]");
+  sw.start();
+  ASSERT_EQ(sw.read("hardware/duve/tm/mapping").find("portTmMap")->asMap().size(), 132U);
+  TraceCapture traces("DuveMivo/8");
+  sw.patch("sim/switch: {fap: {Fap1: null}}");
+  EXPECT_EQ(traces.count("FAP 1 is gone"), 1U);
+  EXPECT_EQ(traces.count(fanOut), 1U);
+  sw.patch("sim/switch: {fap: {Fap1: {chip: BCM88800_A0, ports: Ethernet5-132}}}");
+  EXPECT_EQ(traces.count("FAP 1 is present"), 1U);
+  EXPECT_EQ(traces.count(fanOut), 2U);
+  EXPECT_EQ(sw.read("hardware/duve/tm/mapping").find("portTmMap")->asMap().size(), 132U);
 }
 
 // Ports may change under one version of the port map: the TAP helper refreshes its tool ports once for each version,

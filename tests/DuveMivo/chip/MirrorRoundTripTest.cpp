@@ -52,7 +52,7 @@ class MirrorRoundTrip : public testing::TestWithParam<const char*> {
   void mirrorTx(const char* name, U32 txProfile, U8 profile) {
     const auto session = bench.ringSm->txMirrorInfo()->txMirrorSessionInfoIs("session");
     session->txProfileIdIs(txProfile);
-    session->globalIdIs(profile);
+    session->sniffProfileIs(profile);
     TxPortMirrorConfig{bench.status, portInfo<TxPortMirrorInfo>(name, txProfile), {{{txProfile, profile}}}}.writeHw(
         bench.writeRing());
   }

@@ -121,7 +121,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 TEST_F(ReadBack, MirroringShowsEachKindOfDestination) {
   const auto session = bench.ringSm->txMirrorInfo()->txMirrorSessionInfoIs("s");
   session->txProfileIdIs(4);
-  session->globalIdIs(1);
+  session->sniffProfileIs(1);
   const auto nextHops =
       internalLags->internalLagIs({{LagPartition::partitionInternal_, LagNumber(7)}, SchanAccel::Fapmask::allFaps()});
   nextHops->memberIs(0, IntfId("Ethernet9"));

@@ -272,6 +272,38 @@ TEST_F(SflowEsem, SubInterfacesHaveTheirKeysInEachDirection) {
   bench.expect(R"(sim/chip/Fap0/EsemSnmpDestDb: {"0,37,131372": null})");
 }
 
+// An out-LIF whose low 16 bits are 0 would key the sub-interface on in-LIF 0, which is the key of its port's own source
+// entry: the port's untagged samples would be counted as the sub-interface's, and the entry would go with it. Such a
+// sub-interface has no source key, as one whose index is 0 has none.
+TEST_F(SflowEsem, AnOutLifWithoutLowBitsGivesASubInterfaceNoSourceKey) {
+  startSflow();
+  patch(R"(
+    hardware/sflowAccel/mapping: {intfMapping: {Ethernet1: {platIntfIndex: 257, compactEsemValue: 1001}}}
+    hardware/duve/tunnel/subIntfOutLifStatus: {globalOutLifIndex: {Ethernet1.100: 0x10000}}
+    interface/status/subintf:
+      intfStatus: {Ethernet1.100: {operStatus: 1, forwardingVlanId: 100, forwardingModel: 7, ifIndex: 5000}}
+    sflow/status: {ingressSubintf: true}
+  )");
+  const std::string portsOwn = R"(
+    sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,257": {systemPort: 257, globInLif: 0, sflowInputInterface: 1001}}
+    sim/chip/Fap0/EgressOamLifDb: {"0,36,257": {oamCounterBase: 0}}
+  )";
+  bench.expect(portsOwn);
+  EXPECT_EQ(count("sim/chip/Fap0/EsemSnmpSrcDb"), 1U);
+  EXPECT_FALSE(ppMapping->intfToCounterIdx.has(Vorin::IntfId("Ethernet1.100")));
+
+  patch("hardware/duve/tunnel/subIntfOutLifStatus: {globalOutLifIndex: {Ethernet1.100: 0x10005}}");
+  bench.expect(R"(
+    sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,327937": {systemPort: 257, globInLif: 5, sflowInputInterface: 5000}}
+  )");
+  EXPECT_EQ(count("sim/chip/Fap0/EsemSnmpSrcDb"), 2U);
+
+  patch("hardware/duve/tunnel/subIntfOutLifStatus: {globalOutLifIndex: {Ethernet1.100: 0x20000}}");
+  bench.expect(portsOwn);
+  bench.expect(R"(sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,327937": null})");
+  EXPECT_EQ(count("sim/chip/Fap0/EsemSnmpSrcDb"), 1U);
+}
+
 TEST_F(SflowEsem, APortsVlanKeyKeepsTheEntriesItSharesWithASubInterface) {
   startSflow();
   patch(R"(
