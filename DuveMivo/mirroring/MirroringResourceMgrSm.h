@@ -224,6 +224,7 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void releaseTxProfile(const Pelto::String& session);
   /// `written`: the FAPs whose map was just written with another command.
   void writeTxMirrorProfileMappingOnAllFaps(const std::set<FapId>& written = {}) const;
+  void writeTxMirrorProfileMapping(FapId fap) const;
   void txGreSessionUpdate(const Pelto::String& name);
   void txGreSessionIs(SnifProfile profile, const Pelto::String& name);
   Pelto::String txGreSessionDel(SnifProfile profile);
@@ -287,7 +288,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Raises the TX session limit when the session has no TX profile and none is free.
   bool txProfileAvailable(const Pelto::String& session) const;
   bool epmfProfileAvailable(const Pelto::String& session) const;
-  void writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core) const;
+  /// `withProfileMap`: the batch also writes what the FAP's TX profiles stand for, on every core of the FAP.
+  void writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core, bool withProfileMap = true) const;
   void writeEpmfPortMirrorConfigOnFap(FapId fap) const;
   /// After an egress-ACL source came or went: every FAP core when a profile was taken or released by it, else the
   /// source's own core.
@@ -327,6 +329,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   bool epmfPassAgain_ = false;
   /// The ports of programmed FAPs that have been reset; a FAP that leaves takes its ports with it.
   std::set<Vorin::IntfId> uncoveredPortsReset_;
+  /// While set, a port's TX profiles are written without the profile map of its FAP, which is recorded here: a pass
+  /// over many ports writes each FAP's map once, after them, and not once for each port.
+  std::optional<std::set<FapId>> profileMapsAfter_;
 };
 
 }  // namespace Hardware::Duve::Mivo
