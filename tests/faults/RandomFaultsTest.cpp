@@ -840,8 +840,9 @@ void addTcamEntries(HardwareSnapshot& snapshot, const std::string& fap, const Qe
 
 /// TX mirror profiles go to sessions in the order in which the sessions ask for them, and a start asks in an order of
 /// its own; nothing keeps them across a restart, since only the chips use them. So the entries that hold TX profiles
-/// are compared by the session profile to which each leads on its FAP, not by the profile's number, and a FAP's map of
-/// them by the session profiles that it leads to.
+/// are compared by the session profile to which each leads on its FAP, not by the profile's number, a FAP's map of
+/// them by the session profiles that it leads to, and the egress mirror action of each profile (whose copies of a TX
+/// GRE session append their original header) by the session profile of the TX profile that it is the action of.
 class TxProfiles {
  public:
   /// `heldEpmf`: the egress PMF profiles that sessions hold. The others lead to the TX profile of their own number.
@@ -861,14 +862,17 @@ class TxProfiles {
     }
     for (const auto& [name, prefix, count] : {std::tuple{"TxMirrorProfileMapping", "txMirProfile", txProfileCount},
                                               std::tuple{"TxLlMirrorProfile", "outPortMirrorProfile", 1},
-                                              std::tuple{"CfgMapSniffToMirrorAction", "epmfSnifProfile", 4}}) {
+                                              std::tuple{"CfgMapSniffToMirrorAction", "epmfSnifProfile", 4},
+                                              std::tuple{"TxMirrorAction", "mirProfile", txProfileCount}}) {
       const AsicUtils::AccessorClass* holder = AsicUtils::Catalogue::find(name);
+      const bool isAction = std::string_view(name) == "TxMirrorAction";
       for (const AsicUtils::Position& position :
            holder ? holder->positions(chip.chipType()) : std::vector<AsicUtils::Position>{}) {
         if (const auto at = Sim::ChipStore::Location::of(*holder, chip.chipType(), position)) {
-          holders_[*at] = {holder, this->fields(*holder, prefix, count),
-                           std::string_view(name) == "TxMirrorProfileMapping",
-                           std::string_view(name) == "CfgMapSniffToMirrorAction"};
+          holders_[*at] = {
+              holder, this->fields(*holder, prefix, count), std::string_view(name) == "TxMirrorProfileMapping",
+              std::string_view(name) == "CfgMapSniffToMirrorAction",
+              isAction ? this->fields(*holder, "mirrorRecycleCmd", count) : std::vector<AsicUtils::FieldInfo>{}};
         }
       }
     }
@@ -881,6 +885,9 @@ class TxProfiles {
       return std::nullopt;
     }
     const Holder& holder = found->second;
+    if (!holder.recycleCmd.empty()) {
+      return actionText(holder, image);
+    }
     Sim::ChipStore::Image rest = image;
     std::string profiles;
     std::multiset<U64> sessions;
@@ -917,7 +924,40 @@ class TxProfiles {
     std::vector<AsicUtils::FieldInfo> fields;
     bool isMapping = false;
     bool isEpmf = false;
+    /// Of the egress mirror action register: the recycle command of each profile's action.
+    std::vector<AsicUtils::FieldInfo> recycleCmd;
   };
+
+  /// Each profile's action recycles its copies under the profile's own number, which is said only where it is not so.
+  /// Profiles 0 and 7 are no session's; of the others, the actions of those that lead to a session are given by the
+  /// session profile, and those of the free ones as a set.
+  std::string actionText(const Holder& holder, const Sim::ChipStore::Image& image) const {
+    Sim::ChipStore::Image rest = image;
+    std::string profiles;
+    std::multiset<std::string> sessions;
+    std::multiset<std::string> free;
+    for (std::size_t profile = 0; profile < holder.fields.size() && profile < holder.recycleCmd.size(); ++profile) {
+      const AsicUtils::FieldInfo& recycleField = holder.recycleCmd[profile];
+      const U64 recycle = recycleField.decode(image).bits(0, recycleField.width);
+      Sim::ChipStore::Image unnumbered = image;
+      recycleField.encode(unnumbered, Raw1024());
+      const AsicUtils::FieldInfo& field = holder.fields[profile];
+      std::string action = fmt::format("{:x}", field.decode(unnumbered).bits(0, field.width));
+      if (recycle != profile) {
+        action += fmt::format(" recycled as {}", recycle);
+      }
+      field.encode(rest, Raw1024());
+      if (profile == 0 || profile + 1 == holder.fields.size()) {
+        profiles += " " + action;
+      } else if (const std::string session = leadsTo(profile); session.starts_with("s")) {
+        sessions.insert(session + ":" + action);
+      } else {
+        free.insert(action);
+      }
+    }
+    return fmt::format("{} actions{} sessions {} free {}", hexImage(rest), profiles, fmt::join(sessions, ","),
+                       fmt::join(free, ","));
+  }
 
   /// A port's field holds the profile of each of its VLAN indexes; an egress PMF profile's, one.
   template <class Use>
