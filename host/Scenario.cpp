@@ -49,8 +49,9 @@ Scenario::Command parseCommand(const Value& value) {
   requireKeysAmong(value, {"type", "text", "answer"});
   const Value* text = value.find("text");
   const Value* answer = value.find("answer");
-  return {required(value, "type").asText(), text ? text->asText() : "",
-          answer ? std::optional(answer->asText()) : std::nullopt, answer ? answer->line : value.line};
+  const Value& type = required(value, "type");
+  return {type.asText(), text ? text->asText() : "", answer ? std::optional(answer->asText()) : std::nullopt,
+          answer ? answer->line : value.line, type.line};
 }
 
 }  // namespace
@@ -65,6 +66,15 @@ Sim::SwitchConfig Scenario::parseSwitch(const Value& value) {
     required(item, "chip");
     if (!names.insert(required(item, "name").asText()).second) {
       item.reject(Qel::format("there are two FAPs named '{}'", fap.name));
+    }
+    if (fap.name.empty()) {
+      item.find("name")->reject("a FAP's name cannot be empty");
+    }
+    if (fap.clockKhz == 0) {
+      item.find("clockKhz")->reject("a FAP's clock cannot be 0 kHz");
+    }
+    if (fap.eventor != Vorin::IntfId() && std::ranges::find(fap.ports.ports, fap.eventor) == fap.ports.ports.end()) {
+      item.find("eventor")->reject(Qel::format("{} is not one of the ports of {}", fap.eventor, fap.name));
     }
     for (const Vorin::IntfId port : fap.ports.ports) {
       if (!ports.insert(port).second) {

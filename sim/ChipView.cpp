@@ -42,6 +42,17 @@ void encodeField(const FieldInfo& field, Image& image, const Value& change) {
   }
 }
 
+/// The accessor classes that the chip has, and the layout of the exact-match entries, joined by commas.
+Pelto::String classesOf(const ChipStore& chip) {
+  Pelto::String names = Hardware::Duve::ExemEntry::layoutName;
+  for (const AsicUtils::AccessorClass* accessorClass : AsicUtils::Catalogue::all()) {
+    if (!accessorClass->fields(chip.chipType()).empty()) {
+      names += ", " + Pelto::String(accessorClass->name());
+    }
+  }
+  return names;
+}
+
 /// The entries of one layout in one chip.
 class Table {
  public:
@@ -52,7 +63,8 @@ class Table {
     }
     const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(name);
     if (!accessorClass) {
-      throw Qel::ValueError(0, Qel::format("unknown accessor class '{}'", name));
+      throw Qel::ValueError(0, Qel::format("unknown accessor class '{}'; a {} has {}", Qel::excerpt(name),
+                                           chip.chipType(), classesOf(chip)));
     }
     fields_ = accessorClass->fields(chip.chipType());
     if (!accessorClass->isExactMatch()) {
@@ -156,8 +168,9 @@ class Table {
 Table tableAt(Chips& chips, const Pelto::String& rest) {
   // A FAP's name may hold slashes.
   const std::size_t slash = rest.rfind('/');
-  if (slash == Pelto::String::npos) {
-    throw Qel::ValueError(0, "expected sim/chip/<FAP>/<accessor class>");
+  if (slash == Pelto::String::npos || chips.find(rest)) {
+    throw Qel::ValueError(0, Qel::format("expected sim/chip/{}/<accessor class>, where a {} has {}", rest,
+                                         chips.named(rest).chipType(), classesOf(chips.named(rest))));
   }
   return {chips.named(rest.substr(0, slash)), rest.substr(slash + 1)};
 }

@@ -1,7 +1,8 @@
 // Random sequences of configuration, switch and peer events, ending in a healthy, unconfigured switch that must hold
 // nothing of TAP aggregation, TAP tunnels, mirroring, sFlow or postcard telemetry any more. At a random point of each
 // sequence, once the peers are healthy and the agent has settled, a restart, and then a parity report of every block,
-// must each leave every chip entry, TCAM entry and shared-table entry as it was.
+// must each leave every chip entry, TCAM entry and shared-table entry as it was. Before the report, the test takes out
+// of the chips what the report's rewrites write again, so that the report must repair what it is meant to.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,10 @@ constexpr int mirrorSessionCount = 3;
 /// The TAP tunnels, and the GRE tunnel into which mirror sessions may mirror.
 const std::vector<std::string> tapTunnelNames{"Tunnel1", "Tunnel2"};
 const std::string mirrorTunnel = "Tunnel9";
+/// The switch ids, port ids and policy ids that MvGre mappings name.
+const std::vector<U64> mvGreSwitchIds{16, 17};
+const std::vector<U64> mvGrePortIds{32, 33};
+const std::vector<U64> mvGrePolicyIds{1, 2, 3};
 /// The postcard sample policies, of each family.
 const std::vector<std::string> postcardPolicies{"p4", "p6"};
 
@@ -458,10 +464,10 @@ class SequenceMaker {
     switch (kind) {
       case 0:
         return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGreSwitchIdPortIdToVlanMap: {{\"{},{}\": {}}}}}}}}}",
-                           16 + below(2), 32 + below(2), vlanMapping());
+                           pick(mvGreSwitchIds), pick(mvGrePortIds), vlanMapping());
       case 1:
-        return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGrePolicyIdToVlanMap: {{{}: {}}}}}}}}}", 1 + below(3),
-                           vlanMapping());
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGrePolicyIdToVlanMap: {{{}: {}}}}}}}}}",
+                           pick(mvGrePolicyIds), vlanMapping());
       case 2:
         return fmt::format(
             "{{patch: {{sim/counterEngine: {{counter: {{\"{},{},{}\": {{packets: {}, bytes: {}}}}}}}}}}}",
@@ -761,7 +767,8 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
   for (const std::string& step : steps) {
     if (step == settledRestart) {
       text +=
-          "  # The hardware after the restart, and after a parity report of every block, must be as it was before.\n";
+          "  # The hardware after the restart, and after a parity report of every block, must be as it was before.\n"
+          "  # Unless the oldest FAP is a Jericho, the test first clears what the report's rewrites write again.\n";
       for (const std::string& part : settledRestartSteps(kind)) {
         text += "  - " + part + "\n";
       }
@@ -841,8 +848,9 @@ void addTcamEntries(HardwareSnapshot& snapshot, const std::string& fap, const Qe
 /// TX mirror profiles go to sessions in the order in which the sessions ask for them, and a start asks in an order of
 /// its own; nothing keeps them across a restart, since only the chips use them. So the entries that hold TX profiles
 /// are compared by the session profile to which each leads on its FAP, not by the profile's number, a FAP's map of
-/// them by the session profiles that it leads to, and the egress mirror action of each profile (whose copies of a TX
-/// GRE session append their original header) by the session profile of the TX profile that it is the action of.
+/// them by the session profiles that it leads to, and the action of each profile that a session holds (a GRE
+/// session's appends the original system header) by the session profile that the profile leads to. An action recycles
+/// its copies under its own profile's number, which is left out where it is that number.
 class TxProfiles {
  public:
   /// `heldEpmf`: the egress PMF profiles that sessions hold. The others lead to the TX profile of their own number.
@@ -865,13 +873,16 @@ class TxProfiles {
                                               std::tuple{"CfgMapSniffToMirrorAction", "epmfSnifProfile", 4},
                                               std::tuple{"TxMirrorAction", "mirProfile", txProfileCount}}) {
       const AsicUtils::AccessorClass* holder = AsicUtils::Catalogue::find(name);
-      const bool isAction = std::string_view(name) == "TxMirrorAction";
       for (const AsicUtils::Position& position :
            holder ? holder->positions(chip.chipType()) : std::vector<AsicUtils::Position>{}) {
         if (const auto at = Sim::ChipStore::Location::of(*holder, chip.chipType(), position)) {
+          const bool isAction = std::string_view(name) == "TxMirrorAction";
           holders_[*at] = {
-              holder, this->fields(*holder, prefix, count), std::string_view(name) == "TxMirrorProfileMapping",
+              holder,
+              this->fields(*holder, prefix, count),
+              std::string_view(name) == "TxMirrorProfileMapping",
               std::string_view(name) == "CfgMapSniffToMirrorAction",
+              isAction,
               isAction ? this->fields(*holder, "mirrorRecycleCmd", count) : std::vector<AsicUtils::FieldInfo>{}};
         }
       }
@@ -885,16 +896,28 @@ class TxProfiles {
       return std::nullopt;
     }
     const Holder& holder = found->second;
-    if (!holder.recycleCmd.empty()) {
-      return actionText(holder, image);
-    }
     Sim::ChipStore::Image rest = image;
     std::string profiles;
     std::multiset<U64> sessions;
+    std::map<std::string, U64> heldActions;
+    std::multiset<U64> freeActions;
     for (std::size_t i = 0; i < holder.fields.size(); ++i) {
       const AsicUtils::FieldInfo& field = holder.fields[i];
       const U64 value = field.decode(image).bits(0, field.width);
-      if (holder.isEpmf && !heldEpmf_.contains(i)) {
+      if (holder.isAction && (i == 0 || i + 1 == holder.fields.size() || i >= holder.recycle.size())) {
+        // Profiles 0 and 7 are no session's.
+        profiles += fmt::format(" {:#x}", value);
+      } else if (holder.isAction) {
+        const AsicUtils::FieldInfo& recycle = holder.recycle[i];
+        const U64 recycleMask = ((U64{1} << recycle.width) - 1) << (recycle.offset - field.offset);
+        const U64 action = recycle.decode(image).bits(0, recycle.width) == i ? value & ~recycleMask : value;
+        // A free profile is one among the free, whichever its number.
+        if (const std::string leads = leadsTo(i); leads != std::to_string(i)) {
+          heldActions[leads] = action;
+        } else {
+          freeActions.insert(action);
+        }
+      } else if (holder.isEpmf && !heldEpmf_.contains(i)) {
         profiles += fmt::format(" {}", value);
       } else if (!holder.isMapping) {
         forEachValue(field, value, [&](U64 profile) { profiles += " " + leadsTo(profile); });
@@ -911,6 +934,13 @@ class TxProfiles {
         profiles == " 0 0") {
       return "";
     }
+    if (holder.isAction) {
+      std::string held;
+      for (const auto& [leads, action] : heldActions) {
+        held += fmt::format(" {}:{:#x}", leads, action);
+      }
+      return fmt::format("{} actions{}{} free {:#x}", hexImage(rest), profiles, held, fmt::join(freeActions, ","));
+    }
     return fmt::format("{} profiles{}{}", hexImage(rest), profiles,
                        sessions.empty() ? "" : fmt::format(" sessions {}", fmt::join(sessions, ",")));
   }
@@ -924,40 +954,10 @@ class TxProfiles {
     std::vector<AsicUtils::FieldInfo> fields;
     bool isMapping = false;
     bool isEpmf = false;
-    /// Of the egress mirror action register: the recycle command of each profile's action.
-    std::vector<AsicUtils::FieldInfo> recycleCmd;
+    bool isAction = false;
+    /// An action's recycle command, which is its profile's number.
+    std::vector<AsicUtils::FieldInfo> recycle;
   };
-
-  /// Each profile's action recycles its copies under the profile's own number, which is said only where it is not so.
-  /// Profiles 0 and 7 are no session's; of the others, the actions of those that lead to a session are given by the
-  /// session profile, and those of the free ones as a set.
-  std::string actionText(const Holder& holder, const Sim::ChipStore::Image& image) const {
-    Sim::ChipStore::Image rest = image;
-    std::string profiles;
-    std::multiset<std::string> sessions;
-    std::multiset<std::string> free;
-    for (std::size_t profile = 0; profile < holder.fields.size() && profile < holder.recycleCmd.size(); ++profile) {
-      const AsicUtils::FieldInfo& recycleField = holder.recycleCmd[profile];
-      const U64 recycle = recycleField.decode(image).bits(0, recycleField.width);
-      Sim::ChipStore::Image unnumbered = image;
-      recycleField.encode(unnumbered, Raw1024());
-      const AsicUtils::FieldInfo& field = holder.fields[profile];
-      std::string action = fmt::format("{:x}", field.decode(unnumbered).bits(0, field.width));
-      if (recycle != profile) {
-        action += fmt::format(" recycled as {}", recycle);
-      }
-      field.encode(rest, Raw1024());
-      if (profile == 0 || profile + 1 == holder.fields.size()) {
-        profiles += " " + action;
-      } else if (const std::string session = leadsTo(profile); session.starts_with("s")) {
-        sessions.insert(session + ":" + action);
-      } else {
-        free.insert(action);
-      }
-    }
-    return fmt::format("{} actions{} sessions {} free {}", hexImage(rest), profiles, fmt::join(sessions, ","),
-                       fmt::join(free, ","));
-  }
 
   /// A port's field holds the profile of each of its VLAN indexes; an egress PMF profile's, one.
   template <class Use>
@@ -1419,6 +1419,228 @@ std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const Ha
   return text;
 }
 
+/// A chip entry as `sim/chip` keys it: "instance,array,index". The instance of a per-core table is its core.
+struct ChipEntryKey {
+  U64 instance = 0;
+  U64 array = 0;
+  U64 index = 0;
+};
+
+ChipEntryKey chipEntryKey(const std::string& text) {
+  ChipEntryKey key;
+  std::sscanf(text.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &key.instance, &key.array, &key.index);
+  return key;
+}
+
+/// What the damage of one FAP needs to know of it beforehand.
+struct DamagedFap {
+  Hardware::ChipType chipType;
+  /// The cores with a port that some session sources in TX: one whose TX mirror profiles are not all "none".
+  std::set<U64> txSourcedCores;
+  /// The egress queue pairs of the FAP's Ethernet ports, each with its core.
+  std::set<std::pair<U64, U64>> portQueuePairs;
+};
+
+/// Which entries of a table a rewrite writes again; null for every entry.
+using RepairedEntries = std::function<bool(const DamagedFap&, const ChipEntryKey&, const Qel::Value& entry)>;
+
+struct RepairedTable {
+  std::string table;
+  RepairedEntries entries;
+};
+
+/// Sniff type 1 is mirroring's, type 2 that of sFlow, mirror-on-drop and CLB, whose sniff action commands the rewrite
+/// of blocks 253 and 254 writes again. Type 0, the snoop commands, belongs to postcard telemetry's sniff profile,
+/// which no parity report rewrites. The sniff action table and the sampling probabilities keep the type as their
+/// array, the system headers the types' 32 profiles one after another: snoop, sample, mirror.
+bool isRepairedSniffType(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
+  return key.array == 1 || key.array == 2;
+}
+
+bool isRepairedSniffSystemHeader(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
+  constexpr U64 profilesPerType = 32;
+  return key.index >= profilesPerType;
+}
+
+/// The mirror initialisation maps the queue pairs of each Ethernet port of the FAP to the port's recycle channel. A
+/// queue pair of no such port keeps what it holds: a batch for a FAP that left, say, which a FAP that came under its
+/// id took.
+bool isPortQueuePair(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return fap.portQueuePairs.contains({key.instance, key.index});
+}
+
+/// The TX mirror profiles of a port that no session sources in TX are all "none", and a port is rewritten only while
+/// some session sources it.
+bool isTxSourcedPort(const DamagedFap& fap, const ChipEntryKey&, const Qel::Value& entry) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find("TxLlMirrorProfile");
+  const auto field = table ? table->field(fap.chipType, "outPortMirrorProfile") : std::nullopt;
+  const Qel::Value* profiles = entry.find("outPortMirrorProfile");
+  return field && profiles && profiles->asUnsigned(std::numeric_limits<U64>::max()) != (U64{1} << field->width) - 1;
+}
+
+/// The TX profile map of a core is written with the TX mirror profiles of each of its TX-sourced ports.
+bool isTxSourcedCore(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return fap.txSourcedCores.contains(key.instance);
+}
+
+/// The forward-action profiles that the rewrite of block 238 writes again: mirroring's multicast and recycle traps,
+/// and the trap that sends accelerated sFlow's samples to the FAP's collectors. The table's other rows have other
+/// owners, which no parity report asks.
+bool isRepairedTrap(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
+  return key.index == multiDestinationTrap || key.index == 266 || key.index == sflowCollectorTrap;
+}
+
+/// The ESEM entries of MvGre share their tables with accelerated sFlow's, and no parity report rewrites them; a
+/// source entry is keyed by switch id and port id, a destination entry by policy id.
+bool isMvGreSourceEntry(const ChipEntryKey& key) {
+  const U64 switchId = key.index & 0xFFFF;
+  const U64 portId = key.index >> 16;
+  return std::ranges::find(mvGreSwitchIds, switchId) != mvGreSwitchIds.end() &&
+         std::ranges::find(mvGrePortIds, portId) != mvGrePortIds.end();
+}
+
+bool isSflowSourceEntry(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
+  return !isMvGreSourceEntry(key);
+}
+
+bool isSflowDestinationEntry(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
+  return std::ranges::find(mvGrePolicyIds, key.index) == mvGrePolicyIds.end();
+}
+
+/// What the rewrite of each reported block writes again, by the owner that it asks: the entries that the test clears
+/// before it reports a parity error in every block, so that the report shows that it repairs, not only that it leaves
+/// alone. Every block is reported on every FAP, so whether a rewrite serves the FAP of the report or every FAP, every
+/// FAP gets all of it. Left whole, since no parity report rewrites them: postcard telemetry's sniff profile, the TAP
+/// ports' TCAM entries, GRE termination's, and MvGre's ESEM entries.
+struct BlockRepair {
+  /// The blocks whose reports ask for the rewrite; the test damages only what the blocks that it reports repair.
+  std::vector<int> blocks;
+  std::vector<RepairedTable> tables;
+};
+
+bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
+
+const std::vector<BlockRepair> blockRepairs{
+    // The mirror initialisation: the TX mirror actions, the mirror code map, the null and stacking profiles, the
+    // sniff-to-mirror map and, on a Jericho2 FAP, the recycle channels of its ports' queue pairs.
+    {{137},
+     {{"TxMirrorAction", nullptr},
+      {"IppdMirrorCodeToCmd", nullptr},
+      {"CfgMirrorActionNullProfile", nullptr},
+      {"CfgMapSniffToMirrorAction", nullptr},
+      {"CfgStackMirrorActionProfile", nullptr},
+      {"CfgMapStackActionProfileIdx", nullptr},
+      {"MirrQpToChannelMap", isPortQueuePair}}},
+    // The TX mirror profiles of each TX-sourced port, with its core's TX profile map.
+    {{145}, {{"TxLlMirrorProfile", isTxSourcedPort}, {"TxMirrorProfileMapping", isTxSourcedCore}}},
+    // The RX mirror profiles of each port that a session sources in RX; the others hold profile 0, which is no entry.
+    {{239}, {{"IhpLlMirrorProfile", nullptr}}},
+    // The sniff action commands of mirroring, sFlow, mirror-on-drop and CLB: their sampling probabilities, actions,
+    // system headers and statistics-code map, and the TX mirror actions.
+    {{253, 254},
+     {{"IhbSnifActProfile", isRepairedSniffType},
+      {"SnifActionTable", isRepairedSniffType},
+      {"SnifSysHeaderInfoTable", isRepairedSniffSystemHeader},
+      {"IppdStatSampleCodeToCmd", nullptr},
+      {"TxMirrorAction", nullptr}}},
+    {{238}, {{"FwdActProfileTable", isRepairedTrap}}},
+    // Accelerated sFlow's egress-OAM counters and its ESEM entries.
+    {{384, 385}, {{"EgressOamLifDb", nullptr}}},
+    {{386}, {{"EsemSnmpSrcDb", isSflowSourceEntry}, {"EsemSnmpDestDb", isSflowDestinationEntry}}},
+};
+
+/// The TCAM databases whose entries the rewrite of block 338 writes again: postcard telemetry's.
+constexpr int tcamBlock = 338;
+const std::set<U64> repairedTcamDatabases{VazaVivo::dbIp4PostcardPolicy, VazaVivo::dbIp6PostcardPolicy};
+
+/// A switch whose oldest FAP is a Jericho handles chip faults by interrupt, and has no parity handlers.
+bool hasParityHandlers(const SwitchKind& kind) { return kind.chips.front() != "Jericho"; }
+
+/// Takes out of every present FAP, as parity errors would, what a parity report of every block must write again: the
+/// entries of `blockRepairs`, and the valid entries of `repairedTcamDatabases`, whose keys and first actions are
+/// cleared.
+void damageWhatParityRepairs(TestSwitch& sw) {
+  const Qel::Value switchKnobs = sw.read("sim/switch");
+  const Qel::Value* faps = switchKnobs.find("fap");
+  auto& chips = sw.peer<Sim::Chips>();
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value tmMapping = sw.read("hardware/duve/tm/mapping");
+  const auto members = [](const Qel::Value* value) {
+    return value && value->isMap() ? value->asMap() : std::vector<Qel::Value::Member>{};
+  };
+  const auto number = [](const Qel::Value* value) {
+    return value ? value->asUnsigned(std::numeric_limits<U64>::max()) : std::numeric_limits<U64>::max();
+  };
+  for (const auto& [fap, knobs] : members(faps)) {
+    Sim::ChipStore& chip = chips.named(fap);
+    DamagedFap facts{.chipType = chip.chipType()};
+    std::optional<U64> fapId;
+    for (const auto& [id, name] : members(duveStatus.find("fapName"))) {
+      fapId = name.asText() == fap ? std::optional<U64>(std::stoull(id)) : fapId;
+    }
+    for (const auto& [intf, systemPort] : members(duveStatus.find("systemPhyPortId"))) {
+      const Qel::Value* coreMap = duveStatus.find("coreMap");
+      const Qel::Value* at = coreMap ? coreMap->find(systemPort.stringValue()) : nullptr;
+      const Qel::Value* ports = tmMapping.find("portTmMap");
+      const Qel::Value* tm = ports ? ports->find(systemPort.stringValue()) : nullptr;
+      if (!intf.starts_with("Ethernet") || !at || !tm || number(at->find("fapId")) != fapId) {
+        continue;
+      }
+      const U64 base = number(tm->find("baseQPair"));
+      for (U64 pair = base; pair < base + number(tm->find("numQPairs")); ++pair) {
+        facts.portQueuePairs.insert({number(at->find("core")), pair});
+      }
+    }
+    for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/TxLlMirrorProfile", fap)).members) {
+      if (isTxSourcedPort(facts, chipEntryKey(key), entry)) {
+        facts.txSourcedCores.insert(chipEntryKey(key).instance);
+      }
+    }
+    std::string patch;
+    std::set<std::string> damaged;
+    for (const BlockRepair& repair : blockRepairs) {
+      for (const auto& [table, entries] :
+           std::ranges::any_of(repair.blocks, isReported) ? repair.tables : std::vector<RepairedTable>{}) {
+        std::string cleared;
+        for (const auto& [key, entry] : damaged.insert(table).second
+                                            ? sw.read(fmt::format("sim/chip/{}/{}", fap, table)).members
+                                            : std::vector<Qel::Value::Member>{}) {
+          if (!entries || entries(facts, chipEntryKey(key), entry)) {
+            cleared += fmt::format("{}\"{}\": null", cleared.empty() ? "" : ", ", key);
+          }
+        }
+        if (!cleared.empty()) {
+          patch += fmt::format("{}sim/chip/{}/{}: {{{}}}", patch.empty() ? "" : ", ", fap, table, cleared);
+        }
+      }
+    }
+    if (!patch.empty()) {
+      sw.patch("{" + patch + "}");
+    }
+    const Qel::Value tcam = isReported(tcamBlock) ? sw.read("sim/tcam/" + fap) : Qel::Value::map();
+    const Qel::Value* entries = tcam.find("entry");
+    for (const Qel::Value& entry : entries && entries->isList() ? entries->asList() : std::vector<Qel::Value>{}) {
+      const auto number = [&](std::string_view name) {
+        return static_cast<U32>(entry.find(name)->asUnsigned(std::numeric_limits<U32>::max()));
+      };
+      if (!repairedTcamDatabases.contains(number("database"))) {
+        continue;
+      }
+      using Hardware::Duve::TcamMemory;
+      const auto core = static_cast<U16>(number("core"));
+      const auto bank = static_cast<U16>(number("bank"));
+      const U32 offset = number("offset");
+      const auto clear = [&](TcamMemory memory, U16 inBank) {
+        chip.write(Sim::ChipStore::Location::table(Hardware::Duve::tcamSchanAddress(core, memory, inBank, offset)), {});
+      };
+      clear(TcamMemory::key, bank);
+      for (U16 word = 0; word < Hardware::Duve::actionBanksPerBank; ++word) {
+        clear(TcamMemory::action, static_cast<U16>(Hardware::Duve::firstActionBank(bank) + word));
+      }
+    }
+  }
+}
+
 /// What a child process tells its parent, a byte at a time.
 enum Progress : char { stepBegun = 's', groupsProgrammed = 'g' };
 
@@ -1476,6 +1698,9 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
           EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware:\n"
                                                    << differences(sw, before, comparedRestarted);
+          if (hasParityHandlers(kind)) {
+            damageWhatParityRepairs(sw);
+          }
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
           EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"
