@@ -16,7 +16,7 @@ constexpr Qel::Seconds maxWait = 365 * 86400;
 void requireKeysAmong(const Value& map, std::initializer_list<std::string_view> known) {
   for (const auto& [key, value] : map.asMap()) {
     if (std::ranges::find(known, key) == known.end()) {
-      value.reject(Qel::format("unknown key '{}'", key));
+      value.reject(Qel::format("unknown key '{}'", Qel::excerpt(key)));
     }
   }
 }
@@ -65,7 +65,7 @@ Sim::SwitchConfig Scenario::parseSwitch(const Value& value) {
     const Sim::FapConfig& fap = config.faps.emplace_back(Qel::decode<Sim::FapConfig>(item));
     required(item, "chip");
     if (!names.insert(required(item, "name").asText()).second) {
-      item.reject(Qel::format("there are two FAPs named '{}'", fap.name));
+      item.reject(Qel::format("there are two FAPs named '{}'", Qel::excerpt(fap.name)));
     }
     if (fap.name.empty()) {
       item.find("name")->reject("a FAP's name cannot be empty");
@@ -108,7 +108,7 @@ Scenario::Step Scenario::parseStep(const Value& value) {
   if (kind == "expect") {
     return Expect{body.asMap()};
   }
-  body.reject(Qel::format("unknown step '{}'", kind));
+  body.reject(Qel::format("unknown step '{}'", Qel::excerpt(kind)));
 }
 
 Scenario Scenario::parse(const Value& document) {

@@ -39,7 +39,7 @@ Value convert(const YAML::Node& node, int line, int depth, std::size_t& count) {
     for (const auto& member : node) {
       const Value key = convert(member.first, lineOf(member.first.Mark()), depth + 1, count);
       if (value.find(key.asText())) {
-        key.reject(Qel::format("'{}' is given twice", key.scalar));
+        key.reject(Qel::format("'{}' is given twice", Qel::excerpt(key.scalar)));
       }
       value.add(key.scalar, convert(member.second, key.line, depth + 1, count));
     }

@@ -38,7 +38,8 @@ void encodeField(const FieldInfo& field, Image& image, const Value& change) {
     value.bitsIs(0, numberBits, Qel::decode<U64>(change));
   }
   if (!field.encode(image, value)) {
-    change.reject(Qel::format("{} does not fit the {} bits of '{}'", change, field.width, field.name));
+    change.reject(Qel::format("{} does not fit the {} bits of '{}'", Qel::excerpt(change.stringValue()), field.width,
+                              field.name));
   }
 }
 
@@ -100,7 +101,7 @@ class Table {
       }
       const auto location = locate(key);
       if (addressed_ && !location) {
-        entryChange.reject(Qel::format("{} of a {} has no entry {}", name_, chip_.chipType(), text));
+        entryChange.reject(Qel::format("{} of a {} has no entry {}", name_, chip_.chipType(), Qel::excerpt(text)));
       }
       const Image image = patched(location, entryChange);
       if (store) {
@@ -151,7 +152,7 @@ class Table {
     for (const auto& [fieldName, value] : change.asMap()) {
       const auto field = std::ranges::find(fields_, fieldName, &FieldInfo::name);
       if (field == fields_.end()) {
-        value.reject(Qel::format("{} of a {} has no field '{}'", name_, chip_.chipType(), fieldName));
+        value.reject(Qel::format("{} of a {} has no field '{}'", name_, chip_.chipType(), Qel::excerpt(fieldName)));
       }
       encodeField(*field, image, value);
     }

@@ -43,7 +43,8 @@ std::optional<Pelto::String> appendRange(std::vector<Vorin::IntfId>& ports, cons
       dash == Pelto::String::npos ? firstName : firstName.substr(0, lastNumberAt(firstName)) + range.substr(dash + 1);
   const auto first = lastNumberOf(firstName);
   const auto last = lastNumberOf(lastName);
-  if (!isFrontPanelPort(Vorin::IntfId::parse(lastName)) || !first || !last) {
+  const bool oneStem = lastName.substr(0, lastNumberAt(lastName)) == firstName.substr(0, lastNumberAt(firstName));
+  if (!isFrontPanelPort(Vorin::IntfId::parse(lastName)) || !first || !last || !oneStem) {
     return Qel::format("'{}' is not a range of ports such as Ethernet1-8 or Ethernet3/1-4", Qel::excerpt(range));
   }
   if (*last < *first) {

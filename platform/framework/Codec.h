@@ -137,7 +137,7 @@ void decodeInto(T& target, const Value& change) {
         }
       });
       if (!known) {
-        member.second.reject(Qel::format("unknown field '{}'", member.first));
+        member.second.reject(Qel::format("unknown field '{}'", excerpt(member.first)));
       }
     }
   } else if constexpr (requires { target.has_value(); }) {
@@ -206,7 +206,7 @@ T decodeKey(const String& text, int line) {
     ++count;
   });
   if (count != parts.size()) {
-    throw ValueError(line, Qel::format("the key '{}' needs {} fields, joined by commas", text, count));
+    throw ValueError(line, Qel::format("the key '{}' needs {} fields, joined by commas", excerpt(text), count));
   }
   return key;
 }

@@ -12,7 +12,7 @@
 // at all (a number with a type of its own), takes any number. So does one whose writers may use numbers that it does
 // not name, and whose readers are built for them; a function beside it says so, and why:
 //
-//   /// Written by a service that may know more types; the agent leaves its register alone for those.
+//   /// A newer platform may know more types; the agent then keeps the value that the chips have.
 //   constexpr bool enumTakesAnyNumber(GrePayloadType) { return true; }
 
 namespace Qel {
@@ -28,49 +28,44 @@ concept ClosedEnum = ByteEnum<T> && !requires(T value) {
 namespace Impl {
 
 /// GCC writes the argument as the enumerator's qualified name, or as a cast if no enumerator has the number:
-/// "... [with auto V = Mirroring::Direction::rx; ...]" or "... [with auto V = (Mirroring::Direction)7; ...]".
+/// "... [with auto V = Mirroring::Direction::rx]" or "... [with auto V = (Mirroring::Direction)7]".
 template <auto V>
-constexpr std::string_view enumeratorSignature() {
+constexpr const char* enumeratorSignature() {
   return __PRETTY_FUNCTION__;
 }
 
-/// The enumerator's name without its scope; empty if there is none.
-template <auto V>
-constexpr std::string_view enumeratorName() {
-  constexpr std::string_view signature = enumeratorSignature<V>();
-  constexpr std::size_t begin = signature.find("V = ") + 4;
-  constexpr std::string_view argument = signature.substr(begin, signature.find_first_of(";]", begin) - begin);
-  if constexpr (argument.starts_with('(')) {
-    return {};
-  } else {
-    return argument.substr(argument.rfind("::") == std::string_view::npos ? 0 : argument.rfind("::") + 2);
-  }
+/// Where the argument begins, the same for every argument: a search for each would cost the compiler dearly.
+inline constexpr std::size_t argumentAt = std::string_view(enumeratorSignature<0>()).find("V = ") + 4;
+
+/// The signature of each number that `T` names; null for the others.
+template <ByteEnum T, std::size_t... Number>
+constexpr std::array<const char*, 256> namedSignatures(std::index_sequence<Number...>) {
+  return {(enumeratorSignature<static_cast<T>(Number)>()[argumentAt] == '('
+               ? nullptr
+               : enumeratorSignature<static_cast<T>(Number)>())...};
 }
 
-template <ByteEnum T, std::size_t... Number>
-constexpr std::array<std::string_view, 256> enumeratorNames(std::index_sequence<Number...>) {
-  return {enumeratorName<static_cast<T>(Number)>()...};
-}
+/// The enumerator's name in its signature, without its scope.
+std::string_view enumeratorName(std::string_view signature);
 
 }  // namespace Impl
 
-/// The name of each number of `T`, empty where there is none.
 template <ByteEnum T>
-inline constexpr std::array<std::string_view, 256> enumeratorNames =
-    Impl::enumeratorNames<T>(std::make_index_sequence<256>());
+inline constexpr std::array<const char*, 256> namedSignatures =
+    Impl::namedSignatures<T>(std::make_index_sequence<256>());
 
 /// Whether `number` is one that `T` names, or `T` names none and is a mere number.
 template <ByteEnum T>
 constexpr bool namesValue(std::underlying_type_t<T> number) {
   constexpr bool namesAny = [] {
-    for (const std::string_view name : enumeratorNames<T>) {
-      if (!name.empty()) {
+    for (const char* signature : namedSignatures<T>) {
+      if (signature) {
         return true;
       }
     }
     return false;
   }();
-  return !namesAny || !enumeratorNames<T>[static_cast<U8>(number)].empty();
+  return !namesAny || namedSignatures<T>[static_cast<U8>(number)];
 }
 
 /// The numbers that `T` names, each with its name: "0 (both), 1 (rx), 2 (tx)".
@@ -79,8 +74,9 @@ String namedValues() {
   String text;
   for (int number = std::is_signed_v<std::underlying_type_t<T>> ? -128 : 0, end = number + 256; number < end;
        ++number) {
-    if (const std::string_view name = enumeratorNames<T>[static_cast<U8>(number)]; !name.empty()) {
-      text += (text.empty() ? "" : ", ") + std::to_string(number) + " (" + String(name) + ")";
+    if (const char* signature = namedSignatures<T>[static_cast<U8>(number)]) {
+      text +=
+          (text.empty() ? "" : ", ") + std::to_string(number) + " (" + String(Impl::enumeratorName(signature)) + ")";
     }
   }
   return text;

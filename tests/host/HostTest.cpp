@@ -166,6 +166,8 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
       {faps + "{name: B, chip: Jericho, ports: Ethernet8-5}", "4: the range 'Ethernet8-5' runs backwards\n"},
       {faps + "{name: B, chip: Jericho, ports: \"Ethernet5,Ethernet8/1-x\"}",
        "4: 'Ethernet8/1-x' is not a range of ports such as Ethernet1-8 or Ethernet3/1-4\n"},
+      {faps + "{name: B, chip: Jericho, ports: Ethernet5/1-5/4}",
+       "4: 'Ethernet5/1-5/4' is not a range of ports such as Ethernet1-8 or Ethernet3/1-4\n"},
       {faps + "{name: B, chip: Jericho, ports: Port-Channel1}",
        "4: 'Port-Channel1' is not an Ethernet or L3 flood port, nor a range of them\n"},
       {faps + "{name: B, chip: Jericho, ports: \"Ethernet5-6,Ethernet6\"}", "4: Ethernet6 is listed twice\n"},
