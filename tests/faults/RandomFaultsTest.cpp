@@ -1464,18 +1464,19 @@ struct RepairedTable {
 constexpr U64 snifTypeMirror = 1;
 constexpr U64 snifTypeSample = 2;
 constexpr U64 profilesPerSnifType = 32;
-/// Mirroring writes its profiles 1 to 14 again whether sessions hold them or not, the drop action for those that none
-/// holds; a higher one, the profile of session 14 or a session's GRE copy, only while its session holds it. A higher
-/// one that none holds keeps what it last held: the drop action that the copy's removal wrote, or the action of a
-/// session removed while the agent was down.
+/// Mirroring writes its profiles 1 to 14 again whether sessions hold them or not, and the GRE copy of each, the drop
+/// action for those that none holds; profile 15, session 14's, only while its session holds it, and so its GRE copy. A
+/// profile that none holds and no rewrite covers keeps what it last held: the drop action that a removal wrote, or
+/// the action of a session removed while the agent was down.
 constexpr U64 lastProfileAlwaysRewritten = 14;
 /// A session's GRE copy takes the profile that many above the session's.
 constexpr U64 greCopyProfiles = 16;
 
 bool isRepairedSniffEntry(const DamagedFap& fap, U64 core, U64 type, U64 profile) {
+  const U64 session = profile > greCopyProfiles ? profile - greCopyProfiles : profile;
   return type == snifTypeSample ||
          (type == snifTypeMirror &&
-          (profile <= lastProfileAlwaysRewritten ||
+          (session <= lastProfileAlwaysRewritten ||
            (fap.sessionProfiles.contains(profile) && !fap.droppingProfiles.contains({core, profile}))));
 }
 
