@@ -100,21 +100,33 @@ void siteCommands(benchmark::State& state, unsigned features) {
   }
 }
 
-/// Each feature alone, and the agent with nothing to do, whose commands every other line includes.
-constexpr std::pair<const char*, unsigned> commandCounts[] = {
+/// Each feature alone, and the agent with nothing to do, whose commands every other line includes; with the most that
+/// a start of the large switch may send for each chip entry that the feature writes beyond those of nothing.
+struct CommandCount {
+  const char* name;
+  unsigned features;
+  double perEntry = 1.5;
+};
+constexpr CommandCount commandCounts[] = {
     {"nothing", 0},
     {"tap", Bench::tap},
     {"tapWithTunnels", Bench::tap | Bench::tapTunnels},
-    {"mirroring", Bench::mirroring},
+    // A start resets the mirror profiles of every port that no source claims, which a source removed while the agent
+    // was down leaves behind: the RX profiles of eight VLAN indexes of 2,304 ports are 0, as the chips hold them after
+    // a reset, and count as no entry. They are 18,432 of the 28,670 messages; the others come to 1.47 for each entry.
+    {"mirroring", Bench::mirroring, 4.5},
     {"softwareSflow", Bench::softwareSflow},
-    {"egressSflow", Bench::egressSflow},
+    // Each sampled port's egress profile is 0, which the chips hold from reset and count as no entry, and the sample
+    // rate rewrites the whole command of both sampling profiles on every FAP, of which only the probability changes.
+    {"egressSflow", Bench::egressSflow, 4.5},
     {"acceleratedSflow", Bench::acceleratedSflow},
-    {"postcard", Bench::postcard},
+    // The sniff profile of postcards changes entries that the agent with nothing to do has written already.
+    {"postcard", Bench::postcard, 2},
     {"mvGre", Bench::mvGre},
     {"everyFeature", everyFeature},
 };
 const bool registered = [] {
-  for (const auto& [name, features] : commandCounts) {
+  for (const auto& [name, features, perEntry] : commandCounts) {
     benchmark::RegisterBenchmark(Qel::format("siteCommands/{}", name).c_str(), siteCommands, features)
         ->Arg(smallSwitch)
         ->Arg(largeSwitch)
@@ -153,13 +165,9 @@ const Bench::Ceiling ceilings[] = {
      "siteFapLeavesAndReturns" + large, "commands", 250'000},
 };
 
-/// What a feature's cold start sends beyond what the agent sends with nothing to do, for each chip entry that it
-/// leaves written beyond those: about one message for each entry, the writes that a table's layout asks for aside.
-constexpr double commandsPerFeatureEntry = 1.5;
-
 std::vector<Bench::Figure> commandFigures() {
   std::vector<Bench::Figure> figures;
-  for (const auto& [feature, features] : commandCounts) {
+  for (const auto& [feature, features, perEntry] : commandCounts) {
     for (const int ports : {smallSwitch, largeSwitch}) {
       figures.emplace_back(
           Qel::format("S-channel commands per chip entry at a cold start: {}, {} ports", feature, ports),
@@ -172,7 +180,7 @@ const std::vector<Bench::Figure> figures = commandFigures();
 
 std::vector<Bench::Increment> featureCommands() {
   std::vector<Bench::Increment> increments;
-  for (const auto& [feature, features] : commandCounts) {
+  for (const auto& [feature, features, perEntry] : commandCounts) {
     if (features == 0) {
       continue;
     }
@@ -180,7 +188,7 @@ std::vector<Bench::Increment> featureCommands() {
       increments.emplace_back(
           Qel::format("S-channel commands per chip entry beyond nothing: {}, {} ports", feature, ports),
           Qel::format("siteCommands/{}/{}", feature, ports), Qel::format("siteCommands/nothing/{}", ports), "commands",
-          "entries", ports == largeSwitch ? std::optional(commandsPerFeatureEntry) : std::nullopt);
+          "entries", ports == largeSwitch ? std::optional(perEntry) : std::nullopt);
     }
   }
   return increments;

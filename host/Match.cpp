@@ -50,6 +50,21 @@ Value flagsOf(const Value& set) {
   return flags;
 }
 
+/// `found` as a message shows it: in hexadecimal, as the digits' case was, if that is how `expected` is written.
+Pelto::String shownAsExpected(const Value& expected, const Value& found) {
+  const bool hex = expected.scalar.starts_with("0x") || expected.scalar.starts_with("0X");
+  if (!hex || found.kind != Value::Kind::number) {
+    return found.stringValue();
+  }
+  try {
+    const U64 number = found.asUnsigned(std::numeric_limits<U64>::max());
+    const bool lowerCase = expected.scalar.find_first_of("abcdef", 2) != Pelto::String::npos;
+    return lowerCase ? Qel::format("0x{:x}", number) : Qel::format("0x{:X}", number);
+  } catch (const Qel::ValueError&) {
+    return found.stringValue();
+  }
+}
+
 /// The lines of a text; a final newline ends the last line rather than starting another.
 std::vector<std::string_view> linesOf(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -160,7 +175,7 @@ std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Value
     return std::nullopt;
   }
   return Qel::format("{}: expected {}, found {}", path, expected.isScalar() ? expected.scalar : expected.stringValue(),
-                     found);
+                     shownAsExpected(expected, found));
 }
 
 }  // namespace Host

@@ -51,13 +51,26 @@ struct Rehearsal {
   void operator()(const Scenario::Command&) const {}
 };
 
+/// Far above any scenario that a person writes; a file without end, such as a device, is refused when it reaches it.
+constexpr std::size_t maxFileSize = 4 << 20;
+
 Pelto::String readFile(const Pelto::String& file) {
   std::error_code ignored;
-  const std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in || std::filesystem::is_directory(file, ignored)) {
     throw Qel::ValueError(1, "cannot read this file");
   }
-  return (std::ostringstream() << in.rdbuf()).str();
+  Pelto::String text(maxFileSize + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) {
+    throw Qel::ValueError(1, "cannot read this file");
+  }
+  if (in.gcount() > static_cast<std::streamsize>(maxFileSize)) {
+    throw Qel::ValueError(1,
+                          Qel::format("a scenario holds at most {} MiB, and this file is larger", maxFileSize >> 20));
+  }
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
 }
 
 /// Says so when the stream failed, and answers whether it is good.
@@ -97,7 +110,8 @@ void Player::perform(const Scenario::Restart& step) {
 }
 
 void Player::perform(const Scenario::Command& step) {
-  const Pelto::String answer = sw_.command(step.type, step.text);
+  Pelto::String answer;
+  atLine(step.typeLine, [&] { answer = sw_.command(step.type, step.text); });
   if (step.answer) {
     if (const auto mismatch = findAnswerMismatch(asWritten(step), *step.answer, answer)) {
       throw ExpectationFailed(step.line, *mismatch);
@@ -160,7 +174,15 @@ ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options
     Sim::Switch sw(scenario.hardware);
     // Also when a step fails: the capture then shows the chips as that step found them.
     const auto writeCapture = [&] {
-      return !capture.is_open() || good(capture << Sim::eventorCapture(sw) << std::flush, options.pcap, errors);
+      if (!capture.is_open()) {
+        return true;
+      }
+      const std::vector<Sim::PcapRecord> records = Sim::eventorRecords(sw);
+      if (records.empty()) {
+        errors << options.pcap << ": no Eventor engine is programmed to send a datagram: the capture holds no frames"
+               << std::endl;
+      }
+      return good(capture << Sim::pcapFile(records) << std::flush, options.pcap, errors);
     };
     Player player(sw, out, options);
     try {

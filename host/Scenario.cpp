@@ -16,7 +16,7 @@ constexpr Qel::Seconds maxWait = 365 * 86400;
 void requireKeysAmong(const Value& map, std::initializer_list<std::string_view> known) {
   for (const auto& [key, value] : map.asMap()) {
     if (std::ranges::find(known, key) == known.end()) {
-      value.reject(Qel::format("unknown key '{}'", key));
+      value.reject(Qel::format("unknown key '{}'", Qel::excerpt(key)));
     }
   }
 }
@@ -49,8 +49,9 @@ Scenario::Command parseCommand(const Value& value) {
   requireKeysAmong(value, {"type", "text", "answer"});
   const Value* text = value.find("text");
   const Value* answer = value.find("answer");
-  return {required(value, "type").asText(), text ? text->asText() : "",
-          answer ? std::optional(answer->asText()) : std::nullopt, answer ? answer->line : value.line};
+  const Value& type = required(value, "type");
+  return {type.asText(), text ? text->asText() : "", answer ? std::optional(answer->asText()) : std::nullopt,
+          answer ? answer->line : value.line, type.line};
 }
 
 }  // namespace
@@ -64,7 +65,16 @@ Sim::SwitchConfig Scenario::parseSwitch(const Value& value) {
     const Sim::FapConfig& fap = config.faps.emplace_back(Qel::decode<Sim::FapConfig>(item));
     required(item, "chip");
     if (!names.insert(required(item, "name").asText()).second) {
-      item.reject(Qel::format("there are two FAPs named '{}'", fap.name));
+      item.reject(Qel::format("there are two FAPs named '{}'", Qel::excerpt(fap.name)));
+    }
+    if (fap.name.empty()) {
+      item.find("name")->reject("a FAP's name cannot be empty");
+    }
+    if (fap.clockKhz == 0) {
+      item.find("clockKhz")->reject("a FAP's clock cannot be 0 kHz");
+    }
+    if (fap.eventor != Vorin::IntfId() && std::ranges::find(fap.ports.ports, fap.eventor) == fap.ports.ports.end()) {
+      item.find("eventor")->reject(Qel::format("{} is not one of the ports of {}", fap.eventor, fap.name));
     }
     for (const Vorin::IntfId port : fap.ports.ports) {
       if (!ports.insert(port).second) {
@@ -98,7 +108,7 @@ Scenario::Step Scenario::parseStep(const Value& value) {
   if (kind == "expect") {
     return Expect{body.asMap()};
   }
-  body.reject(Qel::format("unknown step '{}'", kind));
+  body.reject(Qel::format("unknown step '{}'", Qel::excerpt(kind)));
 }
 
 Scenario Scenario::parse(const Value& document) {

@@ -24,6 +24,7 @@ struct Scenario {
     /// What the answer must be, if given; the step then prints nothing.
     std::optional<Pelto::String> answer;
     int line;
+    int typeLine;
   };
   struct Restart {
     Patch whileDown;

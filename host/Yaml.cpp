@@ -1,5 +1,6 @@
 #include "host/Yaml.h"
 
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -19,8 +20,11 @@ int lineOf(const YAML::Mark& mark) { return std::max(mark.line, 0) + 1; }
 
 Value convert(const YAML::Node& node, int line, int depth, std::size_t& count) {
   Value value{.line = line};
-  if (depth > maxDepth || ++count > maxValues) {
-    value.reject("the document is too deep or too large");
+  if (depth > maxDepth) {
+    value.reject(Qel::format("a value is nested more than {} levels deep", maxDepth));
+  }
+  if (++count > maxValues) {
+    value.reject(Qel::format("the document holds more than {} values", maxValues));
   }
   if (node.IsScalar()) {
     value.kind = Value::Kind::text;
@@ -35,7 +39,7 @@ Value convert(const YAML::Node& node, int line, int depth, std::size_t& count) {
     for (const auto& member : node) {
       const Value key = convert(member.first, lineOf(member.first.Mark()), depth + 1, count);
       if (value.find(key.asText())) {
-        key.reject(Qel::format("'{}' is given twice", key.scalar));
+        key.reject(Qel::format("'{}' is given twice", Qel::excerpt(key.scalar)));
       }
       value.add(key.scalar, convert(member.second, key.line, depth + 1, count));
     }
@@ -76,6 +80,8 @@ Value parseYaml(const Pelto::String& text) {
     }
     std::size_t count = 0;
     return documents.empty() ? Value{.line = 1} : convert(documents[0], lineOf(documents[0].Mark()), 0, count);
+  } catch (const YAML::DeepRecursion& error) {
+    throw Qel::ValueError(lineOf(error.mark), Qel::format("a value is nested more than {} levels deep", maxDepth));
   } catch (const YAML::Exception& error) {
     throw Qel::ValueError(lineOf(error.mark), error.msg);
   }

@@ -40,12 +40,20 @@ int main(int argc, char** argv) {
       ->type_name("OUT");
   run->add_option("--plugin", plugin, "The plug-in library")->capture_default_str();
   run->add_option("--agent", options.agentType, "The type of the agent in it")->capture_default_str();
+  // Else a word that is no subcommand would only be told that a subcommand is required.
+  if (argc > 1 && argv[1][0] != '-' && !run->check_name(argv[1])) {
+    return refuse(std::string("there is no subcommand '") + argv[1] + "'; the one subcommand is 'run'");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? Host::exitSuccess : Host::exitBadInput;
   }
 
+  // Standard output carries what the steps print.
+  if (run->count("--pcap") != 0 && (options.pcap.empty() || options.pcap == "-")) {
+    return refuse("--pcap takes the name of a file to write, not '" + options.pcap + "'");
+  }
   for (const std::string& trace : traces) {
     if (!Qel::traceSettingIs(trace)) {
       return refuse("--trace takes FACILITY/LEVELS, not '" + trace + "'");

@@ -38,8 +38,20 @@ void encodeField(const FieldInfo& field, Image& image, const Value& change) {
     value.bitsIs(0, numberBits, Qel::decode<U64>(change));
   }
   if (!field.encode(image, value)) {
-    change.reject(Qel::format("{} does not fit the {} bits of '{}'", change, field.width, field.name));
+    change.reject(Qel::format("{} does not fit the {} bits of '{}'", Qel::excerpt(change.stringValue()), field.width,
+                              field.name));
   }
+}
+
+/// The accessor classes that the chip has, and the layout of the exact-match entries, joined by commas.
+Pelto::String classesOf(const ChipStore& chip) {
+  Pelto::String names = Hardware::Duve::ExemEntry::layoutName;
+  for (const AsicUtils::AccessorClass* accessorClass : AsicUtils::Catalogue::all()) {
+    if (!accessorClass->fields(chip.chipType()).empty()) {
+      names += ", " + Pelto::String(accessorClass->name());
+    }
+  }
+  return names;
 }
 
 /// The entries of one layout in one chip.
@@ -52,7 +64,8 @@ class Table {
     }
     const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(name);
     if (!accessorClass) {
-      throw Qel::ValueError(0, Qel::format("unknown accessor class '{}'", name));
+      throw Qel::ValueError(0, Qel::format("unknown accessor class '{}'; a {} has {}", Qel::excerpt(name),
+                                           chip.chipType(), classesOf(chip)));
     }
     fields_ = accessorClass->fields(chip.chipType());
     if (!accessorClass->isExactMatch()) {
@@ -88,7 +101,7 @@ class Table {
       }
       const auto location = locate(key);
       if (addressed_ && !location) {
-        entryChange.reject(Qel::format("{} of a {} has no entry {}", name_, chip_.chipType(), text));
+        entryChange.reject(Qel::format("{} of a {} has no entry {}", name_, chip_.chipType(), Qel::excerpt(text)));
       }
       const Image image = patched(location, entryChange);
       if (store) {
@@ -139,7 +152,7 @@ class Table {
     for (const auto& [fieldName, value] : change.asMap()) {
       const auto field = std::ranges::find(fields_, fieldName, &FieldInfo::name);
       if (field == fields_.end()) {
-        value.reject(Qel::format("{} of a {} has no field '{}'", name_, chip_.chipType(), fieldName));
+        value.reject(Qel::format("{} of a {} has no field '{}'", name_, chip_.chipType(), Qel::excerpt(fieldName)));
       }
       encodeField(*field, image, value);
     }
@@ -156,8 +169,9 @@ class Table {
 Table tableAt(Chips& chips, const Pelto::String& rest) {
   // A FAP's name may hold slashes.
   const std::size_t slash = rest.rfind('/');
-  if (slash == Pelto::String::npos) {
-    throw Qel::ValueError(0, "expected sim/chip/<FAP>/<accessor class>");
+  if (slash == Pelto::String::npos || chips.find(rest)) {
+    throw Qel::ValueError(0, Qel::format("expected sim/chip/{}/<accessor class>, where a {} has {}", rest,
+                                         chips.named(rest).chipType(), classesOf(chips.named(rest))));
   }
   return {chips.named(rest.substr(0, slash)), rest.substr(slash + 1)};
 }

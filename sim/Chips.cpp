@@ -49,10 +49,17 @@ ChipStore* Chips::chip(FapId fap) {
   return found == chips_.end() ? nullptr : &found->second;
 }
 
+ChipStore* Chips::find(const Pelto::String& fapName) { return chip(status_->fapId(fapName)); }
+
 ChipStore& Chips::named(const Pelto::String& fapName) {
-  ChipStore* found = chip(status_->fapId(fapName));
+  ChipStore* found = find(fapName);
   if (!found) {
-    throw Qel::ValueError(0, Qel::format("unknown FAP '{}'", fapName));
+    Pelto::String names;
+    for (const auto& [name, fap] : status_->fapId) {
+      names += (names.empty() ? "" : ", ") + name;
+    }
+    throw Qel::ValueError(
+        0, Qel::format("unknown FAP '{}'; the FAPs are {}", Qel::excerpt(fapName), names.empty() ? "none" : names));
   }
   return *found;
 }

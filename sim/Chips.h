@@ -18,6 +18,8 @@ class Chips : public Peer {
 
   /// Null for a FAP that is not there.
   ChipStore* chip(Hardware::Duve::FapId fap);
+  /// Null for a name that no FAP has.
+  ChipStore* find(const Pelto::String& fapName);
   /// For a scenario's path: throws `Qel::ValueError` for a name that no FAP has.
   ChipStore& named(const Pelto::String& fapName);
   /// The entries that are not zero, on every chip.

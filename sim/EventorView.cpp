@@ -177,7 +177,7 @@ std::vector<Image> eventorDatagrams(ChipStore& chip) {
   return datagrams;
 }
 
-Pelto::String eventorCapture(Switch& sw) {
+std::vector<PcapRecord> eventorRecords(Switch& sw) {
   Chips& chips = sw.peer<Chips>();
   const auto status = sw.entity<Hardware::Duve::Status>(Hardware::Duve::statusPath);
   std::map<Pelto::String, ChipStore*> byName;
@@ -192,8 +192,10 @@ Pelto::String eventorCapture(Switch& sw) {
       records.push_back({sw.loop().now(), std::move(datagram)});
     }
   }
-  return pcapFile(records);
+  return records;
 }
+
+Pelto::String eventorCapture(Switch& sw) { return pcapFile(eventorRecords(sw)); }
 
 EventorView::EventorView(Switch& sw) {
   sw.inspector().viewIs("sim/eventor", std::make_shared<EventorBuildersView>(sw.peer<Chips>()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/Pcap.h"
 #include "sim/Peer.h"
 
 namespace Sim {
@@ -31,8 +32,10 @@ std::vector<EventorBuilder> eventorBuilders(ChipStore& chip);
 /// 0 to 3, in that order, each whose header stack holds something. The other builders serve no context that samples.
 std::vector<std::vector<U8>> eventorDatagrams(ChipStore& chip);
 
-/// A capture file (sim/Pcap.h) of the datagrams that every FAP's Eventor engine is programmed to send, FAP by FAP in
-/// the order of their names, each stamped with the simulated time now.
+/// The datagrams that every FAP's Eventor engine is programmed to send, FAP by FAP in the order of their names, each
+/// stamped with the simulated time now.
+std::vector<PcapRecord> eventorRecords(Switch& sw);
+/// The same as a capture file (sim/Pcap.h).
 Pelto::String eventorCapture(Switch& sw);
 
 /// `sim/eventor/<FAP>`: each builder of a FAP's Eventor engine, as `eventorBuilders` reads it.

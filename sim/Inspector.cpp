@@ -1,5 +1,8 @@
 #include "sim/Inspector.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "platform/framework/Dir.h"
 #include "platform/framework/Reflection.h"
 
@@ -34,7 +37,52 @@ void checkAgainst(const Qel::Entity& entity, Value expected) {
   }
 }
 
+/// How many characters must be inserted, deleted or replaced to make one text the other.
+std::size_t editDistance(std::string_view from, std::string_view to) {
+  std::vector<std::size_t> row(to.size() + 1);
+  std::iota(row.begin(), row.end(), 0);
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= to.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row.back();
+}
+
+/// Its first `count` parts, or all of it.
+std::string_view leadingParts(std::string_view path, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t part = 0; part < count && end != std::string_view::npos; ++part) {
+    end = path.find('/', end + (part == 0 ? 0 : 1));
+  }
+  return path.substr(0, end);
+}
+
 }  // namespace
+
+Pelto::String Inspector::nearestPaths(const Pelto::String& path) const {
+  constexpr std::size_t shown = 3;
+  std::vector<std::pair<std::size_t, Pelto::String>> candidates;
+  for (Pelto::String& known : Vantry::PathTypes::below("")) {
+    candidates.emplace_back(editDistance(path, known), std::move(known));
+  }
+  // A view is compared with as many parts of the path as its prefix has.
+  for (const auto& [prefix, view] : views_) {
+    const auto parts = static_cast<std::size_t>(std::ranges::count(prefix, '/')) + 1;
+    candidates.emplace_back(editDistance(leadingParts(path, parts), prefix), prefix + "/...");
+  }
+  const auto end = candidates.begin() + static_cast<std::ptrdiff_t>(std::min(shown, candidates.size()));
+  std::partial_sort(candidates.begin(), end, candidates.end());
+  Pelto::String text;
+  for (auto candidate = candidates.begin(); candidate != end; ++candidate) {
+    text += (text.empty() ? "" : ", ") + candidate->second;
+  }
+  return text;
+}
 
 Inspector::Target Inspector::resolve(const Pelto::String& path, int line) {
   if (auto entity = database_.entity(path)) {
@@ -50,7 +98,8 @@ Inspector::Target Inspector::resolve(const Pelto::String& path, int line) {
       return {.entity = std::move(directory), .rest = path.substr(slash + 1)};
     }
   }
-  throw Qel::ValueError(line, Qel::format("unknown path '{}'", path));
+  throw Qel::ValueError(line, Qel::format("unknown path '{}'; the nearest known are {}", Qel::excerpt(path),
+                                          nearestPaths(Qel::excerpt(path))));
 }
 
 Value Inspector::read(const Pelto::String& path) {

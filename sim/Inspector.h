@@ -35,6 +35,8 @@ class Inspector {
   };
 
   Target resolve(const Pelto::String& path, int line);
+  /// The known paths most like `path`, for a message.
+  Pelto::String nearestPaths(const Pelto::String& path) const;
 
   Vantry::Database& database_;
   std::map<Pelto::String, Pelto::Ptr<View>> views_;

@@ -1,5 +1,10 @@
 #include "sim/Switch.h"
 
+#include <algorithm>
+
+#include "platform/statedb/AgentCommand.h"
+#include "platform/statedb/CAgent.h"
+
 namespace Sim {
 
 Switch::Switch(SwitchConfig config) : config_(std::move(config)) {
@@ -30,6 +35,15 @@ void Switch::killAgent() {
 
 Pelto::String Switch::command(const Pelto::String& type, const Pelto::String& text) {
   QEL_ASSERT(process_ && process_->agent(), "no agent is running");
+  const std::vector<Pelto::String> types = process_->agent()->cmdRequestDirSm()->commandTypes();
+  if (std::ranges::find(types, type) == types.end()) {
+    Pelto::String known;
+    for (const Pelto::String& answered : types) {
+      known += Qel::format("{}'{}'", known.empty() ? "" : ", ", answered);
+    }
+    throw Qel::ValueError(0, Qel::format("the agent answers no command of type '{}'; it answers {}", Qel::excerpt(type),
+                                         known.empty() ? "none" : known));
+  }
   const Agent::CommandChannel& channel = process_->send(type, text);
   loop_.settle();
   return channel.answer();

@@ -51,7 +51,8 @@ class Switch {
   /// Null while no agent runs.
   AgentProcess* process() const { return process_.get(); }
 
-  /// Sends the agent a command, settles, and returns what it has answered by then.
+  /// Sends the agent a command, settles, and returns what it has answered by then. Throws `Qel::ValueError` for a type
+  /// that the agent does not answer.
   Pelto::String command(const Pelto::String& type, const Pelto::String& text);
 
  private:

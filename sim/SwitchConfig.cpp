@@ -1,7 +1,9 @@
 #include "sim/SwitchConfig.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
+#include <variant>
 
 #include "platform/framework/Codec.h"
 
@@ -18,22 +20,64 @@ std::optional<Vorin::IntfId> successor(Vorin::IntfId port) {
   return Vorin::IntfId::parse(name.substr(0, split) + std::to_string(std::stoul(name.substr(split)) + 1));
 }
 
-bool appendRange(std::vector<Vorin::IntfId>& ports, const Pelto::String& range) {
+bool isFrontPanelPort(const std::optional<Vorin::IntfId>& port) {
+  return port && (Vorin::EthIntfId::isEthIntfId(*port) || Vorin::L3FloodIntfId::isL3FloodIntfId(*port));
+}
+
+std::optional<U64> lastNumberOf(std::string_view name) {
+  U64 number = 0;
+  const std::string_view digits = name.substr(lastNumberAt(name));
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  return error == std::errc() && end == digits.data() + digits.size() ? std::optional(number) : std::nullopt;
+}
+
+/// Appends the ports of "Ethernet3" or "Ethernet3/1-4"; or says why it cannot.
+std::optional<Pelto::String> appendRange(std::vector<Vorin::IntfId>& ports, const Pelto::String& range) {
   const std::size_t dash = range.find('-');
   const Pelto::String firstName = range.substr(0, dash);
   auto port = Vorin::IntfId::parse(firstName);
-  const auto last = dash == Pelto::String::npos
-                        ? port
-                        : Vorin::IntfId::parse(firstName.substr(0, lastNumberAt(firstName)) + range.substr(dash + 1));
-  while (port && (Vorin::EthIntfId::isEthIntfId(*port) || Vorin::L3FloodIntfId::isL3FloodIntfId(*port)) &&
-         ports.size() < PortList::maxSize) {
-    ports.push_back(*port);
-    if (port == last) {
-      return true;
-    }
-    port = successor(*port);
+  if (!isFrontPanelPort(port)) {
+    return Qel::format("'{}' is not an Ethernet or L3 flood port, nor a range of them", Qel::excerpt(range));
   }
-  return false;
+  const Pelto::String lastName =
+      dash == Pelto::String::npos ? firstName : firstName.substr(0, lastNumberAt(firstName)) + range.substr(dash + 1);
+  const auto first = lastNumberOf(firstName);
+  const auto last = lastNumberOf(lastName);
+  const bool oneStem = lastName.substr(0, lastNumberAt(lastName)) == firstName.substr(0, lastNumberAt(firstName));
+  if (!isFrontPanelPort(Vorin::IntfId::parse(lastName)) || !first || !last || !oneStem) {
+    return Qel::format("'{}' is not a range of ports such as Ethernet1-8 or Ethernet3/1-4", Qel::excerpt(range));
+  }
+  if (*last < *first) {
+    return Qel::format("the range '{}' runs backwards", range);
+  }
+  if (*last - *first >= PortList::maxSize - ports.size()) {
+    return Qel::format("a FAP has at most {} ports, and this list names more", PortList::maxSize);
+  }
+  for (U64 number = *first; number <= *last; ++number, port = successor(*port)) {
+    ports.push_back(*port);
+  }
+  return std::nullopt;
+}
+
+/// The list, or why `text` is none.
+std::variant<PortList, Pelto::String> readPorts(std::string_view text) {
+  PortList result;
+  if (text.empty()) {
+    return result;
+  }
+  for (Pelto::String& range : Qel::splitAtCommas(text)) {
+    std::erase(range, ' ');
+    if (auto why = appendRange(result.ports, range)) {
+      return *why;
+    }
+  }
+  std::set<Vorin::IntfId> seen;
+  for (const Vorin::IntfId port : result.ports) {
+    if (!seen.insert(port).second) {
+      return Qel::format("{} is listed twice", port);
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -43,19 +87,19 @@ std::optional<Chip> Chip::parse(std::string_view name) {
   return type ? std::optional(Chip{*type}) : std::nullopt;
 }
 
+Pelto::String Chip::whyInvalid(std::string_view name) {
+  return Qel::format("there is no chip '{}'; the chips are {} (names are case-sensitive)", Qel::excerpt(name),
+                     Hardware::chipTypeNames());
+}
+
 std::optional<PortList> PortList::parse(std::string_view text) {
-  PortList result;
-  if (text.empty()) {
-    return result;
-  }
-  for (Pelto::String& range : Qel::splitAtCommas(text)) {
-    std::erase(range, ' ');
-    if (!appendRange(result.ports, range)) {
-      return std::nullopt;
-    }
-  }
-  const bool distinct = std::set(result.ports.begin(), result.ports.end()).size() == result.ports.size();
-  return distinct ? std::optional(result) : std::nullopt;
+  auto ports = readPorts(text);
+  return std::holds_alternative<PortList>(ports) ? std::optional(std::get<PortList>(std::move(ports))) : std::nullopt;
+}
+
+Pelto::String PortList::whyInvalid(std::string_view text) {
+  const auto ports = readPorts(text);
+  return std::holds_alternative<Pelto::String>(ports) ? std::get<Pelto::String>(ports) : "";
 }
 
 Pelto::String PortList::stringValue() const {

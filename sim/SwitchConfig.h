@@ -13,6 +13,7 @@ struct Chip {
   Hardware::ChipType type = Hardware::chipTypeUnknown;
 
   static std::optional<Chip> parse(std::string_view name);
+  static Pelto::String whyInvalid(std::string_view name);
   Pelto::String stringValue() const { return enumName(type); }
   bool operator==(const Chip&) const = default;
 };
@@ -25,6 +26,8 @@ struct PortList {
   std::vector<Vorin::IntfId> ports;
 
   static std::optional<PortList> parse(std::string_view text);
+  /// Why `text` is not a list of ports; empty if it is one.
+  static Pelto::String whyInvalid(std::string_view text);
   Pelto::String stringValue() const;
   bool operator==(const PortList&) const = default;
 };

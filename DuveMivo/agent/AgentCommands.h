@@ -23,9 +23,10 @@ class TapAggShowCommandCB : public Agent::AgentCommandCallback {
   const DuveMivoAgentSm* agentSm_;
 };
 
-/// Takes the commands that read a FAP's tables back: a keyword, one separating character and the FAP's name. They are
-/// all served through the mirroring resource manager; an agent without one closes the socket unanswered. Each command
-/// that it takes uses up a request number, even one that it then refuses; a read-back that starts owns the socket.
+/// Takes the commands that read a FAP's tables back: a keyword, one separating character and the FAP's name. The
+/// mirroring resource manager reads back the two mirroring views and the sFlow show helper the sFlow one; an agent
+/// without the mirroring resource manager closes the socket unanswered, for the sFlow view too. Each command that it
+/// takes uses up a request number, even one that it then refuses; a read-back that starts owns the socket.
 class DuveMivoCommandCB : public Agent::AgentCommandCallback {
  public:
   enum class View { mirroringEgressTable, mirroring, sflow };

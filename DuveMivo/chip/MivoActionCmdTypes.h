@@ -172,7 +172,7 @@ struct TxMirrorActionInfo {
   bool operator==(const TxMirrorActionInfo&) const = default;
 };
 
-/// One core's map from TX mirror profile to the global id of its session.
+/// One core's map from TX mirror profile to the sniff profile of its session.
 struct TxMirrorProfileMappingInfo {
   U8 coreId = 0;
   std::map<U8, U16> txProfileGlobalIdMapping{};

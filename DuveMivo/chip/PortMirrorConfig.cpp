@@ -54,7 +54,9 @@ void TxPortMirrorConfig::writeHw(const Ring& ring) const {
 
   const auto batch = SchanAccel::schanCmdsFactory();
   batch->cmdEnq(onCore(port.localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, port)));
-  batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, duveStatus, txMirrorProfileMap));
+  if (withProfileMap) {
+    batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, duveStatus, txMirrorProfileMap));
+  }
   cmdBatchEnqHelper(ring, batch);
 
   if (duveStatus->fapType(port.fapId) == fapTypeJericho2 && txMirrorProfile > lastSessionTxProfileId) {
@@ -75,7 +77,9 @@ void EpmfPortMirrorConfig::writeHw(const Ring& ring) const {
   const auto batch = SchanAccel::schanCmdsFactory();
   batch->cmdEnq(
       onCore(localCoreId, cfgMapSniffToMirrorActionWriteCmdFactory(fapmask, duveStatus, txMirrorInfo, epmfMirrorInfo)));
-  batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, duveStatus, txMirrorProfileMap));
+  if (withProfileMap) {
+    batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, duveStatus, txMirrorProfileMap));
+  }
   cmdBatchEnqHelper(ring, batch);
 }
 

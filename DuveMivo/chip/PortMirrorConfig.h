@@ -37,6 +37,8 @@ struct TxPortMirrorConfig {
   Pelto::Ptr<const Status> duveStatus;
   TxPortMirrorInfo txPortMirrorInfo;
   TxMirrorProfileMap txMirrorProfileMap;
+  /// Clear when the caller writes the map once for many ports of the FAP.
+  bool withProfileMap = true;
 
   explicit operator bool() const { return *this != TxPortMirrorConfig(); }
   bool operator==(const TxPortMirrorConfig&) const = default;
@@ -63,6 +65,8 @@ struct EpmfPortMirrorConfig {
   Pelto::Ptr<const EpmfMirrorInfo> epmfMirrorInfo;
   FapId fapId;
   LocalCoreId localCoreId{0};
+  /// Clear when the caller writes the map of the FAP, which reaches every core, with another core's.
+  bool withProfileMap = true;
 
   explicit operator bool() const { return *this != EpmfPortMirrorConfig(); }
   bool operator==(const EpmfPortMirrorConfig&) const = default;

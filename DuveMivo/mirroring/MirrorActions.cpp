@@ -115,7 +115,8 @@ void MirroringResourceMgrSm::writeActionCmd(const ActionCmdMirrorInfo& action) {
 
 // Every session profile is reset, 15 included: a session that went while the agent was down must not keep its copies.
 // The profile of a session that holds no action yet (one not created in the chips) is written as the drop action too:
-// nothing else writes it to a FAP that came meanwhile, and a start writes it so.
+// nothing else writes it to a FAP that came meanwhile, and a start writes it so. So is the GRE copy of each profile
+// that no TX GRE session holds, as the copy's going leaves it: a rewrite then restores what run time left there.
 void MirroringResourceMgrSm::doProgramActionCmds() {
   TRACE(8, "MirroringResourceMgrSm::doProgramActionCmds");
   std::set<U32> inUse;
@@ -129,6 +130,10 @@ void MirroringResourceMgrSm::doProgramActionCmds() {
       programActionCmdMirrorInfo(snifProfile);
     } else if (!mirrorActions_->actionCmd.get(snifProfile)) {
       programActionCmdMirrorInfo(snifProfile);
+    }
+    const SnifProfile greCopy(profile + txGreProfileOffset);
+    if (!txGreSession_.contains(snifProfile) && !mirrorActions_->actionCmd.get(greCopy)) {
+      programActionCmdMirrorInfo(greCopy);
     }
   }
   for (const SnifProfile profile : mirrorActions_->actionCmd.keys()) {

@@ -1,6 +1,7 @@
 #include "DuveMivo/mirroring/MirrorDestPortSm.h"
 
 #include "DuveMivo/common/EgressPortProfileTypes.h"
+#include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "platform/entities/DuveLag.h"
 #include "platform/entities/Interface.h"
 #include "platform/entities/Mirroring.h"
@@ -121,7 +122,8 @@ void MirrorDestPortSm::handleMirrorDestIntf(IntfId intf) {
 bool MirrorDestPortSm::headerRemovalConfigured(IntfId intf) const {
   for (const auto& [name, session] : in_.mirroringHwConfig->session) {
     const auto status = in_.mirroringStatus->sessionStatus(name);
-    if (status && session->targetIntfHas(intf) && !status->multiDestActive() && session->headerRemovalSize() != 0) {
+    if (status && session->targetIntfHas(intf) && !status->multiDestActive() &&
+        MirroringResourceMgrSm::removesHeaders(session->headerRemovalSize())) {
       return true;
     }
   }
@@ -138,7 +140,7 @@ void MirrorDestPortSm::handleHeaderRemovalPerSession(const Pelto::String& name) 
 
 void MirrorDestPortSm::handleHeaderRemovalMultiDestSession(const Pelto::String& name) {
   const auto session = in_.mirroringHwConfig->session(name);
-  if (session && session->headerRemovalSize() != 0) {
+  if (session && MirroringResourceMgrSm::removesHeaders(session->headerRemovalSize())) {
     handleHeaderRemovalPerSession(name);
   }
 }

@@ -190,7 +190,7 @@ bool MirroringResourceMgrSm::removeEpmfResourcesFromSession(const Pelto::String&
   return released;
 }
 
-void MirroringResourceMgrSm::writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core) const {
+void MirroringResourceMgrSm::writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core, bool withProfileMap) const {
   if (!fapHasCoprocessor(fap)) {
     return;
   }
@@ -199,14 +199,16 @@ void MirroringResourceMgrSm::writeEpmfPortMirrorConfig(FapId fap, LocalCoreId co
                        .txMirrorProfileMap = txMirrorProfileMapPerFap(fap),
                        .epmfMirrorInfo = in_.epmfMirrorInfo,
                        .fapId = fap,
-                       .localCoreId = core}
+                       .localCoreId = core,
+                       .withProfileMap = withProfileMap}
       .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
 }
 
+// The FAP's profile map is the same for every core, and one write reaches them all: it goes with the first core's.
 void MirroringResourceMgrSm::writeEpmfPortMirrorConfigOnFap(FapId fap) const {
   const U8 cores = in_.duveStatus->numCores.get(fap).value_or(0);
   for (U8 core = 0; core < cores; ++core) {
-    writeEpmfPortMirrorConfig(fap, LocalCoreId(core));
+    writeEpmfPortMirrorConfig(fap, LocalCoreId(core), core == 0);
   }
 }
 

@@ -268,6 +268,7 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     return;
   }
   TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts of {} ports", ports.size());
+  profileMapsAfter_.emplace();
   for (const IntfId intf : ports) {
     if (!rxWriteReq_.contains(intf)) {
       handleRxPortMirrorInfoWriteReq(intf);
@@ -276,6 +277,11 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     if (!txWriteReq_.contains(intf) && !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
       handleTxPortMirrorInfoWriteReq(intf);
     }
+  }
+  const std::set<FapId> faps = std::move(*profileMapsAfter_);
+  profileMapsAfter_.reset();
+  for (const FapId fap : faps) {
+    writeTxMirrorProfileMapping(fap);
   }
 }
 
@@ -320,9 +326,13 @@ void MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq(IntfId intf) {
 void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& info) {
   TRACE(8, "MirroringResourceMgrSm::programTxPortMirrorInfo txPortMirrorInfo: {}", info.intfId);
   if (fapHasCoprocessor(info.fapId)) {
+    if (profileMapsAfter_) {
+      profileMapsAfter_->insert(info.fapId);
+    }
     TxPortMirrorConfig{.duveStatus = in_.duveStatus,
                        .txPortMirrorInfo = info,
-                       .txMirrorProfileMap = txMirrorProfileMapPerFap(info.fapId)}
+                       .txMirrorProfileMap = txMirrorProfileMapPerFap(info.fapId),
+                       .withProfileMap = !profileMapsAfter_}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
   }
   if (txWriteReq_.contains(info.intfId)) {
@@ -377,11 +387,15 @@ void MirroringResourceMgrSm::releaseTxProfile(const Pelto::String& session) {
 void MirroringResourceMgrSm::writeTxMirrorProfileMappingOnAllFaps(const std::set<FapId>& written) const {
   for (const auto& [name, fap] : in_.duveStatus->fapId) {
     if (!written.contains(fap) && fapHasCoprocessor(fap)) {
-      TxMirrorProfileMappingConfig{
-          .duveStatus = in_.duveStatus, .txMirrorProfileMap = txMirrorProfileMapPerFap(fap), .fapId = fap}
-          .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+      writeTxMirrorProfileMapping(fap);
     }
   }
+}
+
+void MirroringResourceMgrSm::writeTxMirrorProfileMapping(FapId fap) const {
+  TxMirrorProfileMappingConfig{
+      .duveStatus = in_.duveStatus, .txMirrorProfileMap = txMirrorProfileMapPerFap(fap), .fapId = fap}
+      .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
 }
 
 void MirroringResourceMgrSm::setPortConfigForTxMirrorPorts(bool enable) {

@@ -51,7 +51,7 @@ void MirroringResourceMgrSm::updateSessionSystemHeaders(const Pelto::String& nam
   const Mirroring::HeaderRemovalSize removal = session->headerRemovalSize();
   const auto status = in_.mirroringStatus ? in_.mirroringStatus->sessionStatus(name) : nullptr;
   const bool multiDest = status && status->multiDestActive();
-  const bool headerRemoval = removal != 0 && !multiDest;
+  const bool headerRemoval = removesHeaders(removal) && !multiDest;
   TRACE(8,
         "MirroringResourceMgrSm::updateSessionSystemHeaders mirrorProfile:{} tsEnabled:{} headerRemovalSize: {} "
         "multiDestActive: {}",
@@ -84,7 +84,7 @@ void MirroringResourceMgrSm::updateSessionSystemHeaders(const Pelto::String& nam
 
 void MirroringResourceMgrSm::handleHeaderRemovalMultiDestSession(const Pelto::String& name) {
   const auto session = in_.mirroringHwConfig->session(name);
-  if (!session || session->headerRemovalSize() == 0) {
+  if (!session || !removesHeaders(session->headerRemovalSize())) {
     return;
   }
   if (sessionProfile(session->id(), "handleHeaderRemovalMultiDestSession")) {

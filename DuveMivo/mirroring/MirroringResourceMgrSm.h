@@ -91,6 +91,11 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   static constexpr U8 txGreProfileOffset = 16;
   /// The session's destination is a port of a multi-destination session's recirculation, or the CPU.
   static constexpr U32 multiDestOutlifBase = 1022;
+  /// The most bytes that the egress can be told to skip: its parsing start offset has 8 bits.
+  static constexpr Mirroring::HeaderRemovalSize maxHeaderRemovalSize = 0xFF;
+  /// Whether the copies of a session with this header-removal size lose their headers. One that asks for more than
+  /// the chip can skip keeps them, and is no header-removal session.
+  static bool removesHeaders(Mirroring::HeaderRemovalSize size) { return size != 0 && size <= maxHeaderRemovalSize; }
 
   /// Whether egress ACL sources of mirror sessions are programmed from the generic machine's hooks too, which makes
   /// the manager keep its own set of them. Read once per process.
@@ -219,6 +224,7 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void releaseTxProfile(const Pelto::String& session);
   /// `written`: the FAPs whose map was just written with another command.
   void writeTxMirrorProfileMappingOnAllFaps(const std::set<FapId>& written = {}) const;
+  void writeTxMirrorProfileMapping(FapId fap) const;
   void txGreSessionUpdate(const Pelto::String& name);
   void txGreSessionIs(SnifProfile profile, const Pelto::String& name);
   Pelto::String txGreSessionDel(SnifProfile profile);
@@ -282,7 +288,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Raises the TX session limit when the session has no TX profile and none is free.
   bool txProfileAvailable(const Pelto::String& session) const;
   bool epmfProfileAvailable(const Pelto::String& session) const;
-  void writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core) const;
+  /// `withProfileMap`: the batch also writes what the FAP's TX profiles stand for, on every core of the FAP.
+  void writeEpmfPortMirrorConfig(FapId fap, LocalCoreId core, bool withProfileMap = true) const;
   void writeEpmfPortMirrorConfigOnFap(FapId fap) const;
   /// After an egress-ACL source came or went: every FAP core when a profile was taken or released by it, else the
   /// source's own core.
@@ -322,6 +329,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   bool epmfPassAgain_ = false;
   /// The ports of programmed FAPs that have been reset; a FAP that leaves takes its ports with it.
   std::set<Vorin::IntfId> uncoveredPortsReset_;
+  /// While set, a port's TX profiles are written without the profile map of its FAP, which is recorded here: a pass
+  /// over many ports writes each FAP's map once, after them, and not once for each port.
+  std::optional<std::set<FapId>> profileMapsAfter_;
 };
 
 }  // namespace Hardware::Duve::Mivo

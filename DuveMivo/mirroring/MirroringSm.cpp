@@ -140,6 +140,12 @@ void MirroringSm::handlePortMapVersion() {
   revaluate(IntfId());
 }
 
+// The chips have fewer profiles than the generic machine has ids, so this is the same refusal as the helper's.
+void MirroringSm::handleSessionBeyondLimit(const Pelto::String& session) {
+  TRACE(8, "MirroringSm::handleSessionBeyondLimit {}", session);
+  chipHelper().sessionLimitExceeded(session);
+}
+
 void MirroringSm::handleCongestionMonitor(const Pelto::String& session) {
   TRACE(8, "MirroringSm::handleCongestionMonitor {}", session);
   chipHelper().handleCongestionMonitor(session);

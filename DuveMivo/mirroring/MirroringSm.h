@@ -21,12 +21,15 @@ struct MirrorMultiDestination;
 class MirroringSmHelper;
 struct MivoStatus;
 
-/// The generic mirroring machine with what these chips add: it hands out the session ids, follows the recirculation
-/// port of a session with several targets and the multicast group that replicates it, passes on changes of a
-/// session's CPU queue and congestion monitoring, redoes congestion mirroring when the TCAM profiles or the TAP mode
-/// change, re-evaluates the sessions after a port-map change, and updates the sessions into a GRE tunnel when the
-/// tunnel's internal LAG changes. It reaches the resource manager only
-/// through its helper.
+/// The generic mirroring machine with what these chips add: it gives the machine its free session ids, follows the
+/// recirculation port of a session with several targets and the multicast group that replicates it, passes on changes
+/// of a session's CPU queue and congestion monitoring, redoes congestion mirroring when the TCAM profiles or the TAP
+/// mode change, re-evaluates the sessions after a port-map change, updates the sessions into a GRE tunnel when the
+/// tunnel's internal LAG changes, and refuses a session whose id lies beyond the generic machine's, as the helper
+/// refuses one beyond the last profile. It calls the resource manager through the helper's hooks, and through the
+/// helper's `mirroringResourceMgrSm()` itself for what no hook covers: a session's multicast destination, the sampling
+/// kept across a new destination, and the reset of the ports that no session covers. It clears the congestion entries
+/// with the exact-match writer itself.
 class MirroringSm : public Nox::MirroringSm {
  public:
   struct ChipInputs {
@@ -51,6 +54,7 @@ class MirroringSm : public Nox::MirroringSm {
  protected:
   void handleCpuQueue(const Pelto::String& session) override;
   void handleCongestionMonitor(const Pelto::String& session) override;
+  void handleSessionBeyondLimit(const Pelto::String& session) override;
 
  private:
   void initMirrorSessions();

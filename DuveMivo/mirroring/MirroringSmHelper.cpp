@@ -92,8 +92,12 @@ bool MirroringSmHelper::withinLimit(const Pelto::String& session, int globalId) 
   if (profileOf(globalId) <= MirroringResourceMgrSm::lastSessionProfile) {
     return true;
   }
-  Qel::log(sessionLimit, session, MirroringResourceMgrSm::lastSessionProfile);
+  sessionLimitExceeded(session);
   return false;
+}
+
+void MirroringSmHelper::sessionLimitExceeded(const Pelto::String& session) const {
+  Qel::log(sessionLimit, session, MirroringResourceMgrSm::lastSessionProfile);
 }
 
 bool MirroringSmHelper::isValidIntf(const Pelto::Ptr<const Nox::NoxCommonSmData>& commonData, IntfId intf,

@@ -11,9 +11,11 @@ namespace Hardware::Duve::Mivo {
 
 class MirroringResourceMgrSm;
 
-/// The chip hooks of the generic mirroring machine. Each turns the machine's global id into the session's profile,
-/// one higher, and calls the resource manager once; it keeps no state of its own. Sessions beyond the fifteen that
-/// the chips have profiles for are refused, with a syslog message.
+/// The chip hooks of the generic mirroring machine; it keeps no state of its own. Each hook that programs something
+/// turns the machine's global id into the session's profile, one higher, and calls the resource manager once; the
+/// target hooks, the GRE next-hop hooks and `hwInit` only trace, and the egress ACL hooks call nothing while filtered
+/// TX mirroring to GRE is off. Sessions beyond the fifteen that the chips have profiles for are refused, with a
+/// syslog message.
 class MirroringSmHelper : public Nox::MirroringSmHelper {
   QEL_TYPE(MirroringSmHelper, Nox::MirroringSmHelper);
 
@@ -27,6 +29,8 @@ class MirroringSmHelper : public Nox::MirroringSmHelper {
   /// With the global id itself: the resource manager adds one.
   void handleCpuQueue(const Pelto::String& session, int globalId);
   void handleCongestionMonitor(const Pelto::String& session);
+  /// Says that the session is refused for want of a profile, as `createMirror` does beyond the last one.
+  void sessionLimitExceeded(const Pelto::String& session) const;
 
   void handleInitialized();
   /// Set once the helper is made.

@@ -107,6 +107,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void postcardIntfDel(Vorin::IntfId intf);
   void postcardIntfDelAll();
   void updateActiveIntfColl();
+  /// An interface that left while the current event waits for its programming is given up.
+  void dropPendingIntf(Vorin::IntfId intf);
 
   // Entries.
   void handleEntryReply(U32 id);

@@ -340,6 +340,7 @@ void DuvePostcardPolicyClientSm::updateActiveIntfColl() {
     if (!status.systemPhyPortIdHas(intf)) {
       BOTH_TRACE(5, "Removing interface {} from activeIntf list", intf);
       active.intfDel(intf);
+      dropPendingIntf(intf);
     }
   }
   for (const auto& [intf, port] : status.systemPhyPortId) {
@@ -362,6 +363,20 @@ void DuvePostcardPolicyClientSm::updateActiveIntfColl() {
     BOTH_TRACE(5, "Adding interface {} to active interface collection", intf);
     active.intfIs(intf);
   }
+}
+
+// Its entry requests and its label would never be answered, and the programming time-out would undo the whole event,
+// with the interfaces that stand, which a start installs. The interface is taken off as a start leaves it, skipped as
+// inactive; the rules client's removal of it, which waits its turn, then finds nothing to take off.
+void DuvePostcardPolicyClientSm::dropPendingIntf(Vorin::IntfId intf) {
+  if (!hwStatus_->programmingPendingIntfHas(intf)) {
+    return;
+  }
+  const Pelto::String policy = eventPolicyName();
+  BOTH_TRACE(2, "Interface {} left while policy {} was being programmed on it", intf, policy);
+  hwStatus_->programmingPendingIntfDel(intf);
+  uninstallPolicy(policy, intf);
+  updatePdProgrammingStatus(policy, rcSuccess, "");
 }
 
 // ---- TCAM data and entry requests.

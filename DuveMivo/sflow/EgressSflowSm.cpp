@@ -1,6 +1,7 @@
 #include "DuveMivo/sflow/EgressSflowSm.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/common/Messages.h"
@@ -110,7 +111,7 @@ class EgressSflowSm::GrantDirReactor : public Qel::Reactor {
 EgressSflowSm::EgressSflowSm(const Inputs& inputs, EgressInputs egressInputs)
     : SflowBaseSm(inputs), base_(inputs), in_(std::move(egressInputs)) {
   watch(in_.egressSflowTypeConfig->sflowType, [this](IntfId intf) { handleEgressSflowIntf(intf); });
-  watch(in_.txMirroringResourceMgr->txMirrorIntf, &EgressSflowSm::handleTxMirrorIntf);
+  watch(in_.txMirroringResourceMgr->txMirrorIntf, &EgressSflowSm::txMirrorIntfChanged);
   grantDir_ = std::make_shared<GrantDirs>(*this);
   grantDir_->track(in_.recircPortClientGrantDir->client,
                    {.create =
@@ -302,6 +303,23 @@ void EgressSflowSm::handleActiveIntf(IntfId intf) {
   }
   if (!configured(intf)) {
     doConfigureIntf(intf, false);
+  }
+}
+
+// Mirroring narrows a port's TX mirroring by an egress ACL by mirroring the whole port first and then taking that
+// away, and widens it back the other way round, leaving the port's TX profile and IRE context as TX mirroring has
+// them. The port is looked at once those calls are done: seen at each of them, it withdrew the recirculation request
+// of its FAP and core and asked for it again, which lost a granted port while the service could not answer and had
+// a refused request answered anew, where a port that is no TX mirror source before or after keeps the request as it
+// stands.
+void EgressSflowSm::txMirrorIntfChanged(IntfId intf) {
+  txMirrorIntfChanged_.insert(intf);
+  txMirrorIntfTask_.scheduleTask();
+}
+
+void EgressSflowSm::handleTxMirrorIntfChanges() {
+  for (const IntfId intf : std::exchange(txMirrorIntfChanged_, {})) {
+    handleTxMirrorIntf(intf);
   }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <set>
+
 #include "DuveMivo/sflow/SflowBaseSm.h"
 #include "DuveMivo/sflow/SflowIntfMaps.h"
 #include "platform/framework/ReactorPerEntry.h"
+#include "platform/framework/Task.h"
 
 namespace Sflow {
 struct HwStatus;
@@ -79,6 +82,9 @@ class EgressSflowSm final : public SflowBaseSm {
   void handleActiveIntfs();
   void handleActiveIntf(Vorin::IntfId intf);
   void handleTxMirrorIntf(Vorin::IntfId intf);
+  /// The ports whose TX mirroring changed are looked at once the mirroring calls that changed it are done.
+  void txMirrorIntfChanged(Vorin::IntfId intf);
+  void handleTxMirrorIntfChanges();
   /// Takes the port out of both active sets.
   void dropActive(Vorin::IntfId intf);
   /// `dropActive` once the port map has come.
@@ -126,6 +132,9 @@ class EgressSflowSm final : public SflowBaseSm {
   const EgressInputs in_;
   Pelto::Ptr<GrantDirs> grantDir_;
   bool portMapSeen_ = false;
+  /// The ports whose TX mirroring changed since the last look.
+  std::set<Vorin::IntfId> txMirrorIntfChanged_;
+  Ruk::Task txMirrorIntfTask_{"EgressSflowSm-txMirrorIntf", callback(&EgressSflowSm::handleTxMirrorIntfChanges)};
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -314,6 +314,18 @@ void SflowAccelCollectorSm::handleHostName(const Family& family, const L3::VrfNa
     return;
   }
   const Vorin::IpAndPort collector = ((*status).*family.collectors)(hostName);
+  // What no datagram could reach is not handed over: an address of the other family, which the tunnel of this
+  // family's collectors cannot carry, or UDP port 0.
+  if (collector.ip.af() != (family.ipv4 ? Vorin::AddressFamily::ipv4 : Vorin::AddressFamily::ipv6)) {
+    TRACE(8, "SflowAccelCollectorSm::handle{}HostName Add vrfName: {} collector {} is not of the family", family.suffix,
+          vrf, collector.ip);
+    return stateIs(family, vrf, collector, SflowAccel::collecterStateAddressFamilyNotInUse);
+  }
+  if (collector.port == 0) {
+    TRACE(8, "SflowAccelCollectorSm::handle{}HostName Add vrfName: {} collector {} has UDP port 0", family.suffix, vrf,
+          collector.ip);
+    return stateIs(family, vrf, collector, SflowAccel::collecterStateInactive);
+  }
   if (family.ipv4 && (ip6CollectorInUse_ || !sflowAccelEnabled_)) {
     return stateIs(family, vrf, collector, SflowAccel::collecterStateAddressFamilyNotInUse);
   }

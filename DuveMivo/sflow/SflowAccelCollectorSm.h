@@ -12,7 +12,8 @@ namespace Hardware::Duve::Mivo {
 
 /// Turns the collectors that the sFlow service has per VRF into those that the chips send datagrams to, and says of
 /// each configured collector why it is or is not served. One sFlow agent address is chosen among the VRFs; only
-/// collectors of its family are served.
+/// collectors of its family are served, and none that no datagram could reach: one on UDP port 0, or with an address
+/// of the other family than its list's.
 ///
 /// Watches the VRFs of the sFlow status (one reactor each) and the VLAN of each VRF. Writes `SflowCollectorInfo`
 /// (collectors and agent address), `collectorVrf` of the packet-processor mapping (the VRF that supplies the agent

@@ -120,8 +120,10 @@ void SflowResourceMgrSm::handleFapChange(FapId fapId, bool added) {
          {in_.mivoPinfoLlr, in_.mivoPinfoLlrTrap, in_.mivoPinfoLlrActionFwd, in_.mivoPinfoLlrActionSnp}) {
       table->removeEntriesForFap(fapId);
     }
+  } else {
+    // The other FAPs hold the probabilities already: only the new one starts from none.
+    handleInitSflowAccelRate(Fapmask::of(fapId.value()));
   }
-  handleInitSflowAccelRate(Fapmask::allFaps());
   handleSflowAccelRate();
 }
 

@@ -33,6 +33,14 @@ std::optional<ChipType> chipTypeFromName(std::string_view name) {
   return std::nullopt;
 }
 
+Pelto::String chipTypeNames() {
+  Pelto::String text;
+  for (const auto& [chipType, name] : names) {
+    text += (text.empty() ? "" : ", ") + Pelto::String(name);
+  }
+  return text;
+}
+
 std::ostream& operator<<(std::ostream& out, const ChipType& chipType) { return out << enumName(chipType); }
 
 }  // namespace Hardware

@@ -27,6 +27,8 @@ enum ChipType : U8 {
 /// The chip's name, or the number of a chip that has none.
 Pelto::String enumName(ChipType chipType);
 std::optional<ChipType> chipTypeFromName(std::string_view name);
+/// The names that `chipTypeFromName` takes, joined by commas, in the order of their numbers.
+Pelto::String chipTypeNames();
 std::ostream& operator<<(std::ostream& out, const ChipType& chipType);
 
 /// A block of a chip, as parity errors are reported. Only those that hold something of the agent's have a name.

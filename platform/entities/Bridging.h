@@ -85,5 +85,6 @@ enum ToolIdentityMode : U8 { identityNone = 0, identityDot1q = 1, identityQinq =
 
 /// Which MvGre identifiers a tool port turns into VLAN tags: none, or one of the modes 1 to 4.
 enum MvGreVlanTaggingMode : U8 { mvGreNone = 0 };
+constexpr bool enumTakesAnyNumber(MvGreVlanTaggingMode) { return true; }
 
 }  // namespace Bridging::Input

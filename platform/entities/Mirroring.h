@@ -76,6 +76,8 @@ struct SessionStatus : Qel::Entity {
 
 /// What the GRE packets of sessions that mirror into a tunnel carry.
 enum class GrePayloadType : U8 { unknown = 0, l2 = 1, l3 = 2, l2Transparent = 3 };
+/// A newer platform may know more types; the agent then keeps the value that the chips have.
+constexpr bool enumTakesAnyNumber(GrePayloadType) { return true; }
 
 struct Status : Qel::Entity {
   QEL_ENTITY(Status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/entities/Acl.h"
 #include "platform/entities/Bridging.h"
 #include "platform/framework/Address.h"
 #include "platform/framework/Entity.h"
@@ -21,6 +22,8 @@ enum class ActionType : U8 {
 enum class PolicyKind : U8 { unknown = 0, tapAggPolicyMap = 2, trafficPolicy = 3 };
 
 enum class HeaderKind : U8 { none = 0, dot1q = 1 };
+/// A newer release may know more kinds; the agent strips nothing for those.
+constexpr bool enumTakesAnyNumber(HeaderKind) { return true; }
 
 /// Which headers of a frame are stripped.
 struct StripHeaderInfo {
@@ -111,8 +114,8 @@ struct PolicyMapSubConfig : Qel::Entity {
 struct PolicyMapConfig : Qel::Entity {
   QEL_ENTITY(PolicyMapConfig);
   QEL_ATTR(PolicyKind, kind);
-  /// The address family of the packets that a policy of ACLs matches (`Acl::AclType`): 0 IPv4, 1 IPv6.
-  QEL_ATTR(U8, aclType);
+  /// The address family of the packets that a policy of ACLs matches: 0 IPv4, 1 IPv6.
+  QEL_ATTR(Acl::AclType, aclType);
   /// Null while the policy is being created.
   QEL_ATTR(Pelto::Ptr<PolicyMapSubConfig>, currCfg);
 };

@@ -78,12 +78,13 @@ struct Runnability : Qel::Entity {
 /// Why a configured collector is or is not served by the accelerator.
 enum CollecterStateReason : U8 {
   collecterStateActive = 0,
-  /// Known, but not handed to the hardware: pending or withdrawn.
+  /// Known, but not handed to the hardware: pending or withdrawn, or on UDP port 0, where no datagram can go.
   collecterStateInactive = 1,
   /// The VRF sends no datagrams, or lacks a source address or a VLAN of the collector's family.
   collecterStateVrfNotReady = 2,
   collecterStateUdpPortLimitExceeded = 3,
-  /// An IPv4 collector while the agent address is IPv6, or while there is none.
+  /// An IPv4 collector while the agent address is IPv6, or while there is none; or an address of the other family
+  /// among one family's collectors.
   collecterStateAddressFamilyNotInUse = 4,
 };
 

@@ -8,6 +8,8 @@ namespace TapAgg {
 
 /// Which linecards run TAP aggregation: none, all, or those that `CliConfig::sliceProfileConfig` lists.
 enum class TapAggMode : U8 { normal = 0, exclusive = 1, mixed = 2 };
+/// A newer release may know more modes; the agent then chooses no TCAM profile for any slot.
+constexpr bool enumTakesAnyNumber(TapAggMode) { return true; }
 
 /// What becomes of a frame's check sequence.
 enum class TapAggFcsMode : U8 { unset = 0, correct = 1, discard = 2, passThrough = 3, append = 4 };

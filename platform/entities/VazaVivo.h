@@ -23,6 +23,8 @@ enum Database : U8 {
 
 /// The database's name, or the number of one that has none.
 Pelto::String enumName(Database database);
+/// A TCAM profile holds the databases of other features too.
+constexpr bool enumTakesAnyNumber(Database) { return true; }
 
 enum DbKeySize : U8 { dbKeySize160 = 2, dbKeySize320 = 3 };
 

@@ -4,11 +4,14 @@
 #include <tuple>
 
 #include "platform/framework/Bounded.h"
+#include "platform/framework/Enumerators.h"
 #include "platform/framework/Value.h"
 
 // Values of C++ types to and from `Qel::Value`. A type takes part by being a number, an enumeration, a string, a
 // `Bounded`, a container or an optional of such; by listing its `QEL_FIELDS`; or by a text form of its own, which is
-// `stringValue()` with `static std::optional<T> parse(std::string_view)`. Any other printable type can only be read.
+// `stringValue()` with `static std::optional<T> parse(std::string_view)`, and a `static String
+// whyInvalid(std::string_view)` where a refusal can say more than that the text is no value of the type. Any other
+// printable type can only be read.
 
 namespace Qel {
 
@@ -91,18 +94,34 @@ void decodeInto(T& target, const Value& change) {
   } else if constexpr (std::is_enum_v<T>) {
     std::underlying_type_t<T> number{};
     decodeInto(number, change);
+    if constexpr (ClosedEnum<T>) {
+      if (!namesValue<T>(number)) {
+        change.reject(Qel::format("expected one of {}, found {}", namedValues<T>(), excerpt(change.scalar)));
+      }
+    }
     target = static_cast<T>(number);
   } else if constexpr (std::is_same_v<T, String>) {
     target = change.asText();
   } else if constexpr (HasTextForm<T>) {
     const auto parsed = T::parse(change.asText());
     if (!parsed) {
-      change.reject(Qel::format("{} is not a valid value here", change));
+      if constexpr (requires { T::whyInvalid(change.scalar); }) {
+        change.reject(T::whyInvalid(change.scalar));
+      }
+      change.reject(Qel::format("{} is not a valid value here", excerpt(change.stringValue())));
     }
     target = *parsed;
   } else if constexpr (NumberWrapper<T>) {
-    typename T::Rep number{};
+    using Rep = typename T::Rep;
+    // A number is read at full width, so that the refusal gives the wrapper's limits rather than its number's.
+    std::conditional_t<!std::is_integral_v<Rep>, Rep, std::conditional_t<std::is_signed_v<Rep>, S64, U64>> number{};
     decodeInto(number, change);
+    if constexpr (requires { T::inRange(number); }) {
+      if (!T::inRange(number)) {
+        change.reject(
+            Qel::format("expected a number from {} to {}, found {}", +T::min, +T::max, excerpt(change.scalar)));
+      }
+    }
     try {
       target = T(number);
     } catch (const RangeException& error) {
@@ -118,7 +137,7 @@ void decodeInto(T& target, const Value& change) {
         }
       });
       if (!known) {
-        member.second.reject(Qel::format("unknown field '{}'", member.first));
+        member.second.reject(Qel::format("unknown field '{}'", excerpt(member.first)));
       }
     }
   } else if constexpr (requires { target.has_value(); }) {
@@ -187,7 +206,7 @@ T decodeKey(const String& text, int line) {
     ++count;
   });
   if (count != parts.size()) {
-    throw ValueError(line, Qel::format("the key '{}' needs {} fields, joined by commas", text, count));
+    throw ValueError(line, Qel::format("the key '{}' needs {} fields, joined by commas", excerpt(text), count));
   }
   return key;
 }

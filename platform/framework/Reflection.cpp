@@ -30,7 +30,7 @@ void patch(Entity& entity, const Value& change) {
     }
     const auto found = findAttribute(entity, name);
     if (!found) {
-      value.reject(Qel::format("{} has no attribute '{}'", entity.type().name(), name));
+      value.reject(Qel::format("{} has no attribute '{}'", entity.type().name(), excerpt(name)));
     }
     // The visit is a const one, but the entity is the caller's to change.
     auto& attribute = const_cast<Attribute&>(found->attribute);
@@ -86,7 +86,7 @@ const Type* requestedType(const Entity* child, const Value& change) {
   }
   const Type* type = Type::find(name->asText());
   if (!type) {
-    name->reject(Qel::format("unknown type '{}'", name->scalar));
+    name->reject(Qel::format("unknown type '{}'", excerpt(name->scalar)));
   }
   return child && &child->type() == type ? nullptr : type;
 }

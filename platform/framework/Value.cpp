@@ -22,11 +22,25 @@ std::optional<U64> parseMagnitude(std::string_view text) {
   return parseWhole(text.substr(hex ? 2 : 0), result, hex ? 16 : 10) ? std::optional(result) : std::nullopt;
 }
 
+/// Enough for any name or number that a scenario means.
+constexpr std::size_t maxExcerpt = 120;
+
 String quoted(const String& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
+
+String excerpt(std::string_view text) {
+  if (text.size() <= maxExcerpt) {
+    return String(text);
+  }
+  std::size_t cut = maxExcerpt;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) {
+    --cut;  // not within a character
+  }
+  return Qel::format("{}... ({} bytes)", text.substr(0, cut), text.size());
+}
 
 Value Value::boolean(bool value) { return {.kind = Kind::boolean, .scalar = value ? "true" : "false"}; }
 Value Value::number(String digits) { return {.kind = Kind::number, .scalar = std::move(digits)}; }
@@ -49,14 +63,14 @@ void Value::reject(const String& reason) const { throw ValueError(line, reason);
 
 const String& Value::asText() const {
   if (!isScalar()) {
-    reject(Qel::format("expected a single value, found {}", *this));
+    reject(Qel::format("expected a single value, found {}", excerpt(stringValue())));
   }
   return scalar;
 }
 
 bool Value::asBool() const {
   if (asText() != "true" && scalar != "false") {
-    reject(Qel::format("expected true or false, found {}", scalar));
+    reject(Qel::format("expected true or false, found {}", excerpt(scalar)));
   }
   return scalar == "true";
 }
@@ -64,7 +78,7 @@ bool Value::asBool() const {
 U64 Value::asUnsigned(U64 max) const {
   const auto result = parseMagnitude(asText());
   if (!result || *result > max) {
-    reject(Qel::format("expected a number from 0 to {}, found {}", max, scalar));
+    reject(Qel::format("expected a number from 0 to {}, found {}", max, excerpt(scalar)));
   }
   return *result;
 }
@@ -73,7 +87,7 @@ S64 Value::asSigned(S64 min, S64 max) const {
   const bool negative = asText().starts_with('-');
   const auto magnitude = parseMagnitude(std::string_view(scalar).substr(negative ? 1 : 0));
   if (!magnitude || *magnitude > (negative ? -static_cast<U64>(min) : static_cast<U64>(max))) {
-    reject(Qel::format("expected a number from {} to {}, found {}", min, max, scalar));
+    reject(Qel::format("expected a number from {} to {}, found {}", min, max, excerpt(scalar)));
   }
   return static_cast<S64>(negative ? -*magnitude : *magnitude);
 }
@@ -81,21 +95,21 @@ S64 Value::asSigned(S64 min, S64 max) const {
 double Value::asDouble() const {
   double result = 0;
   if (!parseWhole(asText(), result) || !std::isfinite(result)) {
-    reject(Qel::format("expected a number, found {}", scalar));
+    reject(Qel::format("expected a number, found {}", excerpt(scalar)));
   }
   return result;
 }
 
 const std::vector<Value>& Value::asList() const {
   if (!isList()) {
-    reject(Qel::format("expected a list, found {}", *this));
+    reject(Qel::format("expected a list, found {}", excerpt(stringValue())));
   }
   return items;
 }
 
 const std::vector<Value::Member>& Value::asMap() const {
   if (!isMap()) {
-    reject(Qel::format("expected a map, found {}", *this));
+    reject(Qel::format("expected a map, found {}", excerpt(stringValue())));
   }
   return members;
 }

@@ -54,6 +54,10 @@ struct Value {
   bool operator==(const Value&) const = default;
 };
 
+/// What a message shows of `text`: all of it, or if it is long its beginning and its length, so that a refusal of a
+/// huge value stays readable.
+String excerpt(std::string_view text);
+
 /// A `Value` that does not fit where it was put.
 class ValueError : public std::runtime_error {
  public:

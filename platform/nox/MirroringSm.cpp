@@ -268,6 +268,10 @@ MirroringSm::QelMirroringSession* MirroringSm::recordOf(const Pelto::String& nam
   }
   if (id >= maxSessions() || !in_.commonData->freeMirrorSessionHas(static_cast<U8>(id))) {
     TRACE(8, "MirroringSm::recordOf {}: id {} is not available", name, id);
+    // One that waits for its id to be freed says nothing; one whose id can never be free is refused.
+    if (id >= maxSessions() && id != Mirroring::Session::noId) {
+      handleSessionBeyondLimit(name);
+    }
     return nullptr;
   }
   in_.commonData->freeMirrorSessionDel(static_cast<U8>(id));
@@ -477,11 +481,6 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
   MirroringSmHelper& helper = *in_.platformHelper;
   source.inHw = helper.addSourceToHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction);
   source.added = source.inHw;
-  for (const Mirroring::Direction side : sides) {
-    if (source.inHw && mirrorsSide(source.direction, side)) {
-      portHolder_.insert_or_assign({key.second, side}, name);
-    }
-  }
   // An ACL narrows what the port mirrors; a refusal is tried again as the port's would be.
   if (source.inHw && !source.aclName.empty()) {
     if (hasRx(source.direction)) {
@@ -501,6 +500,11 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
   }
   record.source.insert_or_assign(key, source);
   record.sourcesOfPort[key.second].insert(key.first);
+  for (const Mirroring::Direction side : sides) {
+    if (source.inHw && mirrorsSide(source.direction, side)) {
+      followSideHolder(name, key.second, side);
+    }
+  }
 }
 
 void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key) {
@@ -552,8 +556,6 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
                                   source.aclType);
     }
   }
-  bool readdedRx = false;
-  bool readdedTx = false;
   if (removeRx || removeTx) {
     const Mirroring::Direction direction = !removeTx   ? Mirroring::Direction::rx
                                            : !removeRx ? Mirroring::Direction::tx
@@ -577,44 +579,66 @@ void MirroringSm::removeSource(const Pelto::String& name, QelMirroringSession& r
                                     other.aclType);
       }
       addSource(name, record, otherKey, other);
-      readdedRx = readdedRx || hasRx(other.direction);
-      readdedTx = readdedTx || hasTx(other.direction);
     }
   }
   for (const Mirroring::Direction side : sides) {
-    if (side == Mirroring::Direction::rx ? removeRx && !readdedRx : removeTx && !readdedTx) {
-      handOverPort(name, key.second, side);
+    if (side == Mirroring::Direction::rx ? removeRx : removeTx) {
+      followSideHolder(name, key.second, side);
     }
   }
 }
 
-// A port mirrors what it receives for one session, and what it sends for one session. When the source of the session
-// it mirrors a side for goes, another session that still has the port as a source of that side takes it, the last by
-// name as a start leaves it, so that the port does not stop mirroring for a session that still asks for it. A source
-// narrowed by an ACL is no whole port to hand over.
-void MirroringSm::handOverPort(const Pelto::String& from, IntfId port, Mirroring::Direction side) {
-  const auto holder = portHolder_.find({port, side});
-  if (holder == portHolder_.end() || holder->second != from) {
-    return;
-  }
-  portHolder_.erase(holder);
-  const auto lag = in_.commonData->portToLag.get(port);
+// A port mirrors what it receives for one session, and what it sends for one session: on each side, the last session
+// by name that has the port as a source of that side. A start, adding the sessions' sources in name order, leaves each
+// side so, and run time keeps the same rule, so that a restart never moves a port's copies from one session's analyser
+// to another's. The helper takes whichever source it is given last; after a change of a port's sources, the holder's
+// sources of the port are added again for the side, as a start adds them (the port, then its ACL), unless the change
+// was the holder's only source of the port coming.
+const Pelto::String* MirroringSm::sideHolder(IntfId port, Mirroring::Direction side) const {
   for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
     const auto& [name, record] = *it;
-    if (name == from || !record.createdInHw) {
+    const auto ofPort = record.sourcesOfPort.find(port);
+    if (!record.createdInHw || ofPort == record.sourcesOfPort.end()) {
       continue;
     }
-    for (const SourceKey& key : {SourceKey{port, port}, SourceKey{lag.value_or(IntfId()), port}}) {
-      const auto source = record.source.find(key);
-      if (source == record.source.end() || !source->second.inHw || !mirrorsSide(source->second.direction, side) ||
-          !source->second.aclName.empty()) {
-        continue;
+    for (const IntfId configured : ofPort->second) {
+      const Source& source = record.source.at({configured, port});
+      if (source.inHw && mirrorsSide(source.direction, side)) {
+        return &name;
       }
-      TRACE(8, "MirroringSm::handOverPort {} side {} from {} to {}", port, static_cast<unsigned>(side), from, name);
-      if (in_.platformHelper->addSourceToHardware(name, record.globalId, record.mirrorGroup, port, side)) {
-        portHolder_.insert_or_assign({port, side}, name);
-      }
-      return;
+    }
+  }
+  return nullptr;
+}
+
+void MirroringSm::followSideHolder(const Pelto::String& changed, IntfId port, Mirroring::Direction side) {
+  const Pelto::String* const holder = sideHolder(port, side);
+  if (!holder || (*holder == changed && sessions_.at(changed).sourcesOfPort.at(port).size() == 1)) {
+    return;
+  }
+  addSideAgain(*holder, port, side);
+}
+
+void MirroringSm::addSideAgain(const Pelto::String& name, IntfId port, Mirroring::Direction side) {
+  QelMirroringSession& record = sessions_.at(name);
+  const std::set<IntfId> configured = record.sourcesOfPort.at(port);
+  MirroringSmHelper& helper = *in_.platformHelper;
+  for (const IntfId intf : configured) {
+    Source& source = record.source.at({intf, port});
+    if (!source.inHw || !mirrorsSide(source.direction, side)) {
+      continue;
+    }
+    TRACE(8, "MirroringSm::addSideAgain {} side {} for {}", port, static_cast<unsigned>(side), name);
+    if (!helper.addSourceToHardware(name, record.globalId, record.mirrorGroup, port, side) || source.aclName.empty()) {
+      continue;
+    }
+    const bool narrowed =
+        side == Mirroring::Direction::rx
+            ? helper.addHwSrcAcl(name, record.globalId, record.mirrorGroup, port, source.aclName, nullptr, 0)
+            : helper.addHwSrcEgressAcl(name, record.globalId, record.mirrorGroup, port, source.aclName, nullptr, 0);
+    if (!narrowed) {
+      source.added = false;
+      record.refused.insert(intf);
     }
   }
 }

@@ -30,7 +30,8 @@ void watchSession(Qel::Reactor& reactor, const Mirroring::Session& session, cons
 /// gets its targets, settings and sources; what failed is tried again at `revaluate` and at the next change of the
 /// session, of a LAG, or of its tunnel. A session whose tunnel changes is updated into it, and one that can no longer
 /// be is taken out of hardware, as a start does not create it. Each session's record keeps what the helper was told,
-/// and the removal undoes exactly that, sources first. Changes are taken from a task.
+/// and the removal undoes exactly that, sources first. A port that several sessions source mirrors each side for the
+/// last of them by name, at run time as after a start. Changes are taken from a task.
 class MirroringSm : public Qel::Reactor {
  public:
   struct Inputs {
@@ -133,6 +134,8 @@ class MirroringSm : public Qel::Reactor {
   /// A session's congestion monitoring changed, or the session came, went or took another id with it on, whether it is
   /// created or not.
   virtual void handleCongestionMonitor(const Pelto::String&) {}
+  /// A session's id is beyond the number of sessions, so that the session is not handled; at each evaluation of it.
+  virtual void handleSessionBeyondLimit(const Pelto::String&) {}
 
  private:
   struct Wanted;
@@ -161,7 +164,11 @@ class MirroringSm : public Qel::Reactor {
   void updateSources(const Pelto::String& name, QelMirroringSession& record, const Dirty& dirty);
   void addSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key, Source source);
   void removeSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key);
-  void handOverPort(const Pelto::String& from, Vorin::IntfId port, Mirroring::Direction side);
+  /// The session whose sources of the port decide what it mirrors on that side, if any.
+  const Pelto::String* sideHolder(Vorin::IntfId port, Mirroring::Direction side) const;
+  /// Has the side of the port mirror for its holder, after a source of `changed` came or went.
+  void followSideHolder(const Pelto::String& changed, Vorin::IntfId port, Mirroring::Direction side);
+  void addSideAgain(const Pelto::String& name, Vorin::IntfId port, Mirroring::Direction side);
   void removeFromHw(const Pelto::String& name, QelMirroringSession& record, bool keepSources);
   std::map<SourceKey, Source> wantedSources(const Mirroring::Session& session,
                                             const std::set<Vorin::IntfId>* only) const;
@@ -169,9 +176,6 @@ class MirroringSm : public Qel::Reactor {
   Inputs in_;
   bool initialized_ = false;
   std::map<Pelto::String, QelMirroringSession> sessions_;
-  /// The session whose source the helper took last on each port and side (rx or tx): the port mirrors that side for
-  /// it alone.
-  std::map<std::pair<Vorin::IntfId, Mirroring::Direction>, Pelto::String> portHolder_;
   /// The sessions whose congestion monitoring the helper was told of, with the id they had then.
   std::map<Pelto::String, U32> congestionMonitored_;
   std::map<Pelto::String, Dirty> dirty_;

@@ -30,6 +30,14 @@ void AgentCommandRequestDirSm::agentCommandCallbackIs(Pelto::Ptr<AgentCommandCal
   registered = std::move(callback);
 }
 
+std::vector<Pelto::String> AgentCommandRequestDirSm::commandTypes() const {
+  std::vector<Pelto::String> types;
+  for (const auto& [type, callback] : callbacks_) {
+    types.push_back(type);
+  }
+  return types;
+}
+
 void AgentCommandRequestDirSm::handleRequest(const Pelto::String& commandType, const Pelto::String& command,
                                              U32 socket) {
   const auto entry = callbacks_.find(commandType);

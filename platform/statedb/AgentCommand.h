@@ -31,6 +31,8 @@ class AgentCommandRequestDirSm : public Pelto::Node {
   /// Replaces an earlier callback of the same type.
   void agentCommandCallbackIs(Pelto::Ptr<AgentCommandCallback> callback);
   void agentCommandCallbackDelAll() { callbacks_.clear(); }
+  /// The types that a callback answers, in order.
+  std::vector<Pelto::String> commandTypes() const;
 
   /// Closes the descriptor unanswered if no callback has the type.
   void handleRequest(const Pelto::String& commandType, const Pelto::String& command, U32 socket);

@@ -847,8 +847,10 @@ void addTcamEntries(HardwareSnapshot& snapshot, const std::string& fap, const Qe
 
 /// TX mirror profiles go to sessions in the order in which the sessions ask for them, and a start asks in an order of
 /// its own; nothing keeps them across a restart, since only the chips use them. So the entries that hold TX profiles
-/// are compared by the session profile to which each leads on its FAP, not by the profile's number, and a FAP's map of
-/// them by the session profiles that it leads to.
+/// are compared by the session profile to which each leads on its FAP, not by the profile's number, a FAP's map of
+/// them by the session profiles that it leads to, and the action of each profile that a session holds (a GRE
+/// session's appends the original system header) by the session profile that the profile leads to. An action recycles
+/// its copies under its own profile's number, which is left out where it is that number.
 class TxProfiles {
  public:
   /// `heldEpmf`: the egress PMF profiles that sessions hold. The others lead to the TX profile of their own number.
@@ -868,14 +870,20 @@ class TxProfiles {
     }
     for (const auto& [name, prefix, count] : {std::tuple{"TxMirrorProfileMapping", "txMirProfile", txProfileCount},
                                               std::tuple{"TxLlMirrorProfile", "outPortMirrorProfile", 1},
-                                              std::tuple{"CfgMapSniffToMirrorAction", "epmfSnifProfile", 4}}) {
+                                              std::tuple{"CfgMapSniffToMirrorAction", "epmfSnifProfile", 4},
+                                              std::tuple{"TxMirrorAction", "mirProfile", txProfileCount}}) {
       const AsicUtils::AccessorClass* holder = AsicUtils::Catalogue::find(name);
       for (const AsicUtils::Position& position :
            holder ? holder->positions(chip.chipType()) : std::vector<AsicUtils::Position>{}) {
         if (const auto at = Sim::ChipStore::Location::of(*holder, chip.chipType(), position)) {
-          holders_[*at] = {holder, this->fields(*holder, prefix, count),
-                           std::string_view(name) == "TxMirrorProfileMapping",
-                           std::string_view(name) == "CfgMapSniffToMirrorAction"};
+          const bool isAction = std::string_view(name) == "TxMirrorAction";
+          holders_[*at] = {
+              holder,
+              this->fields(*holder, prefix, count),
+              std::string_view(name) == "TxMirrorProfileMapping",
+              std::string_view(name) == "CfgMapSniffToMirrorAction",
+              isAction,
+              isAction ? this->fields(*holder, "mirrorRecycleCmd", count) : std::vector<AsicUtils::FieldInfo>{}};
         }
       }
     }
@@ -891,10 +899,25 @@ class TxProfiles {
     Sim::ChipStore::Image rest = image;
     std::string profiles;
     std::multiset<U64> sessions;
+    std::map<std::string, U64> heldActions;
+    std::multiset<U64> freeActions;
     for (std::size_t i = 0; i < holder.fields.size(); ++i) {
       const AsicUtils::FieldInfo& field = holder.fields[i];
       const U64 value = field.decode(image).bits(0, field.width);
-      if (holder.isEpmf && !heldEpmf_.contains(i)) {
+      if (holder.isAction && (i == 0 || i + 1 == holder.fields.size() || i >= holder.recycle.size())) {
+        // Profiles 0 and 7 are no session's.
+        profiles += fmt::format(" {:#x}", value);
+      } else if (holder.isAction) {
+        const AsicUtils::FieldInfo& recycle = holder.recycle[i];
+        const U64 recycleMask = ((U64{1} << recycle.width) - 1) << (recycle.offset - field.offset);
+        const U64 action = recycle.decode(image).bits(0, recycle.width) == i ? value & ~recycleMask : value;
+        // A free profile is one among the free, whichever its number.
+        if (const std::string leads = leadsTo(i); leads != std::to_string(i)) {
+          heldActions[leads] = action;
+        } else {
+          freeActions.insert(action);
+        }
+      } else if (holder.isEpmf && !heldEpmf_.contains(i)) {
         profiles += fmt::format(" {}", value);
       } else if (!holder.isMapping) {
         forEachValue(field, value, [&](U64 profile) { profiles += " " + leadsTo(profile); });
@@ -911,6 +934,13 @@ class TxProfiles {
         profiles == " 0 0") {
       return "";
     }
+    if (holder.isAction) {
+      std::string held;
+      for (const auto& [leads, action] : heldActions) {
+        held += fmt::format(" {}:{:#x}", leads, action);
+      }
+      return fmt::format("{} actions{}{} free {:#x}", hexImage(rest), profiles, held, fmt::join(freeActions, ","));
+    }
     return fmt::format("{} profiles{}{}", hexImage(rest), profiles,
                        sessions.empty() ? "" : fmt::format(" sessions {}", fmt::join(sessions, ",")));
   }
@@ -924,6 +954,9 @@ class TxProfiles {
     std::vector<AsicUtils::FieldInfo> fields;
     bool isMapping = false;
     bool isEpmf = false;
+    bool isAction = false;
+    /// An action's recycle command, which is its profile's number.
+    std::vector<AsicUtils::FieldInfo> recycle;
   };
 
   /// A port's field holds the profile of each of its VLAN indexes; an egress PMF profile's, one.

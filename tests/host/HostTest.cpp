@@ -27,20 +27,25 @@ class HostProgram : public testing::Test {
  protected:
   const std::string oneFap = "switch: {faps: [{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}]}\n";
 
-  Outcome runFile(const std::string& options) const {
-    const std::string command = "cd " + directory_.path() +
-                                " && " DUVE_HOST " run s.yaml --plugin " ECHO_PLUGIN " --agent Echo::EchoAgent " +
-                                options + " 2>errors";
+  /// The tests' plug-in, unless the options name another.
+  Outcome runFile(const std::string& options, const std::string& plugin = echoPlugin) const {
+    return runCommand("run s.yaml " + plugin + options);
+  }
+  Outcome runCommand(const std::string& arguments) const {
+    const std::string command = "cd " + directory_.path() + " && " DUVE_HOST " " + arguments + " 2>errors";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out = readAll(pipe);
     const int status = pclose(pipe);
     const std::ifstream errors(directory_.path() + "/errors");
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, (std::ostringstream() << errors.rdbuf()).str()};
   }
-  Outcome run(const std::string& scenario, const std::string& options = "") const {
+  Outcome run(const std::string& scenario, const std::string& options = "",
+              const std::string& plugin = echoPlugin) const {
     directory_.write("s.yaml", scenario);
-    return runFile(options);
+    return runFile(options, plugin);
   }
+  static constexpr const char* echoPlugin = "--plugin " ECHO_PLUGIN " --agent Echo::EchoAgent ";
+  static constexpr const char* realPlugin = "";
   /// The content of a file that the program wrote, if it did.
   std::optional<std::string> written(const std::string& name) const {
     std::ifstream in(directory_.path() + "/" + name, std::ios::binary);
@@ -78,7 +83,7 @@ steps:
   - patch: {echo/dir/child: {_type: "Qel::Dir"}}
   - show: echo/dir
   - command: {type: echo, text: "one \"1\"\ntwo\n"}
-  - command: {type: ech, text: "o"}
+  - command: {type: echo}
 )";
   EXPECT_EQ(run(scenario, "--json").out,
             R"({"path": "echo/dir", "value": {"entityPtr": {"child": {"_type": "Qel::Dir", "entityPtr": {}}}}})"
@@ -95,14 +100,17 @@ TEST_F(HostProgram, AFailedExpectationSaysWhatWasFound) {
   const std::pair<const char*, const char*> cases[] = {
       {"echo/status: {word: {a: 2}}", "echo/status word a: expected 2, found 1"},
       {"echo/status: {word: {a: null}}", "echo/status word a: expected null, found 1"},
-      {"echo/status: {word: null}", "echo/status word: expected null, found {\"a\": 1}"},
+      {"echo/status: {word: null}", "echo/status word: expected null, found {\"a\": 1, \"c\": 250}"},
+      // A number expected in hexadecimal is shown as found in hexadecimal, with the digits in the same case.
+      {"echo/status: {word: {c: 0xFB}}", "echo/status word c: expected 0xFB, found 0xFA"},
+      {"echo/status: {word: {c: 0xfb}}", "echo/status word c: expected 0xfb, found 0xfa"},
       {"echo/status: {word: {b: 0}}", "echo/status word b: expected 0, found null"},
       {"echo/dir/child: {}", "echo/dir/child: expected {}, found null"},
       {"sim/process: {toggle: [A, B]}", "sim/process toggle: expected [\"A\", \"B\"], found [\"A\"]"},
   };
   for (const auto& [expected, message] : cases) {
     const Outcome outcome = run(oneFap +
-                                "state: {echo/config: {word: {a: 1}}, sim/process: {toggle: [A]}}\n"
+                                "state: {echo/config: {word: {a: 1, c: 0xFA}}, sim/process: {toggle: [A]}}\n"
                                 "steps:\n  - expect:\n      " +
                                 expected);
     EXPECT_EQ(outcome.status, 1) << expected;
@@ -141,23 +149,58 @@ TEST_F(HostProgram, ACommandWithAnAnswerChecksItAndPrintsNothing) {
 TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
   const std::string steps = oneFap + "steps:\n  - show: echo/status\n  - ";
   const std::string faps = "switch:\n  faps:\n    - {name: A, chip: Jericho, ports: Ethernet1-4}\n    - ";
-  const std::pair<std::string, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"", "1: the scenario is empty"},
       {"steps: []", "1: 'switch' is missing"},
       {"a: 1\n b: [", "2: illegal map value"},
-      {"a: &a [*a]", "1: the document is too deep"},
+      {"a: &a [*a]", "1: a value is nested more than 64 levels deep\n"},
+      {"a: " + std::string(1000, '[') + std::string(1000, ']'), "1: a value is nested more than 64 levels deep\n"},
       {oneFap + "step: []", "2: unknown key 'step'"},
-      {faps + "{name: B, chip: BCM1}", "4: \"BCM1\" is not a valid"},
-      {faps + "{name: B, chip: Jericho, ports: Ethernet5-205}", "4: \"Ethernet5-205\" is not a valid"},
+      {faps + "{name: B, chip: bcm88690_b0}",
+       "4: there is no chip 'bcm88690_b0'; the chips are Jericho, BCM88690_B0, BCM88800_A0, BCM88850_A0, BCM88859_A2, "
+       "BCM88480_A0, BCM88480_B0, BCM88860_A0, BCM88890_A0, BCM88870_A0 (names are case-sensitive)\n"},
+      {faps + "{name: B, chip: Jericho, ports: Ethernet5-205}",
+       "4: a FAP has at most 200 ports, and this list names more\n"},
+      {faps + "{name: B, chip: Jericho, ports: Ethernet5-100000}",
+       "4: a FAP has at most 200 ports, and this list names more\n"},
+      {faps + "{name: B, chip: Jericho, ports: Ethernet8-5}", "4: the range 'Ethernet8-5' runs backwards\n"},
+      {faps + "{name: B, chip: Jericho, ports: \"Ethernet5,Ethernet8/1-x\"}",
+       "4: 'Ethernet8/1-x' is not a range of ports such as Ethernet1-8 or Ethernet3/1-4\n"},
+      {faps + "{name: B, chip: Jericho, ports: Ethernet5/1-5/4}",
+       "4: 'Ethernet5/1-5/4' is not a range of ports such as Ethernet1-8 or Ethernet3/1-4\n"},
+      {faps + "{name: B, chip: Jericho, ports: Port-Channel1}",
+       "4: 'Port-Channel1' is not an Ethernet or L3 flood port, nor a range of them\n"},
+      {faps + "{name: B, chip: Jericho, ports: \"Ethernet5-6,Ethernet6\"}", "4: Ethernet6 is listed twice\n"},
       {faps + "{name: B, chip: Jericho, ports: Ethernet4}", "4: Ethernet4 is on two FAPs"},
       {faps + "{name: A, chip: Jericho}", "4: there are two FAPs named 'A'"},
       {faps + "{name: B}", "4: 'chip' is missing"},
+      {faps + "\n      name: ''\n      chip: Jericho", "5: a FAP's name cannot be empty\n"},
+      {faps + "{name: B, chip: Jericho, clockKhz: 0}", "4: a FAP's clock cannot be 0 kHz\n"},
+      {faps + "{name: B, chip: Jericho, ports: Ethernet5-8, eventor: Ethernet1}",
+       "4: Ethernet1 is not one of the ports of B\n"},
       {steps + "sleep: 1", "4: unknown step 'sleep'"},
       {steps + "wait: -1", "4: a wait lasts from 0"},
       {steps + "command: {text: a}", "4: 'type' is missing"},
-      {steps + "show: echo/nothing", "4: unknown path 'echo/nothing'"},
+      {steps + "show: echo/nothing",
+       "4: unknown path 'echo/nothing'; the nearest known are echo/config, echo/dir, echo/status\n"},
+      {steps + "show: sim/tcam",
+       "4: unknown path 'sim/tcam'; the nearest known are sim/tcam/..., sim/chip/..., ip/status\n"},
+      {steps + "show: sim/chip/Fap0",
+       "4: expected sim/chip/Fap0/<accessor class>, where a BCM88690_B0 has ExemEntry\n"},
+      {steps + "show: sim/chip/Fap1/ExemEntry", "4: unknown FAP 'Fap1'; the FAPs are Fap0\n"},
       {steps + "patch: {echo/config: {word: {a: 1, a: 2}}}", "4: 'a' is given twice"},
       {steps + "patch:\n      echo/config:\n        word: {a: 256}", "6: expected a number from 0 to 255, found 256"},
+      // A value that fills a page is cut.
+      {steps + "patch: {echo/config: {word: {a: " + std::string(10000, '7') + "}}}",
+       "4: expected a number from 0 to 255, found " + std::string(120, '7') + "... (10000 bytes)\n"},
+      // A number with a type of its own gives its own limits.
+      {steps + "patch: {tapagg/cliconfig: {mvGrePolicyIdToVlanMap: {9: {vlan: 70000}}}}",
+       "4: expected a number from 0 to 4095, found 70000\n"},
+      // An enumeration takes the numbers that it names.
+      {steps + "patch:\n      mirroring/config:\n        session: {s: {srcIntf: {Ethernet1: {direction: 7}}}}",
+       "6: expected one of 0 (both), 1 (rx), 2 (tx), found 7\n"},
+      {steps + "patch: {postcardtelemetry/samplePolicies/input/cli: {pmapType: {pmap: {p1: {aclType: 7}}}}}",
+       "4: expected one of 0 (aclTypeIpv4), 1 (aclTypeIpv6), 2 (aclTypeMac), found 7\n"},
       {steps + "restart: {echo/config: {words: {}}}", "4: Echo::Words has no attribute 'words'"},
       {steps + "expect: {echo/status: {words: null}}", "4: Echo::Words has no attribute 'words'"},
   };
@@ -171,6 +214,51 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
     expectRefusal(run(scenario), message);
   }
   EXPECT_EQ(run(oneFap, "--trace nothing").status, 2);
+}
+
+TEST_F(HostProgram, RefusesACommandLineOrAFileThatItCannotServe) {
+  const auto expectRefusal = [](const Outcome& outcome, const std::string& message) {
+    EXPECT_EQ(outcome.status, 2) << message;
+    EXPECT_EQ(outcome.errors, message);
+    EXPECT_EQ(outcome.out, "");
+  };
+  // A file without end is refused once it is longer than any scenario may be.
+  std::filesystem::create_symlink("/dev/zero", path("s.yaml"));
+  expectRefusal(runFile(""), "s.yaml:1: a scenario holds at most 4 MiB, and this file is larger\n");
+  std::filesystem::remove(path("s.yaml"));
+  const std::string comment(4 << 20, '#');
+  expectRefusal(run(oneFap + comment), "s.yaml:1: a scenario holds at most 4 MiB, and this file is larger\n");
+
+  // Refused when it is sent, for the agent tells which types it answers only once it runs.
+  const Outcome command = run(oneFap + "steps:\n  - wait: 1\n  - command: {type: ech, text: o}\n  - show: echo/status");
+  EXPECT_EQ(command.status, 2);
+  EXPECT_EQ(command.errors,
+            "s.yaml:4: the agent answers no command of type 'ech'; it answers 'echo', 'flood', 'hang'\n");
+  EXPECT_EQ(command.out, "");
+
+  expectRefusal(runCommand("runs s.yaml"), "duve-host: there is no subcommand 'runs'; the one subcommand is 'run'\n");
+  // Standard output carries what the steps print.
+  expectRefusal(run(oneFap, "--pcap -"), "duve-host: --pcap takes the name of a file to write, not '-'\n");
+  expectRefusal(run(oneFap, "--pcap ''"), "duve-host: --pcap takes the name of a file to write, not ''\n");
+  EXPECT_EQ(written("-"), std::nullopt);
+}
+
+TEST_F(HostProgram, RefusesAChipPathWithTheAccessorClassesOfTheFapsChip) {
+  const std::string steps = oneFap + "steps:\n  - show: ";
+  for (const char* path : {"sim/chip/Fap0", "sim/chip/Fap0/TxMirrorProfile"}) {
+    const Outcome outcome = run(steps + path, "", realPlugin);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.errors.starts_with("s.yaml:3: ")) << outcome.errors;
+    // All of them, from the one that every chip has, in the order of their names.
+    EXPECT_NE(outcome.errors.find(" a BCM88690_B0 has ExemEntry, CdmacRsvMask, CdmacRxMaxSize, "), std::string::npos)
+        << outcome.errors;
+    EXPECT_TRUE(outcome.errors.ends_with(", TxLlMirrorProfile, TxMirrorAction, TxMirrorProfileMapping\n"))
+        << outcome.errors;
+  }
+  const Outcome outcome = run(oneFap + "steps:\n  - command: {type: sflow, text: Fap0}", "", realPlugin);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.errors,
+            "s.yaml:3: the agent answers no command of type 'sflow'; it answers 'DuveMivo::', 'tapagg'\n");
 }
 
 TEST_F(HostProgram, WritesTheEventorDatagramsAsACaptureOnceTheStepsHaveRun) {
@@ -192,7 +280,10 @@ TEST_F(HostProgram, WritesTheEventorDatagramsAsACaptureOnceTheStepsHaveRun) {
   // Also when an expectation fails, as the chips were then.
   EXPECT_EQ(run(scenario + "2}}", "--pcap out.pcap").status, 1);
   EXPECT_EQ(written("out.pcap"), emptyCapture);
-  EXPECT_EQ(run(scenario + "1}}", "--pcap out.pcap").status, 0);
+  const Outcome played = run(scenario + "1}}", "--pcap out.pcap");
+  EXPECT_EQ(played.status, 0);
+  EXPECT_EQ(played.errors,
+            "out.pcap: no Eventor engine is programmed to send a datagram: the capture holds no frames\n");
   EXPECT_EQ(written("out.pcap"), emptyCapture);
   const auto output = tshark(path("out.pcap"), "-T fields -e frame.number");
   if (!output) {

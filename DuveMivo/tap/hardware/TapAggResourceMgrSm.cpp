@@ -245,26 +245,48 @@ void TapAggResourceMgrSm::initTapAggHw() {
   initPerPortTables();
 }
 
+namespace {
+
 // Each walk goes on from the key after the one just handled, so that a handler may change the collection.
+template <class Collection, class Handler>
+void walk(const Collection& collection, const Handler& handler) {
+  for (auto key = collection.keyFrom(std::nullopt); key; key = collection.keyAfter(*key)) {
+    handler(*key);
+  }
+}
+
+}  // namespace
+
 void TapAggResourceMgrSm::doHandleConfig() {
   TRACE(8, "TapAggResourceMgrSm::{} tapAgg enabled {}", __func__, tapAggEnabled_);
   if (!initialized_ || !tapAggEnabled_) {
     return;
   }
   const MivoStatus& status = *in_.mivoStatus;
-  const auto walk = [](const auto& collection, const auto& handler) {
-    for (auto key = collection.keyFrom(std::nullopt); key; key = collection.keyAfter(*key)) {
-      handler(*key);
-    }
-  };
+  const auto outer = std::exchange(entryPass_, EntryPass{});
   walk(status.tapPort, [this](IntfId intf) { handleTapPort(intf); });
   walk(status.toolPort, [this](IntfId intf) { handleToolPort(intf); });
+  programTcamEntries();
+  entryPass_ = outer;
+  handleFcsErrorMode();
+  handleTruncationSize();
+}
+
+// The other writes of the configuration pass were made when TAP aggregation began, and follow their own inputs since.
+void TapAggResourceMgrSm::programTcam(SystemTcamId tcam) {
+  TRACE(8, "TapAggResourceMgrSm::{} tcam {}", __func__, tcam);
+  const auto outer = std::exchange(entryPass_, EntryPass{.tcam = tcam});
+  walk(in_.mivoStatus->tapPort, [this](IntfId intf) { programTcamTapPort(intf); });
+  programTcamEntries();
+  entryPass_ = outer;
+}
+
+void TapAggResourceMgrSm::programTcamEntries() {
+  const MivoStatus& status = *in_.mivoStatus;
   walk(status.destination, [this](VaveZirUze::GroupId groupId) { handleDestination(groupId); });
   walk(status.tapNexthopGroupDestination,
        [this](const Pelto::String& name) { handleTapNexthopGroupDestination(name); });
   walk(status.session, [this](IntfId intf) { handleSession(intf); });
-  handleFcsErrorMode();
-  handleTruncationSize();
 }
 
 }  // namespace Hardware::Duve::Mivo

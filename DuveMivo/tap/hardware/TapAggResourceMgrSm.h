@@ -190,6 +190,9 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void handleToolPortEntry(Vorin::IntfId intf);
   void initTapAggHw();
   void doHandleConfig();
+  /// The part of the configuration pass that writes tap-port entries: the entries of every tap port, of the sources
+  /// of each destination and of the sessions.
+  void programTcamEntries();
   bool isTapAggMode() const;
 
   // The database and its banks (TapPortTcam.cpp).
@@ -212,6 +215,8 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   template <class AddCommands>
   void enqueueFromShadow(const IntfIdMapping& mapping, std::string_view what, const AddCommands& addCommands);
   void handleEntryReply(U32 id);
+  /// Writes again the entries of the ports on one TCAM, which a reply has given banks: nothing else depends on it.
+  void programTcam(SystemTcamId tcam);
   /// A tap port that has moved, or has no port any more, leaves behind an entry that would apply to whichever port
   /// takes its place. It is made invalid unless a tap port is there now.
   void invalidateOldTcamEntry(Vorin::IntfId intf, const std::optional<TcamPlace>& current);
@@ -262,6 +267,14 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   std::map<SystemTcamId, U32> dbReqId_;
   std::map<Vorin::IntfId, Pelto::Ptr<TapPortInfo>> hwTapPortInfo_;
   std::map<Vorin::IntfId, TcamPlace> tcamPlace_;
+
+  /// A pass over many tap ports, which reads nothing that it changes: it writes each port's entry once, the first
+  /// time it comes to it, and, for a reply, only those of the ports on the reply's TCAM.
+  struct EntryPass {
+    std::optional<SystemTcamId> tcam;
+    std::set<Vorin::IntfId> written;
+  };
+  std::optional<EntryPass> entryPass_;
 
   /// Hears of the replies that come and go, and of each one's new versions.
   EntryReplyReactors entryReplies_{*this};

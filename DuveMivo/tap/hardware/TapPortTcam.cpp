@@ -194,7 +194,18 @@ Pelto::Ptr<const IntfIdMapping> TapAggResourceMgrSm::intfIdMapping(IntfId intf) 
 
 void TapAggResourceMgrSm::programTcamTapPort(IntfId intf) {
   TRACE(8, "TapAggResourceMgrSm::programTcamTapPort intf {}", intf);
-  if (!validPortOnManagedFapType(intf)) {
+  const bool valid = validPortOnManagedFapType(intf);
+  if (entryPass_) {
+    // A port that is not valid has at most the entry of its old place to make invalid.
+    const auto recorded = tcamPlace_.find(intf);
+    const std::optional<SystemTcamId> tcam = valid ? std::optional(in_.fapPortData->intfToSystemTcamId(intf))
+                                             : recorded != tcamPlace_.end() ? std::optional(recorded->second.tcamId)
+                                                                            : std::nullopt;
+    if ((entryPass_->tcam && tcam != entryPass_->tcam) || !entryPass_->written.insert(intf).second) {
+      return;
+    }
+  }
+  if (!valid) {
     TRACE(8, "Intf {} invalid or not on managed Fap", intf);
     invalidateOldTcamEntry(intf, std::nullopt);
     return;
@@ -477,7 +488,7 @@ void TapAggResourceMgrSm::handleEntryReply(U32 id) {
   if (in_.redStatus->mode() == Redundancy::Mode::active) {
     in_.tapAggPortCauseStatus->intfStatusDelAll();
   }
-  doHandleConfig();
+  programTcam(reply->tcamId());
 }
 
 }  // namespace Hardware::Duve::Mivo

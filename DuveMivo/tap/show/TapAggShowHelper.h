@@ -27,8 +27,8 @@ struct TapAggHelperStatus;
 class ToolGroup;
 
 /// Writes the answer to the "tapagg" command: groups or components, LAGs, and nexthop groups, in three sections. It
-/// only reads. The command line parses the answer, so its layout is fixed: every field ends in ";" and every item of a
-/// list in ",".
+/// only reads. The command line parses the answer, so its layout is fixed: each field of a group, component, action-set
+/// or nexthop-group line ends in ";", each item of a list in ",", and a LAG's line is its name, ":" and its members.
 class TapAggShowHelper : public Pelto::Node {
  public:
   struct Inputs {

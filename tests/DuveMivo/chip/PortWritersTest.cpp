@@ -77,6 +77,17 @@ TEST(PortMirrorWriters, TxAndEpmfWriteTheirOwnCoreAndTheMappingOfAllCores) {
     sim/chip/Fap0/CfgMapSniffToMirrorAction: {"1,0,0": {epmfSnifProfile2: 5}, "0,0,0": null}
     sim/chip/Fap0/TxMirrorProfileMapping: {"0,0,0": {txMirProfile1: 0, txMirProfile5: 4}}
   )");
+
+  // A caller that writes the map once for many ports or cores leaves it out of each.
+  TxPortMirrorConfig{bench.status, portInfo<TxPortMirrorInfo>(0, 0, 3, {{0, 1}, {7, 2}}), {{{2, 8}}}, false}.writeHw(
+      bench.writeRing());
+  EpmfPortMirrorConfig{bench.status, tx, {{{5, 6}}}, epmf, FapId(0), LocalCoreId(0), false}.writeHw(bench.writeRing());
+  bench.settle();
+  bench.expect(R"(
+    sim/chip/Fap0/TxLlMirrorProfile: {"0,0,3": {outPortMirrorProfile: 0x400001}}
+    sim/chip/Fap0/CfgMapSniffToMirrorAction: {"0,0,0": {epmfSnifProfile2: 5}}
+    sim/chip/Fap0/TxMirrorProfileMapping: {"0,0,0": {txMirProfile2: 0, txMirProfile5: 4}}
+  )");
 }
 
 TEST(PortMirrorWriters, EgressSflowGivesAllVlanIndexesOneProfile) {

@@ -248,6 +248,23 @@ TEST_F(MirroringSmTest, ALagStandsForItsFirstMemberAndItsSourceMembersComeAndGoA
   EXPECT_EQ(helper->calls(), (Lines{"remove s Ethernet3", "create s 0 Ethernet4"}));
 }
 
+// A port mirrors each side for the last session by name that sources it there, as a start leaves it: a source of an
+// earlier session that comes later has the holder's sources of that side added again, the port and then its ACL, and
+// the holder's going leaves the side to the next.
+TEST_F(MirroringSmTest, EachSideOfASharedPortFollowsTheLastSessionByName) {
+  hwconfig("{b: {id: 2, targetIntf: [Ethernet6], srcIntf: {Ethernet1: {direction: 2, aclName: A}}}}");
+  start();
+  EXPECT_EQ(helper->calls(), (Lines{"create b 2 Ethernet6", "addSource b Ethernet1 2", "addEgressAcl b Ethernet1 A"}));
+
+  hwconfig("{a: {id: 1, targetIntf: [Ethernet5], srcIntf: {Ethernet1: {direction: 0}}}}");
+  EXPECT_EQ(helper->calls(), (Lines{"create a 1 Ethernet5", "addSource a Ethernet1 0", "addSource b Ethernet1 2",
+                                    "addEgressAcl b Ethernet1 A"}));
+
+  hwconfig("{b: null}");
+  EXPECT_EQ(helper->calls(), (Lines{"removeEgressAcl b Ethernet1 A", "removeSource b Ethernet1",
+                                    "addSource a Ethernet1 2", "remove b Ethernet6"}));
+}
+
 TEST_F(MirroringSmTest, ASessionWaitsForAFreeIdBelowTheLimit) {
   hwconfig(
       "{a: {id: 1, targetIntf: [Ethernet2]}, b: {id: 1, targetIntf: [Ethernet3]}, c: {id: 4, targetIntf: "

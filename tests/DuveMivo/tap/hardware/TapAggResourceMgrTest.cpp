@@ -36,6 +36,31 @@ TEST(BitStreamTest, WritesOnlyTheFieldsBits) {
   }
 }
 
+// Each TCAM's answer grants the banks of its own chip and core, and rewrites the entries of the tap ports there alone:
+// a start writes a tap port's entry as often on a switch of three FAPs, whose six TCAMs are answered one by one, as on
+// a switch of one.
+TEST(TapPortEntryTest, TheAnswersForOtherChipsWriteNoEntryOfAPort) {
+  const auto entryWrites = [](const std::string& faps, const std::string& ports) {
+    TestSwitch sw{faps};
+    const TraceCapture traces("TapAggResourceMgr/8");
+    sw.start("{tapagg/cliconfig: {mode: 1}, tapagg/hwconfig: " + ports + "}");
+    sw.wait(3);
+    return std::pair{traces.count("updateHwTcamEntry intf: Ethernet3"),
+                     traces.count("updateHwTcamActionEntry intf: Ethernet3")};
+  };
+  const auto alone = entryWrites("[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-4}]",
+                                 "{tapPort: {Ethernet3: {tapGroup: [a]}}, toolPort: {Ethernet4: {toolGroup: [a]}}}");
+  // Each FAP has a group of its own, so that the destination of the first changes as it does alone.
+  const auto amongOthers = entryWrites(
+      "[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-4}, {name: Fap1, chip: BCM88690_B0, ports: Ethernet5-8},"
+      " {name: Fap2, chip: BCM88690_B0, ports: Ethernet9-12}]",
+      "{tapPort: {Ethernet3: {tapGroup: [a]}, Ethernet6: {tapGroup: [b]}, Ethernet12: {tapGroup: [c]}},"
+      " toolPort: {Ethernet4: {toolGroup: [a]}, Ethernet7: {toolGroup: [b]}, Ethernet11: {toolGroup: [c]}}}");
+  // Its TCAM's answer, the destination that its group is given, and the port map that comes last.
+  EXPECT_EQ(alone, std::pair(3UL, 3UL));
+  EXPECT_EQ(amongOthers, alone);
+}
+
 /// The termination profile of a tool port with `timestampMode` set on its interface.
 class TimestampOverrideTest : public testing::Test {
  protected:
