@@ -1560,7 +1560,10 @@ bool isSflowDestinationEntry(const DamagedFap&, const ChipEntryKey& key, const Q
 /// alone. Every block is reported on every FAP, so whether a rewrite serves the FAP of the report or every FAP, every
 /// FAP gets all of it. Left whole, since no parity report rewrites them: postcard telemetry's sniff profile, the TAP
 /// ports' TCAM entries, GRE termination's, and MvGre's ESEM entries; and what no owner holds any more, which keeps
-/// what it was last given (the entries of sources and sessions that went while the agent was down among them).
+/// what it was last given (the entries of sources and sessions that went while the agent was down among them). Nor
+/// are the entries that the platform programs from the agent's shares of the shared tables damaged (the TX mirror
+/// ports' snoop strength that the mirror initialisation hands over): a rewrite hands the same share again, and
+/// whether the platform writes an unchanged share into the chips again is its own.
 struct BlockRepair {
   /// The blocks whose reports ask for the rewrite; the test damages only what the blocks that it reports repair.
   std::vector<int> blocks;
