@@ -113,14 +113,15 @@ constexpr CommandCount commandCounts[] = {
     {"tapWithTunnels", Bench::tap | Bench::tapTunnels},
     // A start resets the mirror profiles of every port that no source claims, which a source removed while the agent
     // was down leaves behind: the RX profiles of eight VLAN indexes of 2,304 ports are 0, as the chips hold them after
-    // a reset, and count as no entry. They are 18,432 of the 28,670 messages; the others come to 1.47 for each entry.
+    // a reset, and count as no entry. They are 18,432 of the 28,638 messages; the others come to 1.46 for each entry.
     {"mirroring", Bench::mirroring, 4.5},
     {"softwareSflow", Bench::softwareSflow},
     // Each sampled port is given the egress profile 0, which the chips hold from reset and count as no entry, but a
     // restart cannot know that they hold: 128 of the 192 messages.
     {"egressSflow", Bench::egressSflow, 1.8},
     {"acceleratedSflow", Bench::acceleratedSflow},
-    // The sniff profile of postcards changes entries that the agent with nothing to do has written already.
+    // Each TCAM entry block of the policies has its key and each action bank written in a message of its own, in
+    // blocks of one or two entries, and some of those banks hold zero, which counts as no entry.
     {"postcard", Bench::postcard, 2},
     {"mvGre", Bench::mvGre},
     {"everyFeature", everyFeature},
