@@ -116,9 +116,9 @@ constexpr CommandCount commandCounts[] = {
     // a reset, and count as no entry. They are 18,432 of the 28,670 messages; the others come to 1.47 for each entry.
     {"mirroring", Bench::mirroring, 4.5},
     {"softwareSflow", Bench::softwareSflow},
-    // Each sampled port's egress profile is 0, which the chips hold from reset and count as no entry, and the sample
-    // rate rewrites the whole command of both sampling profiles on every FAP, of which only the probability changes.
-    {"egressSflow", Bench::egressSflow, 4.5},
+    // Each sampled port is given the egress profile 0, which the chips hold from reset and count as no entry, but a
+    // restart cannot know that they hold: 128 of the 192 messages.
+    {"egressSflow", Bench::egressSflow, 1.8},
     {"acceleratedSflow", Bench::acceleratedSflow},
     // The sniff profile of postcards changes entries that the agent with nothing to do has written already.
     {"postcard", Bench::postcard, 2},

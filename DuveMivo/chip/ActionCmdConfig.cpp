@@ -32,7 +32,9 @@ void ActionCmdMirrorConfig::writeHw(const Ring& ring, const Fapmask& fapMask) co
   const ActionCmdMirrorInfo& cmd = actionCmdMirrorInfo;
   const Batch batch = SchanAccel::schanCmdsFactory();
   batch->cmdEnq(ihbSnifActProfileWriteCmdFactory(fapMask, duveStatus, snifTypeMirror_, cmd.mirrorProfile, cmd.prob));
-  batch->cmdEnq(txMirrorActionWriteCmdFactory(fapMask, duveStatus, txGreSessions));
+  if (withTxMirrorActions) {
+    batch->cmdEnq(txMirrorActionWriteCmdFactory(fapMask, duveStatus, txGreSessions));
+  }
   addProfileEntries(batch, *this, {snifTypeMirror_, cmd.mirrorProfile, fapMask});
   cmdBatchEnqHelper(ring, batch);
 }

@@ -34,6 +34,9 @@ struct ActionCmdMirrorConfig {
   Pelto::Ptr<const MirrorSnifActionHwTable> snifActionTable;
   Pelto::Ptr<const MirrorSnifSysHeaderInfoHwTable> snifSysHeaderInfoTable;
   MirrorProfileSet txGreSessions;
+  /// Clear where a pass over every profile writes the TX mirror actions register, which is the same for all of them,
+  /// once after them.
+  bool withTxMirrorActions = true;
 
   explicit operator bool() const { return *this != ActionCmdMirrorConfig(); }
   bool operator==(const ActionCmdMirrorConfig&) const = default;

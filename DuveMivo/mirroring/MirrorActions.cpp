@@ -1,8 +1,10 @@
 #include "DuveMivo/chip/ActionCmdConfig.h"
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/chip/DuveMivoSchanCmd.h"
 #include "DuveMivo/chip/DuveMivoTrapTable.h"
 #include "DuveMivo/chip/MirrorInitConfig.h"
 #include "DuveMivo/chip/SflowTypes.h"
+#include "DuveMivo/chip/WriteCmds.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
 #include "platform/duve/CmdRing.h"
@@ -108,16 +110,21 @@ void MirroringResourceMgrSm::writeActionCmd(const ActionCmdMirrorInfo& action) {
                           .actionCmdMirrorInfo = action,
                           .snifActionTable = mirrorSnifActionTable_,
                           .snifSysHeaderInfoTable = mirrorSnifSysHeaderInfoTable_,
-                          .txGreSessions = recycleAppendFtmhProfiles(fap)}
+                          .txGreSessions = recycleAppendFtmhProfiles(fap),
+                          .withTxMirrorActions = !txMirrorActionsAfter_}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig(), Fapmask::of(fap.value()));
   });
 }
 
 // Every session profile is reset, 15 included: a session that went while the agent was down must not keep its copies.
 // The profile of a session that holds no action yet (one not created in the chips) is written as the drop action too:
-// nothing else writes it to a FAP that came meanwhile, and a start writes it so.
+// nothing else writes it to a FAP that came meanwhile, and a start writes it so. So is the GRE copy of each profile
+// that no TX GRE session holds, as the copy's going leaves it: a rewrite then restores what run time left there.
+// A FAP's TX mirror actions register is the same whichever profile's command goes with it: the pass writes it once on
+// each FAP, after every profile, and not with each command.
 void MirroringResourceMgrSm::doProgramActionCmds() {
   TRACE(8, "MirroringResourceMgrSm::doProgramActionCmds");
+  const bool outermost = !std::exchange(txMirrorActionsAfter_, true);
   std::set<U32> inUse;
   for (const auto& [name, session] : in_.mirroringHwConfig->session) {
     inUse.insert(session->id() + 1);
@@ -130,11 +137,23 @@ void MirroringResourceMgrSm::doProgramActionCmds() {
     } else if (!mirrorActions_->actionCmd.get(snifProfile)) {
       programActionCmdMirrorInfo(snifProfile);
     }
+    const SnifProfile greCopy(profile + txGreProfileOffset);
+    if (!txGreSession_.contains(snifProfile) && !mirrorActions_->actionCmd.get(greCopy)) {
+      programActionCmdMirrorInfo(greCopy);
+    }
   }
   for (const SnifProfile profile : mirrorActions_->actionCmd.keys()) {
     const ActionCmdMirrorInfo updated = updateActionCmdDestinationId(profile);
     mirrorActions_->actionCmdDel(profile);
     mirrorActions_->actionCmdIs(profile, updated);
+  }
+  if (outermost) {
+    txMirrorActionsAfter_ = false;
+    forEachCoprocessorFap(*in_.duveStatus, in_.attachedCoprocessor.get(), [&](FapId fap) {
+      enqueueAlone(
+          in_.cmdRingHelper->writeCmdRingConfig(),
+          txMirrorActionWriteCmdFactory(Fapmask::of(fap.value()), in_.duveStatus, recycleAppendFtmhProfiles(fap)));
+    });
   }
 }
 

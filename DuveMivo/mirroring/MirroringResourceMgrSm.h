@@ -332,6 +332,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// While set, a port's TX profiles are written without the profile map of its FAP, which is recorded here: a pass
   /// over many ports writes each FAP's map once, after them, and not once for each port.
   std::optional<std::set<FapId>> profileMapsAfter_;
+  /// While set, the action commands go without the TX mirror actions register, which the pass writes after them.
+  bool txMirrorActionsAfter_ = false;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -300,15 +300,31 @@ void SflowResourceMgrSm::handleSnifProfileConfig(const SflowSnifProfileKey& prof
   sflowActions()->actionCmdDel(actionKey);
 }
 
-// An accelerated command reaches the chips with probability 0 first, and its probability in a second write.
+// An accelerated command reaches the chips with probability 0 first, and its probability in a second write. A software
+// command whose probability alone has changed since it was last written whole has only its probability written: the
+// code map and the profile's sniff action and system-header entries do not depend on it. Written again unchanged, as
+// after a change of the port map or a chip error, a command is written whole.
 void SflowResourceMgrSm::programActionCmdSflowInfo(const SflowActionCmdKey& actionKey) {
   const auto stored = sflowActions()->actionCmd.get(actionKey);
   if (!stored) {
     TRACE(8, "SflowResourceMgrSm::programActionCmdSflowInfo SflowActionCmdKey {} entry was deleted", actionKey);
+    writtenWhole_.erase(actionKey);
     return;
   }
   ActionCmdSflowInfo cmd = *stored;
-  const U32 probability = isAccelProfile(actionKey.sflowProfileId) ? std::exchange(cmd.prob, 0) : 0;
+  const bool accelerated = isAccelProfile(actionKey.sflowProfileId);
+  if (const auto written = writtenWhole_.find(actionKey); !accelerated && written != writtenWhole_.end()) {
+    ActionCmdSflowInfo withWrittenProbability = cmd;
+    withWrittenProbability.prob = written->second.prob;
+    if (cmd.prob != written->second.prob && withWrittenProbability == written->second) {
+      ActionCmdSflowConfig{in_.smcd->duveSystemStatus(), cmd, sflowSnifActionTable(), sflowSnifSysHeaderInfoTable()}
+          .writeOnlyProbability(writeRing());
+      written->second = cmd;
+      return;
+    }
+  }
+  writtenWhole_.insert_or_assign(actionKey, cmd);
+  const U32 probability = accelerated ? std::exchange(cmd.prob, 0) : 0;
   ActionCmdSflowConfig config{in_.smcd->duveSystemStatus(), cmd, sflowSnifActionTable(), sflowSnifSysHeaderInfoTable()};
   config.writeAllHw(writeRing());
   if (probability != 0) {

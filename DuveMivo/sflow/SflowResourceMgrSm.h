@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "DuveMivo/chip/MivoActionCmdTypes.h"
 #include "platform/duve/Ids.h"
 #include "platform/framework/Slot.h"
@@ -124,6 +126,8 @@ class SflowResourceMgrSm : public Qel::Reactor {
   const Inputs in_;
   Pelto::Ptr<const Sflow::HwConfig> selectedSampledFlowHwConfig_;
   Pelto::Ptr<Qel::Reactor> selectedWatcher_;
+  /// Each stored command as it was last written whole, with the probability last written since.
+  std::map<SflowActionCmdKey, ActionCmdSflowInfo> writtenWhole_;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -28,7 +28,8 @@ concept ClosedEnum = ByteEnum<T> && !requires(T value) {
 namespace Impl {
 
 /// GCC writes the argument as the enumerator's qualified name, or as a cast if no enumerator has the number:
-/// "... [with auto V = Mirroring::Direction::rx]" or "... [with auto V = (Mirroring::Direction)7]".
+/// "... [with auto V = Mirroring::Direction::rx]" or "... [with auto V = (Mirroring::Direction)7]". One in an anonymous
+/// namespace, "(anonymous namespace)::...", reads as a cast, so such an enumeration takes any number.
 template <auto V>
 constexpr const char* enumeratorSignature() {
   return __PRETTY_FUNCTION__;

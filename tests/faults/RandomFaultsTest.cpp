@@ -1432,11 +1432,19 @@ ChipEntryKey chipEntryKey(const std::string& text) {
   return key;
 }
 
-/// What the damage of one FAP needs to know of it beforehand.
+/// What the damage of one FAP needs to know of it beforehand: the chip, and what the configuration, the Duve status
+/// and the TM mapping say that the rewrites hold.
 struct DamagedFap {
   Hardware::ChipType chipType;
-  /// The cores with a port that some session sources in TX: one whose TX mirror profiles are not all "none".
+  /// The ports that the configuration has sessions source in each direction by their own port mirror profiles (not
+  /// through an ACL), on their own or through their LAG, as core and FAP port; and the cores of the TX-sourced ones.
+  std::set<std::pair<U64, U64>> rxSourcedPorts;
+  std::set<std::pair<U64, U64>> txSourcedPorts;
   std::set<U64> txSourcedCores;
+  /// The mirror profiles of the configured sessions, and the profiles of their GRE copies.
+  std::set<U64> sessionProfiles;
+  /// The mirror profiles whose sniff action drops, with their core.
+  std::set<std::pair<U64, U64>> droppingProfiles;
   /// The egress queue pairs of the FAP's Ethernet ports, each with its core.
   std::set<std::pair<U64, U64>> portQueuePairs;
 };
@@ -1453,13 +1461,43 @@ struct RepairedTable {
 /// of blocks 253 and 254 writes again. Type 0, the snoop commands, belongs to postcard telemetry's sniff profile,
 /// which no parity report rewrites. The sniff action table and the sampling probabilities keep the type as their
 /// array, the system headers the types' 32 profiles one after another: snoop, sample, mirror.
-bool isRepairedSniffType(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
-  return key.array == 1 || key.array == 2;
+constexpr U64 snifTypeMirror = 1;
+constexpr U64 snifTypeSample = 2;
+constexpr U64 profilesPerSnifType = 32;
+/// Mirroring writes its profiles 1 to 14 again whether sessions hold them or not, and the GRE copy of each, the drop
+/// action for those that none holds; profile 15, session 14's, only while its session holds it, and so its GRE copy. A
+/// profile that none holds and no rewrite covers keeps what it last held: the drop action that a removal wrote, or
+/// the action of a session removed while the agent was down.
+constexpr U64 lastProfileAlwaysRewritten = 14;
+/// A session's GRE copy takes the profile that many above the session's.
+constexpr U64 greCopyProfiles = 16;
+
+bool isRepairedSniffEntry(const DamagedFap& fap, U64 core, U64 type, U64 profile) {
+  const U64 session = profile > greCopyProfiles ? profile - greCopyProfiles : profile;
+  return type == snifTypeSample ||
+         (type == snifTypeMirror &&
+          (session <= lastProfileAlwaysRewritten ||
+           (fap.sessionProfiles.contains(profile) && !fap.droppingProfiles.contains({core, profile}))));
 }
 
-bool isRepairedSniffSystemHeader(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
-  constexpr U64 profilesPerType = 32;
-  return key.index >= profilesPerType;
+bool isRepairedSniffType(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return isRepairedSniffEntry(fap, key.instance, key.array, key.index);
+}
+
+/// The drop action's destination is all ones.
+bool isDropAction(const DamagedFap& fap, const ChipEntryKey&, const Qel::Value& entry) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find("SnifActionTable");
+  const auto field = table ? table->field(fap.chipType, "destination") : std::nullopt;
+  const Qel::Value* destination = entry.find("destination");
+  return field && destination &&
+         destination->asUnsigned(std::numeric_limits<U64>::max()) == (U64{1} << field->width) - 1;
+}
+
+bool isRepairedSniffSystemHeader(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  // Snoop, sample, mirror.
+  const U64 type =
+      std::array<U64, 3>{0, snifTypeSample, snifTypeMirror}.at(std::min<U64>(key.index / profilesPerSnifType, 2));
+  return isRepairedSniffEntry(fap, key.instance, type, key.index % profilesPerSnifType);
 }
 
 /// The mirror initialisation maps the queue pairs of each Ethernet port of the FAP to the port's recycle channel. A
@@ -1469,18 +1507,28 @@ bool isPortQueuePair(const DamagedFap& fap, const ChipEntryKey& key, const Qel::
   return fap.portQueuePairs.contains({key.instance, key.index});
 }
 
-/// The TX mirror profiles of a port that no session sources in TX are all "none", and a port is rewritten only while
-/// some session sources it.
-bool isTxSourcedPort(const DamagedFap& fap, const ChipEntryKey&, const Qel::Value& entry) {
+/// The walks of blocks 145 and 239 write the port mirror profiles of each port that a session sources, and the TX
+/// profile map of each core with such a port. A port that no session sources keeps what it holds: "none" in TX, or
+/// the profile of a source removed while the agent was down. So does a TX source whose profiles are all "none": the
+/// agent holds no TX profile for it, its session's destination not being programmed, say.
+bool isTxSourcedPort(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value& entry) {
   const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find("TxLlMirrorProfile");
   const auto field = table ? table->field(fap.chipType, "outPortMirrorProfile") : std::nullopt;
   const Qel::Value* profiles = entry.find("outPortMirrorProfile");
-  return field && profiles && profiles->asUnsigned(std::numeric_limits<U64>::max()) != (U64{1} << field->width) - 1;
+  return fap.txSourcedPorts.contains({key.instance, key.index}) && field && profiles &&
+         profiles->asUnsigned(std::numeric_limits<U64>::max()) != (U64{1} << field->width) - 1;
 }
 
-/// The TX profile map of a core is written with the TX mirror profiles of each of its TX-sourced ports.
 bool isTxSourcedCore(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
   return fap.txSourcedCores.contains(key.instance);
+}
+
+/// The RX profiles hold a block of ports for each of the eight VLAN indexes.
+bool isRxSourcedPort(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  constexpr U64 vlanIndexes = 8;
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find("IhpLlMirrorProfile");
+  const U64 ports = table ? table->create(fap.chipType)->entries() / vlanIndexes : 0;
+  return ports && fap.rxSourcedPorts.contains({key.instance, key.index % ports});
 }
 
 /// The forward-action profiles that the rewrite of block 238 writes again: mirroring's multicast and recycle traps,
@@ -1511,7 +1559,11 @@ bool isSflowDestinationEntry(const DamagedFap&, const ChipEntryKey& key, const Q
 /// before it reports a parity error in every block, so that the report shows that it repairs, not only that it leaves
 /// alone. Every block is reported on every FAP, so whether a rewrite serves the FAP of the report or every FAP, every
 /// FAP gets all of it. Left whole, since no parity report rewrites them: postcard telemetry's sniff profile, the TAP
-/// ports' TCAM entries, GRE termination's, and MvGre's ESEM entries.
+/// ports' TCAM entries, GRE termination's, and MvGre's ESEM entries; and what no owner holds any more, which keeps
+/// what it was last given (the entries of sources and sessions that went while the agent was down among them). Nor
+/// are the entries that the platform programs from the agent's shares of the shared tables damaged (the TX mirror
+/// ports' snoop strength that the mirror initialisation hands over): a rewrite hands the same share again, and
+/// whether the platform writes an unchanged share into the chips again is its own.
 struct BlockRepair {
   /// The blocks whose reports ask for the rewrite; the test damages only what the blocks that it reports repair.
   std::vector<int> blocks;
@@ -1533,8 +1585,8 @@ const std::vector<BlockRepair> blockRepairs{
       {"MirrQpToChannelMap", isPortQueuePair}}},
     // The TX mirror profiles of each TX-sourced port, with its core's TX profile map.
     {{145}, {{"TxLlMirrorProfile", isTxSourcedPort}, {"TxMirrorProfileMapping", isTxSourcedCore}}},
-    // The RX mirror profiles of each port that a session sources in RX; the others hold profile 0, which is no entry.
-    {{239}, {{"IhpLlMirrorProfile", nullptr}}},
+    // The RX mirror profiles of each RX-sourced port.
+    {{239}, {{"IhpLlMirrorProfile", isRxSourcedPort}}},
     // The sniff action commands of mirroring, sFlow, mirror-on-drop and CLB: their sampling probabilities, actions,
     // system headers and statistics-code map, and the TX mirror actions.
     {{253, 254},
@@ -1556,46 +1608,142 @@ const std::set<U64> repairedTcamDatabases{VazaVivo::dbIp4PostcardPolicy, VazaViv
 /// A switch whose oldest FAP is a Jericho handles chip faults by interrupt, and has no parity handlers.
 bool hasParityHandlers(const SwitchKind& kind) { return kind.chips.front() != "Jericho"; }
 
-/// Takes out of every present FAP, as parity errors would, what a parity report of every block must write again: the
-/// entries of `blockRepairs`, and the valid entries of `repairedTcamDatabases`, whose keys and first actions are
-/// cleared.
-void damageWhatParityRepairs(TestSwitch& sw) {
-  const Qel::Value switchKnobs = sw.read("sim/switch");
-  const Qel::Value* faps = switchKnobs.find("fap");
-  auto& chips = sw.peer<Sim::Chips>();
-  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-  const Qel::Value tmMapping = sw.read("hardware/duve/tm/mapping");
-  const auto members = [](const Qel::Value* value) {
+/// What the damage reads of the switch, once for every FAP.
+struct DamageInputs {
+  explicit DamageInputs(TestSwitch& sw)
+      : duveStatus(sw.read("hardware/duve/system/status/duve")),
+        tmMapping(sw.read("hardware/duve/tm/mapping")),
+        mirroring(sw.read("mirroring/config")),
+        lags(sw.read("sim/lag")) {}
+
+  static std::vector<Qel::Value::Member> members(const Qel::Value* value) {
     return value && value->isMap() ? value->asMap() : std::vector<Qel::Value::Member>{};
-  };
-  const auto number = [](const Qel::Value* value) {
+  }
+  static U64 number(const Qel::Value* value) {
     return value ? value->asUnsigned(std::numeric_limits<U64>::max()) : std::numeric_limits<U64>::max();
-  };
-  for (const auto& [fap, knobs] : members(faps)) {
-    Sim::ChipStore& chip = chips.named(fap);
-    DamagedFap facts{.chipType = chip.chipType()};
-    std::optional<U64> fapId;
-    for (const auto& [id, name] : members(duveStatus.find("fapName"))) {
-      fapId = name.asText() == fap ? std::optional<U64>(std::stoull(id)) : fapId;
+  }
+  /// Where the status puts a system port, or null.
+  const Qel::Value* placeOf(std::string_view map, const Qel::Value& systemPort) const {
+    const Qel::Value* places = duveStatus.find(map);
+    return places ? places->find(systemPort.stringValue()) : nullptr;
+  }
+
+  Qel::Value duveStatus;
+  Qel::Value tmMapping;
+  Qel::Value mirroring;
+  Qel::Value lags;
+};
+
+/// What the damage of a FAP needs to know: see `DamagedFap`.
+DamagedFap damagedFap(TestSwitch& sw, const DamageInputs& in, const std::string& fap, Hardware::ChipType chipType) {
+  using In = DamageInputs;
+  // A source's direction: both, RX or TX.
+  constexpr U64 rxOnly = 1;
+  constexpr U64 txOnly = 2;
+  DamagedFap facts{.chipType = chipType};
+  std::optional<U64> fapId;
+  for (const auto& [id, name] : In::members(in.duveStatus.find("fapName"))) {
+    fapId = name.asText() == fap ? std::optional<U64>(std::stoull(id)) : fapId;
+  }
+  const Qel::Value* systemPorts = in.duveStatus.find("systemPhyPortId");
+  for (const auto& [intf, systemPort] : In::members(systemPorts)) {
+    const Qel::Value* at = in.placeOf("coreMap", systemPort);
+    const Qel::Value* ports = in.tmMapping.find("portTmMap");
+    const Qel::Value* tm = ports ? ports->find(systemPort.stringValue()) : nullptr;
+    if (!intf.starts_with("Ethernet") || !at || !tm || In::number(at->find("fapId")) != fapId) {
+      continue;
     }
-    for (const auto& [intf, systemPort] : members(duveStatus.find("systemPhyPortId"))) {
-      const Qel::Value* coreMap = duveStatus.find("coreMap");
-      const Qel::Value* at = coreMap ? coreMap->find(systemPort.stringValue()) : nullptr;
-      const Qel::Value* ports = tmMapping.find("portTmMap");
-      const Qel::Value* tm = ports ? ports->find(systemPort.stringValue()) : nullptr;
-      if (!intf.starts_with("Ethernet") || !at || !tm || number(at->find("fapId")) != fapId) {
+    const U64 base = In::number(tm->find("baseQPair"));
+    for (U64 pair = base; pair < base + In::number(tm->find("numQPairs")); ++pair) {
+      facts.portQueuePairs.insert({In::number(at->find("core")), pair});
+    }
+  }
+  const Qel::Value* lagMembers = in.lags.find("member");
+  for (const auto& [session, config] : In::members(in.mirroring.find("session"))) {
+    const U64 profile = In::number(config.find("id")) + 1;
+    facts.sessionProfiles.insert(profile);
+    // A session with a TX source and a GRE tunnel among its targets holds a GRE copy.
+    const Qel::Value* targets = config.find("targetIntf");
+    const bool toTunnel = targets && targets->isList() && std::ranges::any_of(targets->asList(), [](const auto& to) {
+                            return to.asText().starts_with("Tunnel");
+                          });
+    for (const auto& [source, how] : In::members(config.find("srcIntf"))) {
+      const U64 direction = how.find("direction") ? In::number(how.find("direction")) : 0;
+      if (toTunnel && direction != rxOnly) {
+        facts.sessionProfiles.insert(profile + greCopyProfiles);
+      }
+      const Qel::Value* acl = how.find("aclName");
+      if (acl && !acl->asText().empty()) {
         continue;
       }
-      const U64 base = number(tm->find("baseQPair"));
-      for (U64 pair = base; pair < base + number(tm->find("numQPairs")); ++pair) {
-        facts.portQueuePairs.insert({number(at->find("core")), pair});
+      const Qel::Value* lag = lagMembers ? lagMembers->find(source) : nullptr;
+      std::vector<std::string> ports{source};
+      for (const Qel::Value& port : lag && lag->isList() ? lag->asList() : std::vector<Qel::Value>{}) {
+        ports.push_back(port.asText());
+      }
+      for (const std::string& port : ports) {
+        const Qel::Value* systemPort = systemPorts ? systemPorts->find(port) : nullptr;
+        const Qel::Value* at = systemPort ? in.placeOf("portMap", *systemPort) : nullptr;
+        if (!at || In::number(at->find("fapId")) != fapId) {
+          continue;
+        }
+        const std::pair<U64, U64> place{In::number(at->find("core")), In::number(at->find("fapPortId"))};
+        if (direction != txOnly) {
+          facts.rxSourcedPorts.insert(place);
+        }
+        if (direction != rxOnly) {
+          facts.txSourcedPorts.insert(place);
+        }
       }
     }
-    for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/TxLlMirrorProfile", fap)).members) {
-      if (isTxSourcedPort(facts, chipEntryKey(key), entry)) {
-        facts.txSourcedCores.insert(chipEntryKey(key).instance);
-      }
+  }
+  for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/TxLlMirrorProfile", fap)).members) {
+    if (isTxSourcedPort(facts, chipEntryKey(key), entry)) {
+      facts.txSourcedCores.insert(chipEntryKey(key).instance);
     }
+  }
+  for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/SnifActionTable", fap)).members) {
+    const ChipEntryKey at = chipEntryKey(key);
+    if (at.array == snifTypeMirror && isDropAction(facts, at, entry)) {
+      facts.droppingProfiles.insert({at.instance, at.index});
+    }
+  }
+  return facts;
+}
+
+/// Clears the valid entries of `repairedTcamDatabases` on a FAP: their keys, and their first actions.
+void clearRepairedTcamEntries(TestSwitch& sw, Sim::ChipStore& chip, const std::string& fap) {
+  using Hardware::Duve::TcamMemory;
+  const Qel::Value tcam = sw.read("sim/tcam/" + fap);
+  const Qel::Value* entries = tcam.find("entry");
+  for (const Qel::Value& entry : entries && entries->isList() ? entries->asList() : std::vector<Qel::Value>{}) {
+    const auto number = [&](std::string_view name) {
+      return static_cast<U32>(entry.find(name)->asUnsigned(std::numeric_limits<U32>::max()));
+    };
+    if (!repairedTcamDatabases.contains(number("database"))) {
+      continue;
+    }
+    const auto core = static_cast<U16>(number("core"));
+    const auto bank = static_cast<U16>(number("bank"));
+    const U32 offset = number("offset");
+    const auto clear = [&](TcamMemory memory, U16 inBank) {
+      chip.write(Sim::ChipStore::Location::table(Hardware::Duve::tcamSchanAddress(core, memory, inBank, offset)), {});
+    };
+    clear(TcamMemory::key, bank);
+    for (U16 word = 0; word < Hardware::Duve::actionBanksPerBank; ++word) {
+      clear(TcamMemory::action, static_cast<U16>(Hardware::Duve::firstActionBank(bank) + word));
+    }
+  }
+}
+
+/// Takes out of every present FAP, as parity errors would, what a parity report of every block must write again: the
+/// entries of `blockRepairs` and those of `repairedTcamDatabases`.
+void damageWhatParityRepairs(TestSwitch& sw) {
+  const DamageInputs in(sw);
+  const Qel::Value switchKnobs = sw.read("sim/switch");
+  for (const auto& [fap, knobs] : DamageInputs::members(switchKnobs.find("fap"))) {
+    Sim::ChipStore& chip = sw.peer<Sim::Chips>().named(fap);
+    const DamagedFap facts = damagedFap(sw, in, fap, chip.chipType());
     std::string patch;
     std::set<std::string> damaged;
     for (const BlockRepair& repair : blockRepairs) {
@@ -1617,26 +1765,8 @@ void damageWhatParityRepairs(TestSwitch& sw) {
     if (!patch.empty()) {
       sw.patch("{" + patch + "}");
     }
-    const Qel::Value tcam = isReported(tcamBlock) ? sw.read("sim/tcam/" + fap) : Qel::Value::map();
-    const Qel::Value* entries = tcam.find("entry");
-    for (const Qel::Value& entry : entries && entries->isList() ? entries->asList() : std::vector<Qel::Value>{}) {
-      const auto number = [&](std::string_view name) {
-        return static_cast<U32>(entry.find(name)->asUnsigned(std::numeric_limits<U32>::max()));
-      };
-      if (!repairedTcamDatabases.contains(number("database"))) {
-        continue;
-      }
-      using Hardware::Duve::TcamMemory;
-      const auto core = static_cast<U16>(number("core"));
-      const auto bank = static_cast<U16>(number("bank"));
-      const U32 offset = number("offset");
-      const auto clear = [&](TcamMemory memory, U16 inBank) {
-        chip.write(Sim::ChipStore::Location::table(Hardware::Duve::tcamSchanAddress(core, memory, inBank, offset)), {});
-      };
-      clear(TcamMemory::key, bank);
-      for (U16 word = 0; word < Hardware::Duve::actionBanksPerBank; ++word) {
-        clear(TcamMemory::action, static_cast<U16>(Hardware::Duve::firstActionBank(bank) + word));
-      }
+    if (isReported(tcamBlock)) {
+      clearRepairedTcamEntries(sw, chip, fap);
     }
   }
 }
@@ -1810,9 +1940,12 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
     }
     if (!outcome.passed && keepGoing) {
       const bool atRestart = outcome.stepsBegun > 0 && steps[outcome.stepsBegun - 1] == settledRestart;
-      failedSeeds += fmt::format("  seed {}: step {} of {}{}{}\n", seed, outcome.stepsBegun, steps.size(),
-                                 atRestart ? " (the settled restart)" : "",
-                                 outcome.signal ? fmt::format(", signal {}", outcome.signal) : "");
+      const std::string failure = fmt::format("seed {}: step {} of {}{}{}", seed, outcome.stepsBegun, steps.size(),
+                                              atRestart ? " (the settled restart)" : "",
+                                              outcome.signal ? fmt::format(", signal {}", outcome.signal) : "");
+      // What the sequence's process printed is that seed's.
+      std::cout << "The sequence of " << failure << "\n";
+      failedSeeds += "  " + failure + "\n";
       continue;
     }
     if (!outcome.passed) {

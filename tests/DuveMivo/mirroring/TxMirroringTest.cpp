@@ -51,5 +51,20 @@ TEST_F(TxMirroring, ARetryPassesOverAParkedInterfaceWithoutPort) {
   sw.expect("{sim/chip/Fap0/IreCtxtMap: {\"0,0,546\": {portTerminationContext: 248}}}");
 }
 
+// A rewrite of the action commands writes each FAP's TX mirror actions register once for each core, after the
+// profiles, not with each profile's command; what a parity error took out of it is there again.
+TEST_F(TxMirroring, ARewriteOfTheActionsWritesTheTxMirrorActionsOncePerCore) {
+  sw.patch(R"({sim/chip/Fap0/TxMirrorAction: {"0,0,0": null, "1,0,0": null}})");
+  {
+    TraceCapture traces("MivoCmdRing/8");
+    agentSm().mirroringResourceMgrSm()->doProgramActionCmds();
+    sw.loop().settle();
+    EXPECT_EQ(traces.count("TxMirrorActionWriteCmd Msg buf"), 4U);
+  }
+  sw.expect(R"({sim/chip/Fap0/TxMirrorAction: {
+                  "0,0,0": {mirrorActionValid1: 1, mirrorRecycleCmd1: 1, mirrorActionValid6: 1, mirrorRecycleCmd6: 6},
+                  "1,0,0": {mirrorActionValid1: 1, mirrorRecycleCmd1: 1, mirrorActionValid6: 1, mirrorRecycleCmd6: 6}}})");
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo

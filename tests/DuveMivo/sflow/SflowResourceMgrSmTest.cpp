@@ -3,6 +3,7 @@
 #include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "DuveMivo/sflow/SflowIntfMaps.h"
 #include "platform/framework/Bounded.h"
+#include "sim/Coprocessor.h"
 #include "tests/support/Fixtures.h"
 
 namespace Hardware::Duve::Mivo {
@@ -76,6 +77,21 @@ TEST_F(SflowResourceMgrSmTest, TrapInterfacesAndTheirRow) {
   sw.loop().settle();
   sw.expect(R"({sim/chip/Fap0/IppePinfoLlr:
                   {"1,0,2": {defaultCpuTrapCode: 9, defaultActionProfileFwd: 0, defaultActionProfileSnp: 0}}})");
+}
+
+// A new sample rate changes nothing of the software profiles but their probabilities, and only those are written: one
+// IHB profile entry for each of the two profiles on each of the FAP's two cores.
+TEST_F(SflowResourceMgrSmTest, ASampleRateWritesTheProbabilitiesAlone) {
+  const auto& coprocessor = sw.peer<Sim::Coprocessor>();
+  const U64 before = coprocessor.messagesRun();
+  sw.patch("sflow/hwconfigdir/sflow: {sampleRate: 500}");
+  EXPECT_EQ(coprocessor.messagesRun() - before, 4);
+  sw.expect(R"({sim/chip/Fap0/IhbSnifActProfile: {"0,2,1": {samplingProbability: 33553},
+                                                   "1,2,1": {samplingProbability: 33553},
+                                                   "0,2,19": {samplingProbability: 33553},
+                                                   "1,2,19": {samplingProbability: 33553}},
+                sim/chip/Fap0/IppdStatSampleCodeToCmd: {"0,0,1": {statSamplingCommand: 1},
+                                                        "0,0,19": {statSamplingCommand: 19}}})");
 }
 
 // Sniff profiles run from 0 to 31, the accelerator's FAP ids to 128 and statistics codes to 0x1ff; anything beyond
