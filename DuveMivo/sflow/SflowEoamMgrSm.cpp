@@ -117,18 +117,14 @@ void SflowEoamMgrSm::handleEsemEntry(const SflowEsemKey& key) {
 
 void SflowEoamMgrSm::addEntry(const SflowEsemKey& key) {
   TRACE(8, "SflowEoamMgrSm::addEntry {}", key);
-  U32 index = 0;
-  if (counted_.contains(key)) {
-    index = inputs_.sflowPPMapping->intfToCounterIdx(key.intfId);
-  } else {
-    index = allocateIdx(key.intfId);
-    if (index == noCounter) {
+  if (!counted_.contains(key)) {
+    if (allocateIdx(key.intfId) == noCounter) {
       TRACE(0, "SflowEoamMgrSm::addEntry No counter available ");
       return;
     }
     counted_.insert(key);
   }
-  inputs_.counterRecord->writeCounter(key.sysPort(), index);
+  writeHeldCounter(key.sysPort());
 }
 
 void SflowEoamMgrSm::delEntry(const SflowEsemKey& key) {
@@ -136,11 +132,16 @@ void SflowEoamMgrSm::delEntry(const SflowEsemKey& key) {
   if (counted_.erase(key) != 0) {
     deallocateIdx(key.intfId);
   }
-  // The entry is keyed by the system port alone, and the port's other keys may still need it.
-  if (const auto holder = counterHolder(key.sysPort())) {
-    inputs_.counterRecord->writeCounter(key.sysPort(), inputs_.sflowPPMapping->intfToCounterIdx(holder->intfId));
+  writeHeldCounter(key.sysPort());
+}
+
+// The entry is keyed by the system port alone, and several keys may count there: it carries the index of the one that
+// `counterHolder` names, whichever of them changed last, as a start that adds them all in any order leaves it.
+void SflowEoamMgrSm::writeHeldCounter(U16 sysPort) {
+  if (const auto holder = counterHolder(sysPort)) {
+    inputs_.counterRecord->writeCounter(sysPort, inputs_.sflowPPMapping->intfToCounterIdx(holder->intfId));
   } else {
-    inputs_.counterRecord->deleteCounter(key.sysPort());
+    inputs_.counterRecord->deleteCounter(sysPort);
   }
 }
 

@@ -86,7 +86,10 @@ class SflowEoamMgrSm : public Qel::Reactor {
   /// The interface's index, with one more reference; `noCounter` when none is free.
   U16 allocateIdx(Vorin::IntfId intf);
   void deallocateIdx(Vorin::IntfId intf);
-  /// A key that holds a counter and needs the counter entry of the system port: one of both tables first.
+  /// Writes the system port's counter entry with the index of its holder, or deletes it when none holds it.
+  void writeHeldCounter(U16 sysPort);
+  /// The key whose index the counter entry of the system port carries: of the keys that hold a counter there, the
+  /// first by type (one of both tables before an ingress one), then by destination, then in the keys' order.
   std::optional<SflowEsemKey> counterHolder(U16 sysPort) const;
 
   Inputs inputs_;

@@ -73,13 +73,7 @@ void SflowEsemMgrSm::handleInitialized() {
   handlePortMapVersion();
 }
 
-void SflowEsemMgrSm::handleEsemEntry(const SflowEsemKey& key) {
-  if (const SflowEsemValue* value = inputs_.sflowEsemEntries->esem.find(key)) {
-    addEntry(key, *value);
-  } else {
-    delEntry(key);
-  }
-}
+void SflowEsemMgrSm::handleEsemEntry(const SflowEsemKey& key) { writeSharedEntries(key); }
 
 void SflowEsemMgrSm::addEntry(const SflowEsemKey& key, const SflowEsemValue& value) {
   TRACE(8, "SflowEsemMgrSm::addEntry key: {} value: {}", key, value);
@@ -88,22 +82,38 @@ void SflowEsemMgrSm::addEntry(const SflowEsemKey& key, const SflowEsemValue& val
 
 void SflowEsemMgrSm::delEntry(const SflowEsemKey& key) {
   TRACE(8, "SflowEsemMgrSm::delEntry key: {}", key);
-  // A chip entry is keyed by less than the whole key: one that another key still needs is written with its value.
+  SflowEsemConfig(inputs_.duveStatus, emDbsDelete, key, {}).writeAllHw(inputs_.writeCmdRingConfig);
+}
+
+// A chip entry is keyed by less than the whole key, and several present keys may need one: it holds the value of the
+// key that `sharingKey` names, whichever of them changed last, as a start that writes them all in any order leaves it.
+void SflowEsemMgrSm::writeSharedEntries(const SflowEsemKey& key) {
+  const bool present = inputs_.sflowEsemEntries->esemHas(key);
+  std::vector<SflowEsemKeyType> ownTables;
   std::vector<SflowEsemKeyType> tablesToClear;
   for (const SflowEsemKeyType table : {ingress, egress}) {
     if (!writesTable(key, table)) {
       continue;
     }
-    if (const auto owner = sharingKey(key, table)) {
-      TRACE(8, "SflowEsemMgrSm::delEntry key: {} leaves the entry to {}", key, *owner);
-      addEntry(inTable(*owner, table), inputs_.sflowEsemEntries->esem(*owner));
+    const auto owner = sharingKey(key, table);
+    if (!owner) {
+      (present ? ownTables : tablesToClear).push_back(table);
+    } else if (*owner == key) {
+      ownTables.push_back(table);
     } else {
-      tablesToClear.push_back(table);
+      TRACE(8, "SflowEsemMgrSm::handleEsemEntry key: {} leaves the entry to {}", key, *owner);
+      addEntry(inTable(*owner, table), inputs_.sflowEsemEntries->esem(*owner));
     }
   }
+  // The tables of one key go in one batch.
+  const auto only = [&key](const std::vector<SflowEsemKeyType>& tables) {
+    return tables.size() == 2 ? key : inTable(key, tables.front());
+  };
+  if (!ownTables.empty()) {
+    addEntry(only(ownTables), inputs_.sflowEsemEntries->esem(key));
+  }
   if (!tablesToClear.empty()) {
-    const SflowEsemKey deleted = tablesToClear.size() == 2 ? key : inTable(key, tablesToClear.front());
-    SflowEsemConfig(inputs_.duveStatus, emDbsDelete, deleted, {}).writeAllHw(inputs_.writeCmdRingConfig);
+    delEntry(only(tablesToClear));
   }
 }
 

@@ -56,8 +56,12 @@ class SflowEsemMgrSm : public Qel::Reactor {
   void handleEsemEntry(const SflowEsemKey& key);
   void addEntry(const SflowEsemKey& key, const SflowEsemValue& value);
   void delEntry(const SflowEsemKey& key);
+  /// Writes each chip entry of `key` with the value of the present key that owns it, or deletes it when none does.
+  void writeSharedEntries(const SflowEsemKey& key);
   void addCoppMappings();
-  /// The present key, other than the one deleted, that owns the chip entry of `table` that `key` had there.
+  /// The present key that owns the chip entry of `table` that `key` has or had there: of the keys that share it, the
+  /// first by type (the table's own before both), then by destination (a flow's before a port's or a LAG's), then in
+  /// the keys' order.
   std::optional<SflowEsemKey> sharingKey(const SflowEsemKey& key, SflowEsemKeyType table) const;
 
   Inputs inputs_;

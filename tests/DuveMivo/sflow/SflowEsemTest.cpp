@@ -312,10 +312,13 @@ TEST_F(SflowEsem, APortsVlanKeyKeepsTheEntriesItSharesWithASubInterface) {
     interface/status/subintf: {intfStatus: {Ethernet1.100: {operStatus: 1, forwardingVlanId: 100, ifIndex: 5000}}}
     sflow/status: {ingressSubintf: true}
   )");
-  // The sub-interface wrote last; when it goes, the port's VLAN key has the source entry and the counter entry back.
+  // The source entry is the sub-interface's, an ingress key's before one of both tables; the counter entry, keyed by
+  // the system port alone, the port's, whose key is of both tables. When the sub-interface goes, the port's VLAN key
+  // has the source entry back.
   bench.expect(R"(
     sim/chip/Fap0/EsemSnmpSrcDb: {"0,37,6553857": {sflowInputInterface: 5000}}
-    sim/chip/Fap0/EgressOamLifDb: {"0,36,257": {oamCounterBase: 1}}
+    sim/chip/Fap0/EgressOamLifDb: {"0,36,257": {oamCounterBase: 0}}
+    hardware/duve/sflowAccel/sflowPPMapping: {intfToCounterIdx: {Ethernet1: 0, Ethernet1.100: 1}}
   )");
   patch("interface/status/subintf: {intfStatus: {Ethernet1.100: null}}");
   bench.expect(R"(
