@@ -57,7 +57,7 @@ TEST(TapPortEntryTest, TheAnswersForOtherChipsWriteNoEntryOfAPort) {
       "{tapPort: {Ethernet3: {tapGroup: [a]}, Ethernet6: {tapGroup: [b]}, Ethernet12: {tapGroup: [c]}},"
       " toolPort: {Ethernet4: {toolGroup: [a]}, Ethernet7: {toolGroup: [b]}, Ethernet11: {toolGroup: [c]}}}");
   // Its TCAM's answer, the destination that its group is given, and the port map that comes last.
-  EXPECT_EQ(alone, std::pair(3UL, 3UL));
+  EXPECT_EQ(alone, (std::pair<std::size_t, std::size_t>(3, 3)));
   EXPECT_EQ(amongOthers, alone);
 }
 
