@@ -239,8 +239,11 @@ void MirroringSm::update(const Pelto::String& name, const Dirty& dirty) {
   }
   if (dirty.all) {
     bool updated = false;
-    if (want.gre && (want.greTunnel != record->greTunnel || dirty.tunnel)) {
+    // A target that is not there changes nothing here, but the helper counts every target that the session names.
+    const bool targetsNamed = session->targetIntf.size() != record->configuredTargets;
+    if (want.gre && (want.greTunnel != record->greTunnel || dirty.tunnel || targetsNamed)) {
       record->greTunnel = want.greTunnel;
+      record->configuredTargets = session->targetIntf.size();
       if (!in_.platformHelper->updateGreTunnelMirror(name, record->globalId, record->mirrorGroup, want.destIntf,
                                                      want.greTunnel.tunnelId, want.greTunnel.nextHop,
                                                      session->greTunnelKey(), want.greTunnel.isInternal)) {
@@ -369,6 +372,7 @@ bool MirroringSm::create(const Pelto::String& name, QelMirroringSession& record,
   record.dstPortList = want.dstPortList;
   record.destIntf = want.destIntf;
   record.greTunnel = want.greTunnel;
+  record.configuredTargets = session.targetIntf.size();
   for (const IntfId target : record.targetIntf) {
     helper.addTargetToHardware(name, record.globalId, record.mirrorGroup, target, want.greTunnel.isInternal);
   }

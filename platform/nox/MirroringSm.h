@@ -96,6 +96,9 @@ class MirroringSm : public Qel::Reactor {
     NoxPortList dstPortList;
     /// What the session was created towards: the first port, or the tunnel's interface.
     Vorin::IntfId destIntf;
+    /// How many targets the configuration names, valid or not: the helper may refuse a session into a tunnel that
+    /// names more than one.
+    std::size_t configuredTargets = 0;
     bool gre = false;
     GreTunnel greTunnel;
     Settings settings;
