@@ -222,8 +222,12 @@ void MirroringSm::update(const Pelto::String& name, const Dirty& dirty) {
   }
   record->session = session;
   const Wanted want = wanted(*session);
+  // A target that is not there changes nothing here, but the helper counts every target that the session names: it
+  // creates a session towards a port or towards a group by that number, so a session that comes to name another
+  // number is created anew, as a start creates it, and one into a tunnel is updated.
+  const bool targetsNamed = session->targetIntf.size() != record->configuredTargets;
   if (record->createdInHw && (!want.ok || want.gre != record->gre || want.targetIntf != record->targetIntf ||
-                              want.dstPortList != record->dstPortList ||
+                              want.dstPortList != record->dstPortList || (!want.gre && targetsNamed) ||
                               (want.gre && want.greTunnel.tunnelIntf != record->greTunnel.tunnelIntf))) {
     TRACE(8, "MirroringSm::evaluate {}: the destination changed", name);
     removeFromHw(name, *record, true);
@@ -239,8 +243,6 @@ void MirroringSm::update(const Pelto::String& name, const Dirty& dirty) {
   }
   if (dirty.all) {
     bool updated = false;
-    // A target that is not there changes nothing here, but the helper counts every target that the session names.
-    const bool targetsNamed = session->targetIntf.size() != record->configuredTargets;
     if (want.gre && (want.greTunnel != record->greTunnel || dirty.tunnel || targetsNamed)) {
       record->greTunnel = want.greTunnel;
       record->configuredTargets = session->targetIntf.size();

@@ -29,9 +29,10 @@ void watchSession(Qel::Reactor& reactor, const Mirroring::Session& session, cons
 /// LAG standing for its first member, or into its GRE tunnel once the tunnel's entry is there. Only a created session
 /// gets its targets, settings and sources; what failed is tried again at `revaluate` and at the next change of the
 /// session, of a LAG, or of its tunnel. A session whose tunnel changes is updated into it, and one that can no longer
-/// be is taken out of hardware, as a start does not create it. Each session's record keeps what the helper was told,
-/// and the removal undoes exactly that, sources first. A port that several sessions source mirrors each side for the
-/// last of them by name, at run time as after a start. Changes are taken from a task.
+/// be is taken out of hardware, as a start does not create it; one that comes to name another number of targets, there
+/// or not, is updated or created anew, since the helper may count them. Each session's record keeps what the helper was
+/// told, and the removal undoes exactly that, sources first. A port that several sessions source mirrors each side for
+/// the last of them by name, at run time as after a start. Changes are taken from a task.
 class MirroringSm : public Qel::Reactor {
  public:
   struct Inputs {
