@@ -21,6 +21,11 @@ constexpr U32 changedVlan = 4000;
 constexpr int sflowAccelVlan = 120;
 constexpr int otherVrfVlan = 121;
 constexpr U32 datagramThreshold = 1400;
+/// Accelerated sFlow takes the sampled ports of every slot that its configuration does not disable, whether their FAP
+/// has an Eventor port or not: the FAPs that run it have a slot of their own, and the others' slot is disabled.
+constexpr const char* acceleratedSlot = "Linecard2";
+constexpr int acceleratedSlotId = 2;
+constexpr int softwareSflowSlotId = 1;
 
 Pelto::String sessionName(int session) { return Qel::format("session{:02}", session); }
 
@@ -106,6 +111,7 @@ Sim::FapConfig SiteSwitch::fapConfig(int fap) const {
   config.name = Qel::format("Fap{}", fap);
   config.ports = Sim::PortList::parse(Qel::format("Ethernet{}/1-{}", fap + 1, layout_.portsPerFap)).value();
   if ((features_ & acceleratedSflow) && fap >= SiteLayout::firstAcceleratedFap) {
+    config.slot = acceleratedSlot;
     config.ports.ports.insert(config.ports.ports.begin(),
                               Vorin::IntfId::parse(Qel::format("L3Flood{}", fap + 1)).value());
     config.eventor = Vorin::IntfId::parse(layout_.eventorPorts[fap - SiteLayout::firstAcceleratedFap]).value();
@@ -206,11 +212,11 @@ void SiteSwitch::configure() {
   }
   if (features_ & acceleratedSflow) {
     patchYaml(Qel::format(R"(
-      hardware/duve/sflowAccel/sflowPPConfig: {{sflowAccelPPEnable: [1]}}
+      hardware/duve/sflowAccel/sflowPPConfig: {{sflowAccelPPEnable: [{}]}}
       ip/status: {{vrfVlan: {{default: {{vlanId: {}}}, mgmt: {{vlanId: {}}}}}}}
       hardware/sflowAccel/runnability: {{runnable: true}}
-      hardware/sflowAccel/config: {{datagramTransmissionThreshold: {}}})",
-                          sflowAccelVlan, otherVrfVlan, datagramThreshold));
+      hardware/sflowAccel/config: {{datagramTransmissionThreshold: {}, slotDisabled: {{{}: true}}}})",
+                          acceleratedSlotId, sflowAccelVlan, otherVrfVlan, datagramThreshold, softwareSflowSlotId));
     std::vector<Value::Member> collectors;
     for (int c = 0; c < SiteSwitch::collectors; ++c) {
       collectors.push_back(collector(c));
@@ -289,7 +295,8 @@ void SiteSwitch::lastFapLeavesAndReturns() {
   patch("sim/switch", Value::map({{"fap", Value::map({{name, Value()}})}}));
   sw_.loop().advance(settleTime);
   const Sim::FapConfig config = fapConfig(fapCount - 1);
-  std::vector<Value::Member> fap{{"chip", text("BCM88690_B0")}, {"ports", text(config.ports.stringValue())}};
+  std::vector<Value::Member> fap{
+      {"chip", text("BCM88690_B0")}, {"ports", text(config.ports.stringValue())}, {"slot", text(config.slot)}};
   if (config.eventor != Vorin::IntfId()) {
     fap.emplace_back("eventor", text(config.eventor.stringValue()));
   }
@@ -389,8 +396,16 @@ Pelto::String SiteSwitch::missing() {
     expect("mirror destinations of FAP 0", mapSize(inspector, "sim/chip/Fap0/SnifActionTable"), mirrorSessions);
   }
   if (features_ & softwareSflow) {
-    expect("statistics codes", mapSize(inspector, "hardware/duve/shared-table/PinfoLlr/DuveMivoActionStat", "entry"),
-           layout_.sampledPorts.size());
+    // Statistics code 1 is software sampling's: a port that the accelerator has taken has another, or none.
+    std::size_t softwareCodes = 0;
+    for (int fap = 0; fap < fapCount; ++fap) {
+      const Value entries = inspector.read(Qel::format("sim/chip/Fap{}/IppePinfoLlr", fap));
+      for (const auto& [key, fields] : entries.asMap()) {
+        const Value* code = fields.find("defaultActionStatisticsCode");
+        softwareCodes += code && code->asText() == "1" ? 1 : 0;
+      }
+    }
+    expect("ports sampled in software", softwareCodes, layout_.sampledPorts.size());
   }
   if (features_ & egressSflow) {
     const Value status = inspector.read("hardware/duve/sflow/intfStatus");
@@ -441,6 +456,10 @@ void timeColdStarts(benchmark::State& state, unsigned features) {
     state.PauseTiming();
     checkProgrammed(state, *sw);
     sw.reset();
+    // A skipped benchmark takes no more timing.
+    if (state.error_occurred()) {
+      break;
+    }
     state.ResumeTiming();
   }
 }

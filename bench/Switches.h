@@ -38,9 +38,9 @@ enum Feature : unsigned {
 /// Which port of each FAP carries what, by the index of the port on its FAP. TAP takes the first half of each FAP, a
 /// quarter each for tap and tool ports, mirroring the third quarter and sFlow the last: software sFlow on the first
 /// half of the FAPs, the first half of each one's sFlow ports sampled in egress too, and accelerated sFlow on the
-/// second half, whose last port sends the Eventor engine's datagrams. The last other sFlow port of each FAP is the
-/// member of a sampled LAG. Postcard policies are bound to the first two ports of the third and of the last quarter.
-/// With `tapOnEveryPort`, TAP takes them all.
+/// second half, in a slot of its own, whose last port sends the Eventor engine's datagrams. The last other sFlow port
+/// of each FAP is the member of a sampled LAG. Postcard policies are bound to the first two ports of the third and of
+/// the last quarter. With `tapOnEveryPort`, TAP takes them all.
 struct SiteLayout {
   SiteLayout(int ports, unsigned features);
 

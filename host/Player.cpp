@@ -166,8 +166,10 @@ ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options
     atLine(1, [&] { check(scenario); });
     std::ofstream capture;
     if (!options.pcap.empty()) {
+      // The header goes at once, so that a place that takes no byte, such as a full device, is refused before the
+      // first step as one that cannot be opened is.
       capture.open(options.pcap, std::ios::binary);
-      if (!good(capture, options.pcap, errors)) {
+      if (!good(capture << Sim::pcapHeader() << std::flush, options.pcap, errors)) {
         return exitBadInput;
       }
     }
@@ -182,7 +184,7 @@ ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options
         errors << options.pcap << ": no Eventor engine is programmed to send a datagram: the capture holds no frames"
                << std::endl;
       }
-      return good(capture << Sim::pcapFile(records) << std::flush, options.pcap, errors);
+      return good(capture << Sim::pcapRecords(records) << std::flush, options.pcap, errors);
     };
     Player player(sw, out, options);
     try {

@@ -24,7 +24,9 @@ void put(Pelto::String& file, U32 value, int bytes = 4) {
 
 }  // namespace
 
-Pelto::String pcapFile(const std::vector<PcapRecord>& records) {
+Pelto::String pcapFile(const std::vector<PcapRecord>& records) { return pcapHeader() + pcapRecords(records); }
+
+Pelto::String pcapHeader() {
   Pelto::String file;
   put(file, magic);
   put(file, versionMajor, 2);
@@ -33,6 +35,11 @@ Pelto::String pcapFile(const std::vector<PcapRecord>& records) {
   put(file, 0);  // their accuracy
   put(file, snapshotLength);
   put(file, linkTypeEthernet);
+  return file;
+}
+
+Pelto::String pcapRecords(const std::vector<PcapRecord>& records) {
+  Pelto::String file;
   for (const PcapRecord& record : records) {
     QEL_ASSERT(record.frame.size() <= snapshotLength, record.frame.size());
     const auto microseconds = static_cast<S64>(std::llround(record.time * microsecondsPerSecond));

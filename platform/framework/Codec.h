@@ -115,12 +115,25 @@ void decodeInto(T& target, const Value& change) {
     using Rep = typename T::Rep;
     // A number is read at full width, so that the refusal gives the wrapper's limits rather than its number's.
     std::conditional_t<!std::is_integral_v<Rep>, Rep, std::conditional_t<std::is_signed_v<Rep>, S64, U64>> number{};
-    decodeInto(number, change);
     if constexpr (requires { T::inRange(number); }) {
-      if (!T::inRange(number)) {
+      const auto refuse = [&] {
         change.reject(
             Qel::format("expected a number from {} to {}, found {}", +T::min, +T::max, excerpt(change.scalar)));
+      };
+      // One that the full width cannot hold either, -1 where it is unsigned or one beyond 64 bits, is refused alike.
+      try {
+        decodeInto(number, change);
+      } catch (const ValueError&) {
+        if (change.isScalar()) {
+          refuse();
+        }
+        throw;
       }
+      if (!T::inRange(number)) {
+        refuse();
+      }
+    } else {
+      decodeInto(number, change);
     }
     try {
       target = T(number);

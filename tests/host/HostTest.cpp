@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <regex>
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -13,6 +14,12 @@ struct Outcome {
   std::string out;
   std::string errors;
 };
+
+/// A file of the repository, such as a document.
+std::string sourceFile(const std::string& name) {
+  const std::ifstream in(SOURCE_DIR "/" + name);
+  return (std::ostringstream() << in.rdbuf()).str();
+}
 
 std::string readAll(FILE* stream) {
   std::string text;
@@ -196,6 +203,11 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
       // A number with a type of its own gives its own limits.
       {steps + "patch: {tapagg/cliconfig: {mvGrePolicyIdToVlanMap: {9: {vlan: 70000}}}}",
        "4: expected a number from 0 to 4095, found 70000\n"},
+      // Also one that it cannot read at full width: below 0, or beyond 64 bits.
+      {steps + "patch: {tapagg/cliconfig: {mvGreSwitchIdPortIdToVlanMap: {\"16,32\": {vlan: -1}}}}",
+       "4: expected a number from 0 to 4095, found -1\n"},
+      {steps + "patch: {tapagg/cliconfig: {mvGrePolicyIdToVlanMap: {9: {vlan: 18446744073709551616}}}}",
+       "4: expected a number from 0 to 4095, found 18446744073709551616\n"},
       // An enumeration takes the numbers that it names.
       {steps + "patch:\n      mirroring/config:\n        session: {s: {srcIntf: {Ethernet1: {direction: 7}}}}",
        "6: expected one of 0 (both), 1 (rx), 2 (tx), found 7\n"},
@@ -243,6 +255,49 @@ TEST_F(HostProgram, RefusesACommandLineOrAFileThatItCannotServe) {
   EXPECT_EQ(written("-"), std::nullopt);
 }
 
+TEST_F(HostProgram, TheReadmesFailedExpectationIsWhatTheProgramPrints) {
+  // The README changes the first expected destination of the example to the LAG's next number, and shows the line.
+  std::string example = sourceFile("examples/mirror-to-lag.yaml");
+  const std::string expected = "destination: 0xD8000";
+  const auto at = example.find(expected);
+  ASSERT_NE(at, std::string::npos);
+  example.replace(at, expected.size(), "destination: 0xD8001");
+  std::filesystem::create_directory(path("examples"));
+  std::ofstream(path("examples/mirror-to-lag.yaml")) << example;
+  const std::string readme = sourceFile("README.md");
+  const auto line = readme.find("\nexamples/mirror-to-lag.yaml:");
+  ASSERT_NE(line, std::string::npos);
+  const Outcome outcome = runCommand("run examples/mirror-to-lag.yaml");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors, readme.substr(line + 1, readme.find('\n', line + 1) - line));
+}
+
+TEST_F(HostProgram, EveryPathThatTheDocsGiveIsOneThatShowTakes) {
+  // The paths in backquotes, on the switch of the docs' examples. Neither a pattern (sim/tcam/<FAP>) nor a shortened
+  // path (.../DuveMivoTermCtx) matches; a file of the repository or a device is no path of the database. The
+  // performance notes name benchmarks.
+  const std::regex quotedPath(R"(`(/?[A-Za-z][\w-]*(/[\w.-]+)+)`)");
+  std::string steps;
+  for (const char* document : {"README.md", "docs/architecture.md", "docs/scenarios.md"}) {
+    const std::string text = sourceFile(document);
+    for (std::sregex_iterator match(text.begin(), text.end(), quotedPath), end; match != end; ++match) {
+      const std::string found = (*match)[1];
+      const std::string file = found.starts_with('/') ? found : SOURCE_DIR "/" + found;
+      if (found.find("...") == std::string::npos && !std::filesystem::exists(file)) {
+        steps += "  - show: " + found + "\n";
+      }
+    }
+  }
+  ASSERT_GT(steps.size(), 1000U);
+  const Outcome outcome =
+      run("switch:\n  faps:\n    - {name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}\n"
+          "    - {name: Fap1, chip: BCM88690_B0, ports: Ethernet9-16}\nsteps:\n" +
+              steps,
+          "", realPlugin);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.errors, "");
+}
+
 TEST_F(HostProgram, RefusesAChipPathWithTheAccessorClassesOfTheFapsChip) {
   const std::string steps = oneFap + "steps:\n  - show: ";
   for (const char* path : {"sim/chip/Fap0", "sim/chip/Fap0/TxMirrorProfile"}) {
@@ -262,11 +317,14 @@ TEST_F(HostProgram, RefusesAChipPathWithTheAccessorClassesOfTheFapsChip) {
 }
 
 TEST_F(HostProgram, WritesTheEventorDatagramsAsACaptureOnceTheStepsHaveRun) {
-  // A place where nothing can be written is refused before the first step, a bad scenario before the file is made.
-  const Outcome outcome = run(oneFap + "steps:\n  - show: echo/status\n", "--pcap none/out.pcap");
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(outcome.errors, "none/out.pcap: cannot write this file\n");
-  EXPECT_EQ(outcome.out, "");
+  // A place where nothing can be written is refused before the first step, whether it cannot be opened or takes no
+  // byte once it is; a bad scenario before the file is made.
+  for (const std::string place : {"none/out.pcap", "/dev/full"}) {
+    const Outcome outcome = run(oneFap + "steps:\n  - show: echo/status\n", "--pcap " + place);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.errors, place + ": cannot write this file\n");
+    EXPECT_EQ(outcome.out, "");
+  }
   EXPECT_EQ(run("steps: []", "--pcap out.pcap").status, 2);
   EXPECT_EQ(written("out.pcap"), std::nullopt);
 

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <fstream>
+#include <regex>
 #include <set>
 
 #include "DuveMivo/agent/DuveMivoAgent.h"
@@ -6,6 +8,7 @@
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/recovery/DuveMivoParitySm.h"
 #include "DuveMivo/recovery/InterruptSm.h"
+#include "DuveMivo/recovery/Rewrites.h"
 #include "tests/support/Fixtures.h"
 
 namespace Hardware::Duve::Mivo {
@@ -229,6 +232,34 @@ TEST(RecoveryTest, TheWalksNameThePortsOfAnotherFap) {
     EXPECT_EQ(std::ranges::count(trace.records, c.written), 1) << c.written;
     EXPECT_EQ(trace.count("Re-process"), 1U);
   }
+}
+
+TEST(RecoveryTest, TheArchitectureNotesGiveTheNumberOfEveryBlockAndInterruptThatIsRewritten) {
+  // A scenario reports a fault by number, so the notes give the numbers: their rows must be the code's tables.
+  const std::ifstream in(SOURCE_DIR "/docs/architecture.md");
+  const std::string notes = (std::ostringstream() << in.rdbuf()).str();
+  const auto begin = notes.find("## Recovery after a chip fault");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string section = notes.substr(begin, notes.find("\n## ", begin + 1) - begin);
+  std::set<U32> documentedBlocks, documentedIds;
+  const std::regex blockRow(R"(\n\| [A-Z][A-Z0-9 ]* \| (\d+) \|)"), interruptRow(R"(\n\| (\d+(, \d+)*) \|)"),
+      number(R"(\d+)");
+  for (std::sregex_iterator row(section.begin(), section.end(), blockRow), end; row != end; ++row) {
+    documentedBlocks.insert(static_cast<U32>(std::stoul((*row)[1])));
+  }
+  for (std::sregex_iterator row(section.begin(), section.end(), interruptRow), end; row != end; ++row) {
+    const std::string ids = (*row)[1];
+    for (std::sregex_iterator id(ids.begin(), ids.end(), number), end; id != end; ++id) {
+      documentedIds.insert(static_cast<U32>(std::stoul(id->str())));
+    }
+  }
+  std::set<U32> blocks;
+  for (const ParityBlock& block : parityBlocks()) {
+    blocks.insert(static_cast<U32>(block.block));
+  }
+  const std::vector<::Duve::Interrupts::DuveInterruptId> ids = recoveryInterruptIds();
+  EXPECT_EQ(documentedBlocks, blocks);
+  EXPECT_EQ(documentedIds, std::set<U32>(ids.begin(), ids.end()));
 }
 
 }  // namespace
