@@ -87,6 +87,8 @@ void SflowEsemMgrSm::delEntry(const SflowEsemKey& key) {
 
 // A chip entry is keyed by less than the whole key, and several present keys may need one: it holds the value of the
 // key that `sharingKey` names, whichever of them changed last, as a start that writes them all in any order leaves it.
+// A destination entry that no present key needs any more may still be a CPU-side port's fixed one, which a start
+// writes before the keys: it gets the fixed value back rather than going.
 void SflowEsemMgrSm::writeSharedEntries(const SflowEsemKey& key) {
   const bool present = inputs_.sflowEsemEntries->esemHas(key);
   std::vector<SflowEsemKeyType> ownTables;
@@ -96,7 +98,11 @@ void SflowEsemMgrSm::writeSharedEntries(const SflowEsemKey& key) {
       continue;
     }
     const auto owner = sharingKey(key, table);
-    if (!owner) {
+    const auto fixed = present || owner || table != egress ? std::nullopt : coppMapping(key.destination);
+    if (fixed) {
+      TRACE(8, "SflowEsemMgrSm::handleEsemEntry key: {} leaves the entry to the fixed {}", key, fixed->first);
+      addEntry(fixed->first, fixed->second);
+    } else if (!owner) {
       (present ? ownTables : tablesToClear).push_back(table);
     } else if (*owner == key) {
       ownTables.push_back(table);
@@ -141,21 +147,34 @@ std::optional<SflowEsemKey> SflowEsemMgrSm::sharingKey(const SflowEsemKey& key, 
   return std::nullopt;
 }
 
-void SflowEsemMgrSm::addCoppMappings() {
-  TRACE(0, "SflowEsemMgrSm::addCoppMappings");
+void SflowEsemMgrSm::forEachCoppMapping(
+    const std::function<void(const SflowEsemKey&, const SflowEsemValue&)>& visit) const {
   for (const auto& [sppid, port] : inputs_.tmMapping->portTmMap) {
     if (!isCpuSidePort(port.portKind)) {
       continue;
     }
-    TRACE(8, "SflowEsemMgrSm::addCoppMappings intf: {} sppid: {}", port.intfId, sppid);
     const SflowEsemValue value = coppValue(sppid);
-    addEntry(SflowEsemKey::esemKeyForSnoopMirrorPort(sppid), value);
+    visit(SflowEsemKey::esemKeyForSnoopMirrorPort(sppid), value);
     for (U32 voq = port.voq; voq < port.voq + port.numVoqs; ++voq) {
-      TRACE(8, "SflowEsemMgrSm::addCoppMappings intf: {} voq: {} ifIndex: {} format: {}", port.intfId, voq,
-            value.ifIndex(), value.ifFormat());
-      addEntry(SflowEsemKey::esemKeyForFlow(voq), value);
+      visit(SflowEsemKey::esemKeyForFlow(voq), value);
     }
   }
+}
+
+void SflowEsemMgrSm::addCoppMappings() {
+  TRACE(0, "SflowEsemMgrSm::addCoppMappings");
+  forEachCoppMapping([this](const SflowEsemKey& key, const SflowEsemValue& value) { addEntry(key, value); });
+}
+
+// The last one written wins, as in the chips.
+std::optional<std::pair<SflowEsemKey, SflowEsemValue>> SflowEsemMgrSm::coppMapping(U32 destination) const {
+  std::optional<std::pair<SflowEsemKey, SflowEsemValue>> found;
+  forEachCoppMapping([&](const SflowEsemKey& key, const SflowEsemValue& value) {
+    if (key.destination == destination) {
+      found.emplace(key, value);
+    }
+  });
+  return found;
 }
 
 void SflowEsemMgrSm::handlePortMapVersion() {

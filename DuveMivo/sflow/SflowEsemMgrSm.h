@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "platform/framework/Reactor.h"
@@ -59,6 +61,11 @@ class SflowEsemMgrSm : public Qel::Reactor {
   /// Writes each chip entry of `key` with the value of the present key that owns it, or deletes it when none does.
   void writeSharedEntries(const SflowEsemKey& key);
   void addCoppMappings();
+  /// Each fixed entry of the ports toward the CPU and their VOQs, with its value, in the order they are written.
+  void forEachCoppMapping(const std::function<void(const SflowEsemKey&, const SflowEsemValue&)>& visit) const;
+  /// The fixed entry, with its value, that has this destination in the destination table, if one does: a drop-VOQ
+  /// interface's key has the destination of the flow of its VOQ.
+  std::optional<std::pair<SflowEsemKey, SflowEsemValue>> coppMapping(U32 destination) const;
   /// The present key that owns the chip entry of `table` that `key` has or had there: of the keys that share it, the
   /// first by type (the table's own before both), then by destination (a flow's before a port's or a LAG's), then in
   /// the keys' order.

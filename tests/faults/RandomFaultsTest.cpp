@@ -522,8 +522,13 @@ class SequenceMaker {
     const std::string vrf = pick(sflowVrfs);
     switch (below(9)) {
       case 8: {
-        // The numbers that a datagram reports for an interface, which its ESEM and egress OAM entries hold.
-        const std::string intf = portOrLag();
+        // The numbers that a datagram reports for an interface, which its ESEM and egress OAM entries hold. A drop-VOQ
+        // interface, whose destination entry is keyed as a flow, takes the last LAG's turn, so that the draws of every
+        // step stay those of the sequences before it.
+        std::string intf = portOrLag();
+        if (intf == "Port-Channel" + std::to_string(lagCount)) {
+          intf = "DropVoq1";
+        }
         return fmt::format("{{patch: {{hardware/sflowAccel/mapping: {{intfMapping: {{{}: {}}}}}}}}}", intf,
                            below(4) == 0 ? "null"
                                          : fmt::format("{{platIntfIndex: {}, compactEsemValue: {}}}", 257 + below(24),
