@@ -36,7 +36,11 @@ class CountAllocations {
 /// after the free heap that this process keeps from earlier benchmarks has gone back to the system.
 void measureMemory(benchmark::State& state, int changes, const std::function<std::function<int()>()>& build);
 
-/// A figure for the closing table: the time of benchmark `measured` over that of `baseline`, both of this run.
+/// How often a benchmark runs whose ratio has a narrow margin, for its best time: on a machine that others share, one
+/// run in a few is slowed by a tenth or more, as much as the margin.
+constexpr int repetitions = 5;
+
+/// A figure for the closing table: the best time of benchmark `measured` over that of `baseline`, both of this run.
 struct Ratio {
   Ratio(std::string what, std::string measured, std::string baseline, double limit);
 };

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "bench/Bench.h"
 #include "platform/framework/Reactor.h"
 #include "platform/framework/Trace.h"
@@ -18,7 +20,7 @@ void bareFunctionCall(benchmark::State& state) {
     function();
   }
 }
-BENCHMARK(bareFunctionCall);
+BENCHMARK(bareFunctionCall)->Repetitions(Bench::repetitions);
 
 void changeRepeatedly(benchmark::State& state, Counter& counter) {
   const Bench::CountAllocations allocations(state);
@@ -33,7 +35,7 @@ void changeToSubscriber(benchmark::State& state) {
   const auto subscription = counter.value.onChange([&calls] { ++calls; });
   changeRepeatedly(state, counter);
 }
-BENCHMARK(changeToSubscriber);
+BENCHMARK(changeToSubscriber)->Repetitions(Bench::repetitions);
 
 void changeToReactor(benchmark::State& state) {
   U64 calls = 0;
@@ -42,34 +44,48 @@ void changeToReactor(benchmark::State& state) {
   reactor->watch(counter.value, [&calls] { ++calls; });
   changeRepeatedly(state, counter);
 }
-BENCHMARK(changeToReactor);
+BENCHMARK(changeToReactor)->Repetitions(Bench::repetitions);
 
-// Both loops reload what they test, as code between two traces would.
-void flagTest(benchmark::State& state) {
-  static bool flag = false;
-  benchmark::DoNotOptimize(&flag);
+/// Runs `test` several times in each iteration, each reloading what it tests as code between two traces would. A loop
+/// of one test takes a cycle or two, and where the loop lands in the cache lines moved its time by a third.
+template <class Test>
+void repeatTest(benchmark::State& state, Test test) {
   for (auto _ : state) {
-    if (flag) [[unlikely]] {
-      state.SetLabel("set");
-    }
-    benchmark::ClobberMemory();
+    [&]<std::size_t... i>(std::index_sequence<i...>) { ((test(), benchmark::ClobberMemory(), void(i)), ...); }
+    (std::make_index_sequence<16>());
   }
 }
-BENCHMARK(flagTest);
+
+/// A facility's levels, reached through a pointer as a trace handle reaches them.
+Qel::TraceHandle::Facility levels;
+const Qel::TraceHandle::Facility* facility = &levels;
+
+void flagTest(benchmark::State& state) {
+  benchmark::DoNotOptimize(facility);
+  repeatTest(state, [&state] {
+    if ((facility->levels & (1U << 8)) != 0) [[unlikely]] {
+      state.SetLabel("set");
+    }
+  });
+}
+BENCHMARK(flagTest)->Repetitions(Bench::repetitions);
 
 void disabledTrace(benchmark::State& state) {
   const Bench::CountAllocations allocations(state);
-  for (auto _ : state) {
-    TRACE(8, "{}", std::string(100, 'x'));
-    benchmark::ClobberMemory();
-  }
+  repeatTest(state, [] { TRACE(8, "{}", std::string(100, 'x')); });
 }
-BENCHMARK(disabledTrace);
+BENCHMARK(disabledTrace)->Repetitions(Bench::repetitions);
 
 const Bench::Ratio ratios[] = {
     {"an attribute change to one subscriber / a std::function call", "changeToSubscriber", "bareFunctionCall", 10},
-    {"the same to a reactor, which is held meanwhile", "changeToReactor", "bareFunctionCall", 10},
-    // Both take about one cycle; the margin is for the placement of so short a loop.
+    // The same loop and delivery, with the reactor's guard besides. Over a bare call, whose time is the latency of one
+    // increment in memory, this ratio moved from 7 to 11 between builds and runs. Holding the reactor takes about as
+    // many instructions as the delivery to a subscriber (72 and 70 a change), one of them the path's only locked
+    // instruction, the weak reference's lock, which waits for the stores before it: about twice the time. The margin
+    // is a quarter, for what that instruction costs elsewhere; a guard that grows by half fails it.
+    {"an attribute change to a reactor, held meanwhile / the same to one subscriber", "changeToReactor",
+     "changeToSubscriber", 2.5},
+    // The same test, reached the same way; a trace adds nothing to it while its level is off.
     {"a disabled trace / the test of a flag", "disabledTrace", "flagTest", 1.1},
 };
 

@@ -70,7 +70,7 @@ void mirrorSourceComesAndGoes(benchmark::State& state) {
     state.SkipWithError("the source did not reach its chip");
   }
 }
-BENCHMARK(mirrorSourceComesAndGoes)->Arg(fewSources)->Arg(manySources);
+BENCHMARK(mirrorSourceComesAndGoes)->Arg(fewSources)->Arg(manySources)->Repetitions(Bench::repetitions);
 
 const Bench::Ratio ratios[] = {
     {"One RX source comes and goes, among 2,000 over among 20", Qel::format("mirrorSourceComesAndGoes/{}", manySources),

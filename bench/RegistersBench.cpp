@@ -29,7 +29,7 @@ void registerShiftAndMask(benchmark::State& state) {
     benchmark::DoNotOptimize(word >> field.offset % 32 & ((1U << field.width) - 1));
   }
 }
-BENCHMARK(registerShiftAndMask);
+BENCHMARK(registerShiftAndMask)->Repetitions(Bench::repetitions);
 
 void registerNamedField(benchmark::State& state) {
   SnifActionTable::WithStorage entry(BCM88850_A0);
@@ -42,7 +42,7 @@ void registerNamedField(benchmark::State& state) {
     benchmark::DoNotOptimize(entry.destination());
   }
 }
-BENCHMARK(registerNamedField);
+BENCHMARK(registerNamedField)->Repetitions(Bench::repetitions);
 
 /// All that a command asks of an accessor, through the general paths too. It is here for its count of allocations.
 void registerWholeEntry(benchmark::State& state) {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "host/Match.h"
 #include "host/Yaml.h"
@@ -122,15 +121,7 @@ void Player::perform(const Scenario::Command& step) {
     out_ << Value::map({{"answer", Value::text(answer)}}).stringValue() << std::endl;
     return;
   }
-  out_ << "---\ncommand: " << toYaml(Value::text(asWritten(step)))
-       << (answer.empty()            ? "\nanswer: \"\"\n"
-           : answer.starts_with(' ') ? "\nanswer: |2\n"
-                                     : "\nanswer: |\n");
-  std::istringstream lines(answer);
-  for (Pelto::String line; std::getline(lines, line);) {
-    out_ << "  " << line << '\n';
-  }
-  out_.flush();
+  out_ << "---\ncommand: " << toYamlScalar(asWritten(step)) << "\nanswer: " << toYamlBlock(answer) << std::flush;
 }
 
 void Player::perform(const Scenario::Show& step) {

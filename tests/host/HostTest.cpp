@@ -1,4 +1,6 @@
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <yaml-cpp/yaml.h>
 
 #include <cstdio>
 #include <regex>
@@ -101,6 +103,67 @@ steps:
             "\n");
   EXPECT_NE(run(scenario).out.find("answer: |\n  one \"1\"\n  two\n"), std::string::npos);
   EXPECT_GT(run(oneFap + "steps: [command: {type: flood}]", "--json").out.size(), 1U << 20);
+}
+
+TEST_F(HostProgram, PrintsAnAnswerThatABlockCannotCarryAsAnEscapedScalar) {
+  // The echo agent answers with the text, given here in YAML's escapes: what the answer is printed as after "answer: ",
+  // and what a reader of the output reads back, as the agent gave it where it is UTF-8.
+  const std::string replaced = "\xEF\xBF\xBD";
+  const struct {
+    std::string text;
+    std::string printed;
+    std::string readBack;
+  } cases[] = {
+      {R"(a\nb\n)", "|\n  a\n  b\n", "a\nb\n"},
+      {R"(a\n\n  b  \n)", "|\n  a\n  \n    b  \n", "a\n\n  b  \n"},
+      {R"(\u00E9 \U0001F600 \u00A0\uE000\uFFFD\n)", "|\n  \u00E9 \U0001F600 \u00A0\uE000\uFFFD\n",
+       "\u00E9 \U0001F600 \u00A0\uE000\uFFFD\n"},
+      // A first line that begins with a space or a tab would give the block a deeper indentation.
+      {R"( a\n)", "|2\n   a\n", " a\n"},
+      {R"(\n\n b\n)", "|2\n  \n  \n   b\n", "\n\n b\n"},
+      {R"(\ta\n)", "|2\n  \ta\n", "\ta\n"},
+      {R"(sflow\rFap0\u0007\n)",
+       R"("sflow\rFap0\a\n")"
+       "\n",
+       "sflow\rFap0\a\n"},
+      // Endings that a block would change: none, blank lines, spaces after the last line break.
+      {"", "\"\"\n", ""},
+      {"a", "\"a\"\n", "a"},
+      {R"(\n)", "\"\\n\"\n", "\n"},
+      {R"(a\n\n)", "\"a\\n\\n\"\n", "a\n\n"},
+      {R"(a\n )", "\"a\\n \"\n", "a\n "},
+      {R"(a\r\nb\n)",
+       R"("a\r\nb\n")"
+       "\n",
+       "a\r\nb\n"},
+      // C0 and C1 controls, DEL, line breaks of YAML 1.1, a byte-order mark and the two non-characters of the BMP.
+      {R"(\0\x01\e\x1F\x7F\x80\x85\x9F\u2028\u2029\uFEFF\uFFFE\uFFFF\n)",
+       R"("\0\x01\e\x1F\x7F\x80\x85\x9F\L\P\uFEFF\uFFFE\uFFFF\n")"
+       "\n",
+       std::string("\0\x01\x1B\x1F\x7F", 5) + "\u0080\u0085\u009F\u2028\u2029\uFEFF\xEF\xBF\xBE\xEF\xBF\xBF\n"},
+      {R"(\"\\ \"\a\n)",
+       R"("\"\\ \"\a\n")"
+       "\n",
+       "\"\\ \"\a\n"},
+      // Not UTF-8: a lone byte, a surrogate, an overlong form. Each byte reads back as U+FFFD, as in JSON.
+      {"a\xFF\xED\xA0\x80\xC0\xAF\\n",
+       R"("a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\n")"
+       "\n",
+       "a" + replaced + replaced + replaced + replaced + replaced + replaced + "\n"},
+  };
+  for (const auto& [text, printed, readBack] : cases) {
+    SCOPED_TRACE(text);
+    const std::string scenario = oneFap + "steps:\n  - command: {type: echo, text: \"" + text + "\"}\n";
+    const Outcome outcome = run(scenario);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    const std::size_t answer = outcome.out.find("\nanswer: ");
+    ASSERT_NE(answer, std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.substr(answer + 9), printed);
+    const YAML::Node document = YAML::Load(outcome.out);
+    EXPECT_EQ(document["command"].as<std::string>(), readBack.empty() ? "echo" : "echo " + readBack);
+    EXPECT_EQ(document["answer"].as<std::string>(), readBack);
+    EXPECT_EQ(nlohmann::json::parse(run(scenario, "--json").out)["answer"], readBack);
+  }
 }
 
 TEST_F(HostProgram, AFailedExpectationSaysWhatWasFound) {
