@@ -60,8 +60,8 @@ void CmdRingSm::handleCoprocessorStatus() {
   task_.scheduleTask();
 }
 
-// The coprocessors hear of each FAP that comes while they are attached, and are found again after they were away,
-// before they can run what waits; a FAP that comes meanwhile has not yet taken a message made before it.
+// Runs at each change of the coprocessors, before they can run what waits: they hear of each FAP that comes while
+// they are attached, and are found again when they come back, so a FAP that came has not yet taken such a message.
 void CmdRingSm::unaddressStaleMessages() {
   for (std::size_t index = 0; index < work_.size() && index <= firstUnfilled_; ++index) {
     const Work& work = work_[index];
