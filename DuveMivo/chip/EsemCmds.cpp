@@ -155,8 +155,7 @@ Pelto::Ptr<ZoreRavurIdorav> esemDestWriteCmdFactory(const SchanAccel::Fapmask& f
 
 void clearEsemTables(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& duveStatus,
                      const Pelto::Ptr<const MdbStatus>& mdbStatus, const std::set<FapType>& fapTypes) {
-  // The chip types present choose the clears; which FAPs take each is settled as it is sent, so that a clear that the
-  // coprocessor holds reaches a FAP that came meanwhile, as the held writes before it do.
+  // The chip types present choose the clears; which FAPs take each is settled as it is sent, by their chip types then.
   for (const auto& [fapRev, fapmask] : duveStatus->fapRevisionFapmask) {
     const ChipType chipType = fapRev.chipType();
     if (!fapTypes.contains(chipTypeToFapType(chipType))) {

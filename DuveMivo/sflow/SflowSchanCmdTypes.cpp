@@ -172,8 +172,7 @@ void EgressOamCounterConfig::writeAllHw(const Pelto::Ptr<SchanAccel::CmdRingConf
     return;
   }
   // Chips of both families may share a system, each with its own table. Each table's command goes to all FAPs, and
-  // which of them take it is settled as it is sent, by their revisions then: a command that the coprocessor holds
-  // reaches a FAP that came meanwhile, and passes over a chip that has taken the id of one with another table.
+  // which of them take it is settled as it is sent, by their revisions then.
   std::set<VoveDed::PhysicalTableId> tableIds;
   for (const auto& [fapRev, fapmask] : duveStatus->fapRevisionFapmask) {
     if (const auto tableId = sflowAccelEoamTableId(fapRev)) {

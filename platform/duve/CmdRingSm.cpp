@@ -56,7 +56,23 @@ void CmdRingSm::handleCoprocessorStatus() {
     served |= coprocessor.fapmask;
   }
   attached.fapmaskIs(served);
+  unaddressStaleMessages();
   task_.scheduleTask();
+}
+
+// Runs at each change of the coprocessors, before they can run what waits: they hear of each FAP that comes while
+// they are attached, and are found again when they come back, so a FAP that came has not yet taken such a message.
+void CmdRingSm::unaddressStaleMessages() {
+  for (std::size_t index = 0; index < work_.size() && index <= firstUnfilled_; ++index) {
+    const Work& work = work_[index];
+    const RingMemory& memory = work.ring->memory;
+    for (U64 slot = std::max(work.firstSlot + work.reaped, memory.counters().executed);
+         slot < work.firstSlot + work.filled; ++slot) {
+      if (!work.cmd->reaches((*work.cmdlets)[slot - work.firstSlot])) {
+        memory.slot(slot).fapId = FapId::null;
+      }
+    }
+  }
 }
 
 void CmdRingSm::handleEnqueueVersion(Ring& ring) {
@@ -110,11 +126,12 @@ void CmdRingSm::fillSlots() {
 
 /// Answers false if the ring is full before the last message.
 bool CmdRingSm::fillSlots(Work& work) {
-  if (!work.cmdlets) {
-    work.cmdlets = work.cmd ? work.cmd->cmdlets(inputs_.attachedCoprocessor->fapmask()) : std::vector<Cmdlet>();
-  }
   const Ring& ring = *work.ring;
   U64& filled = ring.memory.counters().filled;
+  if (!work.cmdlets) {
+    work.cmdlets = work.cmd ? work.cmd->cmdlets(inputs_.attachedCoprocessor->fapmask()) : std::vector<Cmdlet>();
+    work.firstSlot = filled;
+  }
   for (; work.filled < work.cmdlets->size(); ++work.filled, ++filled) {
     if (filled - ring.reaped == ring.memory.capacity()) {
       return false;

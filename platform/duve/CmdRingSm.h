@@ -56,7 +56,8 @@ class SchanErrorHelper : public Pelto::Node {
 /// Commands run in the order in which they were announced, across all rings, so a read sees every earlier write. Their
 /// messages are filled from a task, as slots become free, and not before a coprocessor is there. Each command completes
 /// once, also if it fails or is for no FAP. The coprocessors found in `coprocessorStatus` are shown in
-/// `attachedCoprocessor`.
+/// `attachedCoprocessor`. A message that still waits in a ring when another chip has taken its FAP's id, or the same
+/// FAP has come again, goes to no FAP, and fails there: it was made for the chip that left.
 class CmdRingSm : public Qel::Reactor {
  public:
   struct Inputs {
@@ -97,6 +98,8 @@ class CmdRingSm : public Qel::Reactor {
     U64 announcedVersion = 0;
 
     std::optional<std::vector<Cmdlet>> cmdlets;
+    /// The ring slot of its first message.
+    U64 firstSlot = 0;
     std::size_t filled = 0;
     std::size_t reaped = 0;
     Fapmask failedFaps;
@@ -116,6 +119,7 @@ class CmdRingSm : public Qel::Reactor {
 
   void catchUp();
   void handleCoprocessorStatus();
+  void unaddressStaleMessages();
   void handleEnqueueVersion(Ring& ring);
 
   void run();

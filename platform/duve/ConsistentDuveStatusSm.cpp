@@ -58,8 +58,22 @@ void ConsistentDuveStatusSm::refresh() {
   for (const Mirror& attribute : mirrors_ | std::views::reverse) {
     attribute.withdraw();
   }
+  numberArrivals();
   for (const Mirror& attribute : mirrors_) {
     attribute.publish();
+  }
+}
+
+// A FAP that comes, or whose id another chip takes, is numbered before anything of it is published, so that what its
+// arrival makes is made after it and what the leaving made before.
+void ConsistentDuveStatusSm::numberArrivals() {
+  Status::FapArrivals& arrivals = consistentDuveStatus_->fapArrivals;
+  std::erase_if(arrivals.ofFap, [this](const auto& entry) { return !duveStatus_->fapRevision.has(entry.first); });
+  for (const auto& [fap, revision] : duveStatus_->fapRevision) {
+    const FapRevision* known = consistentDuveStatus_->fapRevision.find(fap);
+    if (!known || !(*known == revision)) {
+      arrivals.ofFap[fap] = ++arrivals.last;
+    }
   }
 }
 

@@ -7,7 +7,8 @@
 namespace Hardware::Duve {
 
 /// Keeps a copy of the Duve status that never shows a port map half changed. What changes while `portMapValid` is clear
-/// is held back until it is set again; then entries go from the top down, and come from the bottom up.
+/// is held back until it is set again; then entries go from the top down, and come from the bottom up. It numbers the
+/// FAPs' arrivals in `fapArrivals`.
 class ConsistentDuveStatusSm : public Qel::Reactor {
  public:
   ConsistentDuveStatusSm(Pelto::Ptr<const Status> duveStatus, Pelto::Ptr<Status> consistentDuveStatus);
@@ -24,6 +25,7 @@ class ConsistentDuveStatusSm : public Qel::Reactor {
   template <class K, class V>
   void mirror(const Qel::Map<K, V>& from, Qel::Map<K, V>& to);
   void refresh();
+  void numberArrivals();
 
   Pelto::Ptr<const Status> duveStatus_;
   Pelto::Ptr<Status> consistentDuveStatus_;

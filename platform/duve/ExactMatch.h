@@ -47,9 +47,7 @@ namespace Utils {
 
 /// A batch of one command, which deletes on each FAP of the mask every entry of the physical table whose application
 /// id matches `appId` under `appIdMask`: every entry of the layouts that carry that id, whoever wrote them. Layouts
-/// tag their entries per chip type, so only FAPs whose chip is `chipType` take the command, as its messages are made:
-/// a command that the coprocessor holds reaches such a FAP that came meanwhile, and passes over a chip of another
-/// type that has taken a FAP id.
+/// tag their entries per chip type, so only FAPs whose chip is `chipType` take the command, as its messages are made.
 Pelto::Ptr<SchanAccel::SchanCmds> clearEmTable(PhysicalTableId tableId, U8 appId, U8 appIdMask,
                                                Hardware::ChipType chipType, const SchanAccel::Fapmask& fapmask,
                                                Pelto::Ptr<const Hardware::Duve::Status> duveStatus,

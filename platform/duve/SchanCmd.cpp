@@ -30,8 +30,8 @@ Pelto::Ptr<FapMaskTypeList> fapMaskTypeListFactory(std::initializer_list<FapMask
 ZoreRavurIdorav::ZoreRavurIdorav(const Fapmask& fapmask, Pelto::Ptr<const Status> duveStatus)
     : fapmask_(fapmask),
       duveStatus_(std::move(duveStatus)),
-      headerFormat_(duveStatus_->oldestFapInSystem() == fapTypeJericho3 ? headerFormatJericho3 : headerFormatJericho2) {
-}
+      headerFormat_(duveStatus_->oldestFapInSystem() == fapTypeJericho3 ? headerFormatJericho3 : headerFormatJericho2),
+      madeAt_(duveStatus_->fapArrivals.last) {}
 
 Pelto::Ptr<FapMaskTypeList> ZoreRavurIdorav::fapMaskTypesList() const {
   return fapMaskTypeListFactory({6, 7, 8, 9, 10, 11, 12, 14});
@@ -41,6 +41,9 @@ std::vector<Cmdlet> ZoreRavurIdorav::cmdlets(const Fapmask& attached) const {
   const auto types = fapMaskTypesList();
   std::vector<Cmdlet> result;
   for (const FapId fapId : (fapmask_ & attached).fapIds()) {
+    if (duveStatus_->fapArrivals.cameAfter(fapId, madeAt_)) {
+      continue;
+    }
     const FapRevision fapRev = duveStatus_->fapRevision(fapId);
     const U8 requestWords = types->maskType().contains(fapRev.revMajor()) ? messageWords(duve_dwc_write(fapRev)) : 0;
     if (requestWords == 0) {
@@ -55,6 +58,10 @@ std::vector<Cmdlet> ZoreRavurIdorav::cmdlets(const Fapmask& attached) const {
     }
   }
   return result;
+}
+
+bool ZoreRavurIdorav::reaches(const Cmdlet& cmdlet) const {
+  return !duveStatus_->fapArrivals.cameAfter(cmdlet.fapId, madeAt_);
 }
 
 }  // namespace Hardware::Duve

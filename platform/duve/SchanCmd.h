@@ -29,6 +29,9 @@ class SchanCmdBase : public Pelto::Node {
 
   /// Its messages for the FAPs that can be reached, in order.
   virtual std::vector<Cmdlet> cmdlets(const Fapmask& attached) const = 0;
+  /// Whether a message made earlier still goes to the chip that it was made for, or to one that has taken its FAP's
+  /// id since.
+  virtual bool reaches(const Cmdlet& /*cmdlet*/) const { return true; }
   /// The message is zero to begin with.
   virtual void fillCmdlet(schan_xmsg_user_* msg, const Cmdlet& cmdlet) const = 0;
   /// `reply` is a whole message: a header word, then the image.
@@ -64,7 +67,9 @@ class FapMaskTypeList {
 Pelto::Ptr<FapMaskTypeList> fapMaskTypeListFactory(std::initializer_list<FapMaskType> types = {});
 
 /// The base of every chip command. It goes to each FAP of its mask whose type it lists, and there to the core that
-/// `coreInfo` names, or to all. A subclass says how long its message is, and fills it.
+/// `coreInfo` names, or to all. A subclass says how long its message is, and fills it. A FAP that comes after the
+/// command was made takes none of it, even under the id of one that was there: what a FAP needs is written when it
+/// comes, and the command was made for the chips before it.
 class ZoreRavurIdorav : public SchanAccel::SchanCmd {
  public:
   ZoreRavurIdorav(const SchanAccel::Fapmask& fapmask, Pelto::Ptr<const Status> duveStatus);
@@ -90,6 +95,7 @@ class ZoreRavurIdorav : public SchanAccel::SchanCmd {
   /// A command of several messages for each core says how many, and tells them apart in `fillCmdlet`.
   virtual U32 cmdletCount(const FapRevision&) const { return 1; }
   std::vector<SchanAccel::Cmdlet> cmdlets(const SchanAccel::Fapmask& attached) const final;
+  bool reaches(const SchanAccel::Cmdlet& cmdlet) const final;
   void fillCmdlet(SchanAccel::schan_xmsg_user_* msg, const SchanAccel::Cmdlet& cmdlet) const override {
     fillSchanCmdlet(msg, cmdlet.fapRev, cmdlet.coreId);
   }
@@ -99,6 +105,8 @@ class ZoreRavurIdorav : public SchanAccel::SchanCmd {
   Pelto::Ptr<const Status> duveStatus_;
   U32 headerFormat_;
   CoreInfo coreInfo_ = 0;
+  /// The latest of the FAPs' arrivals when it was made.
+  U64 madeAt_;
 };
 
 }  // namespace Hardware::Duve

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "platform/duve/DestinationId.h"
 #include "platform/duve/FapRevision.h"
 #include "platform/duve/Fapmask.h"
@@ -86,6 +88,22 @@ struct Status : Qel::Entity {
   /// False while the rest is being changed.
   QEL_ATTR(bool, portMapValid);
   QEL_ATTR(U32, portMapVersionNumber);
+
+  /// The order in which the FAPs came, which the consistent copy keeps for the chip commands and nobody publishes: a
+  /// command made before a FAP came never reaches it, since what the FAP needs is written when it comes. A FAP that
+  /// is not numbered here counts as there before any command.
+  struct FapArrivals {
+    /// The number of the latest arrival, 0 before the first.
+    U64 last = 0;
+    std::map<FapId, U64> ofFap;
+
+    /// Whether the FAP under `fap` came after arrival `made`.
+    bool cameAfter(FapId fap, U64 made) const {
+      const auto found = ofFap.find(fap);
+      return found != ofFap.end() && found->second > made;
+    }
+  };
+  FapArrivals fapArrivals;
 };
 
 /// The chassis.
