@@ -46,11 +46,11 @@ void assign(Qel::Map<K, V>& map, const std::map<K, V>& wanted) {
   }
 }
 
-/// The number that a slot's name ends in, as in Linecard1; the slot's own id for a name without one.
-Fru::SlotId slotNumber(const Pelto::String& slice, Fru::SlotId slot) {
+/// The number that a slot's name ends in, as in Linecard1; 0 for a name without one.
+Fru::SlotId slotNumber(const Pelto::String& slice) {
   const std::size_t digits = slice.find_last_not_of("0123456789") + 1;
   if (digits == slice.size() || slice.size() - digits > 4) {
-    return slot;
+    return 0;
   }
   return static_cast<Fru::SlotId>(std::stoul(slice.substr(digits)));
 }
@@ -179,9 +179,15 @@ Fru::SlotId Chassis::slotIs(const Pelto::String& slice) {
       return slot;
     }
   }
-  const auto slot = static_cast<Fru::SlotId>(fruConfig_->lastLinecardSlotId() + 1);
+  // A chassis numbers its slots by place, not by the order in which they fill: Linecard2 is slot 2 even when it fills
+  // first, so that a slot id names the same slot to its slice and to its record. A name without a number, or whose
+  // number another slot holds, takes the id after the last.
+  Fru::SlotId slot = slotNumber(slice);
+  if (slot < fruConfig_->firstLinecardSlotId() || status_->sliceIdHas(slot)) {
+    slot = static_cast<Fru::SlotId>(fruConfig_->lastLinecardSlotId() + 1);
+  }
   status_->sliceIdIs(slot, slice);
-  fruConfig_->lastLinecardSlotIdIs(slot);
+  fruConfig_->lastLinecardSlotIdIs(std::max(slot, fruConfig_->lastLinecardSlotId()));
   return slot;
 }
 
@@ -206,7 +212,7 @@ void Chassis::summariseSlot(Fru::SlotId slot, SlotState state) {
     }
   }
   const Pelto::String slice = status_->sliceId(slot);
-  info.slotId = slotNumber(slice, slot);
+  info.slotId = slot;
   if (info.numFaps > 0) {
     status_->slotInfoIs(slice, info);
   } else {

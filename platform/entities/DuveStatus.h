@@ -35,7 +35,7 @@ struct SlotInfo {
   SlotState state = SlotState::initializing;
   FapId firstFapId;
   U16 numFaps = 0;
-  /// The number that the slot's name ends in: 1 for Linecard1.
+  /// The slot's id, the key of `sliceId`: the number that its name ends in, 1 for Linecard1.
   Fru::SlotId slotId = 0;
 
   QEL_FIELDS(state, firstFapId, numFaps, slotId);
