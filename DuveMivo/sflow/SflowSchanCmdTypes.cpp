@@ -45,6 +45,7 @@ class EgrOamLifDbCmd final : public VoveDed::EmTableSchanCmdlet {
         counter_(counter) {}
 
   Pelto::Ptr<FapMaskTypeList> fapMaskTypesList() const override { return fapMaskTypesListJericho2Jericho3(); }
+  bool deletesOnly() const override { return emCommand_ == emDbsDelete; }
 
   U32 duve_dwc_write(const FapRevision& fapRev) const override {
     // Asked as the command is sent: a command held meanwhile may find another chip under a FAP id, with another table.

@@ -40,6 +40,8 @@ class ClearEmTableCmd final : public EmTableSchanCmdlet {
         appIdMask_(appIdMask),
         chipType_(chipType) {}
 
+  bool deletesOnly() const override { return true; }
+
   // Asked as the command is sent: the chip under a FAP id may have changed since the command was built.
   U32 duve_dwc_write(const Hardware::Duve::FapRevision& fapRev) const override {
     return Constants::fapRevMajorHasMdb(fapRev.revMajor()) && fapRev.chipType() == chipType_ ? Message::flushWords : 0;
@@ -89,6 +91,7 @@ class ExemWriteCmd final : public VoveDed::EmTableSchanCmdlet {
         cmdType_(cmdType) {}
 
   U32 dwc_write() const override { return Message::exactMatchImageWord + exemEntryWords; }
+  bool deletesOnly() const override { return cmdType_ != emCmdAdd; }
 
   void fillSchanCmdlet(Message* msg, const FapRevision&, U8) const override {
     fillCmdletHeader(msg, SchanAccel::opcodeExactMatch, 0, 0, exemEntryWords * SchanAccel::wordBytes);

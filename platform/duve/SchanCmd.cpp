@@ -41,7 +41,7 @@ std::vector<Cmdlet> ZoreRavurIdorav::cmdlets(const Fapmask& attached) const {
   const auto types = fapMaskTypesList();
   std::vector<Cmdlet> result;
   for (const FapId fapId : (fapmask_ & attached).fapIds()) {
-    if (duveStatus_->fapArrivals.cameAfter(fapId, madeAt_)) {
+    if (!reaches(fapId)) {
       continue;
     }
     const FapRevision fapRev = duveStatus_->fapRevision(fapId);
@@ -60,8 +60,10 @@ std::vector<Cmdlet> ZoreRavurIdorav::cmdlets(const Fapmask& attached) const {
   return result;
 }
 
-bool ZoreRavurIdorav::reaches(const Cmdlet& cmdlet) const {
-  return !duveStatus_->fapArrivals.cameAfter(cmdlet.fapId, madeAt_);
+bool ZoreRavurIdorav::reaches(const Cmdlet& cmdlet) const { return reaches(cmdlet.fapId); }
+
+bool ZoreRavurIdorav::reaches(FapId fapId) const {
+  return deletesOnly() || !duveStatus_->fapArrivals.cameAfter(fapId, madeAt_);
 }
 
 }  // namespace Hardware::Duve

@@ -69,7 +69,9 @@ Pelto::Ptr<FapMaskTypeList> fapMaskTypeListFactory(std::initializer_list<FapMask
 /// The base of every chip command. It goes to each FAP of its mask whose type it lists, and there to the core that
 /// `coreInfo` names, or to all. A subclass says how long its message is, and fills it. A FAP that comes after the
 /// command was made takes none of it, even under the id of one that was there: what a FAP needs is written when it
-/// comes, and the command was made for the chips before it.
+/// comes, and the command was made for the chips before it. A command that only deletes, by a key that means the same
+/// on every chip, still reaches such a FAP: it can take away only what was left there before, since the writes of the
+/// FAP's arrival come after it.
 class ZoreRavurIdorav : public SchanAccel::SchanCmd {
  public:
   ZoreRavurIdorav(const SchanAccel::Fapmask& fapmask, Pelto::Ptr<const Status> duveStatus);
@@ -91,6 +93,8 @@ class ZoreRavurIdorav : public SchanAccel::SchanCmd {
   virtual U32 duve_dwc_read(const FapRevision&) const { return 0; }
 
   virtual void fillSchanCmdlet(SchanAccel::schan_xmsg_user_* msg, const FapRevision& fapRev, U8 coreId) const = 0;
+  /// Whether it only deletes entries, by keys that mean the same on every chip.
+  virtual bool deletesOnly() const { return false; }
 
   /// A command of several messages for each core says how many, and tells them apart in `fillCmdlet`.
   virtual U32 cmdletCount(const FapRevision&) const { return 1; }
@@ -104,6 +108,8 @@ class ZoreRavurIdorav : public SchanAccel::SchanCmd {
   SchanAccel::Fapmask fapmask_;
   Pelto::Ptr<const Status> duveStatus_;
   U32 headerFormat_;
+  bool reaches(FapId fapId) const;
+
   CoreInfo coreInfo_ = 0;
   /// The latest of the FAPs' arrivals when it was made.
   U64 madeAt_;
