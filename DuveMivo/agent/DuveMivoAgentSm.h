@@ -154,6 +154,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void resumeComponents();
 
   void startOperations();
+  /// Has the revisions that mirroring and sampling manage follow the newest family present.
+  void followNewestFamily();
   void startCommonData();
   void startActivityDecision();
   void startMirroringTimestamping();
@@ -202,6 +204,9 @@ class DuveMivoAgentSm : public Qel::Reactor {
   /// The command callbacks are registered; from now on the active role starts operations.
   bool initialize_ = false;
   bool duveMivoOperationsStarted_ = false;
+  /// The revisions that mirroring and sampling manage, one list that they share: those of the newest family present,
+  /// as a start chooses them.
+  Pelto::Ptr<FapRevMajorList> newestFamilysRevMajors_;
   /// A cleanup has run since the agent was last found active.
   bool cleanedUp_ = false;
 

@@ -17,7 +17,7 @@ namespace {
 constexpr U32 tapAggTcamProfilePriority = 20;
 
 /// The revisions that mirroring and sampling are given: those of Jericho3 if it is present, else those of Jericho2.
-Pelto::Ptr<const FapRevMajorList> newestFamilysRevMajors(const Status& status) {
+Pelto::Ptr<FapRevMajorList> newestFamilysRevMajors(const Status& status) {
   return supportedFapRevMajors(status, isFapTypeSupported(status, fapTypeJericho3) ? fapTypeJericho3 : fapTypeJericho2);
 }
 
@@ -41,7 +41,8 @@ void DuveMivoAgentSm::startOperations() {
     startTcamServices();
   }
   if (gates.jericho2OrJericho3) {
-    const auto fapRevMajors = newestFamilysRevMajors(*in_.duveSystemStatus);
+    newestFamilysRevMajors_ = newestFamilysRevMajors(*in_.duveSystemStatus);
+    const Pelto::Ptr<const FapRevMajorList> fapRevMajors = newestFamilysRevMajors_;
     startTxMirroring();
     startHwShadow();
     startMirroringResourceMgr(fapRevMajors);
@@ -83,6 +84,19 @@ void DuveMivoAgentSm::startOperations() {
     startPostcard();
   }
   startRecovery();
+}
+
+// The last FAP of the newest family may leave, or a FAP of a newer one come: the components then manage the FAPs that a
+// start would give them, and take the change from the port map that follows.
+void DuveMivoAgentSm::followNewestFamily() {
+  if (!newestFamilysRevMajors_) {
+    return;
+  }
+  const auto now = newestFamilysRevMajors(*in_.duveSystemStatus);
+  if (now->fapRevMajor() != newestFamilysRevMajors_->fapRevMajor()) {
+    TRACE(0, "The managed FAP revisions follow the newest family present");
+    newestFamilysRevMajors_->fapRevMajor.assign(now->fapRevMajor());
+  }
 }
 
 void DuveMivoAgentSm::startCommonData() {
