@@ -11,6 +11,7 @@
 #include "DuveMivo/sflow/SflowEsemMgrSm.h"
 #include "DuveMivo/sflow/SflowEsemSm.h"
 #include "DuveMivo/sflow/SflowEventorSm.h"
+#include "platform/duve/CmdRing.h"
 #include "platform/entities/DuveSflow.h"
 #include "platform/entities/FlexCounter.h"
 #include "platform/entities/MulticastGroup.h"
@@ -27,6 +28,7 @@ QEL_DEFINE_TYPE(SflowAccelRunnabilitySm);
 
 SflowAccelRunnabilitySm::SflowAccelRunnabilitySm(Inputs inputs) : in_(std::move(inputs)) {
   watch(in_.sflowAccelRunnability->runnable, &SflowAccelRunnabilitySm::handleSflowAccelPPRunnable);
+  watch(in_.writeCmdRingStatus->completedVersion, &SflowAccelRunnabilitySm::handleCompletedVersion);
   handleInitilized();
 }
 
@@ -55,10 +57,12 @@ void SflowAccelRunnabilitySm::handleInitilized() {
 }
 
 // The stop path at construction clears what an earlier run left in the shared entities. Counter entries whose deletes
-// were not seen carried out tell of a stop that a restart may have dropped with its queued commands: the chips are
-// cleared as that stop would have, lest its entries wait for the next start.
+// were not seen carried out, or ESEM tables written since their last clear was carried out, tell of a stop that a
+// restart may have dropped with its queued commands: the chips are cleared as that stop would have, lest its entries
+// wait for the next start. Not every entry has a counter: a drop-VOQ interface's and the CPU-side ports' fixed ones
+// have none.
 void SflowAccelRunnabilitySm::clearEarlierRunsEntries() {
-  if (counterRecord_->empty()) {
+  if (counterRecord_->empty() && !in_.sflowPPMapping->esemWritten()) {
     return;
   }
   TRACE(8, "SflowAccelRunnabilitySm::clearEarlierRunsEntries");
@@ -67,7 +71,21 @@ void SflowAccelRunnabilitySm::clearEarlierRunsEntries() {
                                .writeCmdRingConfig = in_.writeCmdRingConfig,
                                .rewriteOtherWriters = in_.rewriteOtherEsemWriters},
                               SflowEsemMgrSm::supportedFapTypes());
+  esemClearSent();
   counterRecord_->deleteLeftCounters([](U16) { return false; });
+}
+
+void SflowAccelRunnabilitySm::esemClearSent() {
+  // Every batch enqueued so far is done when the completed version reaches this one.
+  esemClearVersion_ = in_.writeCmdRingConfig->enqueueVersion();
+  handleCompletedVersion();
+}
+
+void SflowAccelRunnabilitySm::handleCompletedVersion() {
+  if (esemClearVersion_ && *esemClearVersion_ <= in_.writeCmdRingStatus->completedVersion()) {
+    esemClearVersion_.reset();
+    in_.sflowPPMapping->esemWrittenIs(false);
+  }
 }
 
 void SflowAccelRunnabilitySm::handleSflowAccelPPRunnable() {
@@ -144,6 +162,8 @@ void SflowAccelRunnabilitySm::start() {
   }
   // The writers come before the machine that fills the entries, so that they see each of them.
   if (!sflowEsemMgrSm.filled()) {
+    esemClearVersion_.reset();
+    in_.sflowPPMapping->esemWrittenIs(true);
     sflowEsemMgrSmIs(SflowEsemMgrSm::Inputs{.sflowEsemEntries = sflowEsemEntries(),
                                             .tmMapping = in_.tmMapping,
                                             .duveStatus = duveStatus,
@@ -184,6 +204,7 @@ void SflowAccelRunnabilitySm::stop() {
   sflowEsemSmDel();
   if (const auto esemMgr = sflowEsemMgrSm()) {
     esemMgr->flush();
+    esemClearSent();
   }
   sflowEsemMgrSmDel();
   sflowEoamMgrSmDel();

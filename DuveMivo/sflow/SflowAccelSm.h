@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "DuveMivo/sflow/SflowAccelErrmResourceReqSm.h"
 #include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "platform/entities/EgressResource.h"
@@ -67,7 +69,7 @@ class SflowEventorSm;
 /// When it may not, it first withdraws everything the feature published while those machines still listen, then
 /// drops them. It owns the entities through which its machines exchange their results.
 ///
-/// Watches `runnable` alone.
+/// Watches `runnable`, and the write ring's completed version for the clears of the ESEM tables.
 class SflowAccelRunnabilitySm : public Qel::Reactor {
   QEL_TYPE(SflowAccelRunnabilitySm, Qel::Reactor);
 
@@ -171,12 +173,18 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
   void stop();
   /// What an earlier run may have left on the chips when its stop was dropped with its queued commands by a restart.
   void clearEarlierRunsEntries();
+  /// A clear of the ESEM tables has been enqueued: once it is carried out, they hold nothing of the feature.
+  void esemClearSent();
+  void handleCompletedVersion();
   /// Withdraws what the feature published in entities that others read, while its machines still listen.
   void handleDelete();
 
   const Inputs in_;
   /// The counter entries that may be on the chips, kept across stops so that deletes are seen carried out.
   Pelto::Ptr<SflowEoamCounterRecord> counterRecord_;
+  /// The write ring's version that carries the last clear of the ESEM tables, until it is carried out or a start
+  /// writes them again.
+  std::optional<U64> esemClearVersion_;
 };
 
 }  // namespace Hardware::Duve::Mivo

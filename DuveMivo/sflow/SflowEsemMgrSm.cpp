@@ -49,6 +49,19 @@ SflowEsemKey inTable(SflowEsemKey key, SflowEsemKeyType table) {
 
 bool writesTable(const SflowEsemKey& key, SflowEsemKeyType table) { return key.type == table || key.type == both; }
 
+/// The bits of a destination that key the destination table: all of them, or on a Jericho3 chip the low 16.
+constexpr U32 wholeDestination = 0x1FFFFF;
+constexpr U32 jericho3Destination = 0xFFFF;
+
+/// The destinations that one destination entry stands for on a chip that keys on `bits`, in ascending order.
+std::vector<U32> destinationsKeyedAs(U32 destination, U32 bits) {
+  std::vector<U32> destinations;
+  for (U32 above = 0; above <= wholeDestination; above += bits + 1) {
+    destinations.push_back(above | (destination & bits));
+  }
+  return destinations;
+}
+
 }  // namespace
 
 SflowEsemMgrSm::SflowEsemMgrSm(Inputs inputs) : Reactor("SflowEsemMgrSm"), inputs_(std::move(inputs)) {
@@ -97,8 +110,9 @@ void SflowEsemMgrSm::writeSharedEntries(const SflowEsemKey& key) {
     if (!writesTable(key, table)) {
       continue;
     }
-    const auto owner = sharingKey(key, table);
-    const auto fixed = present || owner || table != egress ? std::nullopt : coppMapping(key.destination);
+    const auto owner = sharingKey(key, table, wholeDestination);
+    const auto fixed =
+        present || owner || table != egress ? std::nullopt : coppMapping(key.destination, wholeDestination);
     if (fixed) {
       TRACE(8, "SflowEsemMgrSm::handleEsemEntry key: {} leaves the entry to the fixed {}", key, fixed->first);
       addEntry(fixed->first, fixed->second);
@@ -121,12 +135,37 @@ void SflowEsemMgrSm::writeSharedEntries(const SflowEsemKey& key) {
   if (!tablesToClear.empty()) {
     delEntry(only(tablesToClear));
   }
+  if (writesTable(key, egress)) {
+    writeJericho3DestinationEntry(key);
+  }
 }
 
-std::optional<SflowEsemKey> SflowEsemMgrSm::sharingKey(const SflowEsemKey& key, SflowEsemKeyType table) const {
+// A Jericho3 chip keys the destination table on the low 16 bits of the destination alone, where keys that the other
+// chips keep apart meet: a drop-VOQ interface's flow and a port of the same number, or a port and a CPU-side port's
+// VOQ. The write above left that entry to the key's own destination; it holds, as on every chip, the value of the
+// present key that owns it, or else of the fixed entry last written there. Writing that key again rewrites, on the
+// other chips, an entry that has its value already.
+void SflowEsemMgrSm::writeJericho3DestinationEntry(const SflowEsemKey& key) {
+  const auto wanted = destinationHolder(key, jericho3Destination);
+  if (wanted && wanted != destinationHolder(key, wholeDestination)) {
+    TRACE(8, "SflowEsemMgrSm::handleEsemEntry key: {} leaves the Jericho3 entry to {}", key, wanted->first);
+    addEntry(inTable(wanted->first, egress), wanted->second);
+  }
+}
+
+std::optional<std::pair<SflowEsemKey, SflowEsemValue>> SflowEsemMgrSm::destinationHolder(const SflowEsemKey& key,
+                                                                                         U32 bits) const {
+  if (const auto owner = sharingKey(key, egress, bits)) {
+    return std::pair{*owner, inputs_.sflowEsemEntries->esem(*owner)};
+  }
+  return coppMapping(key.destination, bits);
+}
+
+std::optional<SflowEsemKey> SflowEsemMgrSm::sharingKey(const SflowEsemKey& key, SflowEsemKeyType table,
+                                                       U32 destinationBits) const {
   const auto& esem = inputs_.sflowEsemEntries->esem();
   // The destination table keys on the destination; the source table on the system port and the in-LIF.
-  std::vector<U32> destinations{key.destination};
+  std::vector<U32> destinations = destinationsKeyedAs(key.destination, destinationBits);
   if (table == ingress) {
     const auto atSysPort = destinationsAtSysPort(key.sysPort());
     destinations.assign(atSysPort.begin(), atSysPort.end());
@@ -167,10 +206,10 @@ void SflowEsemMgrSm::addCoppMappings() {
 }
 
 // The last one written wins, as in the chips.
-std::optional<std::pair<SflowEsemKey, SflowEsemValue>> SflowEsemMgrSm::coppMapping(U32 destination) const {
+std::optional<std::pair<SflowEsemKey, SflowEsemValue>> SflowEsemMgrSm::coppMapping(U32 destination, U32 bits) const {
   std::optional<std::pair<SflowEsemKey, SflowEsemValue>> found;
   forEachCoppMapping([&](const SflowEsemKey& key, const SflowEsemValue& value) {
-    if (key.destination == destination) {
+    if ((key.destination & bits) == (destination & bits)) {
       found.emplace(key, value);
     }
   });

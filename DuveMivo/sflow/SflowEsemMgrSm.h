@@ -63,13 +63,20 @@ class SflowEsemMgrSm : public Qel::Reactor {
   void addCoppMappings();
   /// Each fixed entry of the ports toward the CPU and their VOQs, with its value, in the order they are written.
   void forEachCoppMapping(const std::function<void(const SflowEsemKey&, const SflowEsemValue&)>& visit) const;
-  /// The fixed entry, with its value, that has this destination in the destination table, if one does: a drop-VOQ
-  /// interface's key has the destination of the flow of its VOQ.
-  std::optional<std::pair<SflowEsemKey, SflowEsemValue>> coppMapping(U32 destination) const;
+  /// The fixed entry, with its value, that has this destination in the destination table of a chip that keys on
+  /// `bits` of it, if one does: a drop-VOQ interface's key has the destination of the flow of its VOQ.
+  std::optional<std::pair<SflowEsemKey, SflowEsemValue>> coppMapping(U32 destination, U32 bits) const;
+  /// Writes again the value that the Jericho3 chips' destination entry of `key` is to hold, when the write of `key`
+  /// left it another.
+  void writeJericho3DestinationEntry(const SflowEsemKey& key);
+  /// The key, with its value, whose value the destination entry that `key` has or had holds on a chip that keys on
+  /// `bits` of the destination: the present key that owns it, or else the fixed entry last written there; none when
+  /// the entry is not to be.
+  std::optional<std::pair<SflowEsemKey, SflowEsemValue>> destinationHolder(const SflowEsemKey& key, U32 bits) const;
   /// The present key that owns the chip entry of `table` that `key` has or had there: of the keys that share it, the
   /// first by type (the table's own before both), then by destination (a flow's before a port's or a LAG's), then in
-  /// the keys' order.
-  std::optional<SflowEsemKey> sharingKey(const SflowEsemKey& key, SflowEsemKeyType table) const;
+  /// the keys' order. A destination entry is keyed on `destinationBits` of the destination.
+  std::optional<SflowEsemKey> sharingKey(const SflowEsemKey& key, SflowEsemKeyType table, U32 destinationBits) const;
 
   Inputs inputs_;
   std::set<FapType> sflowAccelSupportedFapType_;

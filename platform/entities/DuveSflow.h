@@ -37,6 +37,9 @@ struct SflowAccelPPMapping : Qel::Entity {
   /// The system ports whose egress OAM counter entries may be on the chips: each written one, and each deleted one
   /// until its delete has been carried out. It outlives the agent, whose queued commands a restart drops.
   QEL_SET(U16, counterEntry);
+  /// Whether the ESEM tables may hold accelerated sFlow's entries: from a run's first write until a clear of them has
+  /// been carried out. It outlives the agent.
+  QEL_ATTR(bool, esemWritten);
 };
 
 /// Which path samples a sub-interface: 1 software, 2 the accelerator.
