@@ -10,6 +10,7 @@
 #include "platform/entities/DuveSflow.h"
 #include "platform/entities/DuveTm.h"
 #include "platform/entities/Interface.h"
+#include "platform/entities/MivoStatus.h"
 #include "platform/entities/Sflow.h"
 #include "platform/entities/SflowAccel.h"
 #include "tests/DuveMivo/chip/ChipBench.h"
@@ -400,7 +401,9 @@ TEST_F(SflowEsem, MvGreAndSflowEntriesOutliveEachOthersClears) {
                                    .tmMapping = bench.entity<DuveTm::TmMapping>("hardware/duve/tm/mapping"),
                                    .duveStatus = bench.status,
                                    .mdbStatus = bench.entity<MdbStatus>("hardware/duve/system/status/mdbStatus"),
-                                   .writeCmdRingConfig = bench.writeRing()});
+                                   .writeCmdRingConfig = bench.writeRing(),
+                                   .writeCmdRingStatus = bench.writeRingStatus(),
+                                   .mivoStatus = bench.entity<MivoStatus>(mivoStatusPath)});
   // Accelerated sFlow's writer gives the MvGre writer its turn after each of its clears, as its owner would.
   otherWriter = [mvGre] { mvGre->rewriteEntries(); };
   startSflow();
