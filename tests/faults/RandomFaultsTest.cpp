@@ -188,7 +188,6 @@ class SequenceMaker {
     for (int i = 0; i < length; ++i) {
       if (i == restartAfter) {
         steps.push_back(settledRestart);
-        coprocessorHeld_ = false;
       }
       steps.push_back(next());
     }
@@ -250,12 +249,8 @@ class SequenceMaker {
         const std::string chip = "sim/chip/" + fapName(fap) + "/";
         // Not the ports' RX mirror profiles: a source removed while the agent was down keeps its profile until some
         // session is configured again, and with none configured every profile leads to a drop.
-        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "EgressOamLifDb: null";
-        // An MvGre mapping whose removal was still held by the coprocessor when the agent restarted keeps its entry:
-        // with no mappings, a start clears nothing.
-        if (!esemMayStay_) {
-          expectation += ", " + chip + "EsemSnmpSrcDb: null, " + chip + "EsemSnmpDestDb: null";
-        }
+        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "EgressOamLifDb: null, " + chip +
+                       "EsemSnmpSrcDb: null, " + chip + "EsemSnmpDestDb: null";
       }
     }
     steps.push_back(expectation + "}}");
@@ -460,7 +455,6 @@ class SequenceMaker {
   /// MvGre mappings, VLAN 0 among them, and the counters of GRE termination.
   std::string mvGreOrCounterStep() {
     const std::size_t kind = below(5);
-    mvGreMapped_ = mvGreMapped_ || kind < 2;
     switch (kind) {
       case 0:
         return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGreSwitchIdPortIdToVlanMap: {{\"{},{}\": {}}}}}}}}}",
@@ -700,14 +694,11 @@ class SequenceMaker {
       case 1: return fmt::format("{{patch: {{{}: {{fail: {}}}}}}}", peer, coin());
       case 2:
         return fmt::format("{{patch: {{{}: {{capacity: {}}}}}}}", peer, coin() ? std::to_string(below(3)) : "null");
-      default:
-        coprocessorHeld_ = coin();
-        return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coprocessorHeld_);
+      default: return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coin());
     }
   }
 
   std::string restartStep() {
-    esemMayStay_ = esemMayStay_ || (coprocessorHeld_ && mvGreMapped_);
     const std::string yield = pick(std::vector<std::string>{"never", "always", std::to_string(1 + below(1000))});
     if (below(3) == 0) {
       return fmt::format("{{restart: {{sim/process: {{yield: {}}}, mirroring/config: {{session: {{{}: null}}}}}}}}",
@@ -753,10 +744,6 @@ class SequenceMaker {
   std::vector<bool> away_;
   /// The last time at which the command line asked for the tunnels' counts.
   int counterRequestTime_ = 1000;
-  bool coprocessorHeld_ = false;
-  bool mvGreMapped_ = false;
-  /// Whether the agent restarted while the coprocessor held its commands, after some MvGre mapping was made.
-  bool esemMayStay_ = false;
 };
 
 int fromEnvironment(const char* name, int fallback) {
