@@ -219,6 +219,10 @@ TEST_F(HostProgram, ACommandWithAnAnswerChecksItAndPrintsNothing) {
 TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
   const std::string steps = oneFap + "steps:\n  - show: echo/status\n  - ";
   const std::string faps = "switch:\n  faps:\n    - {name: A, chip: Jericho, ports: Ethernet1-4}\n    - ";
+  const auto noSlot = [](const std::string& name) {
+    return "there is no slot '" + name +
+           "'; a FAP's slot is Linecard1 to Linecard65535, the number without leading zeros\n";
+  };
   const std::pair<std::string, std::string> cases[] = {
       {"", "1: the scenario is empty"},
       {"steps: []", "1: 'switch' is missing"},
@@ -248,6 +252,18 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
       {faps + "{name: B, chip: Jericho, clockKhz: 0}", "4: a FAP's clock cannot be 0 kHz\n"},
       {faps + "{name: B, chip: Jericho, ports: Ethernet5-8, eventor: Ethernet1}",
        "4: Ethernet1 is not one of the ports of B\n"},
+      // A slot is one that the accelerator's slot ids name, each by one name; and its FAPs are listed together.
+      {faps + "{name: B, chip: Jericho, slot: Supervisor}", "4: " + noSlot("Supervisor")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard0}", "4: " + noSlot("Linecard0")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard01}", "4: " + noSlot("Linecard01")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard65536}", "4: " + noSlot("Linecard65536")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard18446744073709551617}",
+       "4: " + noSlot("Linecard18446744073709551617")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard2}\n    - {name: C, chip: Jericho}",
+       "5: C is in Linecard1 apart from the slot's other FAPs, with B of Linecard2 between; list the FAPs of a slot "
+       "one "
+       "after the other\n"},
+      {steps + "patch: {sim/switch: {fap: {B: {chip: Jericho, slot: Fabric1}}}}", "4: " + noSlot("Fabric1")},
       {steps + "sleep: 1", "4: unknown step 'sleep'"},
       {steps + "wait: -1", "4: a wait lasts from 0"},
       {steps + "command: {text: a}", "4: 'type' is missing"},
