@@ -239,6 +239,11 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
       intfInactiveErrorDel(intf);
     }
     if (!recircPortHas(key)) {
+      // Still active, the port was programmed towards a recirculation port whose grant went while their FAP was
+      // away, when nothing could unprogram it: it waits unprogrammed, as the ports of a FAP that stays do.
+      if (activeIntfHas(intf) || activeSubIntfMemberHas(intf)) {
+        programIntf(intf, false);
+      }
       // The grant programs it.
       requestRecircPort(key, true);
       return;
@@ -253,13 +258,18 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
       return blockIntf(intf, key, enable);
     }
   }
+  programIntf(intf, enable);
+  requestRecircPort(key, enable);
+}
+
+// A LAG member is sampled as its LAG is.
+void EgressSflowSm::programIntf(IntfId intf, bool enable) {
   const IntfId typeIntf = smcd().portToLag.get(intf).value_or(intf);
   if (in_.egressSflowTypeConfig->sflowType(typeIntf) == egressSflowPerSubIntf) {
     programSubIntfHwTables(intf, enable);
   } else {
     programHwTables(intf, enable);
   }
-  requestRecircPort(key, enable);
 }
 
 // A port that stops being sampled after its FAP or its place has gone is active no longer: nothing would take it out
