@@ -562,6 +562,7 @@ void EgressSflowSm::handleRecircPortGrantVersion(const Pelto::String& client, co
   }
   if (!in_.recircPortRequest->requestHas(name)) {
     BOTH_TRACE(0, "Ignoring grant {} which EgressSflowSm has not requested", name);
+    releaseEarlierRunsPort(name, grant);
     return;
   }
   if (fapIdFromRequestName(name) == -1) {
@@ -599,6 +600,19 @@ void EgressSflowSm::handleRecircPortGrantVersion(const Pelto::String& client, co
   recircPortIs(key, portIntf);
   programFapCoreHwTables(key, true);
   maybeLogRecircPortStatusOnFapAndCore(key, true);
+}
+
+// A grant that answers no request, for a FAP and core where this run holds no port, stands for a request that an
+// earlier run withdrew before the service took the port back, which the earlier run would then have released: the
+// snoop strength that it gave the port goes, as its statistics code goes with the PinfoLlr machine's start.
+void EgressSflowSm::releaseEarlierRunsPort(const Pelto::String& name, const Grant& grant) {
+  if (fapIdFromRequestName(name) == -1 || !grant.success() || grant.recircPort.empty() ||
+      recircPortHas(keyFromRequestName(name))) {
+    return;
+  }
+  if (const auto sppid = duveStatus().recircPortToSystemPhyPortId.get(grant.recircPort.keys().front())) {
+    updatePinfoLlrSnpStrength(duveStatus().sppidToIntfId(*sppid), false);
+  }
 }
 
 void EgressSflowSm::handleRecircPortGrantVersion() {

@@ -115,6 +115,8 @@ class EgressSflowSm final : public SflowBaseSm {
   void handleRecircPortGrantVersion(const Pelto::String& client, const Pelto::String& name,
                                     const Recirculation::Grant& grant);
   void handleRecircPortGrantVersion();
+  /// The snoop strength of the port of a grant that answers a request of an earlier run goes.
+  void releaseEarlierRunsPort(const Pelto::String& name, const Recirculation::Grant& grant);
   void handleRecircPortGrantRemove(const Pelto::String& name);
   void withdrawStaleRequests();
   void maybeLogRecircPortStatusOnFapAndCore(RecircPortKey key, bool recircPortGranted);
