@@ -92,6 +92,12 @@ std::string fapPorts(std::size_t fap) {
   return "Ethernet" + std::to_string(first) + "-" + std::to_string(first + portsPerFap - 1);
 }
 
+/// The FAP whose ports `fapPorts` gives `port`, an Ethernet port.
+std::string fapOfPort(const std::string& port) {
+  return fapName(static_cast<std::size_t>(std::stoi(port.substr(std::string_view("Ethernet").size())) - 1) /
+                 portsPerFap);
+}
+
 /// A FAP's chip and ports. A Jericho2 or Jericho3 FAP also has an L3 flood port, through which accelerated sFlow
 /// reaches its collectors, and its last port, which no configuration names, is that of its Eventor engine.
 std::string fapFields(const SwitchKind& kind, std::size_t fap) {
@@ -1260,6 +1266,28 @@ std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
   return outcomes;
 }
 
+/// The names of the postcard policies that the agent publishes as refused.
+std::set<std::string> refusedPostcardPolicies(TestSwitch& sw) {
+  std::set<std::string> refused;
+  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
+    if (outcome.refused) {
+      refused.insert(name);
+    }
+  }
+  return refused;
+}
+
+/// The interfaces that the agent publishes as carrying a postcard policy.
+std::set<std::string> postcardCarriers(TestSwitch& sw) {
+  const Qel::Value status = sw.read("hardware/duve/mivo");
+  const Qel::Value* carriers = status.find("postcardIntf");
+  std::set<std::string> intfs;
+  for (const Qel::Value& intf : carriers && carriers->isList() ? carriers->asList() : std::vector<Qel::Value>{}) {
+    intfs.insert(intf.asText());
+  }
+  return intfs;
+}
+
 /// Whether a snapshot's place holds postcard's snoop path, which a policy's sampled copies take: the command of snoop
 /// code 177, or sniff profile 15 of sniff type 0 on a core.
 bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
@@ -1279,22 +1307,41 @@ bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
   return false;
 }
 
-/// Leaves out what a restart programs for a postcard policy that run time published as refused and the restarted
-/// agent installed: from `after`, the policy database's TCAM entries that `before` lacks, and from both sides, where
-/// they differ, the snoop path that the policies' copies take. A refused policy is failed and undone at once (its
-/// sniff profile written off with it), and nothing keeps it pending: room, a database or a label service that comes
-/// back later brings it back only with the next start, which installs every configured policy afresh. Each side agrees
-/// with what it publishes, and the entries only sample copies for the collector: what passes the ports is the same.
+/// Leaves out what a restart programs for a postcard policy that run time refused and the restarted agent installed:
+/// from `after`, the policy database's TCAM entries that `before` lacks, and from both sides, where they differ, the
+/// snoop path that the policies' copies take. A refused policy is failed and undone at once (its sniff profile written
+/// off with it), and nothing keeps it pending: room, a database or a label service that comes back later brings it
+/// back only with the next start, which installs every configured policy afresh. Each side agrees with what it
+/// publishes, and the entries only sample copies for the collector: what passes the ports is the same.
+///
+/// A policy that run time published as refused before the restart counts on every FAP. One refused only for an
+/// interface that was added to it (`refusedInRun`: those published as refused after some step since the agent last
+/// started) stays on its other interfaces, and a later event of it, such as another interface that comes or comes
+/// back, is answered with success: it counts on the FAP of each of its interfaces that run time published as carrying
+/// no policy (`carriersBefore` lacks it) and the restarted agent as carrying one.
 void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
-                                   HardwareSnapshot& before, HardwareSnapshot& after) {
+                                   const std::set<std::string>& refusedInRun,
+                                   const std::set<std::string>& carriersBefore, HardwareSnapshot& before,
+                                   HardwareSnapshot& after) {
+  const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
   std::set<unsigned> databases;
-  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
+  for (const auto& [name, outcome] : outcomes) {
     const auto was = outcomesBefore.find(name);
     if (outcome.installed && was != outcomesBefore.end() && was->second.refused) {
       databases.insert(outcome.database);
     }
   }
-  if (databases.empty()) {
+  std::set<std::pair<std::string, unsigned>> databasesOfFaps;
+  const Qel::Value bindings = readIfThere(sw, "postcardtelemetry/samplePolicies/intf/input");
+  const Qel::Value* bound = bindings.find("intf");
+  for (const std::string& intf : postcardCarriers(sw)) {
+    const Qel::Value* policy = bound ? bound->find(intf) : nullptr;
+    const auto outcome = policy ? outcomes.find(policy->asText()) : outcomes.end();
+    if (!carriersBefore.contains(intf) && outcome != outcomes.end() && refusedInRun.contains(outcome->first)) {
+      databasesOfFaps.insert({fapOfPort(intf), outcome->second.database});
+    }
+  }
+  if (databases.empty() && databasesOfFaps.empty()) {
     return;
   }
   std::erase_if(after, [&](const auto& entry) {
@@ -1302,7 +1349,7 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
     unsigned database = 0;
     return !before.contains(entry.first) &&
            std::sscanf(entry.first.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2 &&
-           databases.contains(database);
+           (databases.contains(database) || databasesOfFaps.contains({fap.data(), database}));
   });
   leaveOutDiffering(before, after, [&](const std::string& place) { return isPostcardSnoopPath(sw, place); });
 }
@@ -1803,6 +1850,8 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
     {
       TestSwitch sw(fapsYaml(kind));
       sw.start(initialState);
+      // The postcard policies published as refused after some step since the agent last started.
+      std::set<std::string> refusedPostcard;
       for (const std::string& step : steps) {
         tell(stepBegun);
         if (step == settledRestart) {
@@ -1811,12 +1860,14 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           HardwareSnapshot before = hardwareSnapshot(sw);
           const bool activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);
           const std::map<std::string, PostcardOutcome> postcardBefore = postcardOutcomes(sw);
+          const std::set<std::string> postcardCarriersBefore = postcardCarriers(sw);
           const std::map<std::string, U64> epmfBefore = publishedEpmfProfiles(sw);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
           const HardwareSnapshot restarted = hardwareSnapshot(sw);
           HardwareSnapshot comparedRestarted = restarted;
           exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
-          exceptRefusedPostcardPolicies(sw, postcardBefore, before, comparedRestarted);
+          exceptRefusedPostcardPolicies(sw, postcardBefore, refusedPostcard, postcardCarriersBefore, before,
+                                        comparedRestarted);
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
           EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware:\n"
                                                    << differences(sw, before, comparedRestarted);
@@ -1827,9 +1878,14 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
           EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"
                                               << differences(sw, restarted, recovered);
+          refusedPostcard.clear();
         } else {
+          if (step.starts_with("{restart:")) {
+            refusedPostcard.clear();
+          }
           sw.play("[" + step + "]");
         }
+        refusedPostcard.merge(refusedPostcardPolicies(sw));
         if (step == nothingGranted) {
           const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
           for (const auto& [name, client] :
