@@ -78,7 +78,8 @@ Sim::SwitchConfig Scenario::parseSwitch(const Value& value) {
       item.find("clockKhz")->reject("a FAP's clock cannot be 0 kHz");
     }
     if (fap.eventor != Vorin::IntfId() && std::ranges::find(fap.ports.ports, fap.eventor) == fap.ports.ports.end()) {
-      item.find("eventor")->reject(Qel::format("{} is not one of the ports of {}", fap.eventor, fap.name));
+      item.find("eventor")->reject(
+          Qel::format("{} is not one of the ports of {}", fap.eventor, Qel::excerpt(fap.name)));
     }
     for (const Vorin::IntfId port : fap.ports.ports) {
       if (!ports.insert(port).second) {

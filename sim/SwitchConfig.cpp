@@ -49,7 +49,7 @@ std::optional<Pelto::String> appendRange(std::vector<Vorin::IntfId>& ports, cons
     return Qel::format("'{}' is not a range of ports such as Ethernet1-8 or Ethernet3/1-4", Qel::excerpt(range));
   }
   if (*last < *first) {
-    return Qel::format("the range '{}' runs backwards", range);
+    return Qel::format("the range '{}' runs backwards", Qel::excerpt(range));
   }
   if (*last - *first >= PortList::maxSize - ports.size()) {
     return Qel::format("a FAP has at most {} ports, and this list names more", PortList::maxSize);
