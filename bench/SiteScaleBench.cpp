@@ -36,6 +36,30 @@ void siteFapLeavesAndReturns(Bench::State& state) {
   checkProgrammed(state, sw);
 }
 
+/// A FAP of the Jericho3 family, which the switch lacks, arriving with ports that nothing configures, in a slot of its
+/// own: the families present call for another start, so the agent starts its operations again. It leaves again,
+/// untimed, which calls for another.
+void siteOtherFamilyArrives(Bench::State& state) {
+  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
+  sw.start();
+  const Pelto::String name = Qel::format("Fap{}", Bench::fapCount);
+  const Qel::Value fap = Qel::Value::map(
+      {{"chip", Qel::Value::text("BCM88860_A0")},
+       {"ports", Qel::Value::text(Qel::format("Ethernet{}/1-{}", Bench::fapCount + 1, sw.layout().portsPerFap))},
+       {"slot", Qel::Value::text("Linecard3")}});
+  const auto fapIs = [&](const Qel::Value& knobs) {
+    sw.sw().inspector().patch("sim/switch", Qel::Value::map({{"fap", Qel::Value::map({{name, knobs}})}}));
+    sw.sw().loop().advance(Bench::eventorSettleTime);
+  };
+  for (auto _ : state) {
+    fapIs(fap);
+    state.PauseTiming();
+    fapIs(Qel::Value());
+    state.ResumeTiming();
+  }
+  checkProgrammed(state, sw);
+}
+
 /// A parity error in the IPPE block of the last FAP, which holds the RX port-mirror profiles: the agent writes again
 /// those of every source port of the FAP, walking the queued requests of every port of the switch. Of the blocks that
 /// the agent keeps something in, it is the one whose rewrite grows with the ports. The last FAP has no mirror target,
@@ -68,6 +92,7 @@ const Bench::Side sides[] = {
     {"siteColdStart", siteColdStart, {smallSwitch, largeSwitch}},
     {"siteRestart", siteRestart, {smallSwitch, largeSwitch}},
     {"siteFapLeavesAndReturns", siteFapLeavesAndReturns, {smallSwitch, largeSwitch}},
+    {"siteOtherFamilyArrives", siteOtherFamilyArrives, {largeSwitch}},
     {"siteParityReport", siteParityReport, {smallSwitch, largeSwitch}},
     siteChange("mirrorSource", &SiteSwitch::mirrorSourceLeaves),
     siteChange("sampledPort", &SiteSwitch::sampledPortLeaves),
@@ -155,6 +180,9 @@ const Bench::Ratio ratios[] = {
     // A FAP that comes back is programmed afresh, but no more than the whole switch at a start.
     {"Every feature: the last FAP leaves and returns, over a cold start, 2,048 ports",
      "siteFapLeavesAndReturns" + large, "siteColdStart" + large, 1.5},
+    // The agent starts its operations again, on top of what the change itself costs.
+    {"Every feature: a FAP of a family that the switch lacked arrives, over a cold start, 2,048 ports",
+     "siteOtherFamilyArrives" + large, "siteColdStart" + large, 1.5},
     scaled("a parity report of one block", "siteParityReport", 24),
     scaled("a mirror source leaves or returns", "siteChange/mirrorSource", 2),
     scaled("a port stops or starts being sampled", "siteChange/sampledPort", 2),

@@ -1,5 +1,6 @@
 #include "DuveMivo/agent/ChipGates.h"
 
+#include "DuveMivo/common/FppMode.h"
 #include "DuveMivo/common/Simulation.h"
 #include "platform/duve/StatusQueries.h"
 
@@ -16,6 +17,9 @@ ChipGates ChipGates::of(const Status& duveStatus) {
       .tapStreams = mode == fapTypeJericho2 || hasJericho3,
       .tapAggSm = mode == fapTypeJericho || (inSimulation() && mode == fapTypeUnknown),
       .postcard = mode == fapTypeJericho || mode == fapTypeJericho2,
+      .mode = mode,
+      .managedFamily = hasJericho3 ? fapTypeJericho3 : fapTypeJericho2,
+      .fppSflowAccel = jericho3FppSflowAccel(duveStatus),
   };
 }
 
