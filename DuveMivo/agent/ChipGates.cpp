@@ -14,7 +14,7 @@ ChipGates ChipGates::of(const Status& duveStatus) {
       .jericho2 = hasJericho2,
       .jericho2OrJericho3 = hasJericho2 || hasJericho3,
       .commandRing = mode == fapTypeJericho || mode == fapTypeJericho2 || hasJericho2 || hasJericho3,
-      .tapStreams = mode == fapTypeJericho2 || hasJericho3,
+      .tapStreams = mode != fapTypeJericho && (mode == fapTypeJericho2 || hasJericho3),
       .tapAggSm = mode == fapTypeJericho || (inSimulation() && mode == fapTypeUnknown),
       .postcard = mode == fapTypeJericho || mode == fapTypeJericho2,
       .mode = mode,

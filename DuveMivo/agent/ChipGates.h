@@ -21,7 +21,8 @@ struct ChipGates {
   /// The command rings and the TCAM services. It holds whenever `jericho2OrJericho3` does, whose components write
   /// through them; TAP GRE tunnel termination, which writes through the TCAM services, needs it too.
   bool commandRing = false;
-  /// TAP aggregation by the stream state machines: in mode Jericho2, or with a Jericho3 FAP.
+  /// TAP aggregation by the stream state machines: in mode Jericho2, or with a Jericho3 FAP, but never in mode Jericho,
+  /// whose TAP state machine serves every FAP: the two would take the same tap and tool ports.
   bool tapStreams = false;
   /// TAP aggregation by `TapAggSm`: in mode Jericho, or in a simulation that has no mode yet.
   bool tapAggSm = false;
