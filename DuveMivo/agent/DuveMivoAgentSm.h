@@ -159,6 +159,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void resumeComponents();
 
   void startOperations();
+  /// Takes away what the groups of components that this start does not make left published.
+  void withdrawUnownedState();
   void startCommonData();
   void startActivityDecision();
   void startMirroringTimestamping();

@@ -29,7 +29,9 @@ void DuveMivoAgentSm::startOperations() {
   if (gates.tapStreams) {
     startForwardingInformation();
   }
+  // The first decision on activity counts what stands published, as after a restart.
   startActivityDecision();
+  withdrawUnownedState();
   startMirroringTimestamping();
   if (gates.commandRing) {
     startCommandRing();
