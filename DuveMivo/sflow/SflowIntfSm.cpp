@@ -25,6 +25,9 @@ SflowIntfSm::SflowIntfSm(Inputs inputs) : in_(std::move(inputs)) {
   watch(in_.sflowAccelRunnability->runnable, [this] { handleRunIntf(); });
   // Any change of the disabled slots may move interfaces between the two paths.
   watch(in_.sflowAccelConfig->slotDisabled, [this] { handleRunIntf(); });
+  // So may a change of the card records: a FAP's ports come up before its card's record covers the FAP, and until it
+  // does they are judged to be in slot 0.
+  watch(in_.smcd->duveSystemStatus()->slotInfo, [this] { handleRunIntf(); });
   watch(in_.smcd->portState, &SflowIntfSm::handleSmcdPortState);
   handleInitialized();
 }
