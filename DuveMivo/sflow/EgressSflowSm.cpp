@@ -175,8 +175,26 @@ void EgressSflowSm::handleEnabled() {
     handleEgressSflowIntf();
     return;
   }
-  // The ports are unprogrammed as the service takes the grants away.
+  // The ports are unprogrammed as the service takes the grants away. That does not reach a port whose FAP or place
+  // has gone, and nothing looks at the port again when its FAP comes back, with clear tables, while sampling is off:
+  // it is active no longer, or a restart would unprogram it on a chip where nothing is programmed.
+  dropUnreachableActive();
   in_.recircPortRequest->requestDelAll();
+}
+
+void EgressSflowSm::dropUnreachableActive() {
+  if (!in_.sflowIntfStatus) {
+    return;
+  }
+  const auto drop = [this](const std::vector<IntfId>& intfs) {
+    for (const IntfId intf : intfs) {
+      if (!intfOnManagedFap(intf) || !placeOf(intf, "dropUnreachableActive")) {
+        dropUnreachable(intf);
+      }
+    }
+  };
+  drop(in_.sflowIntfStatus->egressActiveIntfId.keys());
+  drop(in_.sflowIntfStatus->egressActiveSubIntfMember.keys());
 }
 
 void EgressSflowSm::handleEgressSflowIntf() {

@@ -89,6 +89,8 @@ class EgressSflowSm final : public SflowBaseSm {
   void dropActive(Vorin::IntfId intf);
   /// `dropActive` once the port map has come.
   void dropUnreachable(Vorin::IntfId intf);
+  /// `dropUnreachable` for each active port that is not on a managed FAP or has no place.
+  void dropUnreachableActive();
   /// The port is a TX mirror source.
   void blockIntf(Vorin::IntfId intf, RecircPortKey key, bool enable);
 
