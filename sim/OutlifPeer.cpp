@@ -22,6 +22,9 @@ OutlifPeer::OutlifPeer(Switch& sw)
       hwConfig_(sw.entity<TapAgg::HwConfig>("tapagg/hwconfig")) {
   watch(mivoStatus_->destination, &OutlifPeer::handleDestination);
   watch(hwConfig_->toolPort, [this](Vorin::IntfId intf) { later([this, intf] { handleToolPort(intf); }); });
+  // The agent takes away the outlifs that its own client published once a Jericho2 FAP comes: the port gets one here.
+  watch(agentStatus_->toolPortToOutLifMap,
+        [this](Vorin::IntfId intf) { later([this, intf] { handleToolPort(intf); }); });
   watch(duveStatus_->oldestFapInSystem, [this] {
     later([this] {
       for (const Vorin::IntfId intf : hwConfig_->toolPort.keys()) {

@@ -14,7 +14,7 @@ namespace Sim {
 /// In mode Jericho with a Jericho2 FAP it also gives each tool port and tool LAG its outlif in the agent's
 /// `toolPortToOutLifMap`, and removes the entry with the tool port. Nobody watches that map, so after each new entry it
 /// withdraws the outlifs of the groups and publishes them again. Entries that it did not write (the agent's own, from
-/// its egress-resource client, without a Jericho2 FAP) it leaves alone.
+/// its egress-resource client, without a Jericho2 FAP) it leaves alone; once such an entry goes, it gives the port one.
 class OutlifPeer : public Service {
  public:
   static constexpr U32 firstOutlif = 0x1000;

@@ -161,6 +161,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void startOperations();
   /// Takes away what the groups of components that this start does not make left published.
   void withdrawUnownedState();
+  /// Takes away what the TAP state machine's egress-resource client asked and published for the tool ports.
+  void withdrawTapEedbOutlifs();
   void startCommonData();
   void startActivityDecision();
   void startMirroringTimestamping();

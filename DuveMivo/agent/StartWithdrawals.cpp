@@ -31,6 +31,8 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     if (const auto eedb = mounts_->tapAggMounts.eedbTapAggConfig->client(TapAggEedbSm::eedbClientName)) {
       eedb->arpOutlifRequestDelAll();
     }
+  } else if (gates_.jericho2) {
+    withdrawTapEedbOutlifs();
   }
   if (!gates_.jericho2OrJericho3) {
     TRACE(3, "No nexthop-group machine: withdrawing what one published");
@@ -38,6 +40,25 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     status.policyNexthopGroupDestinationDelAll();
     status.sourceComponentIdMapDelAll();
     mounts_->tapAggMounts.tapAggNhgMcastConfig->requestDelAll();
+  }
+}
+
+// With a Jericho2 FAP the tunnel agent gives the tool ports their outlifs, and the TAP state machine asks the egress
+// resources for none: what its client asked without one goes, with the outlifs it published from the answers. An entry
+// that holds another outlif is the tunnel agent's.
+void DuveMivoAgentSm::withdrawTapEedbOutlifs() {
+  TRACE(3, "Tool port outlifs come from the tunnel agent: withdrawing those of the TAP egress-resource client");
+  MivoStatus& status = *mounts_->mivoStatus;
+  const TapAggMounts& tapAgg = mounts_->tapAggMounts;
+  if (const auto answers = tapAgg.eedbTapAggStatus->client(TapAggEedbSm::eedbClientName)) {
+    for (const auto& [key, outlif] : answers->arpOutlif) {
+      if (status.toolPortToOutLifMap(key.intf) == outlif) {
+        status.toolPortToOutLifMapDel(key.intf);
+      }
+    }
+  }
+  if (const auto eedb = tapAgg.eedbTapAggConfig->client(TapAggEedbSm::eedbClientName)) {
+    eedb->arpOutlifRequestDelAll();
   }
 }
 

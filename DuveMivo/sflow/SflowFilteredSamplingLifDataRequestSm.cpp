@@ -60,6 +60,7 @@ SystemTcamId SflowFilteredSamplingLifDataRequestSm::tcamOf(IntfId tcamIntf) cons
 void SflowFilteredSamplingLifDataRequestSm::eventToTcamIntfStream(IntfId tcamIntf, IntfId intf) {
   TRACE(7, "tcamIntfStream = from( tcamPhyIntfToIntf.intfMembers[].intf[] ): tcamIntf={} intf={}", tcamIntf, intf);
   if (!managed(tcamIntf)) {
+    withdrawKept(intf, tcamIntf);
     return;
   }
   const SystemTcamId tcamId = tcamOf(tcamIntf);
@@ -91,6 +92,22 @@ void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamInt
       }
     }
   }
+}
+
+// A start keeps the requests that it finds on a FAP it does not manage; it asks none there, but one goes once no port
+// carries it, as it would had the FAP been managed.
+void SflowFilteredSamplingLifDataRequestSm::withdrawKept(IntfId intf, IntfId tcamIntf) {
+  const InLifFeatureKey key{intf, tcamOf(tcamIntf), lifSflowFilteredSampling};
+  if (!filter(inLifFeatureRequestDir_->requestHas(key), "inLifFeatureRequestDir.request[ key ]") ||
+      !filter(!requestShouldBePresent(*smcd_, *tcamPhyIntfToIntf_, key.tcamId, key.intf),
+              "( !requestShouldBePresent( Optional( smcd ), Optional( tcamPhyIntfToIntf ), tcamId, intf ) )")) {
+    return;
+  }
+  const Pelto::String record = Qel::format("Deleting kept InLifData request for ({}, {})", intf, key.tcamId);
+  TRACE(2, "{}", record);
+  Zephlog::defaultHandle().write(2, record);
+  into("inLifFeatureRequestDir.request[ key ]", key).deleting();
+  inLifFeatureRequestDir_->requestDel(key);
 }
 
 void SflowFilteredSamplingLifDataRequestSm::judgeOnCurrentTcam(IntfId tcamIntf) {

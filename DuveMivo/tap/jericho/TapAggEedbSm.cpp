@@ -62,9 +62,13 @@ void TapAggEedbSm::handleToolPort() {
   }
 }
 
+bool TapAggEedbSm::toolPortsServedElsewhere() const {
+  return isFapTypeSupported(*in_.smcd->duveSystemStatus(), fapTypeJericho2);
+}
+
 void TapAggEedbSm::handleToolPort(IntfId intf) {
   TRACE(7, "handleToolPort intf {}", intf);
-  if (isFapTypeSupported(*in_.smcd->duveSystemStatus(), fapTypeJericho2)) {
+  if (toolPortsServedElsewhere()) {
     TRACE(8, "handleToolPort Eedb is requested from DuveTunnel for J2, returning");
     return;
   }
@@ -107,7 +111,12 @@ void TapAggEedbSm::handleOutlifResponse() {
   }
 }
 
+// An answer that a start with a Jericho2 FAP finds was asked before it came: the start withdraws it, and the tool
+// port's entry is the tunnel agent's.
 void TapAggEedbSm::handleOutlifResponse(const ArpKey& key) {
+  if (toolPortsServedElsewhere()) {
+    return;
+  }
   const U32 outlif = status_ ? status_->arpOutlif(key) : 0;
   const IntfId port = key.intf;
   TRACE(7, "handleOutlifResponse arpKey: {} outLif: {}", key, outlif);

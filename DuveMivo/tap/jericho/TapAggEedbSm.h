@@ -49,6 +49,8 @@ class TapAggEedbSm : public Qel::Reactor {
 
  private:
   void handleInitialized();
+  /// With a Jericho2 FAP the tunnel agent gives the tool ports their outlifs.
+  bool toolPortsServedElsewhere() const;
   void statusIs(const Pelto::Ptr<const L3EgressResource::ClientStatus>& status);
   void doCreateOutlifRequest(Vorin::IntfId intf);
 
