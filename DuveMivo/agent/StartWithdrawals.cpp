@@ -3,6 +3,7 @@
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/tap/jericho/TapAggEedbSm.h"
 #include "platform/entities/EgressResource.h"
+#include "platform/entities/Ipkgv.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/entities/MulticastGroup.h"
 #include "platform/entities/Recirculation.h"
@@ -40,6 +41,12 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     status.policyNexthopGroupDestinationDelAll();
     status.sourceComponentIdMapDelAll();
     mounts_->tapAggMounts.tapAggNhgMcastConfig->requestDelAll();
+  }
+  if (!gates_.postcard) {
+    TRACE(3, "No postcard client: withdrawing what one published");
+    status.postcardIntfDelAll();
+    mounts_->postcardMounts.ipkgvClientConfig->ipkgvConfigDelAll();
+    mounts_->postcardMounts.ip6IpkgvClientConfig->ipkgvConfigDelAll();
   }
 }
 
