@@ -3,9 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Bench {
 
@@ -14,17 +18,18 @@ std::size_t allocationCount();
 /// How many bytes that `operator new` handed out are still in use.
 std::size_t liveBytes();
 
-/// Reports the allocations per iteration of a benchmark that runs during its lifetime.
+/// Reports the allocations per iteration of a benchmark that runs during its lifetime; of either kind of state.
+template <class State>
 class CountAllocations {
  public:
-  explicit CountAllocations(benchmark::State& state) : state_(state) {}
+  explicit CountAllocations(State& state) : state_(state) {}
   ~CountAllocations() {
     const auto count = static_cast<double>(allocationCount() - before_);
     state_.counters["allocations"] = benchmark::Counter(count, benchmark::Counter::kAvgIterations);
   }
 
  private:
-  benchmark::State& state_;
+  State& state_;
   std::size_t before_ = allocationCount();
 };
 
@@ -36,11 +41,78 @@ class CountAllocations {
 /// after the free heap that this process keeps from earlier benchmarks has gone back to the system.
 void measureMemory(benchmark::State& state, int changes, const std::function<std::function<int()>()>& build);
 
-/// How often a benchmark runs whose ratio has a narrow margin, for its best time: on a machine that others share, one
-/// run in a few is slowed by a tenth or more, as much as the margin.
-constexpr int repetitions = 5;
+/// What a timed benchmark (a `Side`) is given. It speaks as `benchmark::State` does, so that a benchmark moves from the
+/// one to the other by its parameter's type: its argument, its loop, untimed stretches within the loop, a failure, and
+/// counters, of which `kAvgIterations` is the one flag taken. The loop runs in batches, each timed whole, in a process
+/// of the benchmark's own; between two batches the benchmark waits while the others of its ratios run theirs.
+class State {
+ public:
+  /// What the loop hands out: nothing.
+  struct __attribute__((unused)) Iteration {};
 
-/// A figure for the closing table: the best time of benchmark `measured` over that of `baseline`, both of this run.
+  class Iterator {
+   public:
+    explicit Iterator(State* state) : state_(state) {}
+    Iteration operator*() const { return {}; }
+    void operator++() { --left_; }
+    /// Asks for the next batch once this one is done; as cheap as `benchmark::State`'s own test in between.
+    bool operator!=(const Iterator&) {
+      if (left_ != 0) [[likely]] {
+        return true;
+      }
+      return state_->nextBatch(left_);
+    }
+
+   private:
+    State* state_;
+    std::int64_t left_ = 0;
+  };
+
+  Iterator begin() { return Iterator(this); }
+  Iterator end() { return Iterator(nullptr); }
+
+  std::int64_t range(std::size_t index = 0) const { return index < args_.size() ? args_[index] : 0; }
+  /// The iterations run so far, batches of calibration included.
+  std::int64_t iterations() const { return iterations_; }
+  void PauseTiming();
+  void ResumeTiming();
+  /// Fails the benchmark and the ratios that it is a side of, and ends the loop once its batch is done; a loop that
+  /// must not go on breaks out of it.
+  void SkipWithError(std::string_view message);
+  bool error_occurred() const { return !error_.empty(); }
+  void SetLabel(std::string_view label) { label_ = label; }
+
+  std::map<std::string, benchmark::Counter> counters;
+
+  /// For the runner: the argument, and the end of the channel to it.
+  State(std::vector<std::int64_t> args, int channel) : args_(std::move(args)), channel_(channel) {}
+  const std::string& error() const { return error_; }
+  const std::string& label() const { return label_; }
+
+ private:
+  /// Ends the batch that ran, if any, reports its time and waits for the next; false once there is none.
+  [[gnu::noinline]] bool nextBatch(std::int64_t& left);
+
+  std::vector<std::int64_t> args_;
+  int channel_;
+  std::int64_t iterations_ = 0;
+  /// The batch now running: its length, the time it has run and since when, if it is being timed.
+  std::int64_t batch_ = 0;
+  double elapsed_ = 0;
+  std::optional<double> since_;
+  std::string error_;
+  std::string label_;
+};
+
+/// A timed benchmark, `name`, or one for each argument, `name/argument`: `body` builds what it measures, runs the loop
+/// of its `State` and checks the result, in a process of its own. Those that ratios compare run in turns, batch by
+/// batch; a side of no ratio that the filter takes runs alone.
+struct Side {
+  Side(std::string name, std::function<void(State&)> body, std::vector<std::int64_t> args = {});
+};
+
+/// A figure for the closing table: the time of side `measured` over that of side `baseline`, the two timed in turns
+/// in one run. The figure is the median of the ratios of the turns.
 struct Ratio {
   Ratio(std::string what, std::string measured, std::string baseline, double limit);
 };

@@ -12,7 +12,7 @@ struct Counter {
   QEL_ATTR(U32, value);
 };
 
-void bareFunctionCall(benchmark::State& state) {
+void bareFunctionCall(Bench::State& state) {
   U64 calls = 0;
   std::function<void()> function = [&calls] { ++calls; };
   benchmark::DoNotOptimize(function);
@@ -20,36 +20,33 @@ void bareFunctionCall(benchmark::State& state) {
     function();
   }
 }
-BENCHMARK(bareFunctionCall)->Repetitions(Bench::repetitions);
 
-void changeRepeatedly(benchmark::State& state, Counter& counter) {
+void changeRepeatedly(Bench::State& state, Counter& counter) {
   const Bench::CountAllocations allocations(state);
   for (auto _ : state) {
     counter.valueIs(counter.value() + 1);
   }
 }
 
-void changeToSubscriber(benchmark::State& state) {
+void changeToSubscriber(Bench::State& state) {
   U64 calls = 0;
   Counter counter;
   const auto subscription = counter.value.onChange([&calls] { ++calls; });
   changeRepeatedly(state, counter);
 }
-BENCHMARK(changeToSubscriber)->Repetitions(Bench::repetitions);
 
-void changeToReactor(benchmark::State& state) {
+void changeToReactor(Bench::State& state) {
   U64 calls = 0;
   Counter counter;
   const auto reactor = std::make_shared<Qel::Reactor>();
   reactor->watch(counter.value, [&calls] { ++calls; });
   changeRepeatedly(state, counter);
 }
-BENCHMARK(changeToReactor)->Repetitions(Bench::repetitions);
 
 /// Runs `test` several times in each iteration, each reloading what it tests as code between two traces would. A loop
 /// of one test takes a cycle or two, and where the loop lands in the cache lines moved its time by a third.
 template <class Test>
-void repeatTest(benchmark::State& state, Test test) {
+void repeatTest(Bench::State& state, Test test) {
   for (auto _ : state) {
     [&]<std::size_t... i>(std::index_sequence<i...>) { ((test(), benchmark::ClobberMemory(), void(i)), ...); }
     (std::make_index_sequence<16>());
@@ -60,7 +57,7 @@ void repeatTest(benchmark::State& state, Test test) {
 Qel::TraceHandle::Facility levels;
 const Qel::TraceHandle::Facility* facility = &levels;
 
-void flagTest(benchmark::State& state) {
+void flagTest(Bench::State& state) {
   benchmark::DoNotOptimize(facility);
   repeatTest(state, [&state] {
     if ((facility->levels & (1U << 8)) != 0) [[unlikely]] {
@@ -68,13 +65,17 @@ void flagTest(benchmark::State& state) {
     }
   });
 }
-BENCHMARK(flagTest)->Repetitions(Bench::repetitions);
 
-void disabledTrace(benchmark::State& state) {
+void disabledTrace(Bench::State& state) {
   const Bench::CountAllocations allocations(state);
   repeatTest(state, [] { TRACE(8, "{}", std::string(100, 'x')); });
 }
-BENCHMARK(disabledTrace)->Repetitions(Bench::repetitions);
+
+const Bench::Side sides[] = {{"bareFunctionCall", bareFunctionCall},
+                             {"changeToSubscriber", changeToSubscriber},
+                             {"changeToReactor", changeToReactor},
+                             {"flagTest", flagTest},
+                             {"disabledTrace", disabledTrace}};
 
 const Bench::Ratio ratios[] = {
     {"an attribute change to one subscriber / a std::function call", "changeToSubscriber", "bareFunctionCall", 10},

@@ -59,7 +59,7 @@ class MirroredSwitch {
   Sim::Switch sw_;
 };
 
-void mirrorSourceComesAndGoes(benchmark::State& state) {
+void mirrorSourceComesAndGoes(Bench::State& state) {
   MirroredSwitch sw(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     sw.toggleSource(true);
@@ -70,8 +70,10 @@ void mirrorSourceComesAndGoes(benchmark::State& state) {
     state.SkipWithError("the source did not reach its chip");
   }
 }
-BENCHMARK(mirrorSourceComesAndGoes)->Arg(fewSources)->Arg(manySources)->Repetitions(Bench::repetitions);
+const Bench::Side side("mirrorSourceComesAndGoes", mirrorSourceComesAndGoes, {fewSources, manySources});
 
+// The same instructions among 2,000 sources as among 20 but for 2 %; the margin is for the cache misses of the larger
+// session, 1.01 to 1.09 found. A source that cost twice as much among 2,000 comes out above 2.
 const Bench::Ratio ratios[] = {
     {"One RX source comes and goes, among 2,000 over among 20", Qel::format("mirrorSourceComesAndGoes/{}", manySources),
      Qel::format("mirrorSourceComesAndGoes/{}", fewSources), 1.2},

@@ -12,7 +12,7 @@ using namespace Hardware::Duve;
 
 constexpr int portsPerFap = 128;
 
-Sim::SwitchConfig hardwareOf(const benchmark::State& state) {
+Sim::SwitchConfig hardwareOf(const Bench::State& state) {
   Sim::SwitchConfig config;
   for (int fap = 0; fap < state.range(0) / portsPerFap; ++fap) {
     const auto ports = Sim::PortList::parse(Qel::format("Ethernet{}/1-{}", fap + 1, portsPerFap));
@@ -45,15 +45,14 @@ class PortView {
   DuvePortMapCopSm portMapSm_;
 };
 
-void portViewStartUp(benchmark::State& state) {
+void portViewStartUp(Bench::State& state) {
   Sim::Switch sw(hardwareOf(state));
   for (auto _ : state) {
     const PortView view(sw);
   }
 }
-BENCHMARK(portViewStartUp)->Arg(256)->Arg(2048);
 
-void portAndLagMemberFlap(benchmark::State& state) {
+void portAndLagMemberFlap(Bench::State& state) {
   Sim::Switch sw(hardwareOf(state));
   const PortView view(sw);
   const auto status = sw.entity<Status>(statusPath);
@@ -70,7 +69,9 @@ void portAndLagMemberFlap(benchmark::State& state) {
     sw.loop().settle();
   }
 }
-BENCHMARK(portAndLagMemberFlap)->Arg(256)->Arg(2048);
+
+const Bench::Side sides[] = {{"portViewStartUp", portViewStartUp, {256, 2048}},
+                             {"portAndLagMemberFlap", portAndLagMemberFlap, {256, 2048}}};
 
 const Bench::Ratio ratios[] = {
     {"taking in the port map: 2,048 ports / 256", "portViewStartUp/2048", "portViewStartUp/256", 16},

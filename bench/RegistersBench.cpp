@@ -9,7 +9,7 @@ namespace {
 using namespace Hardware;
 
 /// The same bits as `SnifActionTable::destination`, by hand, with an offset and a width that the compiler cannot see.
-void registerShiftAndMask(benchmark::State& state) {
+void registerShiftAndMask(Bench::State& state) {
   U8 image[12] = {};
   struct {
     U8* buf;
@@ -29,9 +29,8 @@ void registerShiftAndMask(benchmark::State& state) {
     benchmark::DoNotOptimize(word >> field.offset % 32 & ((1U << field.width) - 1));
   }
 }
-BENCHMARK(registerShiftAndMask)->Repetitions(Bench::repetitions);
 
-void registerNamedField(benchmark::State& state) {
+void registerNamedField(Bench::State& state) {
   SnifActionTable::WithStorage entry(BCM88850_A0);
   U32 value = 0;
   const Bench::CountAllocations allocations(state);
@@ -42,7 +41,8 @@ void registerNamedField(benchmark::State& state) {
     benchmark::DoNotOptimize(entry.destination());
   }
 }
-BENCHMARK(registerNamedField)->Repetitions(Bench::repetitions);
+const Bench::Side sides[] = {{"registerShiftAndMask", registerShiftAndMask},
+                             {"registerNamedField", registerNamedField}};
 
 /// All that a command asks of an accessor, through the general paths too. It is here for its count of allocations.
 void registerWholeEntry(benchmark::State& state) {
@@ -63,6 +63,8 @@ void registerWholeEntry(benchmark::State& state) {
 }
 BENCHMARK(registerWholeEntry);
 
+// Found 2.0 to 2.3, timed in turns, as the build places the two loops; an accessor that cost twice as much comes out
+// at 4.
 const Bench::Ratio namedField("A named field's set and get, over a hand-written shift and mask", "registerNamedField",
                               "registerShiftAndMask", 3);
 

@@ -49,7 +49,7 @@ class SampledSwitch {
   Sim::Switch sw_;
 };
 
-void sflowRunIntfChanges(benchmark::State& state) {
+void sflowRunIntfChanges(Bench::State& state) {
   SampledSwitch sw(static_cast<int>(state.range(0)));
   bool filtered = false;
   for (auto _ : state) {
@@ -59,7 +59,7 @@ void sflowRunIntfChanges(benchmark::State& state) {
     state.SkipWithError("no port has its statistics code");
   }
 }
-BENCHMARK(sflowRunIntfChanges)->Arg(smallSwitch)->Arg(largeSwitch);
+const Bench::Side side("sflowRunIntfChanges", sflowRunIntfChanges, {smallSwitch, largeSwitch});
 
 const Bench::Ratio ratios[] = {
     {"One runIntf change of sFlow, 2,048 sampled ports over 128", Qel::format("sflowRunIntfChanges/{}", largeSwitch),

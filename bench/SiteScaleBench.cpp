@@ -20,13 +20,10 @@ using Bench::largeSwitch;
 using Bench::SiteSwitch;
 using Bench::smallSwitch;
 
-void siteColdStart(benchmark::State& state) { Bench::timeColdStarts(state, everyFeature); }
-BENCHMARK(siteColdStart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+void siteColdStart(Bench::State& state) { Bench::timeColdStarts(state, everyFeature); }
+void siteRestart(Bench::State& state) { Bench::timeRestarts(state, everyFeature); }
 
-void siteRestart(benchmark::State& state) { Bench::timeRestarts(state, everyFeature); }
-BENCHMARK(siteRestart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
-
-void siteFapLeavesAndReturns(benchmark::State& state) {
+void siteFapLeavesAndReturns(Bench::State& state) {
   SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
   sw.start();
   const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
@@ -38,13 +35,36 @@ void siteFapLeavesAndReturns(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(coprocessor.messagesRun() - before), benchmark::Counter::kAvgIterations);
   checkProgrammed(state, sw);
 }
-BENCHMARK(siteFapLeavesAndReturns)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
+
+/// A FAP of the Jericho3 family, which the switch lacks, arriving with ports that nothing configures, in a slot of its
+/// own: the families present call for another start, so the agent starts its operations again. It leaves again,
+/// untimed, which calls for another.
+void siteOtherFamilyArrives(Bench::State& state) {
+  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
+  sw.start();
+  const Pelto::String name = Qel::format("Fap{}", Bench::fapCount);
+  const Qel::Value fap = Qel::Value::map(
+      {{"chip", Qel::Value::text("BCM88860_A0")},
+       {"ports", Qel::Value::text(Qel::format("Ethernet{}/1-{}", Bench::fapCount + 1, sw.layout().portsPerFap))},
+       {"slot", Qel::Value::text("Linecard3")}});
+  const auto fapIs = [&](const Qel::Value& knobs) {
+    sw.sw().inspector().patch("sim/switch", Qel::Value::map({{"fap", Qel::Value::map({{name, knobs}})}}));
+    sw.sw().loop().advance(Bench::eventorSettleTime);
+  };
+  for (auto _ : state) {
+    fapIs(fap);
+    state.PauseTiming();
+    fapIs(Qel::Value());
+    state.ResumeTiming();
+  }
+  checkProgrammed(state, sw);
+}
 
 /// A parity error in the IPPE block of the last FAP, which holds the RX port-mirror profiles: the agent writes again
 /// those of every source port of the FAP, walking the queued requests of every port of the switch. Of the blocks that
 /// the agent keeps something in, it is the one whose rewrite grows with the ports. The last FAP has no mirror target,
 /// so that its sources grow with the ports as the switch does.
-void siteParityReport(benchmark::State& state) {
+void siteParityReport(Bench::State& state) {
   constexpr int ippeBlock = 239;
   SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
   sw.start();
@@ -60,18 +80,28 @@ void siteParityReport(benchmark::State& state) {
   state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
   checkProgrammed(state, sw);
 }
-BENCHMARK(siteParityReport)->Arg(smallSwitch)->Arg(largeSwitch);
 
-void siteChange(benchmark::State& state, Change change) { Bench::timeChanges(state, everyFeature, change); }
-BENCHMARK_CAPTURE(siteChange, mirrorSource, &SiteSwitch::mirrorSourceLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
-BENCHMARK_CAPTURE(siteChange, sampledPort, &SiteSwitch::sampledPortLeaves)->Arg(smallSwitch)->Arg(largeSwitch);
-BENCHMARK_CAPTURE(siteChange, egressSampledPort, &SiteSwitch::egressSampledPortLeaves)
-    ->Arg(smallSwitch)
-    ->Arg(largeSwitch);
-BENCHMARK_CAPTURE(siteChange, collectorVrf, &SiteSwitch::collectorMovesVrf)->Arg(smallSwitch)->Arg(largeSwitch);
-BENCHMARK_CAPTURE(siteChange, postcardBinding, &SiteSwitch::postcardPortRebound)->Arg(smallSwitch)->Arg(largeSwitch);
-BENCHMARK_CAPTURE(siteChange, tapTunnelMember, &SiteSwitch::tapTunnelMemberJoins)->Arg(smallSwitch)->Arg(largeSwitch);
-BENCHMARK_CAPTURE(siteChange, mvGreMapping, &SiteSwitch::mvGreMappingChanges)->Arg(smallSwitch)->Arg(largeSwitch);
+/// One change of a feature, made and undone in turn.
+Bench::Side siteChange(const char* name, Change change) {
+  return {Qel::format("siteChange/{}", name),
+          [change](Bench::State& state) { Bench::timeChanges(state, everyFeature, change); },
+          {smallSwitch, largeSwitch}};
+}
+
+const Bench::Side sides[] = {
+    {"siteColdStart", siteColdStart, {smallSwitch, largeSwitch}},
+    {"siteRestart", siteRestart, {smallSwitch, largeSwitch}},
+    {"siteFapLeavesAndReturns", siteFapLeavesAndReturns, {smallSwitch, largeSwitch}},
+    {"siteOtherFamilyArrives", siteOtherFamilyArrives, {largeSwitch}},
+    {"siteParityReport", siteParityReport, {smallSwitch, largeSwitch}},
+    siteChange("mirrorSource", &SiteSwitch::mirrorSourceLeaves),
+    siteChange("sampledPort", &SiteSwitch::sampledPortLeaves),
+    siteChange("egressSampledPort", &SiteSwitch::egressSampledPortLeaves),
+    siteChange("collectorVrf", &SiteSwitch::collectorMovesVrf),
+    siteChange("postcardBinding", &SiteSwitch::postcardPortRebound),
+    siteChange("tapTunnelMember", &SiteSwitch::tapTunnelMemberJoins),
+    siteChange("mvGreMapping", &SiteSwitch::mvGreMappingChanges),
+};
 
 /// The large switch in a process of its own: its peak memory, and the heap that 10,000 changes leave behind, each
 /// feature's change made and undone in turn.
@@ -150,11 +180,17 @@ const Bench::Ratio ratios[] = {
     // A FAP that comes back is programmed afresh, but no more than the whole switch at a start.
     {"Every feature: the last FAP leaves and returns, over a cold start, 2,048 ports",
      "siteFapLeavesAndReturns" + large, "siteColdStart" + large, 1.5},
+    // The agent starts its operations again, on top of what the change itself costs.
+    {"Every feature: a FAP of a family that the switch lacked arrives, over a cold start, 2,048 ports",
+     "siteOtherFamilyArrives" + large, "siteColdStart" + large, 1.5},
     scaled("a parity report of one block", "siteParityReport", 24),
     scaled("a mirror source leaves or returns", "siteChange/mirrorSource", 2),
     scaled("a port stops or starts being sampled", "siteChange/sampledPort", 2),
     scaled("a port starts or stops egress sampling", "siteChange/egressSampledPort", 2),
-    scaled("a collector moves to another VRF", "siteChange/collectorVrf", 2),
+    // Through the collectors' UDP sessions and tunnels on every FAP, never the ports: the same instructions on both
+    // switches but for 7 %, in every run. A move that cost twice as much on the large switch comes out at about 2.15,
+    // too close to 2 to tell; 1.6 leaves 40 % over the 1.06 to 1.14 found for the cache misses of the larger tables.
+    scaled("a collector moves to another VRF", "siteChange/collectorVrf", 1.6),
     scaled("a port is bound to the other postcard policy", "siteChange/postcardBinding", 2),
     scaled("a tap tunnel member joins or leaves", "siteChange/tapTunnelMember", 2),
     scaled("an MvGre mapping changes its VLAN", "siteChange/mvGreMapping", 2),

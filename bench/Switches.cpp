@@ -441,13 +441,7 @@ void SiteSwitch::patchYaml(const Pelto::String& yaml) {
   }
 }
 
-void checkProgrammed(benchmark::State& state, SiteSwitch& sw) {
-  if (const Pelto::String missing = sw.missing(); !missing.empty()) {
-    state.SkipWithError(Qel::format("not programmed: {}", missing).c_str());
-  }
-}
-
-void timeColdStarts(benchmark::State& state, unsigned features) {
+void timeColdStarts(State& state, unsigned features) {
   for (auto _ : state) {
     state.PauseTiming();
     auto sw = std::make_unique<SiteSwitch>(static_cast<int>(state.range(0)), features);
@@ -464,7 +458,7 @@ void timeColdStarts(benchmark::State& state, unsigned features) {
   }
 }
 
-void timeRestarts(benchmark::State& state, unsigned features) {
+void timeRestarts(State& state, unsigned features) {
   SiteSwitch sw(static_cast<int>(state.range(0)), features);
   sw.start();
   for (auto _ : state) {
@@ -473,7 +467,7 @@ void timeRestarts(benchmark::State& state, unsigned features) {
   checkProgrammed(state, sw);
 }
 
-void timeChanges(benchmark::State& state, unsigned features, Change change) {
+void timeChanges(State& state, unsigned features, Change change) {
   SiteSwitch sw(static_cast<int>(state.range(0)), features);
   sw.start();
   bool changed = false;

@@ -134,15 +134,20 @@ class SiteSwitch {
   Sim::Switch sw_;
 };
 
-/// Skips the benchmark, naming what of the switch's configuration has not reached the chips.
-void checkProgrammed(benchmark::State& state, SiteSwitch& sw);
+/// Skips the benchmark, of either kind, naming what of the switch's configuration has not reached the chips.
+template <class State>
+void checkProgrammed(State& state, SiteSwitch& sw) {
+  if (const Pelto::String missing = sw.missing(); !missing.empty()) {
+    state.SkipWithError(Qel::format("not programmed: {}", missing).c_str());
+  }
+}
 
 /// The benchmarks that each configuration runs, on a switch of `state.range(0)` ports with `features`: a cold start,
 /// built beforehand and unmeasured; a restart; and one change each iteration, the next undoing it.
-void timeColdStarts(benchmark::State& state, unsigned features);
-void timeRestarts(benchmark::State& state, unsigned features);
+void timeColdStarts(State& state, unsigned features);
+void timeRestarts(State& state, unsigned features);
 using Change = void (SiteSwitch::*)(bool);
-void timeChanges(benchmark::State& state, unsigned features, Change change);
+void timeChanges(State& state, unsigned features, Change change);
 /// The large switch with `features` in a process of its own, for `measureMemory`: its peak memory, and the heap that
 /// 10,000 changes leave behind, which cycle over `cycle`, each change made and undone.
 void measureLargeSwitchMemory(benchmark::State& state, unsigned features, std::vector<Change> cycle);

@@ -12,17 +12,14 @@ using Bench::smallSwitch;
 
 constexpr unsigned tapAlone = Bench::tap | Bench::tapOnEveryPort;
 
-void tapColdStart(benchmark::State& state) { Bench::timeColdStarts(state, tapAlone); }
-BENCHMARK(tapColdStart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
-
-void tapRestart(benchmark::State& state) { Bench::timeRestarts(state, tapAlone); }
-BENCHMARK(tapRestart)->Arg(smallSwitch)->Arg(largeSwitch)->Unit(benchmark::kMillisecond);
-
-void tapPortMoves(benchmark::State& state) { Bench::timeChanges(state, tapAlone, &SiteSwitch::moveTapPort); }
-BENCHMARK(tapPortMoves)->Arg(smallSwitch)->Arg(largeSwitch);
-
-void toolPortJoins(benchmark::State& state) { Bench::timeChanges(state, tapAlone, &SiteSwitch::toolPortJoins); }
-BENCHMARK(toolPortJoins)->Arg(smallSwitch)->Arg(largeSwitch);
+void tapColdStart(Bench::State& state) { Bench::timeColdStarts(state, tapAlone); }
+void tapRestart(Bench::State& state) { Bench::timeRestarts(state, tapAlone); }
+void tapPortMoves(Bench::State& state) { Bench::timeChanges(state, tapAlone, &SiteSwitch::moveTapPort); }
+void toolPortJoins(Bench::State& state) { Bench::timeChanges(state, tapAlone, &SiteSwitch::toolPortJoins); }
+const Bench::Side sides[] = {{"tapColdStart", tapColdStart, {smallSwitch, largeSwitch}},
+                             {"tapRestart", tapRestart, {smallSwitch, largeSwitch}},
+                             {"tapPortMoves", tapPortMoves, {smallSwitch, largeSwitch}},
+                             {"toolPortJoins", toolPortJoins, {smallSwitch, largeSwitch}}};
 
 /// The large switch in a process of its own: its peak memory, and the heap that 10,000 changes leave behind, each
 /// change undone by the next.
@@ -37,6 +34,8 @@ const Bench::Ratio ratios[] = {
     {"TAP cold start to programmed chips, 2,048 ports over 128", "tapColdStart" + large, "tapColdStart" + small, 24},
     {"TAP restart, 2,048 ports over 128", "tapRestart" + large, "tapRestart" + small, 24},
     {"A tap port moves to another group, 2,048 ports over 128", "tapPortMoves" + large, "tapPortMoves" + small, 2},
+    // 13 % more instructions on the large switch, 1.08 to 1.16 found; a join that cost twice as much there comes out
+    // at 2.3.
     {"A tool port joins a group, 2,048 ports over 128", "toolPortJoins" + large, "toolPortJoins" + small, 2},
 };
 const Bench::Ceiling ceilings[] = {

@@ -1,11 +1,25 @@
 #include <fmt/core.h>
 #include <malloc.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <new>
+#include <numeric>
 #include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "bench/Bench.h"
@@ -14,6 +28,28 @@ namespace {
 
 std::size_t allocations = 0;
 std::size_t liveBytes = 0;
+
+// How the sides of ratios take turns. Each side runs in batches of at least `batchSeconds` of timed work, as many
+// iterations as that takes (one for a start), and the sides of the ratios that share a side take turns, batch by batch,
+// forwards and then backwards, so that each turn's ratio compares batches run next to one another: a machine that
+// others share runs a program at times at half its speed for a tenth of a second or longer, and two benchmarks timed a
+// minute apart measured that more than the code. A figure is the median of the turns' ratios. There are `minTurns`
+// turns at the least, and as many more as `sideSeconds` of the longest side's batches take, up to `maxTurns`.
+constexpr double batchSeconds = 0.005;
+constexpr double sideSeconds = 0.3;
+constexpr int minTurns = 9;
+constexpr int maxTurns = 60;
+
+struct SideEntry {
+  std::string name;
+  std::function<void(Bench::State&)> body;
+  std::vector<std::int64_t> args;
+};
+
+std::vector<SideEntry>& sideEntries() {
+  static std::vector<SideEntry> all;
+  return all;
+}
 
 struct Comparison {
   std::string what;
@@ -43,91 +79,568 @@ std::vector<Ceiling>& ceilings() {
   return all;
 }
 
-/// Keeps each benchmark's best time, the one least disturbed by the rest of the machine, and prints that repetition
-/// alone: the statistics of the others would show the disturbance that the tables leave out.
+/// The highest value of each counter, by benchmark and counter, of either kind of benchmark.
+std::map<std::pair<std::string, std::string>, double>& counterValues() {
+  static std::map<std::pair<std::string, std::string>, double> all;
+  return all;
+}
+
+void counterIs(const std::string& benchmark, const std::string& counter, double value) {
+  double& highest = counterValues().try_emplace({benchmark, counter}, value).first->second;
+  highest = std::max(highest, value);
+}
+
+double cpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The channel between the runner and a side's process: the runner sends the length of the next batch, 0 for none,
+// and the side answers each with the time that it took, and at its end with what it found.
+
+enum class Kind : std::int32_t { batch, end };
+
+struct Header {
+  Kind kind;
+  double seconds;
+  std::uint32_t bytes;
+};
+
+bool sendAll(int channel, const void* data, std::size_t bytes) {
+  const auto* at = static_cast<const char*>(data);
+  while (bytes > 0) {
+    const ssize_t sent = send(channel, at, bytes, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) {
+      continue;
+    }
+    if (sent <= 0) {
+      return false;
+    }
+    at += sent, bytes -= static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+bool receiveAll(int channel, void* data, std::size_t bytes) {
+  auto* at = static_cast<char*>(data);
+  while (bytes > 0) {
+    const ssize_t received = recv(channel, at, bytes, 0);
+    if (received < 0 && errno == EINTR) {
+      continue;
+    }
+    if (received <= 0) {
+      return false;
+    }
+    at += received, bytes -= static_cast<std::size_t>(received);
+  }
+  return true;
+}
+
+bool sendMessage(int channel, Kind kind, double seconds, const std::string& text = {}) {
+  const Header header{kind, seconds, static_cast<std::uint32_t>(text.size())};
+  return sendAll(channel, &header, sizeof header) && sendAll(channel, text.data(), text.size());
+}
+
+/// What a side's process tells at its end: one line each for its failure and its label, then a counter a line.
+struct Outcome {
+  std::string error;
+  std::string label;
+  std::map<std::string, double> counters;
+};
+
+std::string oneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+std::string encode(const Outcome& outcome) {
+  std::string text = oneLine(outcome.error) + "\n" + oneLine(outcome.label) + "\n";
+  for (const auto& [name, value] : outcome.counters) {
+    text += fmt::format("{} {}\n", oneLine(name), value);
+  }
+  return text;
+}
+
+Outcome decode(const std::string& text) {
+  std::istringstream lines(text);
+  Outcome outcome;
+  std::getline(lines, outcome.error);
+  std::getline(lines, outcome.label);
+  for (std::string line; std::getline(lines, line);) {
+    const auto space = line.rfind(' ');
+    outcome.counters[line.substr(0, space)] = std::stod(line.substr(space + 1));
+  }
+  return outcome;
+}
+
+/// A side of a ratio, or a side alone: a body and its argument, if it has one.
+struct Timed {
+  const SideEntry* side;
+  std::optional<std::int64_t> arg;
+  std::string name;
+};
+
+/// A side's own process: runs the body, whose loop asks the runner for its batches, and tells what it found.
+[[noreturn]] void runSide(const Timed& timed, int channel) {
+  Bench::State state(timed.arg ? std::vector{*timed.arg} : std::vector<std::int64_t>{}, channel);
+  timed.side->body(state);
+  Outcome outcome{state.error(), state.label(), {}};
+  for (const auto& [name, counter] : state.counters) {
+    const bool average = (counter.flags & benchmark::Counter::kAvgIterations) != 0;
+    outcome.counters[name] =
+        average ? counter.value / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)) : counter.value;
+  }
+  sendMessage(channel, Kind::end, 0, encode(outcome));
+  _exit(0);
+}
+
+/// One side's process, seen from the runner.
+class SideProcess {
+ public:
+  explicit SideProcess(const Timed& timed) : timed_(timed) {}
+
+  const std::string& name() const { return timed_.name; }
+  bool failed() const { return !outcome_.error.empty(); }
+  const Outcome& outcome() const { return outcome_; }
+
+  /// Starts the process and waits until it has built what it measures. `others` are the channels of the sides
+  /// already started, which the new process must not hold open.
+  void start(const std::vector<int>& others) {
+    std::fflush(stdout);
+    std::cout.flush();
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+      outcome_.error = "no channel to its process";
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ends[0]);
+      for (const int other : others) {
+        close(other);
+      }
+      runSide(timed_, ends[1]);
+    }
+    close(ends[1]);
+    channel_ = ends[0];
+    if (pid_ < 0) {
+      outcome_.error = "no process";
+      return;
+    }
+    receive();
+  }
+
+  int channel() const { return channel_; }
+
+  /// Runs a batch of `iterations`; nothing if the side has failed instead.
+  std::optional<double> run(std::int64_t iterations) {
+    if (done_ || !sendAll(channel_, &iterations, sizeof iterations)) {
+      return ended("its process ended");
+    }
+    return receive();
+  }
+
+  /// Ends the loop, and takes what the side found.
+  void finish() {
+    if (!done_) {
+      const std::int64_t none = 0;
+      ending_ = true;
+      if (sendAll(channel_, &none, sizeof none)) {
+        (void)receive();
+      }
+      if (!done_) {
+        ended("its process ended");
+      }
+    }
+    if (pid_ > 0) {
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      if (WIFSIGNALED(status) && !told_) {
+        outcome_.error = fmt::format("its process ended with signal {}", WTERMSIG(status));
+      }
+      pid_ = -1;
+    }
+    if (channel_ >= 0) {
+      close(channel_);
+      channel_ = -1;
+    }
+  }
+
+  /// The iterations of a batch, and the time of each iteration in each turn.
+  std::int64_t batch = 1;
+  double batchTime = 0;
+  std::vector<double> perIteration;
+
+ private:
+  std::optional<double> receive() {
+    Header header{};
+    if (!receiveAll(channel_, &header, sizeof header)) {
+      return ended("its process ended");
+    }
+    if (header.kind == Kind::batch) {
+      return header.seconds;
+    }
+    std::string text(header.bytes, '\0');
+    if (!receiveAll(channel_, text.data(), text.size())) {
+      return ended("its process ended");
+    }
+    outcome_ = decode(text);
+    done_ = told_ = true;
+    if (outcome_.error.empty() && !ending_) {
+      outcome_.error = "it left its loop before its end";
+    }
+    return std::nullopt;
+  }
+
+  std::nullopt_t ended(const char* why) {
+    done_ = true;
+    if (outcome_.error.empty()) {
+      outcome_.error = why;
+    }
+    return std::nullopt;
+  }
+
+  const Timed& timed_;
+  pid_t pid_ = -1;
+  int channel_ = -1;
+  bool done_ = false;
+  /// Set once the loop has been told to end.
+  bool ending_ = false;
+  /// Set once the side has told what it found.
+  bool told_ = false;
+  Outcome outcome_;
+};
+
+/// The value below which `quarters` quarters of `values` lie: 2 for the median.
+double quarters(std::vector<double> values, int quarters) {
+  std::sort(values.begin(), values.end());
+  const double at = static_cast<double>(values.size() - 1) * quarters / 4.0;
+  const auto below = static_cast<std::size_t>(at);
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+std::string timeText(double seconds) {
+  if (seconds < 1e-6) {
+    return fmt::format("{:.2f} ns", seconds * 1e9);
+  }
+  if (seconds < 1e-3) {
+    return fmt::format("{:.2f} us", seconds * 1e6);
+  }
+  return fmt::format("{:.2f} ms", seconds * 1e3);
+}
+
+/// A figure of the closing table: the median of the ratios of the turns, and the middle half of them.
+struct RatioFound {
+  double median;
+  double low;
+  double high;
+};
+
+/// Runs the timed benchmarks in their groups of turns, and keeps their ratios.
+class TurnRunner {
+ public:
+  using Takes = std::function<bool(const std::string&)>;
+
+  explicit TurnRunner(const Takes& takes) {
+    for (const SideEntry& side : sideEntries()) {
+      if (side.args.empty()) {
+        add(side, std::nullopt, takes);
+      }
+      for (const std::int64_t arg : side.args) {
+        add(side, arg, takes);
+      }
+    }
+  }
+
+  /// A ratio that names no timed benchmark is a mistake of the program's.
+  std::optional<std::string> unknownSide() const {
+    for (const Comparison& comparison : comparisons()) {
+      for (const std::string* name : {&comparison.measured, &comparison.baseline}) {
+        if (!all_.contains(*name)) {
+          return fmt::format("'{}' of the ratio '{}'", *name, comparison.what);
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> names;
+    for (const Timed& timed : taken_) {
+      names.push_back(timed.name);
+    }
+    return names;
+  }
+
+  /// Runs every group of sides that share ratios; answers whether every side ran to its end.
+  bool run() {
+    // The sides that share a ratio, or are joined through others, are one group: each points towards its group's root.
+    std::vector<std::size_t> group(taken_.size());
+    std::iota(group.begin(), group.end(), 0);
+    const auto root = [&group](std::size_t at) {
+      while (group[at] != at) {
+        at = group[at] = group[group[at]];
+      }
+      return at;
+    };
+    for (const Comparison& comparison : comparisons()) {
+      const auto measured = index_.find(comparison.measured), baseline = index_.find(comparison.baseline);
+      if (measured != index_.end() && baseline != index_.end()) {
+        group[root(measured->second)] = root(baseline->second);
+      }
+    }
+    if (!taken_.empty()) {
+      std::string one, five, fifteen;
+      std::ifstream("/proc/loadavg") >> one >> five >> fifteen;
+      fmt::print("\n{:<62} {:>12} {:>14}\n", fmt::format("Timed in turns, at a load of {} {} {}", one, five, fifteen),
+                 "Time", "Iterations");
+    }
+    bool ran = true;
+    std::vector<bool> done(taken_.size());
+    for (std::size_t first = 0; first < taken_.size(); ++first) {
+      if (!done[root(first)]) {
+        done[root(first)] = true;
+        std::vector<std::size_t> members;
+        for (std::size_t member = first; member < taken_.size(); ++member) {
+          if (root(member) == root(first)) {
+            members.push_back(member);
+          }
+        }
+        ran = runGroup(members) && ran;
+      }
+    }
+    return ran;
+  }
+
+  /// Whether both sides of the ratio ran, to their end or not.
+  bool ran(const Comparison& comparison) const {
+    return perIteration_.contains(comparison.measured) && perIteration_.contains(comparison.baseline);
+  }
+
+  /// Nothing when a side did not run to its end.
+  std::optional<RatioFound> ratio(const Comparison& comparison) const {
+    const auto measured = perIteration_.find(comparison.measured), baseline = perIteration_.find(comparison.baseline);
+    if (measured == perIteration_.end() || baseline == perIteration_.end() || measured->second.empty() ||
+        measured->second.size() != baseline->second.size()) {
+      return std::nullopt;
+    }
+    std::vector<double> ratios;
+    for (std::size_t turn = 0; turn < measured->second.size(); ++turn) {
+      ratios.push_back(measured->second[turn] / baseline->second[turn]);
+    }
+    return RatioFound{quarters(ratios, 2), quarters(ratios, 1), quarters(ratios, 3)};
+  }
+
+ private:
+  void add(const SideEntry& side, std::optional<std::int64_t> arg, const Takes& takes) {
+    Timed timed{&side, arg, arg ? fmt::format("{}/{}", side.name, *arg) : side.name};
+    all_.insert(timed.name);
+    if (takes(timed.name)) {
+      index_[timed.name] = taken_.size();
+      taken_.push_back(std::move(timed));
+    }
+  }
+
+  /// The sides start one after another, are calibrated one after another, and then take their turns, all on the one
+  /// processor that the runner is on: left to the scheduler, the processes of two sides ran where it put each, and a
+  /// processor's slow stretches came to one side and not the other.
+  bool runGroup(const std::vector<std::size_t>& members) {
+    cpu_set_t before, one;
+    const int processor = sched_getcpu();
+    const bool pinned = processor >= 0 && sched_getaffinity(0, sizeof before, &before) == 0;
+    if (pinned) {
+      CPU_ZERO(&one);
+      CPU_SET(processor, &one);
+      sched_setaffinity(0, sizeof one, &one);
+    }
+    std::vector<SideProcess> sides;
+    sides.reserve(members.size());
+    std::vector<int> channels;
+    bool failed = false;
+    for (const std::size_t member : members) {
+      sides.emplace_back(taken_[member]);
+      sides.back().start(channels);
+      channels.push_back(sides.back().channel());
+      failed = failed || sides.back().failed();
+    }
+    for (SideProcess& side : sides) {
+      failed = failed || !calibrate(side);
+    }
+    if (!failed) {
+      double longest = 0;
+      for (const SideProcess& side : sides) {
+        longest = std::max(longest, side.batchTime);
+      }
+      const int turns = std::clamp(static_cast<int>(std::ceil(sideSeconds / longest)), minTurns, maxTurns);
+      for (int turn = 0; turn < turns && !failed; ++turn) {
+        for (std::size_t at = 0; at < sides.size() && !failed; ++at) {
+          SideProcess& side = sides[turn % 2 == 0 ? at : sides.size() - 1 - at];
+          const auto seconds = side.run(side.batch);
+          failed = !seconds;
+          if (seconds) {
+            side.perIteration.push_back(*seconds / static_cast<double>(side.batch));
+          }
+        }
+      }
+    }
+    for (SideProcess& side : sides) {
+      side.finish();
+      report(side);
+    }
+    if (pinned) {
+      sched_setaffinity(0, sizeof before, &before);
+    }
+    return !failed;
+  }
+
+  /// Finds the length of the side's batches, from one iteration up, in batches that are not counted.
+  static bool calibrate(SideProcess& side) {
+    for (std::int64_t iterations = 1;;) {
+      const auto seconds = side.run(iterations);
+      if (!seconds) {
+        return false;
+      }
+      if (*seconds >= batchSeconds || iterations >= std::int64_t{1} << 40) {
+        side.batch = iterations;
+        side.batchTime = *seconds;
+        return true;
+      }
+      const double grow = *seconds > 0 ? std::clamp(1.4 * batchSeconds / *seconds, 2.0, 10.0) : 10.0;
+      iterations = static_cast<std::int64_t>(std::ceil(static_cast<double>(iterations) * grow));
+    }
+  }
+
+  void report(const SideProcess& side) {
+    const Outcome& outcome = side.outcome();
+    for (const auto& [counter, value] : outcome.counters) {
+      counterIs(side.name(), counter, value);
+    }
+    if (side.failed() || side.perIteration.empty()) {
+      perIteration_[side.name()] = {};
+      fmt::print("{:<62} ERROR: {}\n", side.name(), side.failed() ? outcome.error : "another side failed");
+      return;
+    }
+    perIteration_[side.name()] = side.perIteration;
+    std::string counters;
+    for (const auto& [counter, value] : outcome.counters) {
+      counters += fmt::format(" {}={:.7g}", counter, value);
+    }
+    fmt::print("{:<62} {:>12} {:>14}{}{}\n", side.name(), timeText(quarters(side.perIteration, 2)),
+               fmt::format("{} x {}", side.batch, side.perIteration.size()), counters,
+               outcome.label.empty() ? "" : " " + outcome.label);
+  }
+
+  std::set<std::string> all_;
+  std::vector<Timed> taken_;
+  std::map<std::string, std::size_t> index_;
+  /// Each side's time of one iteration in each turn, by name; empty for a side that failed.
+  std::map<std::string, std::vector<double>> perIteration_;
+};
+
+/// Prints the benchmarks that are not timed in turns as they come, and keeps their counters.
 class Reporter : public benchmark::ConsoleReporter {
  public:
-  Reporter() : ConsoleReporter(OO_None) {}
+  Reporter() : ConsoleReporter(OO_None) { SetErrorStream(&errors_); }
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    const auto secondsOf = [](const Run& run) {
-      return run.cpu_accumulated_time / static_cast<double>(run.iterations);
-    };
-    std::vector<Run> shown;
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration) {
         const std::string& args = run.run_name.args;
         const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
-        const double seconds = secondsOf(run);
-        if (shown.empty() || shown.back().run_name.str() != run.run_name.str()) {
-          shown.push_back(run);
-        } else if (seconds < secondsOf(shown.back())) {
-          shown.back() = run;
-        }
-        double& best = best_.try_emplace(name, seconds).first->second;
-        best = std::min(best, seconds);
         for (const auto& [counter, value] : run.counters) {
-          double& highest = counters_.try_emplace({name, counter}, value.value).first->second;
-          highest = std::max(highest, static_cast<double>(value.value));
+          counterIs(name, counter, value.value);
         }
       }
     }
-    ConsoleReporter::ReportRuns(shown);
+    ConsoleReporter::ReportRuns(runs);
   }
 
-  /// Answers whether every figure is within its limit.
-  bool printRatios() const {
-    bool within = true;
-    const auto over = [&within](double value, double limit) {
-      within = within && value <= limit;
-      return value > limit ? "  OVER" : "";
-    };
-    fmt::print("\n{:<78} {:>7} {:>7}\n", "Ratio", "found", "limit");
-    for (const auto& [what, measured, baseline, limit] : comparisons()) {
-      if (best_.contains(measured) && best_.contains(baseline)) {
-        const double ratio = best_.at(measured) / best_.at(baseline);
-        fmt::print("{:<78} {:>7.2f} {:>7.2f}{}\n", what, ratio, limit, over(ratio, limit));
-      }
-    }
-    fmt::print("\n{:<78} {:>7} {:>7}\n", "Figure", "found", "limit");
-    for (const Ceiling& ceiling : ceilings()) {
-      if (const auto value = figure(ceiling)) {
-        if (ceiling.limit) {
-          fmt::print("{:<78} {:>7.1f} {:>7.1f}{}\n", ceiling.what, *value, *ceiling.limit,
-                     over(*value, *ceiling.limit));
-        } else {
-          fmt::print("{:<78} {:>7.1f} {:>7}\n", ceiling.what, *value, "-");
-        }
-      }
-    }
-    return within;
-  }
+  /// What the library had to say of the filter, such as that it took none of its benchmarks.
+  std::string errors() const { return errors_.str(); }
 
  private:
-  std::optional<double> counter(const std::string& benchmark, const std::string& name) const {
-    const auto found = counters_.find({benchmark, name});
-    return found == counters_.end() ? std::nullopt : std::optional(found->second);
-  }
-
-  /// Nothing for a figure whose benchmarks did not run.
-  std::optional<double> figure(const Ceiling& ceiling) const {
-    const auto value = counter(ceiling.benchmark, ceiling.counter);
-    if (!value || ceiling.baseline.empty()) {
-      return value;
-    }
-    const auto base = counter(ceiling.baseline, ceiling.counter);
-    const auto units = counter(ceiling.benchmark, ceiling.per);
-    const auto baseUnits = counter(ceiling.baseline, ceiling.per);
-    if (!base || !units || !baseUnits) {
-      return std::nullopt;
-    }
-    return (*value - *base) / std::max(*units - *baseUnits, 1.0);
-  }
-
-  std::map<std::string, double> best_;
-  /// The highest value of each counter, by benchmark and counter.
-  std::map<std::pair<std::string, std::string>, double> counters_;
+  std::ostringstream errors_;
 };
+
+std::optional<double> counter(const std::string& benchmark, const std::string& name) {
+  const auto found = counterValues().find({benchmark, name});
+  return found == counterValues().end() ? std::nullopt : std::optional(found->second);
+}
+
+/// Nothing for a figure whose benchmarks did not run.
+std::optional<double> figure(const Ceiling& ceiling) {
+  const auto value = counter(ceiling.benchmark, ceiling.counter);
+  if (!value || ceiling.baseline.empty()) {
+    return value;
+  }
+  const auto base = counter(ceiling.baseline, ceiling.counter);
+  const auto units = counter(ceiling.benchmark, ceiling.per);
+  const auto baseUnits = counter(ceiling.baseline, ceiling.per);
+  if (!base || !units || !baseUnits) {
+    return std::nullopt;
+  }
+  return (*value - *base) / std::max(*units - *baseUnits, 1.0);
+}
+
+/// Answers whether every figure is within its limit.
+bool printFigures(const TurnRunner& turns) {
+  bool within = true;
+  const auto over = [&within](double value, double limit) {
+    within = within && value <= limit;
+    return value > limit ? "  OVER" : "";
+  };
+  // The names' column is as wide as the longest name.
+  std::size_t width = 78;
+  for (const Comparison& comparison : comparisons()) {
+    width = std::max(width, comparison.what.size());
+  }
+  for (const Ceiling& ceiling : ceilings()) {
+    width = std::max(width, ceiling.what.size());
+  }
+  fmt::print("\n{:<{}} {:>7} {:>7}  {}\n", "Ratio", width, "found", "limit", "middle half of the turns");
+  for (const Comparison& comparison : comparisons()) {
+    if (!turns.ran(comparison)) {
+      continue;
+    }
+    if (const auto ratio = turns.ratio(comparison)) {
+      fmt::print("{:<{}} {:>7.2f} {:>7.2f}  {:.2f} to {:.2f}{}\n", comparison.what, width, ratio->median,
+                 comparison.limit, ratio->low, ratio->high, over(ratio->median, comparison.limit));
+    } else {
+      within = false;
+      fmt::print("{:<{}} {:>7} {:>7.2f}  ERROR\n", comparison.what, width, "-", comparison.limit);
+    }
+  }
+  fmt::print("\n{:<{}} {:>7} {:>7}\n", "Figure", width, "found", "limit");
+  for (const Ceiling& ceiling : ceilings()) {
+    if (const auto value = figure(ceiling)) {
+      if (ceiling.limit) {
+        fmt::print("{:<{}} {:>7.1f} {:>7.1f}{}\n", ceiling.what, width, *value, *ceiling.limit,
+                   over(*value, *ceiling.limit));
+      } else {
+        fmt::print("{:<{}} {:>7.1f} {:>7}\n", ceiling.what, width, *value, "-");
+      }
+    }
+  }
+  return within;
+}
+
+/// Whether the arguments ask for the benchmarks to be named and not run, as the library reads its own flag.
+bool listsOnly(int argc, char** argv) {
+  constexpr std::string_view flag = "--benchmark_list_tests";
+  bool lists = false;
+  for (int at = 1; at < argc; ++at) {
+    const std::string_view arg = argv[at];
+    if (arg == flag) {
+      lists = true;
+    } else if (arg.starts_with(flag) && arg[flag.size()] == '=') {
+      const std::string_view value = arg.substr(flag.size() + 1);
+      lists = !(value == "0" || value == "f" || value == "false" || value == "n" || value == "no" || value == "off");
+    }
+  }
+  return lists;
+}
 
 }  // namespace
 
@@ -148,6 +661,52 @@ class Reporter : public benchmark::ConsoleReporter {
 std::size_t Bench::allocationCount() { return allocations; }
 std::size_t Bench::liveBytes() { return ::liveBytes; }
 
+void Bench::State::PauseTiming() {
+  if (since_) {
+    elapsed_ += cpuSeconds() - *since_;
+    since_.reset();
+  }
+}
+
+void Bench::State::ResumeTiming() {
+  if (batch_ > 0 && !since_) {
+    since_ = cpuSeconds();
+  }
+}
+
+void Bench::State::SkipWithError(std::string_view message) {
+  if (error_.empty()) {
+    error_ = message.empty() ? "failed" : message;
+  }
+}
+
+bool Bench::State::nextBatch(std::int64_t& left) {
+  if (batch_ > 0) {
+    PauseTiming();
+    iterations_ += batch_;
+    batch_ = 0;
+  }
+  if (error_occurred() || !sendMessage(channel_, Kind::batch, elapsed_)) {
+    return false;
+  }
+  std::int64_t iterations = 0;
+  if (!receiveAll(channel_, &iterations, sizeof iterations)) {
+    // The runner has gone.
+    _exit(1);
+  }
+  if (iterations <= 0) {
+    return false;
+  }
+  batch_ = left = iterations;
+  elapsed_ = 0;
+  since_ = cpuSeconds();
+  return true;
+}
+
+Bench::Side::Side(std::string name, std::function<void(State&)> body, std::vector<std::int64_t> args) {
+  sideEntries().push_back({std::move(name), std::move(body), std::move(args)});
+}
+
 Bench::Ratio::Ratio(std::string what, std::string measured, std::string baseline, double limit) {
   comparisons().push_back({std::move(what), std::move(measured), std::move(baseline), limit});
 }
@@ -167,14 +726,43 @@ Bench::Increment::Increment(std::string what, std::string benchmark, std::string
 }
 
 int main(int argc, char** argv) {
+  const bool lists = listsOnly(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 2;
   }
+  // The library's own filter, read as the library reads it.
+  std::string filter = benchmark::GetBenchmarkFilter();
+  filter = filter.empty() || filter == "all" ? "." : filter;
+  const bool negative = filter.starts_with('-');
+  std::optional<std::regex> pattern;
+  try {
+    pattern.emplace(negative ? filter.substr(1) : filter, std::regex::extended);
+  } catch (const std::regex_error&) {
+    fmt::print(stderr, "The filter '{}' is not a regular expression\n", filter);
+    return 2;
+  }
+  TurnRunner turns([&](const std::string& name) { return std::regex_search(name, *pattern) != negative; });
+  if (const auto unknown = turns.unknownSide()) {
+    fmt::print(stderr, "No timed benchmark is named {}\n", *unknown);
+    return 2;
+  }
+
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool within = reporter.printRatios();
+  if (turns.names().empty()) {
+    std::cerr << reporter.errors();
+  }
+  if (lists) {
+    for (const std::string& name : turns.names()) {
+      fmt::print("{}\n", name);
+    }
+    benchmark::Shutdown();
+    return 0;
+  }
+  const bool ran = turns.run();
+  const bool within = printFigures(turns);
   benchmark::Shutdown();
-  // A run says plainly when a limit fails.
-  return within ? 0 : 1;
+  // A run says plainly when a limit fails, or a benchmark.
+  return ran && within ? 0 : 1;
 }

@@ -149,7 +149,7 @@ std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Value
     const Value absent;
     for (const auto& [key, member] : expected.members) {
       const Value* counterpart = found.find(key);
-      if (auto mismatch = findMismatch(path + " " + key, member, counterpart ? *counterpart : absent)) {
+      if (auto mismatch = findMismatch(path + " " + Qel::excerpt(key), member, counterpart ? *counterpart : absent)) {
         return mismatch;
       }
     }
@@ -174,7 +174,8 @@ std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Value
   if (expected.isNull() ? absent : expected.isScalar() && found.isScalar() && sameScalar(expected, found)) {
     return std::nullopt;
   }
-  return Qel::format("{}: expected {}, found {}", path, expected.isScalar() ? expected.scalar : expected.stringValue(),
+  return Qel::format("{}: expected {}, found {}", path,
+                     expected.isScalar() ? Qel::excerpt(expected.scalar) : expected.stringValue(),
                      shownAsExpected(expected, found));
 }
 

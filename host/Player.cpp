@@ -135,7 +135,7 @@ void Player::perform(const Scenario::Show& step) {
 
 void Player::perform(const Scenario::Expect& step) {
   for (const auto& [path, expected] : step.expected) {
-    if (const auto mismatch = findMismatch(path, expected, sw_.inspector().read(path))) {
+    if (const auto mismatch = findMismatch(Qel::excerpt(path), expected, sw_.inspector().read(path))) {
       throw ExpectationFailed(expected.line, *mismatch);
     }
   }

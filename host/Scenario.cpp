@@ -61,8 +61,12 @@ Sim::SwitchConfig Scenario::parseSwitch(const Value& value) {
   Sim::SwitchConfig config;
   std::set<Pelto::String> names;
   std::set<Vorin::IntfId> ports;
+  std::set<Pelto::String> slots;
   for (const Value& item : required(value, "faps").asList()) {
     const Sim::FapConfig& fap = config.faps.emplace_back(Qel::decode<Sim::FapConfig>(item));
+    if (const Value* slot = item.find("slot")) {
+      Qel::decode<Sim::SlotName>(*slot);
+    }
     required(item, "chip");
     if (!names.insert(required(item, "name").asText()).second) {
       item.reject(Qel::format("there are two FAPs named '{}'", Qel::excerpt(fap.name)));
@@ -74,12 +78,21 @@ Sim::SwitchConfig Scenario::parseSwitch(const Value& value) {
       item.find("clockKhz")->reject("a FAP's clock cannot be 0 kHz");
     }
     if (fap.eventor != Vorin::IntfId() && std::ranges::find(fap.ports.ports, fap.eventor) == fap.ports.ports.end()) {
-      item.find("eventor")->reject(Qel::format("{} is not one of the ports of {}", fap.eventor, fap.name));
+      item.find("eventor")->reject(
+          Qel::format("{} is not one of the ports of {}", fap.eventor, Qel::excerpt(fap.name)));
     }
     for (const Vorin::IntfId port : fap.ports.ports) {
       if (!ports.insert(port).second) {
         item.reject(Qel::format("{} is on two FAPs", port));
       }
+    }
+    // A slot's record holds its first FAP id and its number of FAPs, and FAPs are numbered in the order listed.
+    const Sim::FapConfig* before = config.faps.size() > 1 ? &config.faps.end()[-2] : nullptr;
+    if (!slots.insert(fap.slot).second && before->slot != fap.slot) {
+      item.reject(
+          Qel::format("{} is in {} apart from the slot's other FAPs, with {} of {} between; list the FAPs of a "
+                      "slot one after the other",
+                      Qel::excerpt(fap.name), fap.slot, Qel::excerpt(before->name), before->slot));
     }
   }
   return config;

@@ -4,9 +4,11 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 
 #include "platform/framework/Format.h"
+#include "platform/framework/Utf8.h"
 
 namespace Host {
 namespace {
@@ -48,81 +50,68 @@ Value convert(const YAML::Node& node, int line, int depth, std::size_t& count) {
   return value;
 }
 
-bool isFlat(const Value& value) { return value.members.empty() && std::ranges::all_of(value.items, &Value::isScalar); }
-
-void emit(YAML::Emitter& out, const Value& value) {
-  if (value.isList()) {
-    out << (isFlat(value) ? YAML::Flow : YAML::Block) << YAML::BeginSeq;
-    for (const Value& item : value.items) {
-      emit(out, item);
-    }
-    out << YAML::EndSeq;
-  } else if (value.isMap()) {
-    const bool brief = value.members.size() <= 4 && std::ranges::all_of(value.members, isFlat, &Value::Member::second);
-    out << (brief ? YAML::Flow : YAML::Block) << YAML::BeginMap;
-    for (const auto& [key, member] : value.members) {
-      emit(out << YAML::Key << key << YAML::Value, member);
-    }
-    out << YAML::EndMap;
-  } else if (value.isNull()) {
-    out << YAML::LowerNull << YAML::Null;
-  } else {
-    out << value.scalar;
-  }
-}
-
-/// Stands for a byte that starts no well-formed UTF-8 sequence.
-constexpr char32_t notUtf8 = 0x110000;
-
-/// The code point that starts at `at`, and its length in bytes. An overlong form, a surrogate, a value past U+10FFFF
-/// or a stray continuation byte is `notUtf8`, one byte long.
-std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0U; };
-  // The lead bytes of each length, and the range of the second byte that leaves out what is not well-formed.
-  struct Form {
-    unsigned first, last;
-    std::size_t size;
-    unsigned low, high;
-  };
-  static constexpr Form forms[] = {{0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
-                                   {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
-                                   {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
-                                   {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F}};
-  const unsigned lead = byte(0);
-  if (lead < 0x80) {
-    return {lead, 1};
-  }
-  const auto form = std::ranges::find_if(forms, [lead](const Form& f) { return lead >= f.first && lead <= f.last; });
-  if (form == std::end(forms) || byte(1) < form->low || byte(1) > form->high) {
-    return {notUtf8, 1};
-  }
-  char32_t point = lead & (0x7FU >> form->size);
-  for (std::size_t i = 1; i < form->size; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) {
-      return {notUtf8, 1};
-    }
-    point = point << 6 | (byte(i) & 0x3F);
-  }
-  return {point, form->size};
-}
-
 /// Whether YAML takes `point` raw and every reader reads it back so: printable, and no line break of YAML 1.1 (NEL,
 /// U+2028, U+2029), carriage return or byte-order mark.
 bool takenRaw(char32_t point) {
   return point == '\t' || point == '\n' || (point >= 0x20 && point <= 0x7E) ||
          (point >= 0xA0 && point <= 0xD7FF && point != 0x2028 && point != 0x2029) ||
-         (point >= 0xE000 && point <= 0xFFFD && point != 0xFEFF) || (point >= 0x10000 && point < notUtf8);
+         (point >= 0xE000 && point <= 0xFFFD && point != 0xFEFF) || (point >= 0x10000 && point < Qel::notUtf8);
 }
 
 bool allTakenRaw(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    const auto [point, size] = decode(text, at);
+    const auto [point, size] = Qel::decodeUtf8(text, at);
     if (!takenRaw(point)) {
       return false;
     }
     at += size;
   }
   return true;
+}
+
+/// Whether a reader of YAML 1.1 or of YAML 1.2's core schema takes `text`, written plain, for a null, a boolean, a
+/// number, a date or a merge key rather than for text. YAML 1.1's floats take digits and underscores after the point,
+/// as its readers do; the `[0-9.]*` of its type repository would make a float of an IPv4 address, which none does.
+bool readAsAnotherType(const Pelto::String& text) {
+  static const std::regex patterns[] = {
+      // YAML 1.1: null, bool, int (binary, octal, decimal, hexadecimal, sexagesimal), float, timestamp, merge, value.
+      std::regex("~|null|Null|NULL|"),
+      std::regex("y|Y|yes|Yes|YES|n|N|no|No|NO|true|True|TRUE|false|False|FALSE|on|On|ON|off|Off|OFF"),
+      std::regex(
+          "[-+]?0b[01_]+|[-+]?0[0-7_]+|[-+]?(0|[1-9][0-9_]*)|[-+]?0x[0-9a-fA-F_]+|[-+]?[1-9][0-9_]*(:[0-5]?[0-9])+"),
+      std::regex("[-+]?([0-9][0-9_]*)?\\.[0-9_]*([eE][-+][0-9]+)?|[-+]?[0-9][0-9_]*(:[0-5]?[0-9])+\\.[0-9_]*|"
+                 "[-+]?\\.(inf|Inf|INF)|\\.(nan|NaN|NAN)"),
+      std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}|[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}([Tt]|[ \\t]+)[0-9]{1,2}:[0-9]{2}:[0-9]{2}"
+                 "(\\.[0-9]*)?([ \\t]*(Z|[-+][0-9]{1,2}(:[0-9]{2})?))?"),
+      std::regex("<<|="),
+      // YAML 1.2's core schema, where it goes further: octal after "0o", and floats with an exponent alone.
+      std::regex("0o[0-7]+|[-+]?(\\.[0-9]+|[0-9]+(\\.[0-9]*)?)([eE][-+]?[0-9]+)?"),
+  };
+  // Each of them begins so, which spares the patterns nearly every name.
+  static constexpr std::string_view firsts = "~nNyYtTfFoO0123456789+-.<=";
+  return text.empty() ||
+         (firsts.find(text.front()) != std::string_view::npos &&
+          std::ranges::any_of(patterns, [&](const std::regex& p) { return std::regex_match(text, p); }));
+}
+
+/// Whether `text` reads back as this text when it is written plain, bare, in a block or in a flow collection.
+bool standsPlain(const Pelto::String& text, bool inFlow) {
+  if (readAsAnotherType(text) || !allTakenRaw(text) || text.find_first_of("\t\n") != Pelto::String::npos) {
+    return false;
+  }
+  // An indicator cannot begin it, but for "-" before something that is not a space, and "?" or ":" so outside a flow.
+  const bool dashLike =
+      text.size() > 1 && text[1] != ' ' && (text[0] == '-' || (!inFlow && (text[0] == '?' || text[0] == ':')));
+  if (std::string_view(" -?:,[]{}#&*!|>'\"%@`").find(text[0]) != std::string_view::npos && !dashLike) {
+    return false;
+  }
+  // Nor may a space end it; ": " would end a key and " #" begin a comment.
+  if (text.ends_with(' ') || text.ends_with(':') || text.find(": ") != Pelto::String::npos ||
+      text.find(" #") != Pelto::String::npos) {
+    return false;
+  }
+  // Within a flow collection these end a scalar, "?" among them for some readers.
+  return !inFlow || text.find_first_of(",[]{}?") == Pelto::String::npos;
 }
 
 Pelto::String escaped(std::string_view text) {
@@ -132,7 +121,7 @@ Pelto::String escaped(std::string_view text) {
       {'\r', 'r'}, {0x1B, 'e'}, {'"', '"'},  {'\\', '\\'}, {0x2028, 'L'}, {0x2029, 'P'}};
   Pelto::String quoted = "\"";
   for (std::size_t at = 0; at < text.size();) {
-    const auto [point, size] = decode(text, at);
+    const auto [point, size] = Qel::decodeUtf8(text, at);
     if (const auto name = std::ranges::find(named, point, &std::pair<char32_t, char>::first); name != std::end(named)) {
       quoted += {'\\', name->second};
     } else if (takenRaw(point)) {
@@ -140,16 +129,124 @@ Pelto::String escaped(std::string_view text) {
     } else if (point <= 0xFF) {
       quoted += Qel::format("\\x{:02X}", static_cast<U32>(point));
     } else {
-      quoted += Qel::format("\\u{:04X}", static_cast<U32>(point == notUtf8 ? 0xFFFD : point));
+      quoted += Qel::format("\\u{:04X}", static_cast<U32>(point == Qel::notUtf8 ? 0xFFFD : point));
     }
     at += size;
   }
   return quoted + '"';
 }
 
+Pelto::String scalarText(const Pelto::String& text, bool inFlow) {
+  return standsPlain(text, inFlow) ? text : escaped(text);
+}
+
+/// A reader takes a key without "?" before it only if it is at most this long.
+constexpr std::size_t maxImplicitKey = 1024;
+
+/// Writes values the way that people read them: maps and lists of scalars on one line where they are short, else a
+/// line for each member, indented by two.
+class Writer {
+ public:
+  explicit Writer(Pelto::String& out) : out_(out) {}
+
+  /// Writes `value` where a node begins, the lines after its first indented by `indent`.
+  void node(const Value& value, int indent) {
+    if (inLine(value)) {
+      out_ += inLineText(value, false);
+    } else if (value.isMap()) {
+      blockMap(value, indent);
+    } else {
+      blockList(value, indent);
+    }
+  }
+
+ private:
+  static bool isFlat(const Value& value) {
+    return value.members.empty() && std::ranges::all_of(value.items, &Value::isScalar);
+  }
+  static bool inLine(const Value& value) {
+    if (value.isList()) {
+      return isFlat(value);
+    }
+    return !value.isMap() ||
+           (value.members.size() <= 4 && std::ranges::all_of(value.members, [&](const auto& member) {
+              return isFlat(member.second) && keyText(value, member.first, true).size() <= maxImplicitKey;
+            }));
+  }
+  static Pelto::String keyText(const Value& map, const Pelto::String& key, bool inFlow) {
+    return map.keyKind == Value::Kind::text ? scalarText(key, inFlow) : key;
+  }
+  /// A scalar, or a collection in flow style.
+  static Pelto::String inLineText(const Value& value, bool inFlow) {
+    Pelto::String text;
+    if (value.isList()) {
+      for (const Value& item : value.items) {
+        text += (text.empty() ? "" : ", ") + inLineText(item, true);
+      }
+      return "[" + text + "]";
+    }
+    if (value.isMap()) {
+      for (const auto& [key, member] : value.members) {
+        text += (text.empty() ? "" : ", ") + keyText(value, key, true) + ": " + inLineText(member, true);
+      }
+      return "{" + text + "}";
+    }
+    return value.isNull() ? "null" : value.kind == Value::Kind::text ? scalarText(value.scalar, inFlow) : value.scalar;
+  }
+
+  void newLine(int indent) { out_ += "\n" + Pelto::String(static_cast<std::size_t>(indent), ' '); }
+
+  /// The value of a key or an item: on its line if it fits there, else below it, a map after an item's dash.
+  void member(const Value& value, int indent, bool afterDash) {
+    if (inLine(value) || (afterDash && value.isMap())) {
+      out_ += ' ';
+    } else {
+      newLine(indent + 2);
+    }
+    node(value, indent + 2);
+  }
+
+  void blockMap(const Value& map, int indent) {
+    bool first = true;
+    for (const auto& [key, value] : map.members) {
+      if (!std::exchange(first, false)) {
+        newLine(indent);
+      }
+      const Pelto::String text = keyText(map, key, false);
+      if (text.size() <= maxImplicitKey) {
+        out_ += text + ':';
+      } else {
+        out_ += "? " + text;
+        newLine(indent);
+        out_ += ':';
+      }
+      member(value, indent, false);
+    }
+  }
+
+  void blockList(const Value& list, int indent) {
+    bool first = true;
+    for (const Value& item : list.items) {
+      if (!std::exchange(first, false)) {
+        newLine(indent);
+      }
+      out_ += '-';
+      member(item, indent, true);
+    }
+  }
+
+  Pelto::String& out_;
+};
+
 }  // namespace
 
 Value parseYaml(const Pelto::String& text) {
+  // yaml-cpp would read such a byte as U+FFFD, and the file would mean what it does not say.
+  if (const std::size_t bad = Qel::firstNotUtf8(text); bad != Pelto::String::npos) {
+    throw Qel::ValueError(
+        static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n')) + 1,
+        Qel::format("the byte 0x{:02X} is not UTF-8, and YAML is", static_cast<unsigned char>(text[bad])));
+  }
   try {
     const std::vector<YAML::Node> documents = YAML::LoadAll(text);
     if (documents.size() > 1) {
@@ -165,14 +262,12 @@ Value parseYaml(const Pelto::String& text) {
 }
 
 Pelto::String toYaml(const Value& value) {
-  YAML::Emitter out;
-  emit(out, value);
-  return out.c_str();
+  Pelto::String out;
+  Writer(out).node(value, 0);
+  return out;
 }
 
-Pelto::String toYamlScalar(const Pelto::String& text) {
-  return allTakenRaw(text) ? toYaml(Value::text(text)) : escaped(text);
-}
+Pelto::String toYamlScalar(const Pelto::String& text) { return scalarText(text, false); }
 
 Pelto::String toYamlBlock(const Pelto::String& text) {
   // A block ends with one line break and drops the empty lines after it, so the text must end with exactly one, after

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   run->add_option("--agent", options.agentType, "The type of the agent in it")->capture_default_str();
   // Else a word that is no subcommand would only be told that a subcommand is required.
   if (argc > 1 && argv[1][0] != '-' && !run->check_name(argv[1])) {
-    return refuse(std::string("there is no subcommand '") + argv[1] + "'; the one subcommand is 'run'");
+    return refuse("there is no subcommand '" + Qel::excerpt(argv[1]) + "'; the one subcommand is 'run'");
   }
   try {
     app.parse(argc, argv);
@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
 
   // Standard output carries what the steps print.
   if (run->count("--pcap") != 0 && (options.pcap.empty() || options.pcap == "-")) {
-    return refuse("--pcap takes the name of a file to write, not '" + options.pcap + "'");
+    return refuse("--pcap takes the name of a file to write, not '" + Qel::excerpt(options.pcap) + "'");
   }
   for (const std::string& trace : traces) {
     if (!Qel::traceSettingIs(trace)) {
-      return refuse("--trace takes FACILITY/LEVELS, not '" + trace + "'");
+      return refuse("--trace takes FACILITY/LEVELS, not '" + Qel::excerpt(trace) + "'");
     }
   }
   // Never unloaded: the types that it registers are used until the process ends.

@@ -46,15 +46,6 @@ void assign(Qel::Map<K, V>& map, const std::map<K, V>& wanted) {
   }
 }
 
-/// The number that a slot's name ends in, as in Linecard1; 0 for a name without one.
-Fru::SlotId slotNumber(const Pelto::String& slice) {
-  const std::size_t digits = slice.find_last_not_of("0123456789") + 1;
-  if (digits == slice.size() || slice.size() - digits > 4) {
-    return 0;
-  }
-  return static_cast<Fru::SlotId>(std::stoul(slice.substr(digits)));
-}
-
 }  // namespace
 
 QEL_DEFINE(SwitchKnobs);
@@ -78,7 +69,8 @@ Chassis::Chassis(Switch& sw)
   status_->ingressReplicationMaxMembersIs(replicationMaxMembers);
   changePortMap([&] {
     for (const FapConfig& fap : sw.config().faps) {
-      knobs_->fapIs(fap.name, {fap.chip, fap.slot, fap.ports, fap.clockKhz, fap.eventor});
+      const auto slot = Qel::decode<SlotName>(Qel::Value::text(fap.slot));
+      knobs_->fapIs(fap.name, {fap.chip, slot, fap.ports, fap.clockKhz, fap.eventor});
       addFap(fap.name, knobs_->fap(fap.name));
     }
   });
@@ -173,22 +165,12 @@ void Chassis::eventorPortIs(FapId fap, const FapKnobs& knobs) {
   }
 }
 
-Fru::SlotId Chassis::slotIs(const Pelto::String& slice) {
-  for (const auto& [slot, known] : status_->sliceId) {
-    if (known == slice) {
-      return slot;
-    }
-  }
-  // A chassis numbers its slots by place, not by the order in which they fill: Linecard2 is slot 2 even when it fills
-  // first, so that a slot id names the same slot to its slice and to its record. A name without a number, or whose
-  // number another slot holds, takes the id after the last.
-  Fru::SlotId slot = slotNumber(slice);
-  if (slot < fruConfig_->firstLinecardSlotId() || status_->sliceIdHas(slot)) {
-    slot = static_cast<Fru::SlotId>(fruConfig_->lastLinecardSlotId() + 1);
-  }
-  status_->sliceIdIs(slot, slice);
-  fruConfig_->lastLinecardSlotIdIs(std::max(slot, fruConfig_->lastLinecardSlotId()));
-  return slot;
+// A chassis numbers its slots by place, not by the order in which they fill: Linecard2 is slot 2 even when it fills
+// first, so that a slot id names the same slot to its slice and to its record.
+Fru::SlotId Chassis::slotIs(const SlotName& slot) {
+  status_->sliceIdIs(slot.id, slot.stringValue());
+  fruConfig_->lastLinecardSlotIdIs(std::max(slot.id, fruConfig_->lastLinecardSlotId()));
+  return slot.id;
 }
 
 void Chassis::summariseRevisions() {

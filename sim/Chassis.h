@@ -15,7 +15,7 @@ struct CoprocessorKnobs;
 /// A FAP of `sim/switch`. It is fitted once it has a chip.
 struct FapKnobs {
   Chip chip;
-  Pelto::String slot = FapConfig().slot;
+  SlotName slot;
   PortList ports;
   U32 clockKhz = FapConfig().clockKhz;
   /// Published as the FAP's Eventor port while it is one of its ports.
@@ -34,8 +34,8 @@ struct SwitchKnobs : Qel::Entity {
 };
 
 /// The chip agents' stand-in: it publishes the FAPs of `sim/switch` in the Duve status, with their slots, their ports
-/// and the one coprocessor that serves them all, and the supervisor's role. A slot keeps its id and a port its system
-/// port for good, so both are the same when their FAP returns.
+/// and the one coprocessor that serves them all, and the supervisor's role. A slot's id is the number in its name, and
+/// a port keeps its system port for good, so both are the same when their FAP returns.
 class Chassis : public Peer {
  public:
   explicit Chassis(Switch& sw);
@@ -55,7 +55,7 @@ class Chassis : public Peer {
 
   void addFap(const Pelto::String& name, const FapKnobs& knobs);
   void removeFap(const Pelto::String& name);
-  Fru::SlotId slotIs(const Pelto::String& slice);
+  Fru::SlotId slotIs(const SlotName& slot);
   void summariseRevisions();
   void summariseSlot(Fru::SlotId slot, Hardware::Duve::SlotState state);
   void publishCoprocessor();

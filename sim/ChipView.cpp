@@ -81,7 +81,7 @@ class Table {
       for (const FieldInfo& field : fields_) {
         entry.add(Pelto::String(field.name), decodeField(field, image));
       }
-      result.add(Qel::encodeKey(key), std::move(entry));
+      Qel::addEntry(result, key, std::move(entry));
     }
     return result;
   }
@@ -170,7 +170,7 @@ Table tableAt(Chips& chips, const Pelto::String& rest) {
   // A FAP's name may hold slashes.
   const std::size_t slash = rest.rfind('/');
   if (slash == Pelto::String::npos || chips.find(rest)) {
-    throw Qel::ValueError(0, Qel::format("expected sim/chip/{}/<accessor class>, where a {} has {}", rest,
+    throw Qel::ValueError(0, Qel::format("expected sim/chip/{}/<accessor class>, where a {} has {}", Qel::excerpt(rest),
                                          chips.named(rest).chipType(), classesOf(chips.named(rest))));
   }
   return {chips.named(rest.substr(0, slash)), rest.substr(slash + 1)};

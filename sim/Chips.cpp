@@ -56,7 +56,7 @@ ChipStore& Chips::named(const Pelto::String& fapName) {
   if (!found) {
     Pelto::String names;
     for (const auto& [name, fap] : status_->fapId) {
-      names += (names.empty() ? "" : ", ") + name;
+      names += (names.empty() ? "" : ", ") + Qel::excerpt(name);
     }
     throw Qel::ValueError(
         0, Qel::format("unknown FAP '{}'; the FAPs are {}", Qel::excerpt(fapName), names.empty() ? "none" : names));

@@ -50,18 +50,16 @@ EgressResourceService::EgressResourceService(Switch& sw)
                    reactor->watch(config->sflowOutlifRequest, changed);
                    reactor->watch(config->tunnelOutlifRequest, changed);
                    handleClient(client);
-                   for (const ArpKey& key : config->arpOutlifRequest) {
-                     handleRequest(client, key);
-                   }
-                   for (const SflowAttrKey& key : config->sflowOutlifRequest) {
-                     handleRequest(client, key);
-                   }
-                   for (const TunnelAttrKey& key : config->tunnelOutlifRequest) {
-                     handleRequest(client, key);
-                   }
                    return reactor;
                  }});
   watchers_ = clients;
+  // The agent serves its own client only while the switch has a FAP of the Jericho3 family: when the last one leaves,
+  // the requests that it left stand, and are this service's to answer.
+  watch(duveStatus_->fapRevMajor, [this] {
+    for (const Pelto::String& client : config_->client.keys()) {
+      handleClient(client);
+    }
+  });
   const auto knobs = sw.entity<ServiceKnobs>(knobsPath);
   const auto retry = [this] { later([this] { serveWaiting(); }); };
   watch(knobs->fail, retry);
@@ -80,6 +78,16 @@ void EgressResourceService::handleClient(const Pelto::String& client) {
       status_->clientIs(client);
     }
   });
+  const auto config = config_->client(client);
+  for (const ArpKey& key : config->arpOutlifRequest) {
+    handleRequest(client, key);
+  }
+  for (const SflowAttrKey& key : config->sflowOutlifRequest) {
+    handleRequest(client, key);
+  }
+  for (const TunnelAttrKey& key : config->tunnelOutlifRequest) {
+    handleRequest(client, key);
+  }
 }
 
 void EgressResourceService::handleRequest(const Pelto::String& client, const Key& key) {

@@ -8,7 +8,8 @@ namespace Sim {
 /// constructor takes the `Switch`; Peers.cpp lists them all.
 class Peer : public Qel::Reactor {
  public:
-  /// The agent's process has been killed: drop whatever it had queued or held. Its destructors have not run yet.
+  /// The agent's process has been killed, or the agent has taken its operations down to start them again: drop
+  /// whatever it had queued or held. Its destructors have not run yet.
   virtual void handleAgentKilled() {}
 };
 

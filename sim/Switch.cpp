@@ -4,11 +4,17 @@
 
 #include "platform/statedb/AgentCommand.h"
 #include "platform/statedb/CAgent.h"
+#include "platform/statedb/Operations.h"
 
 namespace Sim {
 
 Switch::Switch(SwitchConfig config) : config_(std::move(config)) {
   addPeers(*this);
+  operationsEnded_ = database_.service<AgentBase::AgentEvents>()->operationsEnded.onEvent([this](const auto&) {
+    for (const auto& peer : peers_) {
+      peer->handleAgentKilled();
+    }
+  });
   loop_.settle();
 }
 
@@ -26,9 +32,7 @@ void Switch::startAgent(const Pelto::String& agentType) {
 void Switch::killAgent() {
   if (process_) {
     process_->cancel();
-    for (const auto& peer : peers_) {
-      peer->handleAgentKilled();
-    }
+    database_.service<AgentBase::AgentEvents>()->operationsEnded.raise({});
     process_.reset();
   }
 }

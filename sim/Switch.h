@@ -64,6 +64,8 @@ class Switch {
   /// The device that each agent process is given.
   Pelto::Ptr<const FabricKnobs> fabricKnobs_ = entity<FabricKnobs>("sim/fabric");
   std::vector<Pelto::Ptr<Peer>> peers_;
+  /// The peers hear of each end of the agent's operations, by a kill or the agent's own doing.
+  Pelto::Subscription operationsEnded_;
   std::unique_ptr<AgentProcess> process_;
 };
 

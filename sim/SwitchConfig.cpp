@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <set>
 #include <variant>
 
@@ -48,7 +49,7 @@ std::optional<Pelto::String> appendRange(std::vector<Vorin::IntfId>& ports, cons
     return Qel::format("'{}' is not a range of ports such as Ethernet1-8 or Ethernet3/1-4", Qel::excerpt(range));
   }
   if (*last < *first) {
-    return Qel::format("the range '{}' runs backwards", range);
+    return Qel::format("the range '{}' runs backwards", Qel::excerpt(range));
   }
   if (*last - *first >= PortList::maxSize - ports.size()) {
     return Qel::format("a FAP has at most {} ports, and this list names more", PortList::maxSize);
@@ -91,6 +92,26 @@ Pelto::String Chip::whyInvalid(std::string_view name) {
   return Qel::format("there is no chip '{}'; the chips are {} (names are case-sensitive)", Qel::excerpt(name),
                      Hardware::chipTypeNames());
 }
+
+std::optional<SlotName> SlotName::parse(std::string_view text) {
+  constexpr std::string_view stem = "Linecard";
+  if (!text.starts_with(stem) || text.size() == stem.size() || text[stem.size()] == '0') {
+    return std::nullopt;
+  }
+  const std::optional<U64> number = lastNumberOf(text);
+  if (!number || lastNumberAt(text) != stem.size() || *number > std::numeric_limits<Fru::SlotId>::max()) {
+    return std::nullopt;
+  }
+  return SlotName{static_cast<Fru::SlotId>(*number)};
+}
+
+Pelto::String SlotName::whyInvalid(std::string_view text) {
+  return Qel::format(
+      "there is no slot '{}'; a FAP's slot is Linecard{} to Linecard{}, the number without leading zeros",
+      Qel::excerpt(text), firstId, std::numeric_limits<Fru::SlotId>::max());
+}
+
+Pelto::String SlotName::stringValue() const { return Qel::format("Linecard{}", id); }
 
 std::optional<PortList> PortList::parse(std::string_view text) {
   auto ports = readPorts(text);

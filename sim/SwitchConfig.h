@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/duve/ChipType.h"
+#include "platform/duve/Ids.h"
 #include "platform/framework/Format.h"
 #include "platform/framework/IntfId.h"
 
@@ -32,10 +33,24 @@ struct PortList {
   bool operator==(const PortList&) const = default;
 };
 
+/// A FAP's slot, a linecard named by its id: Linecard1 to Linecard65535, the ids that `sflowAccelPPEnable` and
+/// `slotDisabled` take. Each id has one name, written without leading zeros, so that two slots never meet in one id.
+struct SlotName {
+  static constexpr Fru::SlotId firstId = 1;
+
+  Fru::SlotId id = firstId;
+
+  static std::optional<SlotName> parse(std::string_view text);
+  static Pelto::String whyInvalid(std::string_view text);
+  Pelto::String stringValue() const;
+  bool operator==(const SlotName&) const = default;
+};
+
 struct FapConfig {
   Pelto::String name;
   Chip chip;
   PortList ports;
+  /// A `SlotName`'s text; the scenario's reader refuses any other.
   Pelto::String slot = "Linecard1";
   /// The core clock.
   U32 clockKhz = 1000000;

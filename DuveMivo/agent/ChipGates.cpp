@@ -1,5 +1,6 @@
 #include "DuveMivo/agent/ChipGates.h"
 
+#include "DuveMivo/common/FppMode.h"
 #include "DuveMivo/common/Simulation.h"
 #include "platform/duve/StatusQueries.h"
 
@@ -13,9 +14,12 @@ ChipGates ChipGates::of(const Status& duveStatus) {
       .jericho2 = hasJericho2,
       .jericho2OrJericho3 = hasJericho2 || hasJericho3,
       .commandRing = mode == fapTypeJericho || mode == fapTypeJericho2 || hasJericho2 || hasJericho3,
-      .tapStreams = mode == fapTypeJericho2 || hasJericho3,
+      .tapStreams = mode != fapTypeJericho && (mode == fapTypeJericho2 || hasJericho3),
       .tapAggSm = mode == fapTypeJericho || (inSimulation() && mode == fapTypeUnknown),
       .postcard = mode == fapTypeJericho || mode == fapTypeJericho2,
+      .mode = mode,
+      .managedFamily = hasJericho3 ? fapTypeJericho3 : fapTypeJericho2,
+      .fppSflowAccel = jericho3FppSflowAccel(duveStatus),
   };
 }
 

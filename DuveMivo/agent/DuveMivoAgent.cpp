@@ -30,9 +30,14 @@ constexpr U32 wheelBucketSize = 1024;
 
 QEL_DEFINE_TYPE(DuveMivoAgent);
 
-DuveMivoAgent::DuveMivoAgent(Pelto::String name) : CAgent(std::move(name)) {}
+DuveMivoAgent::DuveMivoAgent(Pelto::String name)
+    : CAgent(std::move(name)), operationsRestart_("DuveMivoAgent", [this] { restartOperations(); }) {}
 
-DuveMivoAgent::~DuveMivoAgent() = default;
+DuveMivoAgent::~DuveMivoAgent() {
+  if (operations_) {
+    releaseOperations();
+  }
+}
 
 void DuveMivoAgent::doInit() {
   TRACE(0, "Creating agent {}", name());
@@ -59,7 +64,40 @@ void DuveMivoAgent::doMountsComplete(Vantry::MountStatus mountStatus,
 
   consistentDuveStatus_ = std::make_shared<Status>("consistentDuveStatus");
   consistentDuveStatusSmIs(entities->getEntity<const Status>(statusPath), consistentDuveStatus_);
-  duveStatusWaitSmIs(consistentDuveStatus_, [this] { doMountsCompletePhase2(); });
+  duveStatusWaitSmIs(consistentDuveStatus_, [this] { beginOperations(); });
+}
+
+void DuveMivoAgent::beginOperations() {
+  operations_ = std::make_unique<AgentBase::Operations>();
+  operations_->run([this] { doMountsCompletePhase2(); });
+}
+
+void DuveMivoAgent::restartOperationsLater() {
+  operations_->cancel();
+  portMapHelper()->agentSmIs(nullptr);
+  portMapSm()->agentSmIs(nullptr);
+  operationsRestart_.scheduleTask();
+}
+
+// The state database, the shared tables, the chips and the peers hold what the operations left, as after a kill, and
+// the new ones take it over as a restart's would.
+void DuveMivoAgent::restartOperations() {
+  TRACE(0, "Agent {}: starting its operations again", name());
+  operations_->end({consistentDuveStatus_.get()}, [this] { releaseOperations(); });
+  beginOperations();
+}
+
+// The command callbacks, and the port-map objects, hold the agent state machine.
+void DuveMivoAgent::releaseOperations() {
+  cmdRequestDirSm()->agentCommandCallbackDelAll();
+  agentSmIs(nullptr);
+  portMapSmDel();
+  portMapHelperDel();
+  fapPortDataDel();
+  copTcamDbStatusSmDel();
+  coprocessorStatusDel();
+  attachedCoprocessorDel();
+  timerWheelDel();
 }
 
 void DuveMivoAgent::doMountsCompletePhase2() {
@@ -81,6 +119,7 @@ void DuveMivoAgent::doMountsCompletePhase2() {
       .fapPortData = fapPortData(),
       .veldra = veldra(),
       .entityManager = entityManager(),
+      .restartOperations = [this] { restartOperationsLater(); },
   };
   agentSmIs(std::make_shared<DuveMivoAgentSm>(name(), std::move(inputs), mounts));
   portMapHelper()->agentSmIs(agentSm());

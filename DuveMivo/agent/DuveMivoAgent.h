@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/framework/Slot.h"
+#include "platform/framework/Task.h"
 #include "platform/statedb/CAgent.h"
+#include "platform/statedb/Operations.h"
 
 // clang-format off
 namespace Ruk { struct TimerWheel; }
@@ -25,8 +27,10 @@ class DuveMivoPortMapHelper;
 class DuveMivoPortMapSm;
 
 /// The root object of the plug-in, which the agent's process creates by name. It mounts the state database, waits for a
-/// consistent copy of the Duve status, and then builds the agent state machine and the platform objects that feed it.
-/// After that it only holds them.
+/// consistent copy of the Duve status, and then builds the agent state machine and the platform objects that feed it:
+/// its operations. After that it only holds them, and builds them again when the agent state machine finds that the
+/// chip families present call for another start: it takes them down as a kill would, and starts them as a restart
+/// does, with the mounts and the consistent copy that it keeps.
 class DuveMivoAgent : public AgentBase::CAgent {
   QEL_TYPE(DuveMivoAgent, AgentBase::CAgent);
 
@@ -35,6 +39,11 @@ class DuveMivoAgent : public AgentBase::CAgent {
 
   void doCleanup();
 
+ private:
+  /// What the slots below, from `timerWheel` on, hold, and all that they make. Declared first, it goes last.
+  std::unique_ptr<AgentBase::Operations> operations_;
+
+ public:
   QEL_SLOT(Veldra::VeldraManager, veldra);
   QEL_SLOT(ConsistentDuveStatusSm, consistentDuveStatusSm);
   QEL_SLOT(DuveStatusWaitSm, duveStatusWaitSm);
@@ -52,12 +61,19 @@ class DuveMivoAgent : public AgentBase::CAgent {
   void doInit() override;
   void doMountsComplete(Vantry::MountStatus mountStatus, const Pelto::Ptr<Vantry::EntityManager>&) override;
   void doMountsCompletePhase2();
+  void beginOperations();
+  /// Called while the consistent copy changes: nothing of the operations hears of anything from now on.
+  void restartOperationsLater();
+  void restartOperations();
+  void releaseOperations();
 
   void openBinaryTrace() const;
   void startCoprocessorStatus(const AgentMounts& mounts);
   void startPortMap(const AgentMounts& mounts);
 
   Pelto::Ptr<Status> consistentDuveStatus_;
+  /// The process's, not the operations'.
+  Ruk::Task operationsRestart_;
 };
 
 }  // namespace Hardware::Duve::Mivo

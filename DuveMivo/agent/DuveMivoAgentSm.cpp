@@ -17,7 +17,13 @@ namespace Hardware::Duve::Mivo {
 QEL_DEFINE_TYPE(DuveMivoAgentSm);
 
 DuveMivoAgentSm::DuveMivoAgentSm(Pelto::String agentName, Inputs inputs, Pelto::Ptr<const AgentMounts> mounts)
-    : Reactor(std::move(agentName)), in_(std::move(inputs)), mounts_(std::move(mounts)) {
+    : Reactor(std::move(agentName)),
+      in_(std::move(inputs)),
+      mounts_(std::move(mounts)),
+      gates_(ChipGates::of(*in_.duveSystemStatus)) {
+  // Before any component: they hear no more of a change that calls for others.
+  watch(in_.duveSystemStatus->fapRevMajor, &DuveMivoAgentSm::handleFamilies);
+  watch(in_.duveSystemStatus->oldestFapInSystem, &DuveMivoAgentSm::handleFamilies);
   watch(in_.redStatus->mode, &DuveMivoAgentSm::handleRedundancyStatus);
   watch(in_.redStatus->protocol, &DuveMivoAgentSm::handleRedundancyStatus);
   watch(mounts_->mivoStatus->doCleanup, &DuveMivoAgentSm::doCleanup);
@@ -78,6 +84,17 @@ void DuveMivoAgentSm::doCleanup() {
   if (veldraChunk()) {
     in_.veldra->freeChunk(in_.veldra->name());
     veldraChunkDel();
+  }
+}
+
+// The mounts and the components were chosen by the families present, and some components read their choice as they
+// run: a FAP of another family, or the last of one leaving, calls for another start, as a restart would make it. The
+// machine passes on no more of the change.
+void DuveMivoAgentSm::handleFamilies() {
+  if (!restartRequested_ && ChipGates::of(*in_.duveSystemStatus) != gates_) {
+    TRACE(0, "The chip families present call for another start of operations");
+    restartRequested_ = true;
+    in_.restartOperations();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DuveMivo/agent/ChipGates.h"
 #include "platform/duve/Ids.h"
 #include "platform/framework/Slot.h"
 #include "platform/reactive/SmControl.h"
@@ -108,7 +109,8 @@ class TxMirroringResourceMgr;
 
 /// The owner of every feature component. It waits for the active redundancy role, then creates the components that the
 /// system's chips call for, once, and hands each its inputs. From then on it passes on changes of the port map and the
-/// cleanup requests of an idle agent. Losing the active role tears nothing down.
+/// cleanup requests of an idle agent. Losing the active role tears nothing down. When the FAPs present call for other
+/// components than those it chose, it has the agent start its operations again with a new one.
 ///
 /// StartOperations.cpp has the order of creation; StartChip.cpp and StartTap.cpp wire the components; FanOut.cpp calls
 /// them.
@@ -131,6 +133,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
     Pelto::Ptr<const FapPortData> fapPortData;
     Pelto::Ptr<Veldra::VeldraManager> veldra;
     Pelto::Ptr<Vantry::EntityManager> entityManager;
+    /// Takes the operations down, this machine with them, and starts them again, later.
+    std::function<void()> restartOperations;
   };
 
   DuveMivoAgentSm(Pelto::String agentName, Inputs inputs, Pelto::Ptr<const AgentMounts> mounts);
@@ -149,13 +153,14 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void handleRedundancyStatus();
   void doCleanup();
   void handleActive();
+  void handleFamilies();
 
   void cleanUpComponents();
   void resumeComponents();
 
   void startOperations();
-  /// Has the revisions that mirroring and sampling manage follow the newest family present.
-  void followNewestFamily();
+  /// Takes away what the groups of components that this start does not make left published.
+  void withdrawUnownedState();
   void startCommonData();
   void startActivityDecision();
   void startMirroringTimestamping();
@@ -199,14 +204,14 @@ class DuveMivoAgentSm : public Qel::Reactor {
 
   const Inputs in_;
   const Pelto::Ptr<const AgentMounts> mounts_;
+  /// What the FAPs present when the mounts were fetched call for.
+  const ChipGates gates_;
+  bool restartRequested_ = false;
   /// What the stream state machines are given.
   const Oyx::SmControl oyxSmControl_{};
   /// The command callbacks are registered; from now on the active role starts operations.
   bool initialize_ = false;
   bool duveMivoOperationsStarted_ = false;
-  /// The revisions that mirroring and sampling manage, one list that they share: those of the newest family present,
-  /// as a start chooses them.
-  Pelto::Ptr<FapRevMajorList> newestFamilysRevMajors_;
   /// A cleanup has run since the agent was last found active.
   bool cleanedUp_ = false;
 

@@ -67,7 +67,6 @@ void DuveMivoAgentSm::handlePortMapUpdate() { tapAggHelper.ifFilled(&TapAggHelpe
 
 void DuveMivoAgentSm::handleFapChange(FapId fap, bool present) {
   TRACE(8, "Passing on that FAP {} is {}", fap, present ? "present" : "gone");
-  followNewestFamily();
   egressPortProfileSm.ifFilled(&EgressPortProfileSm::handleFapChange, fap, present);
   tapGreTunnelTerminationSm.ifFilled(&TapGreTunnelTerminationSm::handleFapChange, fap, present);
   txMirroringResourceMgr.ifFilled(&TxMirroringResourceMgr::handleFapChange, fap, present);

@@ -9,22 +9,24 @@
 namespace Hardware::Duve::Mivo {
 
 // The MvGre VLAN mappings: the stream machines fill the entries, and the writer, made on the same entries, puts them
-// into the chips. The writer's first flush, when there are entries, clears accelerated sFlow's ESEM entries too, and
-// no port-map change need follow (a standby supervisor that becomes active has seen the port map already): accelerated
-// sFlow, made earlier, downloads its ESEM tables again here.
+// into the chips. The writer's first flush, when there are entries or an earlier run may have left some, clears
+// accelerated sFlow's ESEM entries too, and no port-map change need follow (a standby supervisor that becomes active
+// has seen the port map already): accelerated sFlow, made earlier, downloads its ESEM tables again here.
 void DuveMivoAgentSm::startMvGreEsem() {
   if (!VeskToggles::getToggleState("Duve.json", "J2TapAggMvGreDecode")) {
     return;
   }
   const auto mvGre = tapAggMvGreEsemSmIs(mounts_->tapAggMounts.tapAggCliConfig, mvGreEsemEntriesFactory());
-  tapAggMvGreEsemMgrSmIs(TapAggMvGreEsemMgrSm::Inputs{
+  const auto writer = tapAggMvGreEsemMgrSmIs(TapAggMvGreEsemMgrSm::Inputs{
       .mvGreEsemEntries = mvGre->mvGreEsemEntries(),
       .tmMapping = mounts_->mirroringMounts.tmMapping,
       .duveStatus = in_.duveSystemStatus,
       .mdbStatus = mounts_->sflowMounts.mdbStatus,
       .writeCmdRingConfig = mivoCmdRingHelper()->writeCmdRingConfig(),
+      .writeCmdRingStatus = mivoCmdRingHelper()->writeCmdRingStatus(),
+      .mivoStatus = mounts_->mivoStatus,
   });
-  if (!mvGre->mvGreEsemEntries()->mvGreEsem.empty()) {
+  if (writer->flushed()) {
     sflowAccelRunnabilitySm.ifFilled(&SflowAccelRunnabilitySm::downloadEsemTables);
   }
 }

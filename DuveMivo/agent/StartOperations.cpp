@@ -16,33 +16,30 @@ namespace {
 /// The rank of TAP aggregation among those that choose a slot's TCAM profile.
 constexpr U32 tapAggTcamProfilePriority = 20;
 
-/// The revisions that mirroring and sampling are given: those of Jericho3 if it is present, else those of Jericho2.
-Pelto::Ptr<FapRevMajorList> newestFamilysRevMajors(const Status& status) {
-  return supportedFapRevMajors(status, isFapTypeSupported(status, fapTypeJericho3) ? fapTypeJericho3 : fapTypeJericho2);
-}
-
 }  // namespace
 
 // A component is given those made before it, and most begin their work as they are made: the order matters.
 void DuveMivoAgentSm::startOperations() {
   TRACE(0, "{}", __PRETTY_FUNCTION__);
   duveMivoOperationsStarted_ = true;
-  const ChipGates gates = ChipGates::of(*in_.duveSystemStatus);
+  const ChipGates& gates = gates_;
 
   startCommonData();
   mounts_->tcamProfileInputDir->priorityIs(tapAggTcamProfilePriority);
   if (gates.tapStreams) {
     startForwardingInformation();
   }
+  // The first decision on activity counts what stands published, as after a restart.
   startActivityDecision();
+  withdrawUnownedState();
   startMirroringTimestamping();
   if (gates.commandRing) {
     startCommandRing();
     startTcamServices();
   }
   if (gates.jericho2OrJericho3) {
-    newestFamilysRevMajors_ = newestFamilysRevMajors(*in_.duveSystemStatus);
-    const Pelto::Ptr<const FapRevMajorList> fapRevMajors = newestFamilysRevMajors_;
+    const Pelto::Ptr<const FapRevMajorList> fapRevMajors =
+        supportedFapRevMajors(*in_.duveSystemStatus, gates.managedFamily);
     startTxMirroring();
     startHwShadow();
     startMirroringResourceMgr(fapRevMajors);
@@ -84,19 +81,6 @@ void DuveMivoAgentSm::startOperations() {
     startPostcard();
   }
   startRecovery();
-}
-
-// The last FAP of the newest family may leave, or a FAP of a newer one come: the components then manage the FAPs that a
-// start would give them, and take the change from the port map that follows.
-void DuveMivoAgentSm::followNewestFamily() {
-  if (!newestFamilysRevMajors_) {
-    return;
-  }
-  const auto now = newestFamilysRevMajors(*in_.duveSystemStatus);
-  if (now->fapRevMajor() != newestFamilysRevMajors_->fapRevMajor()) {
-    TRACE(0, "The managed FAP revisions follow the newest family present");
-    newestFamilysRevMajors_->fapRevMajor.assign(now->fapRevMajor());
-  }
 }
 
 void DuveMivoAgentSm::startCommonData() {

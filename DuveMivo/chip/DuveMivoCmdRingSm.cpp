@@ -49,6 +49,15 @@ DuveMivoCmdRingSm::DuveMivoCmdRingSm(Pelto::String agentName, Inputs inputs)
   handleInitialized();
 }
 
+// The rings stop before their memory goes: nothing fills or reaps a slot any more.
+DuveMivoCmdRingSm::~DuveMivoCmdRingSm() {
+  cmdRingSmDel();
+  if (const auto ring = cmdRing()) {
+    dmamem_unmap(dmaAreaName, reinterpret_cast<void*>(static_cast<std::uintptr_t>(ring->dmabufRawPtr)), dmaAreaSize);
+    dmamem_free(dmaAreaName);
+  }
+}
+
 void DuveMivoCmdRingSm::handleInitialized() {
   TRACE(8, "{}", __func__);
   doInitializeCmdRing();

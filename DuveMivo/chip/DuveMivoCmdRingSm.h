@@ -39,6 +39,8 @@ class DuveMivoCmdRingSm : public Qel::Reactor {
   };
 
   DuveMivoCmdRingSm(Pelto::String agentName, Inputs inputs);
+  /// Gives the ring memory back to the process, which can then make rings again.
+  ~DuveMivoCmdRingSm() override;
 
   const Pelto::Ptr<DuveMivoCmdRingHelper>& cmdRingHelper() const { return in_.cmdRingHelper; }
 

@@ -32,6 +32,8 @@ Pelto::Ptr<RuviVO::DbSm> DbDataEntry::dbSmIs(const RuviVO::DbSm::Inputs& inputs,
 
 MivoTcamDbManagerSm::MivoTcamDbManagerSm(Inputs inputs) : in_(std::move(inputs)) { handleInitialized(); }
 
+MivoTcamDbManagerSm::~MivoTcamDbManagerSm() { RuviVO::VazaVivoInterface::tcamIface()->clear(); }
+
 void MivoTcamDbManagerSm::handleInitialized() {
   TRACE(8, "");
   const auto tcamDbStatusInterface = VazaVivo::TcamDbStatusInterface::tcamDbStatusInterface();

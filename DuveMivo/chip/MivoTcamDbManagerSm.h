@@ -66,6 +66,8 @@ class MivoTcamDbManagerSm : public Pelto::Node {
   };
 
   explicit MivoTcamDbManagerSm(Inputs inputs);
+  /// Leaves the process's TCAM interface as a new start finds it.
+  ~MivoTcamDbManagerSm() override;
 
   /// Changes nothing if the database has an entry manager.
   void createDbSm(VazaVivo::Database dbType);

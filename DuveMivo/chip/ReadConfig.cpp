@@ -35,6 +35,8 @@ ReadConfig::ReadConfig(Inputs inputs, std::vector<CmdType> awaited, Purpose purp
   }
 }
 
+ReadConfig::~ReadConfig() { release(); }
+
 void ReadConfig::handleInitialized() {
   readBufName_ = Qel::format("DuveMivoReadBuf-{}", reqNum());
   readDmaAddr_ = dmamemAlloc(inputs_.duveStatus, readBufName_, Layout::readBufSize, false);
@@ -124,6 +126,10 @@ void ReadConfig::processCompletedReadConfig() {
   } catch (const Qel::RangeException& error) {
     TRACE(0, "The answer to request {} ends early: {}", reqNum(), error.what());
   }
+  release();
+}
+
+void ReadConfig::release() {
   if (readBuf_) {
     dmamem_unmap(readBufName_, std::exchange(readBuf_, nullptr), Layout::readBufSize);
     dmamem_free(readBufName_);

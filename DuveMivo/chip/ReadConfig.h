@@ -79,6 +79,9 @@ class ReadConfig : public Pelto::Node {
   enum class Purpose : U8 { answerCommand, storeResult };
 
   ReadConfig(Inputs inputs, std::vector<CmdType> awaited, Purpose purpose = Purpose::answerCommand);
+  /// One that never completed, its operations ended, gives the buffer back and closes the socket unanswered, as the end
+  /// of a process does.
+  ~ReadConfig() override;
 
   /// Writes the answer or stores the result. A range error in it ends it there.
   virtual void deliver() = 0;
@@ -98,6 +101,7 @@ class ReadConfig : public Pelto::Node {
 
  private:
   void handleInitialized();
+  void release();
   bool readable() const;
 
   const Inputs inputs_;

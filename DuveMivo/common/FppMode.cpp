@@ -6,8 +6,8 @@
 namespace Hardware::Duve::Mivo {
 
 bool jericho3FppSflowAccel(const Status& duveStatus) {
-  return VeskToggles::getToggleState("DuveToggles.json", "Jericho3FppSflowAccel") &&
-         duveStatus.fapRevMajorHas(fppRevMajor);
+  return duveStatus.fapRevMajorHas(fppRevMajor) &&
+         VeskToggles::getToggleState("DuveToggles.json", "Jericho3FppSflowAccel");
 }
 
 }  // namespace Hardware::Duve::Mivo

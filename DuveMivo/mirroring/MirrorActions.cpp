@@ -223,10 +223,8 @@ void MirroringResourceMgrSm::handleCoprocessor() {
   rewriteHwTables();
 }
 
-// The FAPs that mirroring manages may have changed with the FAPs present.
 void MirroringResourceMgrSm::handlePortMapVersion() {
   TRACE(8, "MirroringResourceMgrSm::handlePortMapVersion");
-  addSourcesOfManagedFaps();
   rewriteHwTables();
 }
 

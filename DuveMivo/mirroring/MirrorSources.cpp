@@ -99,7 +99,6 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
   }
   const auto revision = in_.duveStatus->fapRevision.get(portMap.fapId);
   if (!revision || !in_.fapRevMajorList->has(*revision)) {
-    otherFamilySources_.insert_or_assign({session, srcIntf}, std::pair(sniffProfile, dir));
     return true;
   }
   if (in_.mirroringHwConfig->portMirroringDisabled()) {
@@ -152,7 +151,6 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
                                                         Mirroring::Direction dir) {
   TRACE(8, "MirroringResourceMgrSm::doRemoveSourceFromHardware session: {} globalId: {} srcIntf: {}", session,
         sniffProfile, srcIntf);
-  otherFamilySources_.erase({session, srcIntf});
   const PortMap portMap = in_.fapPortData->intfToPortMap(srcIntf);
   if (portMap.valid()) {
     const auto revision = in_.duveStatus->fapRevision.get(portMap.fapId);
@@ -284,17 +282,6 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   profileMapsAfter_.reset();
   for (const FapId fap : faps) {
     writeTxMirrorProfileMapping(fap);
-  }
-}
-
-void MirroringResourceMgrSm::addSourcesOfManagedFaps() {
-  for (const auto& [key, source] : std::map(otherFamilySources_)) {
-    const auto& [session, intf] = key;
-    const auto revision = in_.duveStatus->fapRevision.get(in_.fapPortData->intfToPortMap(intf).fapId);
-    if (revision && in_.fapRevMajorList->has(*revision)) {
-      otherFamilySources_.erase(key);
-      doAddSourceToHardware(session, source.first, intf, source.second);
-    }
   }
 }
 

@@ -278,8 +278,6 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void rewriteTxProfileMapping(const TxMirrorSessionInfo* session);
   SystemPhyPortId recircSystemPhyPortId(const Pelto::String& name) const;
   void resetUncoveredPortsOfNewFaps();
-  /// Adds the sources of the other family whose FAPs mirroring now manages, as a start adds them.
-  void addSourcesOfManagedFaps();
   /// Writes one action command on every FAP whose coprocessor is attached, in the order of the FAPs' names.
   void writeActionCmd(const ActionCmdMirrorInfo& action);
 
@@ -331,9 +329,6 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   bool epmfPassAgain_ = false;
   /// The ports of programmed FAPs that have been reset; a FAP that leaves takes its ports with it.
   std::set<Vorin::IntfId> uncoveredPortsReset_;
-  /// The port sources, by session and port, with their profile and direction, whose FAP is of a family that mirroring
-  /// does not manage: nothing is programmed for them until the newest family present comes to be theirs.
-  std::map<std::pair<Pelto::String, Vorin::IntfId>, std::pair<int, Mirroring::Direction>> otherFamilySources_;
   /// While set, a port's TX profiles are written without the profile map of its FAP, which is recorded here: a pass
   /// over many ports writes each FAP's map once, after them, and not once for each port.
   std::optional<std::set<FapId>> profileMapsAfter_;

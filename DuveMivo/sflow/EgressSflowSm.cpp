@@ -239,6 +239,11 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
       intfInactiveErrorDel(intf);
     }
     if (!recircPortHas(key)) {
+      // Still active, the port was programmed towards a recirculation port whose grant went while their FAP was
+      // away, when nothing could unprogram it: it waits unprogrammed, as the ports of a FAP that stays do.
+      if (activeIntfHas(intf) || activeSubIntfMemberHas(intf)) {
+        programIntf(intf, false);
+      }
       // The grant programs it.
       requestRecircPort(key, true);
       return;
@@ -253,13 +258,18 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
       return blockIntf(intf, key, enable);
     }
   }
+  programIntf(intf, enable);
+  requestRecircPort(key, enable);
+}
+
+// A LAG member is sampled as its LAG is.
+void EgressSflowSm::programIntf(IntfId intf, bool enable) {
   const IntfId typeIntf = smcd().portToLag.get(intf).value_or(intf);
   if (in_.egressSflowTypeConfig->sflowType(typeIntf) == egressSflowPerSubIntf) {
     programSubIntfHwTables(intf, enable);
   } else {
     programHwTables(intf, enable);
   }
-  requestRecircPort(key, enable);
 }
 
 // A port that stops being sampled after its FAP or its place has gone is active no longer: nothing would take it out
@@ -552,6 +562,7 @@ void EgressSflowSm::handleRecircPortGrantVersion(const Pelto::String& client, co
   }
   if (!in_.recircPortRequest->requestHas(name)) {
     BOTH_TRACE(0, "Ignoring grant {} which EgressSflowSm has not requested", name);
+    releaseEarlierRunsPort(name, grant);
     return;
   }
   if (fapIdFromRequestName(name) == -1) {
@@ -589,6 +600,19 @@ void EgressSflowSm::handleRecircPortGrantVersion(const Pelto::String& client, co
   recircPortIs(key, portIntf);
   programFapCoreHwTables(key, true);
   maybeLogRecircPortStatusOnFapAndCore(key, true);
+}
+
+// A grant that answers no request, for a FAP and core where this run holds no port, stands for a request that an
+// earlier run withdrew before the service took the port back, which the earlier run would then have released: the
+// snoop strength that it gave the port goes, as its statistics code goes with the PinfoLlr machine's start.
+void EgressSflowSm::releaseEarlierRunsPort(const Pelto::String& name, const Grant& grant) {
+  if (fapIdFromRequestName(name) == -1 || !grant.success() || grant.recircPort.empty() ||
+      recircPortHas(keyFromRequestName(name))) {
+    return;
+  }
+  if (const auto sppid = duveStatus().recircPortToSystemPhyPortId.get(grant.recircPort.keys().front())) {
+    updatePinfoLlrSnpStrength(duveStatus().sppidToIntfId(*sppid), false);
+  }
 }
 
 void EgressSflowSm::handleRecircPortGrantVersion() {

@@ -93,6 +93,8 @@ class EgressSflowSm final : public SflowBaseSm {
   void blockIntf(Vorin::IntfId intf, RecircPortKey key, bool enable);
 
   // The programming of ports and recirculation ports.
+  /// `programHwTables` or `programSubIntfHwTables`, by the type of the port or of its LAG.
+  void programIntf(Vorin::IntfId intf, bool enable);
   void programHwTables(Vorin::IntfId intf, bool enable);
   void programSubIntfHwTables(Vorin::IntfId intf, bool enable);
   /// The port leaves the other active set, and joins the set of its kind of sampling or leaves it.
@@ -113,6 +115,8 @@ class EgressSflowSm final : public SflowBaseSm {
   void handleRecircPortGrantVersion(const Pelto::String& client, const Pelto::String& name,
                                     const Recirculation::Grant& grant);
   void handleRecircPortGrantVersion();
+  /// The snoop strength of the port of a grant that answers a request of an earlier run goes.
+  void releaseEarlierRunsPort(const Pelto::String& name, const Recirculation::Grant& grant);
   void handleRecircPortGrantRemove(const Pelto::String& name);
   void withdrawStaleRequests();
   void maybeLogRecircPortStatusOnFapAndCore(RecircPortKey key, bool recircPortGranted);

@@ -123,7 +123,7 @@ SflowEsemKey SflowEsemKey::esemKeyForSnoopMirrorPort(U32 port) {
 }
 
 SflowEsemKey SflowEsemKey::esemKeyForFlow(U32 flow) {
-  return key(egress, encodedDestination(DestinationId::idTypeFlow, flow & 0xFFFF), 0, {});
+  return key(egress, encodedDestination(DestinationId::idTypeFlow, flow & maxFlow), 0, {});
 }
 
 SflowEsemValue SflowEsemValue::esemValueFromCompactForm(U32 compactForm) {

@@ -234,7 +234,9 @@ struct SflowEsemKey {
   /// A sub-interface's destination-table key, by the port it leaves through.
   static SflowEsemKey esemKeyForEgressSubIntf(Vorin::IntfId intfId, U16 destination);
   static SflowEsemKey esemKeyForSnoopMirrorPort(U32 port);
+  /// A flow's destination-table key, from the low 16 bits of its number: a key holds flows up to `maxFlow`.
   static SflowEsemKey esemKeyForFlow(U32 flow);
+  static constexpr U32 maxFlow = 0xFFFF;
 };
 
 /// A LAG, or a sub-interface of one: where accelerated sFlow counts an interface as a LAG.

@@ -16,7 +16,6 @@ SflowBaseSm::SflowBaseSm(Inputs inputs) : in_(std::move(inputs)) {
   watch(in_.smcd->intf, [this](Vorin::IntfId intf) { handleRunIntf(intf); });
   watch(in_.smcd->portToLag, &SflowBaseSm::handlePortToLag);
   watch(in_.smcd->activeFapId, [this](FapId fap) { handleActiveFapId(fap); });
-  watch(in_.fapRevMajorList->fapRevMajor, [this] { handleManagedRevisions(); });
   watch(in_.sflowSmHwConfig->enabled, [this] { handleEnabled(); });
   watch(in_.sflowSmHwConfig->runIntf, [this](Vorin::IntfId intf) { handleRunIntf(intf); });
   watch(in_.sflowSmHwConfig->runEgressIntf, [this](Vorin::IntfId intf) { handleRunEgressIntf(intf); });
@@ -83,22 +82,7 @@ void SflowBaseSm::updatePinfoLlrActionStatisticsCode(Vorin::IntfId intf, U8 code
   currentSflowPortCodeIs(intf, code);
 }
 
-void SflowBaseSm::dropPinfoLlrActionStatisticsCode(Vorin::IntfId intf) {
-  in_.pinfoLlrConfig->statCodeDel(intf);
-  currentSflowPortCodeDel(intf);
-}
-
 SflowSm::SflowSm(const Inputs& inputs) : SflowBaseSm(inputs) { handleRunIntf(); }
-
-// A start gives the ports of a FAP that it does not manage no code, and the PinfoLlr machine then writes none there.
-void SflowSm::handleManagedRevisions() {
-  for (const Vorin::IntfId intf : currentSflowPortCode.keys()) {
-    if (!intfOnManagedFap(intf)) {
-      dropPinfoLlrActionStatisticsCode(intf);
-    }
-  }
-  handleRunIntf();
-}
 
 IntfPortCodeList SflowSm::activeIntfPortCodeList() const {
   IntfPortCodeList list;

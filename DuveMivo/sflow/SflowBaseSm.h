@@ -62,17 +62,12 @@ class SflowBaseSm : public Qel::Reactor {
   virtual void handleRunEgressIntf(Vorin::IntfId) {}
   virtual void handleEnabled() {}
   virtual void handleActiveFapId(FapId) {}
-  /// The revisions that the machine manages changed, with the newest family present: the ports of the FAPs that it
-  /// manages now are configured as a start configures them.
-  virtual void handleManagedRevisions() {}
 
   void handleIntf(Vorin::IntfId intf);
   void handlePortChannel(Vorin::IntfId lag);
   void handlePortToLag(Vorin::IntfId intf);
   bool intfOnManagedFap(Vorin::IntfId intf) const;
   void updatePinfoLlrActionStatisticsCode(Vorin::IntfId intf, U8 code);
-  /// Leaves the port without a code of this machine's.
-  void dropPinfoLlrActionStatisticsCode(Vorin::IntfId intf);
 
   const Sflow::HwConfig& sflowSmHwConfig() const { return *in_.sflowSmHwConfig; }
   const DuveMivoCommonData& smcd() const { return *in_.smcd; }
@@ -96,7 +91,6 @@ class SflowSm final : public SflowBaseSm {
  private:
   void doConfigureIntf(Vorin::IntfId intf, bool enable) override;
   void handleRunIntf(Vorin::IntfId intf) override;
-  void handleManagedRevisions() override;
 };
 
 }  // namespace Hardware::Duve::Mivo

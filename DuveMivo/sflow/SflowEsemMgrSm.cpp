@@ -41,6 +41,13 @@ SflowEsemValue coppValue(U16 sysPort) {
 
 bool isCpuSidePort(U8 portKind) { return portKind >= 4 && portKind <= 6; }
 
+/// The VOQs of a port that have a flow key, from the first to before the end. A key holds 16 bits of the VOQ, so one
+/// beyond them has none: under those bits it would overwrite the entry of another VOQ.
+std::pair<U64, U64> keyedVoqs(const DuveTm::PortTmMap& port) {
+  constexpr U64 keyedEnd = U64{SflowEsemKey::maxFlow} + 1;
+  return {std::min<U64>(port.voq, keyedEnd), std::min(U64{port.voq} + port.numVoqs, keyedEnd)};
+}
+
 /// The key that writes only the entry of one table.
 SflowEsemKey inTable(SflowEsemKey key, SflowEsemKeyType table) {
   key.type = table;
@@ -194,14 +201,24 @@ void SflowEsemMgrSm::forEachCoppMapping(
     }
     const SflowEsemValue value = coppValue(sppid);
     visit(SflowEsemKey::esemKeyForSnoopMirrorPort(sppid), value);
-    for (U32 voq = port.voq; voq < port.voq + port.numVoqs; ++voq) {
-      visit(SflowEsemKey::esemKeyForFlow(voq), value);
+    const auto [first, end] = keyedVoqs(port);
+    for (U64 voq = first; voq < end; ++voq) {
+      visit(SflowEsemKey::esemKeyForFlow(static_cast<U32>(voq)), value);
     }
   }
 }
 
 void SflowEsemMgrSm::addCoppMappings() {
   TRACE(0, "SflowEsemMgrSm::addCoppMappings");
+  for (const auto& [sppid, port] : inputs_.tmMapping->portTmMap) {
+    const auto [first, end] = keyedVoqs(port);
+    if (isCpuSidePort(port.portKind) && end - first < port.numVoqs) {
+      TRACE(0,
+            "SflowEsemMgrSm::addCoppMappings intf: {} sppid: {} leaves out {} VOQs from {} on: a flow key holds VOQs "
+            "up to {}",
+            port.intfId, sppid, port.numVoqs - (end - first), std::max<U64>(port.voq, end), SflowEsemKey::maxFlow);
+    }
+  }
   forEachCoppMapping([this](const SflowEsemKey& key, const SflowEsemValue& value) { addEntry(key, value); });
 }
 

@@ -36,9 +36,8 @@ SflowFilteredSamplingLifDataRequestSm::SflowFilteredSamplingLifDataRequestSm(con
       .each(&IntfToIntfSet::intfMembers, "IntfMembersSm5")
       .items(&IntfToIntfSetEntry::intf, tcamIntfStream_);
   input("SmcdSm9", smcd_).items(&CsdHelper::DuveCommonSmData::intfIdToFapPort, intfFapStream_);
-  input("FapRevMajorListSm10", fapRevMajorList_).items(&FapRevMajorList::fapRevMajor, managedRevisionStream_);
   requestOutput_.after(tcamIntfStream_, intfTcamStream_, tcamKeyVersionChangeStream_, oyx_pipeline0_, oyx_pipeline1_,
-                       intfFapStream_, managedRevisionStream_);
+                       intfFapStream_);
   start();
 }
 
@@ -121,16 +120,6 @@ void SflowFilteredSamplingLifDataRequestSm::eventToIntfFapStream(IntfId tcamIntf
   if (filter(fapPort.has_value(), "fapPort") &&
       filter(tcamPhyIntfToIntf_->intfMembersHas(tcamIntf), "tcamPhyIntfToIntf.intfMembers[ tcamIntf ]")) {
     judgeOnCurrentTcam(tcamIntf);
-  }
-}
-
-// The FAPs of a family that comes to be managed after the start have their ports judged, as a start judges them. Those
-// of a family that is no longer managed keep their requests, as a start finds and keeps them.
-void SflowFilteredSamplingLifDataRequestSm::eventToManagedRevisionStream(FapRevMajor revMajor, bool present) {
-  TRACE(7, "managedRevisionStream = from( fapRevMajorList.fapRevMajor[] ): revMajor={} present={}", revMajor, present);
-  if (filter(ready() && present, "ready() && present")) {
-    flatten("tcamPhyIntfToIntf.intfMembers", tcamPhyIntfToIntf_->intfMembers,
-            [this](IntfId tcamIntf) { judgeOnCurrentTcam(tcamIntf); });
   }
 }
 

@@ -16,9 +16,9 @@ struct IntfToIntfSet;
 /// Asks, for each interface that `tcamPhyIntfToIntf` has sampled by filters, the in-LIF feature of filtered sampling
 /// on each TCAM of a managed port that carries it, while one still does and the TCAM's profile has the feature. Two
 /// ports on one TCAM share a request. A port that is placed publishes its TCAM before the common data knows its FAP, so
-/// the port's place in the common data is watched too, and so are the revisions that it manages. Once ready it deletes
-/// what an earlier run left unjustified, and when it goes, all requests of its feature. It touches no request of
-/// another feature. It scans in tasks unless told otherwise.
+/// the port's place in the common data is watched too. Once ready it deletes what an earlier run left unjustified, and
+/// when it goes, all requests of its feature. It touches no request of another feature. It scans in tasks unless told
+/// otherwise.
 class SflowFilteredSamplingLifDataRequestSm : public Oyx::Machine {
  public:
   struct Inputs {
@@ -51,7 +51,6 @@ class SflowFilteredSamplingLifDataRequestSm : public Oyx::Machine {
   void eventToIntfTcamStream(IntfId tcamIntf, const std::optional<SystemTcamId>& tcamId);
   void eventToTcamKeyVersionChangeStream();
   void eventToIntfFapStream(IntfId tcamIntf, const std::optional<PortMap>& fapPort);
-  void eventToManagedRevisionStream(FapRevMajor revMajor, bool present);
   void eventToLifDataRequestStream(IntfId intf, IntfId tcamIntf, SystemTcamId tcamId);
   void eventToOyx_pipeline0(const std::optional<bool>& ready);
   void eventToOyx_pipeline1(const std::optional<bool>& deleting);
@@ -81,8 +80,6 @@ class SflowFilteredSamplingLifDataRequestSm : public Oyx::Machine {
   Oyx::Stream<std::optional<bool>> oyx_pipeline0_{*this, "oyx_pipeline0", 3, &Sm::eventToOyx_pipeline0};
   Oyx::Stream<std::optional<bool>> oyx_pipeline1_{*this, "oyx_pipeline1", 4, &Sm::eventToOyx_pipeline1};
   Oyx::Stream<IntfId, std::optional<PortMap>> intfFapStream_{*this, "intfFapStream", 5, &Sm::eventToIntfFapStream};
-  Oyx::Stream<FapRevMajor, bool> managedRevisionStream_{*this, "managedRevisionStream", 6,
-                                                        &Sm::eventToManagedRevisionStream};
 
   Oyx::Output requestOutput_{*this, "inLifFeatureRequestDirRequestOutput"};
 };

@@ -78,6 +78,7 @@ const Pelto::Ptr<SchanAccel::CmdRingConfig>& SflowResourceMgrSm::writeRing() con
 
 void SflowResourceMgrSm::handleInitialized() {
   TRACE(8, "SflowResourceMgrSm::handleInitialized");
+  removeEntriesOfAbsentFaps();
   const Pelto::Ptr<const Status>& status = in_.smcd->duveSystemStatus();
   const auto actions = sflowActionsIs("DuveMivoSflowActions");
   watch(actions->actionCmd, &SflowResourceMgrSm::programActionCmdSflowInfo);
@@ -112,12 +113,31 @@ void SflowResourceMgrSm::handlePortMapVersion() {
   downloadTrapIdTable();
 }
 
+std::array<SwTable*, 4> SflowResourceMgrSm::pinfoLlrTables() const {
+  return {in_.mivoPinfoLlr.get(), in_.mivoPinfoLlrTrap.get(), in_.mivoPinfoLlrActionFwd.get(),
+          in_.mivoPinfoLlrActionSnp.get()};
+}
+
+// The shares outlive the agent: a FAP that left while no agent ran, or while operations restarted, still has entries
+// there, which would be merged into the next chip that takes its id. The port map may not be handled yet at a start
+// (a standby agent has none), so the FAPs present are those of the Duve status.
+void SflowResourceMgrSm::removeEntriesOfAbsentFaps() {
+  const Status& status = *in_.smcd->duveSystemStatus();
+  for (SwTable* table : pinfoLlrTables()) {
+    for (const EntryKey& key : table->entry.keys()) {
+      if (table->entryHas(key) && !status.fapNameHas(key.fapId)) {
+        TRACE(8, "SflowResourceMgrSm::removeEntriesOfAbsentFaps Removing entries for FAP {}", key.fapId);
+        table->removeEntriesForFap(key.fapId);
+      }
+    }
+  }
+}
+
 void SflowResourceMgrSm::handleFapChange(FapId fapId, bool added) {
   TRACE(0, "SflowResourceMgrSm::handleFapChange FAP {} added {}", fapId, added);
   if (!added) {
     TRACE(8, "SflowResourceMgrSm::handleFapChange Removing entries for FAP {}", fapId);
-    for (const auto& table :
-         {in_.mivoPinfoLlr, in_.mivoPinfoLlrTrap, in_.mivoPinfoLlrActionFwd, in_.mivoPinfoLlrActionSnp}) {
+    for (SwTable* table : pinfoLlrTables()) {
       table->removeEntriesForFap(fapId);
     }
   } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 
 #include "DuveMivo/chip/MivoActionCmdTypes.h"
@@ -94,6 +95,9 @@ class SflowResourceMgrSm : public Qel::Reactor {
 
  private:
   void handleInitialized();
+  /// The four PinfoLlr shares, statistics codes first.
+  std::array<SwTable*, 4> pinfoLlrTables() const;
+  void removeEntriesOfAbsentFaps();
   void sflowHwInit();
   const Pelto::Ptr<SchanAccel::CmdRingConfig>& writeRing() const;
 

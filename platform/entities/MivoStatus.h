@@ -101,6 +101,9 @@ struct MivoStatus : Qel::Entity {
   /// The counts of the terminated GRE tunnels, by their outer addresses, as of `tapTunnelCounterUpdatedTime`.
   QEL_MAP(VaveZirUze::TapTunnelKey, VaveZirUze::TapTunnelAggregateCounterStatus, tapTunnelCounterStatus);
   QEL_ATTR(Qel::Seconds, tapTunnelCounterUpdatedTime);
+  /// Whether the ESEM tables may hold MvGre's entries: from the first write of one until the removal of the last, or
+  /// a clear of the tables, has been carried out.
+  QEL_ATTR(bool, mvGreEsemWritten);
 };
 
 struct GroupIdOutlifMap {

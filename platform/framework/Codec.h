@@ -36,6 +36,8 @@ void forEachField(T& composite, Action action) {
 
 template <class T>
 String encodeKey(const T& key);
+template <class K>
+void addEntry(Value& map, const K& key, Value item);
 template <class T>
 T decodeKey(const String& text, int line);
 
@@ -62,7 +64,7 @@ Value encode(const T& value) {
   } else if constexpr (requires { typename T::mapped_type; }) {
     Value result = Value::map();
     for (const auto& [key, item] : value) {
-      result.add(encodeKey(key), encode(item));
+      addEntry(result, key, encode(item));
     }
     return result;
   } else if constexpr (Sequence<T>) {
@@ -196,15 +198,30 @@ void forEachLeaf(T& key, const Action& action) {
   }
 }
 
-/// A composite key is its fields joined by commas.
+/// A key as a scalar: that of a key of one field, or a composite's fields joined by commas, as text.
+template <class T>
+Value encodeKeyScalar(const T& key) {
+  if constexpr (Composite<T>) {
+    String text;
+    forEachLeaf(key, [&](const auto& leaf) { text += "," + encodeKey(leaf); });
+    return Value::text(text.substr(1));
+  } else {
+    Value value = encode(key);
+    return value.isScalar() ? value : Value::text(value.stringValue());
+  }
+}
+
 template <class T>
 String encodeKey(const T& key) {
-  String text;
-  forEachLeaf(key, [&](const auto& leaf) {
-    const Value value = encode(leaf);
-    text += "," + (value.isScalar() ? value.scalar : value.stringValue());
-  });
-  return text.substr(1);
+  return encodeKeyScalar(key).scalar;
+}
+
+/// Adds `item` to a map under `key`, whose kind the map keeps, so that YAML shows a number key as a number.
+template <class K>
+void addEntry(Value& map, const K& key, Value item) {
+  Value scalar = encodeKeyScalar(key);
+  map.keyKind = scalar.kind;
+  map.add(std::move(scalar.scalar), std::move(item));
 }
 
 template <class T>

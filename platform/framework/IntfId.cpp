@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/framework/Bounded.h"
+#include "platform/framework/Value.h"
 
 namespace Vorin {
 namespace {
@@ -47,7 +48,7 @@ U64 takeField(std::string_view& text, const Field& field) {
 IntfId::IntfId(std::string_view name) {
   const auto parsed = parse(name);
   if (!parsed) {
-    throw Qel::RangeException(Qel::format("'{}' is not an interface name", name));
+    throw Qel::RangeException(Qel::format("'{}' is not an interface name", Qel::excerpt(name)));
   }
   *this = *parsed;
 }

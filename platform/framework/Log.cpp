@@ -43,8 +43,10 @@ String expand(std::string_view format, const std::vector<String>& args) {
 
 }  // namespace
 
+// Nothing that a cancelled owner does while it is taken down reaches the log, as nothing of a killed process does.
 void LogHandle::log(const std::vector<String>& args) const {
-  if (!AgentBase::Process::current().cancelled() && okToLog(*this, args)) {
+  const Pelto::Owner* running = Pelto::Owner::running();
+  if (!AgentBase::Process::current().cancelled() && !(running && running->cancelled()) && okToLog(*this, args)) {
     syslog().raise({descriptor.name, descriptor.severity, expand(descriptor.format, args)});
   }
 }

@@ -162,7 +162,7 @@ struct Access<Map<K, V>> {
   static Value read(const A& map) {
     Value result = Value::map();
     for (const auto& [key, value] : map) {
-      result.add(encodeKey(key), readValue(value));
+      addEntry(result, key, readValue(value));
     }
     return result;
   }

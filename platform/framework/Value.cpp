@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "platform/framework/Format.h"
+#include "platform/framework/Utf8.h"
 
 namespace Qel {
 namespace {
@@ -29,17 +31,44 @@ String quoted(const String& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+/// `text` with a backslash before each backslash, and an escape for each control character and each byte that is not
+/// UTF-8: C0 controls and DEL as `\r` or `\x1B`, C1 controls as `\u009B`, bad bytes as `\xFF`. A terminal then shows
+/// what was written rather than obeying it, and a NUL no longer ends the message where it is read as a C string.
+String escapedControls(std::string_view text) {
+  static constexpr std::pair<char32_t, char> named[] = {{'\0', '0'}, {'\a', 'a'}, {'\b', 'b'}, {'\t', 't'},
+                                                        {'\n', 'n'}, {'\v', 'v'}, {'\f', 'f'}, {'\r', 'r'}};
+  String result;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [point, size] = decodeUtf8(text, at);
+    if (const auto name = std::ranges::find(named, point, &std::pair<char32_t, char>::first); name != std::end(named)) {
+      result += {'\\', name->second};
+    } else if (point == '\\') {
+      result += "\\\\";
+    } else if (point < 0x20 || point == 0x7F) {
+      result += Qel::format("\\x{:02X}", static_cast<U32>(point));
+    } else if (point >= 0x80 && point <= 0x9F) {
+      result += Qel::format("\\u{:04X}", static_cast<U32>(point));
+    } else if (point == notUtf8) {
+      result += Qel::format("\\x{:02X}", static_cast<unsigned char>(text[at]));
+    } else {
+      result += text.substr(at, size);
+    }
+    at += size;
+  }
+  return result;
+}
+
 }  // namespace
 
 String excerpt(std::string_view text) {
   if (text.size() <= maxExcerpt) {
-    return String(text);
+    return escapedControls(text);
   }
   std::size_t cut = maxExcerpt;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) {
     --cut;  // not within a character
   }
-  return Qel::format("{}... ({} bytes)", text.substr(0, cut), text.size());
+  return Qel::format("{}... ({} bytes)", escapedControls(text.substr(0, cut)), text.size());
 }
 
 Value Value::boolean(bool value) { return {.kind = Kind::boolean, .scalar = value ? "true" : "false"}; }

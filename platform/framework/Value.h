@@ -20,6 +20,8 @@ struct Value {
   std::vector<Member> members;
   /// Where it stands in the file that it was read from; 0 if it was not.
   int line = 0;
+  /// Of a map's keys: a collection keyed by a number has numbers, which YAML shows as numbers; JSON quotes every key.
+  Kind keyKind = Kind::text;
 
   static Value boolean(bool value);
   static Value number(String digits);
@@ -55,7 +57,8 @@ struct Value {
 };
 
 /// What a message shows of `text`: all of it, or if it is long its beginning and its length, so that a refusal of a
-/// huge value stays readable.
+/// huge value stays readable; control characters, backslashes and bytes that are not UTF-8 escaped, so that what the
+/// user wrote reaches a terminal as text and a NUL does not end the message.
 String excerpt(std::string_view text);
 
 /// A `Value` that does not fit where it was put.

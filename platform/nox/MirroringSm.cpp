@@ -485,10 +485,15 @@ void MirroringSm::updateSources(const Pelto::String& name, QelMirroringSession& 
 void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& record, const SourceKey& key,
                             Source source) {
   MirroringSmHelper& helper = *in_.platformHelper;
-  source.inHw = helper.addSourceToHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction);
-  source.added = source.inHw;
+  // A port that the helper refuses is left as it was: what an earlier add of the source left there, such as the side
+  // that another source's removal did not take before adding this one again, is still to be undone.
+  const auto before = record.source.find(key);
+  const bool held = before != record.source.end() && before->second.inHw;
+  const bool accepted =
+      helper.addSourceToHardware(name, record.globalId, record.mirrorGroup, key.second, source.direction);
+  source.added = accepted;
   // An ACL narrows what the port mirrors; a refusal is tried again as the port's would be.
-  if (source.inHw && !source.aclName.empty()) {
+  if (accepted && !source.aclName.empty()) {
     if (hasRx(source.direction)) {
       source.added =
           helper.addHwSrcAcl(name, record.globalId, record.mirrorGroup, key.second, source.aclName, nullptr, 0) &&
@@ -500,6 +505,7 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
           source.added;
     }
   }
+  source.inHw = accepted || held;
   TRACE(8, "MirroringSm::addSource {} {}: {}", name, key.second, source.added);
   if (!source.added) {
     record.refused.insert(key.first);
@@ -507,7 +513,7 @@ void MirroringSm::addSource(const Pelto::String& name, QelMirroringSession& reco
   record.source.insert_or_assign(key, source);
   record.sourcesOfPort[key.second].insert(key.first);
   for (const Mirroring::Direction side : sides) {
-    if (source.inHw && mirrorsSide(source.direction, side)) {
+    if (accepted && mirrorsSide(source.direction, side)) {
       followSideHolder(name, key.second, side);
     }
   }

@@ -41,10 +41,11 @@ std::vector<Pelto::String> AgentCommandRequestDirSm::commandTypes() const {
 void AgentCommandRequestDirSm::handleRequest(const Pelto::String& commandType, const Pelto::String& command,
                                              U32 socket) {
   const auto entry = callbacks_.find(commandType);
-  if (entry == callbacks_.end()) {
+  if (entry == callbacks_.end() || entry->second->claim().cancelled()) {
     return closeSocket(socket);
   }
   const auto callback = entry->second;
+  const Pelto::Owner::Scope scope(callback->claim().owner());
   callback->handleCommand(socket, command);
 }
 

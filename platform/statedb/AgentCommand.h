@@ -3,22 +3,26 @@
 #include <string_view>
 
 #include "platform/framework/Entity.h"
+#include "platform/framework/Owner.h"
 
 namespace Agent {
 
-/// Answers the commands of one type.
+/// Answers the commands of one type. Like a subscription, it belongs to the owner whose code made it, and runs as that
+/// owner.
 class AgentCommandCallback : public Qel::Entity {
  public:
   AgentCommandCallback(Pelto::String name, Pelto::String commandType)
       : Entity(std::move(name)), commandType_(std::move(commandType)) {}
 
   const Pelto::String& commandType() const { return commandType_; }
+  const Pelto::Owner::Claim& claim() const { return claim_; }
 
   /// The descriptor is the callback's from now on: it writes the answer, now or later, and closes it.
   virtual void handleCommand(U32 socket, const Pelto::String& command) = 0;
 
  private:
   Pelto::String commandType_;
+  Pelto::Owner::Claim claim_;
 };
 
 /// Writes all of `text` to a command's descriptor. A client that has gone away is no error.
@@ -34,7 +38,7 @@ class AgentCommandRequestDirSm : public Pelto::Node {
   /// The types that a callback answers, in order.
   std::vector<Pelto::String> commandTypes() const;
 
-  /// Closes the descriptor unanswered if no callback has the type.
+  /// Closes the descriptor unanswered if no callback has the type, or its owner is cancelled.
   void handleRequest(const Pelto::String& commandType, const Pelto::String& command, U32 socket);
 
  private:

@@ -41,6 +41,7 @@
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/HardwareSnapshot.h"
 
 namespace {
 
@@ -93,6 +94,12 @@ std::string fapName(std::size_t fap) { return "Fap" + std::to_string(fap); }
 std::string fapPorts(std::size_t fap) {
   const int first = static_cast<int>(fap) * portsPerFap + 1;
   return "Ethernet" + std::to_string(first) + "-" + std::to_string(first + portsPerFap - 1);
+}
+
+/// The FAP whose ports `fapPorts` gives `port`, an Ethernet port.
+std::string fapOfPort(const std::string& port) {
+  return fapName(static_cast<std::size_t>(std::stoi(port.substr(std::string_view("Ethernet").size())) - 1) /
+                 portsPerFap);
 }
 
 /// The slot of every FAP at the start, and the one to which a FAP may move.
@@ -202,7 +209,6 @@ class SequenceMaker {
     for (int i = 0; i < length; ++i) {
       if (i == restartAfter) {
         steps.push_back(settledRestart);
-        coprocessorHeld_ = false;
       }
       steps.push_back(next());
     }
@@ -269,12 +275,8 @@ class SequenceMaker {
         const std::string chip = "sim/chip/" + fapName(fap) + "/";
         // Not the ports' RX mirror profiles: a source removed while the agent was down keeps its profile until some
         // session is configured again, and with none configured every profile leads to a drop.
-        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "EgressOamLifDb: null";
-        // An MvGre mapping whose removal was still held by the coprocessor when the agent restarted keeps its entry:
-        // with no mappings, a start clears nothing.
-        if (!esemMayStay_) {
-          expectation += ", " + chip + "EsemSnmpSrcDb: null, " + chip + "EsemSnmpDestDb: null";
-        }
+        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "EgressOamLifDb: null, " + chip +
+                       "EsemSnmpSrcDb: null, " + chip + "EsemSnmpDestDb: null";
       }
     }
     steps.push_back(expectation + "}}");
@@ -479,7 +481,6 @@ class SequenceMaker {
   /// MvGre mappings, VLAN 0 among them, and the counters of GRE termination.
   std::string mvGreOrCounterStep() {
     const std::size_t kind = below(5);
-    mvGreMapped_ = mvGreMapped_ || kind < 2;
     switch (kind) {
       case 0:
         return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGreSwitchIdPortIdToVlanMap: {{\"{},{}\": {}}}}}}}}}",
@@ -770,14 +771,11 @@ class SequenceMaker {
       case 1: return fmt::format("{{patch: {{{}: {{fail: {}}}}}}}", peer, coin());
       case 2:
         return fmt::format("{{patch: {{{}: {{capacity: {}}}}}}}", peer, coin() ? std::to_string(below(3)) : "null");
-      default:
-        coprocessorHeld_ = coin();
-        return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coprocessorHeld_);
+      default: return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coin());
     }
   }
 
   std::string restartStep() {
-    esemMayStay_ = esemMayStay_ || (coprocessorHeld_ && mvGreMapped_);
     const std::string yield = pick(std::vector<std::string>{"never", "always", std::to_string(1 + below(1000))});
     if (below(3) == 0) {
       return fmt::format("{{restart: {{sim/process: {{yield: {}}}, mirroring/config: {{session: {{{}: null}}}}}}}}",
@@ -827,10 +825,6 @@ class SequenceMaker {
   std::vector<std::string> slot_;
   /// The last time at which the command line asked for the tunnels' counts.
   int counterRequestTime_ = 1000;
-  bool coprocessorHeld_ = false;
-  bool mvGreMapped_ = false;
-  /// Whether the agent restarted while the coprocessor held its commands, after some MvGre mapping was made.
-  bool esemMayStay_ = false;
 };
 
 int fromEnvironment(const char* name, int fallback) {
@@ -854,646 +848,6 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
     } else {
       text += "  - " + step + "\n";
     }
-  }
-  return text;
-}
-
-/// What the hardware holds, by where it stands: every chip entry that is not zero, the valid entries of each TCAM and
-/// the agent's shares of the shared tables, each as text.
-using HardwareSnapshot = std::map<std::string, std::string>;
-
-/// The trap code of multi-destination mirror sessions.
-constexpr U32 multiDestinationTrap = 256;
-
-std::string hexImage(const Sim::ChipStore::Image& image) {
-  std::string text;
-  for (const U8 byte : image) {
-    text += fmt::format("{:02x}", byte);
-  }
-  return text;
-}
-
-/// Whether `at` holds a word of a TCAM's keys or actions. Those are compared as `sim/tcam` decodes the valid entries,
-/// by where each stands among its database's banks (`addTcamEntries`): the TCAM service takes back the banks of an
-/// agent that dies, and grants them afresh in the order in which the new one asks. Nothing reads the words of an entry
-/// that is not valid, and the two sides leave them differently on purpose: run time invalidates a tap port's entry by
-/// its key alone and leaves its action words as they are, while a start clears each bank that it is granted.
-bool isTcamWord(const Sim::ChipStore::Location& at) {
-  return at.isTable && at.dstBlk == Hardware::Duve::tcamSchanAddress(0, Hardware::Duve::TcamMemory::key, 0, 0).dstBlk;
-}
-
-/// The valid entries of a FAP's TCAMs into `snapshot`, each under its database, core, bank and offset, its bank named
-/// by its rank among the banks of its database on its core, and a counter index, which follows from the bank, by the
-/// same rank.
-void addTcamEntries(HardwareSnapshot& snapshot, const std::string& fap, const Qel::Value& tcam) {
-  const Qel::Value* entries = tcam.find("entry");
-  if (!entries || !entries->isList()) {
-    snapshot["tcam " + fap] = tcam.stringValue();
-    return;
-  }
-  const auto number = [](const Qel::Value& entry, std::string_view name) {
-    return entry.find(name)->asUnsigned(std::numeric_limits<U32>::max());
-  };
-  std::map<std::pair<U64, U64>, std::set<U64>> banks;
-  for (const Qel::Value& entry : entries->asList()) {
-    banks[{number(entry, "core"), number(entry, "database")}].insert(number(entry, "bank"));
-  }
-  for (Qel::Value entry : entries->asList()) {
-    const U64 core = number(entry, "core");
-    const U64 database = number(entry, "database");
-    const U64 bank = number(entry, "bank");
-    const U64 offset = number(entry, "offset");
-    const std::set<U64>& held = banks[{core, database}];
-    const auto rank = static_cast<U64>(std::distance(held.begin(), held.find(bank)));
-    std::erase_if(entry.members, [](const Qel::Value::Member& member) {
-      return member.first == "database" || member.first == "core" || member.first == "bank" || member.first == "offset";
-    });
-    for (auto& [name, value] : entry.members) {
-      if (name != "action") {
-        continue;
-      }
-      for (auto& [action, field] : value.members) {
-        if (action == "125" &&
-            field.asUnsigned(std::numeric_limits<U32>::max()) == bank * VazaVivo::entriesPerBank + offset) {
-          field = Qel::Value::number(std::to_string(rank * VazaVivo::entriesPerBank + offset));
-        }
-      }
-    }
-    snapshot[fmt::format("tcam {} database {} core {} bank {} offset {}", fap, database, core, rank, offset)] =
-        entry.stringValue();
-  }
-}
-
-/// TX mirror profiles go to sessions in the order in which the sessions ask for them, and a start asks in an order of
-/// its own; nothing keeps them across a restart, since only the chips use them. So the entries that hold TX profiles
-/// are compared by the session profile to which each leads on its FAP, not by the profile's number, a FAP's map of
-/// them by the session profiles that it leads to, and the action of each profile that a session holds (a GRE
-/// session's appends the original system header) by the session profile that the profile leads to. An action recycles
-/// its copies under its own profile's number, which is left out where it is that number.
-class TxProfiles {
- public:
-  /// `heldEpmf`: the egress PMF profiles that sessions hold. The others lead to the TX profile of their own number.
-  TxProfiles(const Sim::ChipStore& chip, std::set<U64> heldEpmf) : chip_(chip), heldEpmf_(std::move(heldEpmf)) {
-    const AsicUtils::AccessorClass* mapping = AsicUtils::Catalogue::find("TxMirrorProfileMapping");
-    const std::optional<Sim::ChipStore::Location> first =
-        mapping && !mapping->positions(chip.chipType()).empty()
-            ? Sim::ChipStore::Location::of(*mapping, chip.chipType(), mapping->positions(chip.chipType()).front())
-            : std::nullopt;
-    if (!first) {
-      return;
-    }
-    const auto fields = this->fields(*mapping, "txMirProfile", txProfileCount);
-    const Sim::ChipStore::Image image = chip.read(*first, byteCount(*mapping));
-    for (std::size_t profile = 0; profile < fields.size(); ++profile) {
-      leadsTo_[profile] = fields[profile].decode(image).bits(0, fields[profile].width);
-    }
-    for (const auto& [name, prefix, count] : {std::tuple{"TxMirrorProfileMapping", "txMirProfile", txProfileCount},
-                                              std::tuple{"TxLlMirrorProfile", "outPortMirrorProfile", 1},
-                                              std::tuple{"CfgMapSniffToMirrorAction", "epmfSnifProfile", 4},
-                                              std::tuple{"TxMirrorAction", "mirProfile", txProfileCount}}) {
-      const AsicUtils::AccessorClass* holder = AsicUtils::Catalogue::find(name);
-      for (const AsicUtils::Position& position :
-           holder ? holder->positions(chip.chipType()) : std::vector<AsicUtils::Position>{}) {
-        if (const auto at = Sim::ChipStore::Location::of(*holder, chip.chipType(), position)) {
-          const bool isAction = std::string_view(name) == "TxMirrorAction";
-          holders_[*at] = {
-              holder,
-              this->fields(*holder, prefix, count),
-              std::string_view(name) == "TxMirrorProfileMapping",
-              std::string_view(name) == "CfgMapSniffToMirrorAction",
-              isAction,
-              isAction ? this->fields(*holder, "mirrorRecycleCmd", count) : std::vector<AsicUtils::FieldInfo>{}};
-        }
-      }
-    }
-  }
-
-  /// Null for an entry that holds no TX profile, empty for one that leads nowhere.
-  std::optional<std::string> text(const Sim::ChipStore::Location& at, const Sim::ChipStore::Image& image) const {
-    const auto found = holders_.find(at);
-    if (found == holders_.end()) {
-      return std::nullopt;
-    }
-    const Holder& holder = found->second;
-    Sim::ChipStore::Image rest = image;
-    std::string profiles;
-    std::multiset<U64> sessions;
-    std::map<std::string, U64> heldActions;
-    std::multiset<U64> freeActions;
-    for (std::size_t i = 0; i < holder.fields.size(); ++i) {
-      const AsicUtils::FieldInfo& field = holder.fields[i];
-      const U64 value = field.decode(image).bits(0, field.width);
-      if (holder.isAction && (i == 0 || i + 1 == holder.fields.size() || i >= holder.recycle.size())) {
-        // Profiles 0 and 7 are no session's.
-        profiles += fmt::format(" {:#x}", value);
-      } else if (holder.isAction) {
-        const AsicUtils::FieldInfo& recycle = holder.recycle[i];
-        const U64 recycleMask = ((U64{1} << recycle.width) - 1) << (recycle.offset - field.offset);
-        const U64 action = recycle.decode(image).bits(0, recycle.width) == i ? value & ~recycleMask : value;
-        // A free profile is one among the free, whichever its number.
-        if (const std::string leads = leadsTo(i); leads != std::to_string(i)) {
-          heldActions[leads] = action;
-        } else {
-          freeActions.insert(action);
-        }
-      } else if (holder.isEpmf && !heldEpmf_.contains(i)) {
-        profiles += fmt::format(" {}", value);
-      } else if (!holder.isMapping) {
-        forEachValue(field, value, [&](U64 profile) { profiles += " " + leadsTo(profile); });
-      } else if (i == 0 || i + 1 == holder.fields.size()) {
-        profiles += fmt::format(" {}", value);
-      } else if (value != 0) {
-        // What the profiles that sessions may take lead to, whichever leads where.
-        sessions.insert(value);
-      }
-      field.encode(rest, Raw1024());
-    }
-    // A map that leads nowhere is as good as none.
-    if (holder.isMapping && sessions.empty() && std::ranges::all_of(rest, [](U8 byte) { return byte == 0; }) &&
-        profiles == " 0 0") {
-      return "";
-    }
-    if (holder.isAction) {
-      std::string held;
-      for (const auto& [leads, action] : heldActions) {
-        held += fmt::format(" {}:{:#x}", leads, action);
-      }
-      return fmt::format("{} actions{}{} free {:#x}", hexImage(rest), profiles, held, fmt::join(freeActions, ","));
-    }
-    return fmt::format("{} profiles{}{}", hexImage(rest), profiles,
-                       sessions.empty() ? "" : fmt::format(" sessions {}", fmt::join(sessions, ",")));
-  }
-
- private:
-  static constexpr int txProfileCount = 8;
-  static constexpr int txProfileBits = 3;
-
-  struct Holder {
-    const AsicUtils::AccessorClass* accessorClass = nullptr;
-    std::vector<AsicUtils::FieldInfo> fields;
-    bool isMapping = false;
-    bool isEpmf = false;
-    bool isAction = false;
-    /// An action's recycle command, which is its profile's number.
-    std::vector<AsicUtils::FieldInfo> recycle;
-  };
-
-  /// A port's field holds the profile of each of its VLAN indexes; an egress PMF profile's, one.
-  template <class Use>
-  static void forEachValue(const AsicUtils::FieldInfo& field, U64 value, const Use& use) {
-    for (int shift = 0; shift < field.width; shift += txProfileBits) {
-      use(value >> shift & ((1U << txProfileBits) - 1));
-    }
-  }
-
-  std::vector<AsicUtils::FieldInfo> fields(const AsicUtils::AccessorClass& holder, std::string_view prefix,
-                                           int count) const {
-    std::vector<AsicUtils::FieldInfo> found;
-    for (int i = 0; i < count; ++i) {
-      const std::string name = count == 1 ? std::string(prefix) : fmt::format("{}{}", prefix, i);
-      if (const auto field = holder.field(chip_.chipType(), name)) {
-        found.push_back(*field);
-      }
-    }
-    return found;
-  }
-
-  std::size_t byteCount(const AsicUtils::AccessorClass& holder) const {
-    std::size_t bits = 0;
-    for (const AsicUtils::FieldInfo& field : holder.fields(chip_.chipType())) {
-      bits = std::max<std::size_t>(bits, field.offset + field.width);
-    }
-    return (bits + 7) / 8;
-  }
-
-  /// The session profile of a TX profile that leads to one; the free ones, 0 and 7 as they are.
-  std::string leadsTo(U64 profile) const {
-    const auto found = leadsTo_.find(profile);
-    return profile != 0 && found != leadsTo_.end() && found->second != 0 ? fmt::format("s{}", found->second)
-                                                                         : fmt::format("{}", profile);
-  }
-
-  const Sim::ChipStore& chip_;
-  std::set<U64> heldEpmf_;
-  std::map<U64, U64> leadsTo_;
-  std::map<Sim::ChipStore::Location, Holder> holders_;
-};
-
-/// The trap that sends a FAP's accelerated sFlow samples to its collector group.
-constexpr U32 sflowCollectorTrap = 258;
-
-/// Accelerated sFlow's trap on each FAP leads to the FAP's own collector group, and the multicast service numbers the
-/// groups in the order in which they are asked for: a FAP that comes while the others hold theirs gets the next free
-/// id. A start on a switch with Jericho3 FAPs gives up every group and asks for each again, in FAP order, as the
-/// groups' members (the collectors' tunnel outlifs) come back from the agent's own requester, whose answers die with
-/// the agent. Each side's samples reach the same collectors, so these entries are compared by the key of the group to
-/// which each leads (kind and FAP), not by its number.
-class CollectorGroups {
- public:
-  explicit CollectorGroups(TestSwitch& sw) {
-    const Qel::Value multicast = sw.read("sim/multicast");
-    const Qel::Value* groups = multicast.find("group");
-    for (const auto& [id, group] : groups && groups->isMap() ? groups->asMap() : std::vector<Qel::Value::Member>{}) {
-      const Qel::Value* kind = group.find("kind");
-      const Qel::Value* index = group.find("index");
-      if (kind && index && kind->asUnsigned(std::numeric_limits<U16>::max()) == collectorGroupKind) {
-        fapOfGroup_[static_cast<U32>(std::stoul(id))] = index->asUnsigned(std::numeric_limits<U32>::max());
-      }
-    }
-  }
-
-  /// The text of accelerated sFlow's trap entry `image` on `chip`; null for one that leads to no collector group.
-  std::optional<std::string> text(const Sim::ChipStore& chip, const Sim::ChipStore::Image& image) const {
-    const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
-    const auto destination = trapTable ? trapTable->field(chip.chipType(), "destinationValue") : std::nullopt;
-    if (!destination) {
-      return std::nullopt;
-    }
-    const auto encoded = static_cast<U32>(destination->decode(image).bits(0, destination->width));
-    const Hardware::Duve::DestinationId decoded =
-        Hardware::Duve::DestinationId::decodeDestId(Hardware::Duve::chipTypeToFapType(chip.chipType()), encoded);
-    const auto group = fapOfGroup_.find(decoded.destination());
-    if (decoded.idType() != Hardware::Duve::DestinationId::idTypeMulticast || group == fapOfGroup_.end()) {
-      return std::nullopt;
-    }
-    Sim::ChipStore::Image rest = image;
-    destination->encode(rest, Raw1024());
-    return fmt::format("{} collector group {},{}", hexImage(rest), collectorGroupKind, group->second);
-  }
-
- private:
-  /// The multicast group kind of accelerated sFlow's collector groups; their index is the FAP id.
-  static constexpr U64 collectorGroupKind = 23;
-
-  /// The FAP of each collector group, by the group's id.
-  std::map<U32, U64> fapOfGroup_;
-};
-
-/// A snapshot's place of a chip's table or register entry.
-std::string chipPlace(U16 chip, const Sim::ChipStore::Location& at) {
-  return fmt::format("chip {} block {} access {} address {:#x}", chip, at.dstBlk, at.accType, at.schanAddr);
-}
-
-/// The egress PMF profile of each session that holds one, as the agent publishes it for the ACLs' actions.
-std::map<std::string, U64> publishedEpmfProfiles(TestSwitch& sw) {
-  std::map<std::string, U64> profiles;
-  const Qel::Value egressAcl = sw.read("hardware/duve/mirror/egressAcl/status");
-  if (const Qel::Value* published = egressAcl.find("epmfMirrorProfileInfo"); published && published->isMap()) {
-    for (const auto& [session, profile] : published->asMap()) {
-      profiles[session] = profile.asUnsigned(std::numeric_limits<U8>::max());
-    }
-  }
-  return profiles;
-}
-
-HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
-  HardwareSnapshot snapshot;
-  auto& chips = sw.peer<Sim::Chips>();
-  const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
-  const CollectorGroups collectorGroups(sw);
-  std::set<U64> heldEpmf;
-  for (const auto& [session, profile] : publishedEpmfProfiles(sw)) {
-    heldEpmf.insert(profile);
-  }
-  for (U16 id = 0; id < 64; ++id) {
-    const Sim::ChipStore* chip = chips.chip(Hardware::Duve::FapId(id));
-    if (!chip) {
-      continue;
-    }
-    // Not the trap of multi-destination mirror sessions: its last writer wins, the removal of a group writes no group,
-    // and a start writes it in an order of its own, so what it holds depends on the order of the changes.
-    std::set<Sim::ChipStore::Location> unordered;
-    std::set<Sim::ChipStore::Location> collectorTraps;
-    for (const AsicUtils::Position& position :
-         trapTable ? trapTable->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
-      if (position.tableEntry != multiDestinationTrap && position.tableEntry != sflowCollectorTrap) {
-        continue;
-      }
-      if (const auto at = Sim::ChipStore::Location::of(*trapTable, chip->chipType(), position)) {
-        (position.tableEntry == multiDestinationTrap ? unordered : collectorTraps).insert(*at);
-      }
-    }
-    const TxProfiles txProfiles(*chip, heldEpmf);
-    for (const auto& [at, image] : chip->entries()) {
-      const std::optional<std::string> byGroup =
-          collectorTraps.contains(at) ? collectorGroups.text(*chip, image) : std::nullopt;
-      const std::string text = txProfiles.text(at, image).value_or(byGroup.value_or(hexImage(image)));
-      if (unordered.contains(at) || isTcamWord(at) || text.empty()) {
-        continue;
-      }
-      snapshot[chipPlace(id, at)] = text;
-    }
-    for (const auto& [key, image] : chip->exactMatch()) {
-      snapshot[fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key)] =
-          hexImage(image);
-    }
-  }
-  const Qel::Value switchKnobs = sw.read("sim/switch");
-  if (const Qel::Value* faps = switchKnobs.find("fap"); faps && faps->isMap()) {
-    for (const auto& [name, fap] : faps->asMap()) {
-      addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
-    }
-  }
-  // Each entry of a share stands apart, and one of zero puts the same bits into the chip as no entry: only its bits
-  // count.
-  for (const Pelto::String& path : Vantry::PathTypes::below("hardware/duve/shared-table/")) {
-    Qel::Value share = sw.read(path);
-    for (auto& [attribute, value] : share.members) {
-      if (attribute == "entry") {
-        for (const auto& [key, entry] : value.members) {
-          const std::string& digits = entry.asText();
-          if (digits.find_first_not_of('0', digits.starts_with("0x") ? 2 : 0) != std::string::npos) {
-            snapshot[fmt::format("{} entry {}", path, key)] = digits;
-          }
-        }
-        value.members.clear();
-      }
-    }
-    snapshot[path] = share.stringValue();
-  }
-  return snapshot;
-}
-
-/// The table or register entry of a snapshot's chip place, as `sim/chip` names it; the place itself if none is found.
-std::string chipEntryName(TestSwitch& sw, const std::string& place) {
-  unsigned fap = 0;
-  Sim::ChipStore::Location at;
-  if (std::sscanf(place.c_str(), "chip %u block %u access %u address %x", &fap, &at.dstBlk, &at.accType,
-                  &at.schanAddr) != 4) {
-    return place;
-  }
-  const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
-  for (const AsicUtils::AccessorClass* accessorClass :
-       chip ? AsicUtils::Catalogue::all() : decltype(AsicUtils::Catalogue::all()){}) {
-    for (const AsicUtils::Position& position : accessorClass->positions(chip->chipType())) {
-      if (Sim::ChipStore::Location::of(*accessorClass, chip->chipType(), position) == at) {
-        return fmt::format("{} {} \"{},{},{}\"", place, accessorClass->name(), position.identifier, position.arrayIndex,
-                           position.tableEntry);
-      }
-    }
-  }
-  return place;
-}
-
-/// The FAP port of core 0's TX mirror port; core c has port 248 + c.
-constexpr unsigned firstTxMirrorPort = 248;
-
-/// The agent's share of the port settings that hold the TX mirror ports' snoop profile.
-constexpr std::string_view txMirrorSnoopShare = "hardware/duve/shared-table/PinfoLlr/DuveMivoActionSnp";
-
-/// Whether the agent is active only for the published settings of tap ports that have no system port id (their FAP is
-/// away).
-bool activeForAbsentTapPortsOnly(TestSwitch& sw) {
-  const Qel::Value status = sw.read("hardware/duve/mivo");
-  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-  const Qel::Value* active = status.find("active");
-  const Qel::Value* tapPorts = status.find("tapPort");
-  const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
-  if (!active || !active->asBool() || !tapPorts || !tapPorts->isMap() || tapPorts->asMap().empty()) {
-    return false;
-  }
-  return std::ranges::none_of(tapPorts->asMap(),
-                              [&](const auto& port) { return systemPorts && systemPorts->find(port.first); });
-}
-
-/// Whether a snapshot's place holds a TX mirror port's settings: its `IppePinfoLlr` entry ("core,0,port") or the
-/// agent's share of it ("FAP,port,0,core").
-bool isTxMirrorPortSetting(TestSwitch& sw, const std::string& place) {
-  unsigned fap = 0;
-  unsigned core = 0;
-  unsigned port = 0;
-  const std::string shareEntry = fmt::format("{} entry ", txMirrorSnoopShare);
-  if (place.starts_with(shareEntry)) {
-    return std::sscanf(place.c_str() + shareEntry.size(), "%u,%u,0,%u", &fap, &port, &core) == 3 &&
-           port == firstTxMirrorPort + core;
-  }
-  const std::string name = chipEntryName(sw, place);
-  const std::size_t at = name.find(" IppePinfoLlr \"");
-  return at != std::string::npos && std::sscanf(name.c_str() + at, " IppePinfoLlr \"%u,0,%u\"", &core, &port) == 2 &&
-         port == firstTxMirrorPort + core;
-}
-
-/// Leaves out of both snapshots the places that `leftOut` names where the two differ.
-void leaveOutDiffering(HardwareSnapshot& before, HardwareSnapshot& after,
-                       const std::function<bool(const std::string&)>& leftOut) {
-  for (auto* side : {&before, &after}) {
-    std::erase_if(*side, [&](const auto& entry) {
-      const auto* other = side == &before ? &after : &before;
-      const auto found = other->find(entry.first);
-      return (found == other->end() || found->second != entry.second) && leftOut(entry.first);
-    });
-  }
-}
-
-/// Leaves out of both snapshots what a restart changes on purpose when the agent was active only for tap ports whose
-/// FAP is away. Run time keeps the published settings of a tap port that loses its system port id (they stand until
-/// the port has one again), while a restart publishes only the ports that have one: the restarted agent finds nothing
-/// configured, is idle, and its cleanup turns the TX mirror ports' snoop profile off. With nothing configured no copy
-/// passes those ports, and the first feature configured turns them on again.
-void exceptIdleAfterRestart(TestSwitch& sw, bool activeForAbsentTapPorts, HardwareSnapshot& before,
-                            HardwareSnapshot& after) {
-  const Qel::Value status = sw.read("hardware/duve/mivo");
-  const Qel::Value* active = status.find("active");
-  if (!activeForAbsentTapPorts || !active || active->asBool()) {
-    return;
-  }
-  leaveOutDiffering(before, after, [&](const std::string& place) { return isTxMirrorPortSetting(sw, place); });
-}
-
-/// A postcard policy as the agent publishes it: its TCAM database (IPv4 policies live in 99, IPv6 ones in 157) and
-/// whether it stands installed or was refused: for want of hardware resources or of the database in the TCAM profile,
-/// or by the label service, whose label 0 for an interface fails the policy with "Unknown failure".
-struct PostcardOutcome {
-  unsigned database = 0;
-  bool installed = false;
-  bool refused = false;
-};
-
-/// The entity at `path`, null where the state database has none yet.
-Qel::Value readIfThere(TestSwitch& sw, const std::string& path) {
-  try {
-    return sw.read(path);
-  } catch (const Qel::ValueError&) {
-    return Qel::Value();
-  }
-}
-
-/// The published outcome of every configured postcard policy, by name.
-std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
-  const Qel::Value status = readIfThere(sw, "/postcardtelemetry/samplePolicies/status/duvePostcard");
-  const Qel::Value config = readIfThere(sw, "postcardtelemetry/samplePolicies/input/cli");
-  const Qel::Value* policies = status.find("policy");
-  const Qel::Value* pmapType = config.find("pmapType");
-  const Qel::Value* pmaps = pmapType ? pmapType->find("pmap") : nullptr;
-  std::map<std::string, PostcardOutcome> outcomes;
-  if (!policies || !policies->isMap() || !pmaps) {
-    return outcomes;
-  }
-  for (const auto& [name, policy] : policies->asMap()) {
-    const Qel::Value* pmap = pmaps->find(name);
-    const Qel::Value* statusType = policy.find("statusType");
-    const Qel::Value* reason = policy.find("status");
-    if (!pmap || !statusType || !reason) {
-      continue;
-    }
-    const Qel::Value* aclType = pmap->find("aclType");
-    const bool ip6 = aclType && aclType->asUnsigned(std::numeric_limits<U8>::max()) == 1;
-    outcomes[name] = {
-        .database = ip6 ? unsigned{VazaVivo::dbIp6PostcardPolicy} : unsigned{VazaVivo::dbIp4PostcardPolicy},
-        .installed = statusType->asUnsigned(std::numeric_limits<U8>::max()) == 0,
-        .refused = reason->asText() == "Hardware resources insufficient" ||
-                   reason->asText() == "Feature not supported" || reason->asText() == "Unknown failure"};
-  }
-  return outcomes;
-}
-
-/// Whether a snapshot's place holds postcard's snoop path, which a policy's sampled copies take: the command of snoop
-/// code 177, or sniff profile 15 of sniff type 0 on a core.
-bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
-  const std::string name = chipEntryName(sw, place);
-  for (const auto& [table, entry] : {std::pair<std::string_view, unsigned>{"SnoopCodeToCmd", 177},
-                                     {"SnifActionTable", 15},
-                                     {"SnifSysHeaderInfoTable", 15},
-                                     {"IhbSnifActProfile", 15}}) {
-    const std::string named = fmt::format(" {} \"", table);
-    const std::size_t at = name.find(named);
-    unsigned core = 0;
-    unsigned index = 0;
-    if (at != std::string::npos && std::sscanf(name.c_str() + at + named.size(), "%u,0,%u\"", &core, &index) == 2) {
-      return index == entry;
-    }
-  }
-  return false;
-}
-
-/// Leaves out what a restart programs for a postcard policy that run time published as refused and the restarted
-/// agent installed: from `after`, the policy database's TCAM entries that `before` lacks, and from both sides, where
-/// they differ, the snoop path that the policies' copies take. A refused policy is failed and undone at once (its
-/// sniff profile written off with it), and nothing keeps it pending: room, a database or a label service that comes
-/// back later brings it back only with the next start, which installs every configured policy afresh. Each side agrees
-/// with what it publishes, and the entries only sample copies for the collector: what passes the ports is the same.
-void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
-                                   HardwareSnapshot& before, HardwareSnapshot& after) {
-  std::set<unsigned> databases;
-  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
-    const auto was = outcomesBefore.find(name);
-    if (outcome.installed && was != outcomesBefore.end() && was->second.refused) {
-      databases.insert(outcome.database);
-    }
-  }
-  if (databases.empty()) {
-    return;
-  }
-  std::erase_if(after, [&](const auto& entry) {
-    std::array<char, 32> fap{};
-    unsigned database = 0;
-    return !before.contains(entry.first) &&
-           std::sscanf(entry.first.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2 &&
-           databases.contains(database);
-  });
-  leaveOutDiffering(before, after, [&](const std::string& place) { return isPostcardSnoopPath(sw, place); });
-}
-
-/// Whether the mirroring configuration monitors congestion for `session`, or an egress ACL of the ACL programming's own
-/// configuration mirrors to it: then the start programs the session before it gives up the profiles published earlier,
-/// and keeps its profile.
-bool keepsEpmfProfileOverRestart(TestSwitch& sw, const std::string& session) {
-  const Qel::Value mirroring = readIfThere(sw, "mirroring/config");
-  const Qel::Value* sessions = mirroring.find("session");
-  const Qel::Value* config = sessions ? sessions->find(session) : nullptr;
-  const Qel::Value* congestion = config ? config->find("congestionMonitor") : nullptr;
-  if (congestion && congestion->asBool()) {
-    return true;
-  }
-  const Qel::Value acl = readIfThere(sw, "hardware/duve/mirror/acl/config");
-  const Qel::Value* records = acl.find("filteredTxMirrorInfo");
-  return records && std::ranges::any_of(records->members, [&](const Qel::Value::Member& record) {
-           const Qel::Value* named = record.second.find("session");
-           return named && named->asText() == session;
-         });
-}
-
-/// The elements of an egress PMF map's text ("<rest> profiles <profile 0> ... <profile 3>"), those of the profiles in
-/// `moved` as a sorted list, where a free one, which leads to its own number, counts as "free".
-std::optional<std::string> epmfMapLeads(const std::string& text, const std::set<U64>& moved) {
-  const std::size_t at = text.find(" profiles ");
-  if (at == std::string::npos) {
-    return std::nullopt;
-  }
-  std::istringstream elements(text.substr(at + std::string_view(" profiles ").size()));
-  std::string kept = text.substr(0, at);
-  std::vector<std::string> leads;
-  std::string element;
-  for (U64 profile = 0; elements >> element; ++profile) {
-    if (!moved.contains(profile)) {
-      kept += " " + element;
-    } else {
-      leads.push_back(element == std::to_string(profile) ? "free" : element);
-    }
-  }
-  std::ranges::sort(leads);
-  return fmt::format("{} moved {}", kept, fmt::join(leads, " "));
-}
-
-/// Leaves out, where they differ, the egress PMF maps that lead the same profiles to the same sessions once the
-/// profiles of the sessions that the restart numbered afresh are put aside. A session whose egress ACL sources only
-/// the generic machine's hooks bring is programmed after the start has given up the profiles published before it, and
-/// takes the first free one, as when it came first; run time gave it the one free when it came. Each side's map leads
-/// the profile that it publishes for the session's ACLs to the session, and a free one to none.
-void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U64>& profilesBefore,
-                                  HardwareSnapshot& before, HardwareSnapshot& after) {
-  std::set<U64> moved;
-  for (const auto& [session, profile] : publishedEpmfProfiles(sw)) {
-    const auto was = profilesBefore.find(session);
-    if (was != profilesBefore.end() && was->second != profile && !keepsEpmfProfileOverRestart(sw, session)) {
-      moved.insert({was->second, profile});
-    }
-  }
-  if (moved.empty()) {
-    return;
-  }
-  std::set<std::string> epmfMaps;
-  const AsicUtils::AccessorClass* map = AsicUtils::Catalogue::find("CfgMapSniffToMirrorAction");
-  for (U16 id = 0; id < 64 && map; ++id) {
-    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
-    for (const AsicUtils::Position& position :
-         chip ? map->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
-      if (const auto at = Sim::ChipStore::Location::of(*map, chip->chipType(), position)) {
-        epmfMaps.insert(chipPlace(id, *at));
-      }
-    }
-  }
-  const HardwareSnapshot beforeAsWas = before;
-  const HardwareSnapshot afterAsWas = after;
-  leaveOutDiffering(before, after, [&](const std::string& place) {
-    const auto one = beforeAsWas.find(place);
-    const auto other = afterAsWas.find(place);
-    if (one == beforeAsWas.end() || other == afterAsWas.end() || !epmfMaps.contains(place)) {
-      return false;
-    }
-    const std::optional<std::string> leads = epmfMapLeads(one->second, moved);
-    return leads && leads == epmfMapLeads(other->second, moved);
-  });
-}
-
-/// The places where `before` and `after` differ, with what each holds there.
-std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after) {
-  std::set<std::string> places;
-  for (const auto* side : {&before, &after}) {
-    for (const auto& [place, content] : *side) {
-      const auto* other = side == &before ? &after : &before;
-      const auto found = other->find(place);
-      if (found == other->end() || found->second != content) {
-        places.insert(place);
-      }
-    }
-  }
-  std::string text;
-  for (const std::string& place : places) {
-    const auto was = before.find(place);
-    const auto is = after.find(place);
-    text += fmt::format("  {}:\n    before: {}\n    after:  {}\n", chipEntryName(sw, place),
-                        was == before.end() ? "nothing" : was->second, is == after.end() ? "nothing" : is->second);
   }
   return text;
 }
@@ -1895,6 +1249,8 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
     {
       TestSwitch sw(fapsYaml(kind));
       sw.start(initialState);
+      // The postcard policies published as refused after some step since the agent last started.
+      std::set<std::string> refusedPostcard;
       for (const std::string& step : steps) {
         tell(stepBegun);
         if (step == settledRestart) {
@@ -1903,12 +1259,14 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           HardwareSnapshot before = hardwareSnapshot(sw);
           const bool activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);
           const std::map<std::string, PostcardOutcome> postcardBefore = postcardOutcomes(sw);
+          const std::set<std::string> postcardCarriersBefore = postcardCarriers(sw);
           const std::map<std::string, U64> epmfBefore = publishedEpmfProfiles(sw);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
           const HardwareSnapshot restarted = hardwareSnapshot(sw);
           HardwareSnapshot comparedRestarted = restarted;
           exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
-          exceptRefusedPostcardPolicies(sw, postcardBefore, before, comparedRestarted);
+          exceptRefusedPostcardPolicies(sw, postcardBefore, refusedPostcard, postcardCarriersBefore, fapOfPort, before,
+                                        comparedRestarted);
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
           EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware:\n"
                                                    << differences(sw, before, comparedRestarted);
@@ -1919,9 +1277,14 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
           EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"
                                               << differences(sw, restarted, recovered);
+          refusedPostcard.clear();
         } else {
+          if (step.starts_with("{restart:")) {
+            refusedPostcard.clear();
+          }
           sw.play("[" + step + "]");
         }
+        refusedPostcard.merge(refusedPostcardPolicies(sw));
         if (step == nothingGranted) {
           const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
           for (const auto& [name, client] :

@@ -40,8 +40,10 @@ class HostProgram : public testing::Test {
   Outcome runFile(const std::string& options, const std::string& plugin = echoPlugin) const {
     return runCommand("run s.yaml " + plugin + options);
   }
-  Outcome runCommand(const std::string& arguments) const {
-    const std::string command = "cd " + directory_.path() + " && " DUVE_HOST " " + arguments + " 2>errors";
+  Outcome runCommand(const std::string& arguments) const { return runShell(DUVE_HOST " " + arguments); }
+  /// Runs a command of the shell in the directory.
+  Outcome runShell(const std::string& line) const {
+    const std::string command = "cd " + directory_.path() + " && " + line + " 2>errors";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out = readAll(pipe);
     const int status = pclose(pipe);
@@ -103,6 +105,13 @@ steps:
             "\n");
   EXPECT_NE(run(scenario).out.find("answer: |\n  one \"1\"\n  two\n"), std::string::npos);
   EXPECT_GT(run(oneFap + "steps: [command: {type: flood}]", "--json").out.size(), 1U << 20);
+  // A collection keyed by a number shows numbers; one keyed by several fields, text.
+  EXPECT_NE(
+      run(oneFap + "steps:\n  - patch: {tapagg/cliconfig: {mvGrePolicyIdToVlanMap: {9: {vlan: 7}}, "
+                   "mvGreSwitchIdPortIdToVlanMap: {\"16,32\": {vlan: 1}}}}\n  - show: tapagg/cliconfig\n")
+          .out.find(
+              "\n  mvGreSwitchIdPortIdToVlanMap:\n    16,32: {vlan: 1}\n  mvGrePolicyIdToVlanMap:\n    9: {vlan: 7}\n"),
+      std::string::npos);
 }
 
 TEST_F(HostProgram, PrintsAnAnswerThatABlockCannotCarryAsAnEscapedScalar) {
@@ -113,6 +122,7 @@ TEST_F(HostProgram, PrintsAnAnswerThatABlockCannotCarryAsAnEscapedScalar) {
     std::string text;
     std::string printed;
     std::string readBack;
+    std::string type = "echo";
   } cases[] = {
       {R"(a\nb\n)", "|\n  a\n  b\n", "a\nb\n"},
       {R"(a\n\n  b  \n)", "|\n  a\n  \n    b  \n", "a\n\n  b  \n"},
@@ -145,24 +155,219 @@ TEST_F(HostProgram, PrintsAnAnswerThatABlockCannotCarryAsAnEscapedScalar) {
        R"("\"\\ \"\a\n")"
        "\n",
        "\"\\ \"\a\n"},
-      // Not UTF-8: a lone byte, a surrogate, an overlong form. Each byte reads back as U+FFFD, as in JSON.
-      {"a\xFF\xED\xA0\x80\xC0\xAF\\n",
+      // Not UTF-8, in the agent's Latin-1: a lone byte, a surrogate, an overlong form. Each byte reads back as U+FFFD,
+      // as in JSON.
+      {R"(a\xFF\xED\xA0\x80\xC0\xAF\n)",
        R"("a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\n")"
        "\n",
-       "a" + replaced + replaced + replaced + replaced + replaced + replaced + "\n"},
+       "a" + replaced + replaced + replaced + replaced + replaced + replaced + "\n", "latin1"},
   };
-  for (const auto& [text, printed, readBack] : cases) {
+  for (const auto& [text, printed, readBack, type] : cases) {
     SCOPED_TRACE(text);
-    const std::string scenario = oneFap + "steps:\n  - command: {type: echo, text: \"" + text + "\"}\n";
+    const std::string command = type + (text.empty() ? "" : " " + text);
+    const std::string scenario = oneFap + "steps:\n  - command: {type: " + type + ", text: \"" + text + "\"}\n";
     const Outcome outcome = run(scenario);
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
     const std::size_t answer = outcome.out.find("\nanswer: ");
     ASSERT_NE(answer, std::string::npos) << outcome.out;
     EXPECT_EQ(outcome.out.substr(answer + 9), printed);
     const YAML::Node document = YAML::Load(outcome.out);
-    EXPECT_EQ(document["command"].as<std::string>(), readBack.empty() ? "echo" : "echo " + readBack);
+    EXPECT_EQ(document["command"].as<std::string>(), YAML::Load("\"" + command + "\"").as<std::string>());
     EXPECT_EQ(document["answer"].as<std::string>(), readBack);
     EXPECT_EQ(nlohmann::json::parse(run(scenario, "--json").out)["answer"], readBack);
+  }
+}
+
+using Json = nlohmann::ordered_json;
+
+/// A map as the pairs of its keys and values, so that keys of every type compare.
+Json mapOf(Json pairs) { return {{"map", std::move(pairs)}}; }
+
+/// A `--json` line's document as `{path: value}`.
+Json readBack(const Json& json) {
+  if (json.is_object()) {
+    Json pairs = Json::array();
+    for (const auto& [key, value] : json.items()) {
+      pairs.push_back({key, readBack(value)});
+    }
+    return mapOf(pairs);
+  }
+  if (json.is_array()) {
+    Json items = Json::array();
+    for (const Json& item : json) {
+      items.push_back(readBack(item));
+    }
+    return items;
+  }
+  return json;
+}
+
+/// What a reader of YAML 1.2 with its core schema reads: a plain scalar that the schema resolves is a null, a boolean,
+/// a number, or `{"other": ...}` where JSON has no such number.
+Json readBack(const YAML::Node& node) {
+  if (node.IsMap()) {
+    Json pairs = Json::array();
+    for (const auto& member : node) {
+      pairs.push_back({readBack(member.first), readBack(member.second)});
+    }
+    return mapOf(pairs);
+  }
+  if (node.IsSequence()) {
+    Json items = Json::array();
+    for (const YAML::Node& item : node) {
+      items.push_back(readBack(item));
+    }
+    return items;
+  }
+  static const std::regex nulls("null|Null|NULL|~|"), booleans("true|True|TRUE|false|False|FALSE");
+  static const std::regex integers("-?(0|[1-9][0-9]*)");
+  static const std::regex others(
+      "[-+]?[0-9]+|0o[0-7]+|0x[0-9a-fA-F]+|[-+]?(\\.[0-9]+|[0-9]+(\\.[0-9]*)?)([eE][-+]?[0-9]+)?|"
+      "[-+]?\\.(inf|Inf|INF)|\\.(nan|NaN|NAN)");
+  const std::string text = node.IsNull() ? "" : node.Scalar();
+  if (node.Tag() == "!") {
+    return text;  // quoted
+  }
+  if (std::regex_match(text, nulls)) {
+    return nullptr;
+  }
+  if (std::regex_match(text, booleans)) {
+    return text.front() == 't' || text.front() == 'T';
+  }
+  if (std::regex_match(text, integers)) {
+    return Json::parse(text);
+  }
+  return std::regex_match(text, others) ? Json{{"other", text}} : Json(text);
+}
+
+/// The same from a reader of YAML 1.1, in the same form, for each file given, or what it found wrong.
+constexpr const char* yaml11Reader = R"(
+import json, re, sys, yaml
+class Loader(yaml.SafeLoader):
+    pass
+# YAML 1.1's types make booleans of these too, which PyYAML leaves as text.
+Loader.add_implicit_resolver("tag:yaml.org,2002:yn", re.compile("^(?:y|Y|n|N)$"), list("yYnN"))
+Loader.add_constructor("tag:yaml.org,2002:yn", lambda loader, node: ("bool", node.value))
+def form(x):
+    if isinstance(x, dict):
+        return {"map": [[form(k), form(v)] for k, v in x.items()]}
+    if isinstance(x, list):
+        return [form(item) for item in x]
+    if x is None or isinstance(x, (bool, int, str)):
+        return x
+    return {"other": repr(x)}
+for name in sys.argv[1:]:
+    try:
+        with open(name, "rb") as stream:
+            print(json.dumps({"documents": [form(document) for document in yaml.load_all(stream, Loader)]}))
+    except Exception as error:
+        print(json.dumps({"error": str(error)}))
+)";
+
+TEST_F(HostProgram, ShowsEveryNameSoThatAReaderReadsItBack) {
+  // Names, in YAML's escapes.
+  std::vector<std::string> names = {
+      // Characters that a reader refuses or changes where they stand raw: controls, DEL, line breaks, a carriage
+      // return, a byte-order mark, non-characters.
+      "\\x7Fg", "s\\rx", "\\rs", "s\\uFFFE", "s\\uFFFF", "a\\u2028b", "a\\u2029b", "a\\x85b", "a\\x9Bb", "a\\uFEFFb",
+      "a\\0b", "a\\eb", "a\\tb", "a\\nb", "a\\\\b", "a\\\"b",
+      // What cannot begin or end a plain scalar, or stand in one, in a block or a flow.
+      "a ", " a", "a: b", "a #b", "a:", "#a", "-", "- a", "?a", ":a", "a?b", "a,b", "[a", "a]", "{a}", "*a", "&a", "!a",
+      "|a", ">a", "'a", "%a", "@a", "`a", "---", "--- a", "...",
+      // What YAML 1.1 or 1.2 takes for a null, a boolean, a number, a date or a merge key.
+      "", "null", "Null", "NULL", "~", "y", "Y", "n", "N", "yes", "Yes", "YES", "no", "No", "NO", "on", "On", "ON",
+      "off", "Off", "OFF", "true", "True", "TRUE", "false", "False", "FALSE", "7", "-7", "+7", "0", "012", "0o7",
+      "0b101", "0x10", "0x_1F", "1_000", "1:20", "-1:30:00", "190:20:30.15", "1.5", "1.", ".5", "-.5", "1e3", "1E-3",
+      "1.5e+3", ".inf", "-.Inf", "+.INF", ".nan", ".NaN", ".NAN", "2001-12-14", "2001-12-14t21:59:43.10-05:00",
+      "2001-12-14 21:59:43.10 -5", "2001-1-4 1:59:43", "<<", "=",
+      // What stands plain.
+      "10.1.1.1", "2001:db8::1", "00:11:22:33:44:55", "Ethernet1/2", "x=y", "-a", "a:b", "\\u00E9\\u00A0",
+      // A key longer than a reader takes without "?" before it.
+      std::string(1100, 'k')};
+  // Where each lands: a FAP's name, a mirroring session and a VRF are keys of maps of a line per member, the name in
+  // echo/config a key of a short map and a value, in sim/process a key and a value of a short map, a tool group an
+  // item of a short list.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> places = {
+      {"echo/config", {"/word", "/greeting"}},
+      {"sim/process", {"/env"}},
+      {"tapagg/hwconfig", {"/toolPort/Ethernet2/toolGroup/0"}},
+      {"sim/switch", {"/fap"}},
+      {"mirroring/config", {"/session"}},
+      {"sflow/status", {"/sflowVrfStatus"}},
+  };
+  std::vector<std::vector<Json>> documents;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& written = names[i];
+    SCOPED_TRACE(written);
+    const std::string name = YAML::Load("\"" + written + "\"").as<std::string>();
+    const std::string quoted = "\"" + written + "\"";
+    // A key longer than 1,024 characters must follow "?".
+    const std::string key = "? " + quoted + " ";
+    std::string scenario = "switch: {faps: [{name: " + (name.empty() ? "Fap0" : quoted) +
+                           ", chip: BCM88690_B0, ports: Ethernet1-8}]}\nsteps:\n  - patch:\n";
+    scenario += "      echo/config: {word: {" + key + ": 1}, greeting: " + quoted + "}\n";
+    scenario += "      sim/process: {env: {" + key + ": " + quoted + "}}\n";
+    scenario += "      tapagg/hwconfig: {toolPort: {Ethernet2: {toolGroup: [" + quoted + "]}}}\n";
+    scenario += "      mirroring/config: {session: {" + key + ": {}}}\n";
+    if (name.size() <= 100) {  // as long as a VRF's name may be
+      scenario += "      sflow/status: {sflowVrfStatus: {" + key + ": {}}}\n";
+    }
+    for (const auto& place : places) {
+      scenario += "  - show: " + place.first + "\n";
+    }
+    const Outcome outcome = run(scenario);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    // The name is where it was set, as JSON gives it.
+    std::istringstream lines(runFile("--json").out);
+    std::vector<Json> json;
+    for (std::string line; std::getline(lines, line);) {
+      json.push_back(Json::parse(line));
+    }
+    ASSERT_EQ(json.size(), places.size());
+    for (std::size_t place = 0; place < places.size(); ++place) {
+      const Json& value = json[place]["value"];
+      for (const std::string& pointer : places[place].second) {
+        const Json& found = value[Json::json_pointer(pointer)];
+        if (found.is_object()) {
+          const bool named = found.contains(name) && found.size() == 1;
+          EXPECT_TRUE(named || (pointer == "/fap" && name.empty()) ||
+                      (pointer == "/sflowVrfStatus" && name.size() > 100))
+              << places[place].first << pointer << ": " << found.dump();
+        } else {
+          EXPECT_EQ(found, name) << places[place].first << pointer;
+        }
+      }
+      json[place] = mapOf(Json::array({Json::array({json[place]["path"], readBack(json[place]["value"])})}));
+    }
+    // Each reader reads the documents as JSON has them.
+    std::vector<Json> yaml;
+    try {
+      for (const YAML::Node& document : YAML::LoadAll(outcome.out)) {
+        yaml.push_back(readBack(document));
+      }
+    } catch (const YAML::Exception& error) {
+      ADD_FAILURE() << error.what() << '\n' << outcome.out;
+    }
+    EXPECT_EQ(Json(yaml), Json(json));
+    std::ofstream(path("out" + std::to_string(i) + ".yaml")) << outcome.out;
+    documents.push_back(json);
+  }
+  if (std::system("python3 -c 'import yaml' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no reader of YAML 1.1: tools/install-packages installs python3-yaml";
+  }
+  std::ofstream(path("reader.py")) << yaml11Reader;
+  std::string command = "python3 reader.py";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    command += " out" + std::to_string(i) + ".yaml";
+  }
+  const Outcome read = runShell(command);
+  ASSERT_EQ(read.status, 0) << read.errors;
+  std::istringstream lines(read.out);
+  for (const std::string& written : names) {
+    SCOPED_TRACE(written);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(Json::parse(line), Json({{"documents", documents[&written - names.data()]}}));
   }
 }
 
@@ -219,6 +424,10 @@ TEST_F(HostProgram, ACommandWithAnAnswerChecksItAndPrintsNothing) {
 TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
   const std::string steps = oneFap + "steps:\n  - show: echo/status\n  - ";
   const std::string faps = "switch:\n  faps:\n    - {name: A, chip: Jericho, ports: Ethernet1-4}\n    - ";
+  const auto noSlot = [](const std::string& name) {
+    return "there is no slot '" + name +
+           "'; a FAP's slot is Linecard1 to Linecard65535, the number without leading zeros\n";
+  };
   const std::pair<std::string, std::string> cases[] = {
       {"", "1: the scenario is empty"},
       {"steps: []", "1: 'switch' is missing"},
@@ -226,6 +435,11 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
       {"a: &a [*a]", "1: a value is nested more than 64 levels deep\n"},
       {"a: " + std::string(1000, '[') + std::string(1000, ']'), "1: a value is nested more than 64 levels deep\n"},
       {oneFap + "step: []", "2: unknown key 'step'"},
+      // YAML is UTF-8: a lone byte, a surrogate, an overlong form, a sequence cut short.
+      {steps + "show: echo/\xFF", "4: the byte 0xFF is not UTF-8, and YAML is\n"},
+      {"# \xED\xA0\x80\n" + oneFap, "1: the byte 0xED is not UTF-8, and YAML is\n"},
+      {oneFap + "\nstate: {echo/config: {greeting: \xC0\xAF}}", "3: the byte 0xC0 is not UTF-8, and YAML is\n"},
+      {steps + "show: echo/\xE2\x82", "4: the byte 0xE2 is not UTF-8, and YAML is\n"},
       {faps + "{name: B, chip: bcm88690_b0}",
        "4: there is no chip 'bcm88690_b0'; the chips are Jericho, BCM88690_B0, BCM88800_A0, BCM88850_A0, BCM88859_A2, "
        "BCM88480_A0, BCM88480_B0, BCM88860_A0, BCM88890_A0, BCM88870_A0 (names are case-sensitive)\n"},
@@ -248,6 +462,18 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
       {faps + "{name: B, chip: Jericho, clockKhz: 0}", "4: a FAP's clock cannot be 0 kHz\n"},
       {faps + "{name: B, chip: Jericho, ports: Ethernet5-8, eventor: Ethernet1}",
        "4: Ethernet1 is not one of the ports of B\n"},
+      // A slot is one that the accelerator's slot ids name, each by one name; and its FAPs are listed together.
+      {faps + "{name: B, chip: Jericho, slot: Supervisor}", "4: " + noSlot("Supervisor")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard0}", "4: " + noSlot("Linecard0")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard01}", "4: " + noSlot("Linecard01")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard65536}", "4: " + noSlot("Linecard65536")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard18446744073709551617}",
+       "4: " + noSlot("Linecard18446744073709551617")},
+      {faps + "{name: B, chip: Jericho, slot: Linecard2}\n    - {name: C, chip: Jericho}",
+       "5: C is in Linecard1 apart from the slot's other FAPs, with B of Linecard2 between; list the FAPs of a slot "
+       "one "
+       "after the other\n"},
+      {steps + "patch: {sim/switch: {fap: {B: {chip: Jericho, slot: Fabric1}}}}", "4: " + noSlot("Fabric1")},
       {steps + "sleep: 1", "4: unknown step 'sleep'"},
       {steps + "wait: -1", "4: a wait lasts from 0"},
       {steps + "command: {text: a}", "4: 'type' is missing"},
@@ -291,6 +517,40 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
   EXPECT_EQ(run(oneFap, "--trace nothing").status, 2);
 }
 
+TEST_F(HostProgram, AMessageQuotesWhatWasWrittenWithItsControlCharactersEscaped) {
+  // Written in YAML's escapes. A message reaches a terminal as text, whole, past a NUL.
+  const std::string steps = oneFap + "steps:\n  - ";
+  const struct {
+    std::string scenario;
+    int status;
+    std::string message;
+  } cases[] = {
+      {steps + R"(show: "sim/chip/\e]0;title\a\e[2J\r\0x/ExemEntry")", 2,
+       R"(3: unknown FAP '\x1B]0;title\a\x1B[2J\r\0x'; the FAPs are Fap0)"},
+      {R"(switch: {faps: [{name: "\e[31m", chip: BCM88690_B0, ports: Ethernet1-8}]})"
+       "\nsteps: [show: sim/chip/Nope/ExemEntry]",
+       2, R"(2: unknown FAP 'Nope'; the FAPs are \x1B[31m)"},
+      {steps + R"(show: "echo/\u009B\x7F\\")", 2,
+       R"(3: unknown path 'echo/\u009B\x7F\\'; the nearest known are echo/config, echo/dir, echo/status)"},
+      {oneFap + R"("st\tate": {})", 2, R"(2: unknown key 'st\tate')"},
+      {steps + R"("wa\bit": 1)", 2, R"(3: unknown step 'wa\bit')"},
+      {R"(switch: {faps: [{name: "\e\v", chip: Jericho, ports: Ethernet1-4, eventor: Ethernet5}]})", 2,
+       R"(1: Ethernet5 is not one of the ports of \x1B\v)"},
+      {steps + R"(expect: {echo/status: {word: {"\r\n": 1}}})", 1,
+       R"(3: echo/status word \r\n: expected 1, found null)"},
+      {steps + R"(expect: {echo/status: {greeting: "\f\x01"}})", 1,
+       R"(3: echo/status greeting: expected \f\x01, found "")"},
+      // A long one is cut, then escaped.
+      {oneFap + R"("\e)" + std::string(129, 'k') + "\": 1", 2,
+       R"(2: unknown key '\x1B)" + std::string(119, 'k') + "... (130 bytes)'"},
+  };
+  for (const auto& [scenario, status, message] : cases) {
+    const Outcome outcome = run(scenario);
+    EXPECT_EQ(outcome.status, status) << message;
+    EXPECT_EQ(outcome.errors, "s.yaml:" + message + "\n");
+  }
+}
+
 TEST_F(HostProgram, RefusesACommandLineOrAFileThatItCannotServe) {
   const auto expectRefusal = [](const Outcome& outcome, const std::string& message) {
     EXPECT_EQ(outcome.status, 2) << message;
@@ -308,13 +568,15 @@ TEST_F(HostProgram, RefusesACommandLineOrAFileThatItCannotServe) {
   const Outcome command = run(oneFap + "steps:\n  - wait: 1\n  - command: {type: ech, text: o}\n  - show: echo/status");
   EXPECT_EQ(command.status, 2);
   EXPECT_EQ(command.errors,
-            "s.yaml:4: the agent answers no command of type 'ech'; it answers 'echo', 'flood', 'hang'\n");
+            "s.yaml:4: the agent answers no command of type 'ech'; it answers 'echo', 'flood', 'hang', 'latin1'\n");
   EXPECT_EQ(command.out, "");
 
   expectRefusal(runCommand("runs s.yaml"), "duve-host: there is no subcommand 'runs'; the one subcommand is 'run'\n");
   // Standard output carries what the steps print.
   expectRefusal(run(oneFap, "--pcap -"), "duve-host: --pcap takes the name of a file to write, not '-'\n");
   expectRefusal(run(oneFap, "--pcap ''"), "duve-host: --pcap takes the name of a file to write, not ''\n");
+  expectRefusal(run(oneFap, "--trace \"$(printf 'a\\033[2J\\r')\""),
+                "duve-host: --trace takes FACILITY/LEVELS, not 'a\\x1B[2J\\r'\n");
   EXPECT_EQ(written("-"), std::nullopt);
 }
 

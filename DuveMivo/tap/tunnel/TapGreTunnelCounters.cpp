@@ -1,3 +1,5 @@
+#include <set>
+
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/tap/tunnel/TapGreTunnelTerminationSm.h"
 #include "platform/entities/MivoStatus.h"
@@ -53,8 +55,9 @@ void TapGreTunnelTerminationSm::setupCounterAccessor() {
 
 void TapGreTunnelTerminationSm::handleCounterUpdateRequestTime() {
   TRACE(8, "TapGreTunnelTerminationSm:: handleCounterUpdateRequestTime");
+  std::set<VaveZirUze::TapTunnelKey> stamped;
   for (const auto& [key, record] : tapGreTunnelAclData_) {
-    record->handleCounterUpdateRequestTime();
+    stamped.insert(record->handleCounterUpdateRequestTime());
   }
   MivoStatus& mivo = *in_.smcd->status();
   const TapAgg::CliConfig& cli = *in_.tapAggCliConfig;
@@ -63,8 +66,9 @@ void TapGreTunnelTerminationSm::handleCounterUpdateRequestTime() {
     if (cli.tapTunnelCounterReset()) {
       mivo.tapTunnelCounterStatusIs(
           tunnel, VaveZirUze::TapTunnelAggregateCounterStatus{.lastChangedTime = counts.lastChangedTime});
-    } else if (cli.tapTunnelCounterUpdateRequestTime() > counts.lastChangedTime) {
-      // Every tunnel that has a record was stamped above: this one has none any more.
+    } else if (!stamped.contains(tunnel) && cli.tapTunnelCounterUpdateRequestTime() > counts.lastChangedTime) {
+      // Every tunnel that has a record was stamped above: this one has none any more. One that was stamped keeps what
+      // was read from its counters, even for a request whose time lies ahead of the agent's clock, and so of the stamp.
       mivo.tapTunnelCounterStatusDel(tunnel);
     }
   }

@@ -455,7 +455,7 @@ AclCounterValue TapGreTunnelAclData::readCounter(SystemTcamId tcamId, U32 counte
   return counts;
 }
 
-void TapGreTunnelAclData::handleCounterUpdateRequestTime() const {
+VaveZirUze::TapTunnelKey TapGreTunnelAclData::handleCounterUpdateRequestTime() const {
   TRACE(8, "TapGreTunnelAclData::handleCounterUpdateRequestTime");
   MivoStatus& mivo = *context_.smcd->status();
   const VaveZirUze::TapTunnelKey tunnelKey{key.srcIpGenAddr, key.dstIpGenAddr};
@@ -472,6 +472,7 @@ void TapGreTunnelAclData::handleCounterUpdateRequestTime() const {
   }
   entry.lastChangedTime = Qel::System::currentTime();
   mivo.tapTunnelCounterStatusIs(tunnelKey, entry);
+  return tunnelKey;
 }
 
 }  // namespace Hardware::Duve::Mivo

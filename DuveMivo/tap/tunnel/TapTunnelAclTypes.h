@@ -13,6 +13,7 @@
 namespace Nox::NoxTapAgg { struct ForwardingInformation; }
 namespace Wyr::Cli { struct Config; }
 namespace Hardware::Duve::ZavaRurera { class TcamHwAction; }
+namespace VaveZirUze { struct TapTunnelKey; }
 // clang-format on
 
 namespace Hardware::Duve::Mivo {
@@ -210,8 +211,9 @@ class TapGreTunnelAclData : public Pelto::Node {
   void counterIndexAllocated(SystemTcamId tcamId, U32 counterIndex) const;
   void counterIndexReleased(SystemTcamId tcamId, U32 counterIndex) const;
   AclCounterValue readCounter(SystemTcamId tcamId, U32 counterIndex) const;
-  /// Adds what the tunnel's counters have counted since the last update to its entry of `tapTunnelCounterStatus`.
-  void handleCounterUpdateRequestTime() const;
+  /// Adds what the tunnel's counters have counted since the last update to its entry of `tapTunnelCounterStatus`, and
+  /// stamps the entry with the time. Answers the entry's key.
+  VaveZirUze::TapTunnelKey handleCounterUpdateRequestTime() const;
   /// Registers every counter index of the record's entries again.
   void counterIndexAllocatedAll() const;
 

@@ -73,6 +73,13 @@ class VazaVivoInterface : public Pelto::Node {
   const Pelto::Ptr<const Status>& hwDuveStatus() const { return hwDuveStatus_; }
   void hwDuveStatusIs(Pelto::Ptr<const Status> status) { hwDuveStatus_ = std::move(status); }
   void cmdRingConfigIs(Pelto::Ptr<SchanAccel::CmdRingConfig> ring) { cmdRingConfig_ = std::move(ring); }
+  /// Forgets the shadow, the status, the ring and the TCAMs, as the interface of a new process knows none.
+  void clear() {
+    sharedHwShadow_ = nullptr;
+    hwDuveStatus_ = nullptr;
+    cmdRingConfig_ = nullptr;
+    fapTcam_.clear();
+  }
 
   const std::map<SystemTcamId, FapTcam>& fapTcam() const { return fapTcam_; }
   /// Repeating it changes nothing.

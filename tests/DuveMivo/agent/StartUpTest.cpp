@@ -30,7 +30,8 @@ TEST(ChipGates, FollowTheModeAndTheFamiliesPresent) {
   EXPECT_EQ(openGates(fapTypeJericho2, {fapTypeJericho2}), "j2 j2|j3 ring streams ");
   EXPECT_EQ(openGates(fapTypeJericho3, {fapTypeJericho3}), "j2|j3 ring streams ");
   EXPECT_EQ(openGates(fapTypeJericho, {fapTypeJericho, fapTypeJericho2}), "j2 j2|j3 ring tapAggSm ");
-  EXPECT_EQ(openGates(fapTypeJericho, {fapTypeJericho, fapTypeJericho3}), "j2|j3 ring streams tapAggSm ");
+  // In mode Jericho the TAP state machine serves every FAP; the stream machines would take the same ports.
+  EXPECT_EQ(openGates(fapTypeJericho, {fapTypeJericho, fapTypeJericho3}), "j2|j3 ring tapAggSm ");
   EXPECT_EQ(openGates(fapTypeUnknown, {}), "");
   // The components of a Jericho2 FAP need the ring before the mode is known, too.
   EXPECT_EQ(openGates(fapTypeUnknown, {fapTypeJericho2}), "j2 j2|j3 ring ");

@@ -53,9 +53,10 @@ class CmdRing : public testing::Test {
   }
   U64 unexpectedErrors() const { return bench.ringSm->cmdRingSm()->unexpectedErrors(); }
 
+  // The FAPs of a slot are listed together.
   ChipBench bench{
       R"([{name: Two, chip: BCM88690_B0, ports: Ethernet1-4}, {name: Four, chip: BCM88860_A0, slot: Linecard2},
-                      {name: One, chip: BCM88800_A0}, {name: Old, chip: Jericho}])"};
+                      {name: One, chip: BCM88800_A0, slot: Linecard3}, {name: Old, chip: Jericho, slot: Linecard3}])"};
 };
 
 TEST_F(CmdRing, ACommandGoesToTheFapsOfItsMaskAndFamilyAndToItsCores) {

@@ -10,6 +10,7 @@
 #include "platform/entities/DuveSflow.h"
 #include "platform/entities/DuveTm.h"
 #include "platform/entities/Interface.h"
+#include "platform/entities/MivoStatus.h"
 #include "platform/entities/Sflow.h"
 #include "platform/entities/SflowAccel.h"
 #include "tests/DuveMivo/chip/ChipBench.h"
@@ -361,6 +362,39 @@ TEST_F(SflowEsem, CpuSidePortsGetTheirFixedEntries) {
   )");
 }
 
+// A flow key holds VOQs up to 65535; one beyond it would take the key of the VOQ 65536 below it. It is left out, with
+// one trace for the port, and the walk stops where the keys end, however many VOQs the port has.
+TEST_F(SflowEsem, AVoqThatAFlowKeyCannotHoldIsLeftOut) {
+  const struct {
+    U32 voq;
+    U32 numVoqs;
+    std::size_t flowEntries;
+    const char* leftOut;
+  } cases[] = {
+      {65535, 1, 1, nullptr},
+      {65530, 10, 6, "leaves out 4 VOQs from 65536 on"},
+      {65500, 4294967295, 36, "leaves out 4294967259 VOQs from 65536 on"},
+      {4294901760, 16, 0, "leaves out 16 VOQs from 4294901760 on"},
+  };
+  for (const auto& [voq, numVoqs, flowEntries, leftOut] : cases) {
+    SCOPED_TRACE(testing::Message() << voq << ", " << numVoqs);
+    patch(Qel::format(
+        "hardware/duve/tm/mapping: {{portTmMap: {{28: {{intfId: Cpu, portKind: 4, voq: {}, numVoqs: {}}}}}}}", voq,
+        numVoqs));
+    const TraceCapture traces("SflowEsemMgrSm/0");
+    startSflow();
+    EXPECT_EQ(count("sim/chip/Fap0/EsemSnmpDestDb"), 1 + flowEntries);
+    // VOQ 0's key, which VOQ 65536 would take, and the last one's.
+    bench.expect(Qel::format(R"(sim/chip/Fap0/EsemSnmpDestDb: {{"0,37,65536": null, "0,37,131071": {}}})",
+                             flowEntries == 0 ? "null" : "{sflowOutputFormat: 1, sflowOutputInterface: 258}"));
+    EXPECT_EQ(traces.count("sppid: 28 leaves out"), leftOut ? 1U : 0U);
+    if (leftOut) {
+      EXPECT_EQ(traces.count(std::string(leftOut) + ": a flow key holds VOQs up to 65535"), 1U);
+    }
+    stopSflow();
+  }
+}
+
 TEST_F(SflowEsem, ARestartKeepsTheIndexesOfThePortsThatStay) {
   patch(R"(
     hardware/duve/sflowAccel/sflowPPMapping: {intfToCounterIdx: {Ethernet1: 0, Ethernet2: 1, Ethernet5: 2}}
@@ -400,7 +434,9 @@ TEST_F(SflowEsem, MvGreAndSflowEntriesOutliveEachOthersClears) {
                                    .tmMapping = bench.entity<DuveTm::TmMapping>("hardware/duve/tm/mapping"),
                                    .duveStatus = bench.status,
                                    .mdbStatus = bench.entity<MdbStatus>("hardware/duve/system/status/mdbStatus"),
-                                   .writeCmdRingConfig = bench.writeRing()});
+                                   .writeCmdRingConfig = bench.writeRing(),
+                                   .writeCmdRingStatus = bench.writeRingStatus(),
+                                   .mivoStatus = bench.entity<MivoStatus>(mivoStatusPath)});
   // Accelerated sFlow's writer gives the MvGre writer its turn after each of its clears, as its owner would.
   otherWriter = [mvGre] { mvGre->rewriteEntries(); };
   startSflow();

@@ -13,13 +13,15 @@ TEST(TapAggDump, HasNoComponentsInJericho3Mode) {
   EXPECT_EQ(sw.command("tapagg", ""), "------\n------\n");
 }
 
-TEST(TapAggDump, HasNoComponentsAfterTheLastJerichoFapHasLeft) {
+// The Jericho-mode components go with the mode, and the dump is that of a start in Jericho2 mode: the tap port's
+// component, which sends to a group without tool ports.
+TEST(TapAggDump, ListsTheComponentsOfAJericho2StartAfterTheLastJerichoFapHasLeft) {
   TestSwitch sw(
       R"([{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-4}, {name: Old, chip: Jericho, ports: Ethernet5-8}])");
   sw.start(oneTap);
   sw.patch("sim/switch: {fap: {Old: null}}");
   sw.expect("hardware/duve/system/status/duve: {oldestFapInSystem: 3}");
-  EXPECT_EQ(sw.command("tapagg", ""), "------\n------\n");
+  EXPECT_EQ(sw.command("tapagg", ""), "1;65535;0;0;4096;;;Ethernet1,;\n------\n------\n");
 }
 
 TEST(TapAggDump, ListsTheToolGroupsInJerichoMode) {

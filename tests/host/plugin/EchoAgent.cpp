@@ -26,12 +26,25 @@ QEL_DEFINE(Words);
 
 const Vantry::PathTypes paths{{"echo/config", "Echo::Words"}, {"echo/status", "Echo::Words"}, {"echo/dir", "Qel::Dir"}};
 
-/// "echo" repeats its text, "flood" answers more than a socket holds, and "hang" never closes its descriptor.
+/// Each character of UTF-8 `text` below U+0100 as the byte of that number, as an agent that speaks Latin-1 answers.
+String latin1(const String& text) {
+  String bytes;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    bytes +=
+        static_cast<char>((byte & 0xFE) == 0xC2 && at + 1 < text.size() ? (byte & 3) << 6 | (text[++at] & 0x3F) : byte);
+  }
+  return bytes;
+}
+
+/// "echo" repeats its text, "latin1" too in Latin-1, which is not UTF-8, "flood" answers more than a socket holds,
+/// and "hang" never closes its descriptor.
 struct Command : Agent::AgentCommandCallback {
   using AgentCommandCallback::AgentCommandCallback;
 
   void handleCommand(U32 socket, const String& command) override {
-    Agent::writeAnswer(socket, commandType() == "flood" ? String(1 << 20, 'x') : command);
+    const String type = commandType();
+    Agent::writeAnswer(socket, type == "flood" ? String(1 << 20, 'x') : type == "latin1" ? latin1(command) : command);
     if (commandType() != "hang") {
       Agent::closeSocket(socket);
     }
@@ -58,7 +71,7 @@ class EchoAgent : public AgentBase::CAgent {
     }
     group->doClose();
     QEL_ASSERT(!status_, "mounts complete from the event loop");
-    for (const char* type : {"echo", "flood", "hang"}) {
+    for (const char* type : {"echo", "flood", "hang", "latin1"}) {
       cmdRequestDirSm()->agentCommandCallbackIs(std::make_shared<Command>("", type));
     }
   }

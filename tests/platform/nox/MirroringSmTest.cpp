@@ -180,6 +180,19 @@ TEST_F(MirroringSmTest, TriesAgainWhatWasRefused) {
   hwconfig("{s: {srcIntf: {Ethernet6: {direction: 1}}}}");
   hwconfig("{s: {srcIntf: {Ethernet6: null}}}");
   EXPECT_EQ(helper->calls(), (Lines{"addSource s Ethernet6 1"}));
+
+  // What was added and is refused when added again keeps what it held: the port's own source goes, which has its
+  // LAG's source added again, and the LAG's going still reaches the helper.
+  helper->sourceAnswer = true;
+  commonData->lagToPortIs(IntfId("Port-Channel2"))->port.assign({IntfId("Ethernet7")});
+  hwconfig("{s: {srcIntf: {Ethernet7: {direction: 2, aclName: A}, Port-Channel2: {direction: 0}}}}");
+  helper->calls();
+  helper->sourceAnswer = false;
+  hwconfig("{s: {srcIntf: {Ethernet7: null}}}");
+  EXPECT_EQ(helper->calls(),
+            (Lines{"removeEgressAcl s Ethernet7 A", "removeSource s Ethernet7", "addSource s Ethernet7 0"}));
+  hwconfig("{s: {srcIntf: {Port-Channel2: null}}}");
+  EXPECT_EQ(helper->calls(), (Lines{"removeSource s Ethernet7"}));
 }
 
 // An ACL narrows its port once the port is added, in each direction that the source has, and goes before the port.

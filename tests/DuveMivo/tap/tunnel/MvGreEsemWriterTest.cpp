@@ -2,6 +2,7 @@
 #include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/DuveTm.h"
+#include "platform/entities/MivoStatus.h"
 #include "tests/DuveMivo/chip/ChipBench.h"
 
 // What the MvGre writer enqueues: one batch for each entry that changes, and for a port-map change two batches for each
@@ -21,6 +22,8 @@ class MvGreEsemWriter : public testing::Test {
         .duveStatus = bench.status,
         .mdbStatus = std::make_shared<MdbStatus>(),
         .writeCmdRingConfig = bench.writeRing(),
+        .writeCmdRingStatus = bench.writeRingStatus(),
+        .mivoStatus = mivoStatus,
     });
   }
 
@@ -43,6 +46,7 @@ class MvGreEsemWriter : public testing::Test {
       R"([{name: J2, chip: BCM88690_B0, ports: Ethernet1-8}, {name: J2c, chip: BCM88800_A0, ports: Ethernet9},
                       {name: J2d, chip: BCM88690_B0, ports: Ethernet10}, {name: J3, chip: BCM88860_A0, ports: Ethernet11}])"};
   const Pelto::Ptr<MvGreEsemEntries> entries = mvGreEsemEntriesFactory();
+  const Pelto::Ptr<MivoStatus> mivoStatus = bench.entity<MivoStatus>(mivoStatusPath);
 };
 
 TEST_F(MvGreEsemWriter, APortMapChangeClearsEachRevisionTwiceThenWritesEachEntry) {
@@ -69,6 +73,34 @@ TEST_F(MvGreEsemWriter, APortMapChangeClearsEachRevisionTwiceThenWritesEachEntry
     sim/chip/J2c/EsemSnmpSrcDb: {"0,37,131073": {sflowInputInterface: 102}}
     sim/chip/J3/EsemSnmpSrcDb: null
   )");
+}
+
+// The record outlives the writer, as the agent's status outlives the agent, whose queued deletes a restart drops.
+TEST_F(MvGreEsemWriter, MadeWithNoEntryItClearsOnlyWhatAnEarlierRunMayHaveLeft) {
+  constexpr U64 revisions = 2;
+  mivoStatus->mvGreEsemWrittenIs(true);
+  Pelto::Ptr<TapAggMvGreEsemMgrSm> writer;
+  EXPECT_EQ(batches([&] { writer = makeWriter(); }), 2 * revisions);
+  EXPECT_TRUE(writer->flushed());
+  EXPECT_FALSE(mivoStatus->mvGreEsemWritten()) << "the clear is carried out";
+  EXPECT_EQ(batches([&] {
+              writer.reset();
+              writer = makeWriter();
+            }),
+            0U);
+  EXPECT_FALSE(writer->flushed());
+
+  add(1, 1, 101);
+  add(1, 2, 102);
+  EXPECT_TRUE(mivoStatus->mvGreEsemWritten());
+  entries->mvGreEsemDel(MvGreEsemKey::esemKeyForSwitchIdPortIdMap(1, 1));
+  bench.settle();
+  EXPECT_TRUE(mivoStatus->mvGreEsemWritten()) << "an entry is left";
+  entries->mvGreEsemDel(MvGreEsemKey::esemKeyForSwitchIdPortIdMap(1, 2));
+  EXPECT_TRUE(mivoStatus->mvGreEsemWritten()) << "its delete is not carried out yet";
+  bench.settle();
+  EXPECT_FALSE(mivoStatus->mvGreEsemWritten());
+  bench.expect(R"(sim/chip/J2/EsemSnmpSrcDb: null)");
 }
 
 TEST_F(MvGreEsemWriter, EachChangeOfAnEntryIsOneBatch) {

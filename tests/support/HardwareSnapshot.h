@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "tests/support/Fixtures.h"
+
+// The hardware of a test switch as a snapshot, to compare what the chips hold after one history with what they hold
+// after another: a restart, a parity report, a change that a start makes afresh.
+
+/// What the hardware holds, by where it stands: every chip entry that is not zero, the valid entries of each TCAM and
+/// the agent's shares of the shared tables, each as text.
+using HardwareSnapshot = std::map<std::string, std::string>;
+
+/// The trap code of multi-destination mirror sessions.
+constexpr U32 multiDestinationTrap = 256;
+
+/// The trap that sends a FAP's accelerated sFlow samples to its collector group.
+constexpr U32 sflowCollectorTrap = 258;
+
+/// The egress PMF profile of each session that holds one, as the agent publishes it for the ACLs' actions.
+std::map<std::string, U64> publishedEpmfProfiles(TestSwitch& sw);
+
+/// What the switch's hardware holds now.
+HardwareSnapshot hardwareSnapshot(TestSwitch& sw);
+
+/// Whether the agent is active only for the published settings of tap ports that have no system port id (their FAP is
+/// away).
+bool activeForAbsentTapPortsOnly(TestSwitch& sw);
+
+/// Leaves out of both snapshots what a restart changes on purpose when the agent was active only for tap ports whose
+/// FAP is away. Run time keeps the published settings of a tap port that loses its system port id (they stand until
+/// the port has one again), while a restart publishes only the ports that have one: the restarted agent finds nothing
+/// configured, is idle, and its cleanup turns the TX mirror ports' snoop profile off. With nothing configured no copy
+/// passes those ports, and the first feature configured turns them on again.
+void exceptIdleAfterRestart(TestSwitch& sw, bool activeForAbsentTapPorts, HardwareSnapshot& before,
+                            HardwareSnapshot& after);
+
+/// A postcard policy as the agent publishes it: its TCAM database (IPv4 policies live in 99, IPv6 ones in 157) and
+/// whether it stands installed or was refused: for want of hardware resources or of the database in the TCAM profile,
+/// or by the label service, whose label 0 for an interface fails the policy with "Unknown failure".
+struct PostcardOutcome {
+  unsigned database = 0;
+  bool installed = false;
+  bool refused = false;
+};
+
+/// The published outcome of every configured postcard policy, by name.
+std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw);
+
+/// The names of the postcard policies that the agent publishes as refused.
+std::set<std::string> refusedPostcardPolicies(TestSwitch& sw);
+
+/// The interfaces that the agent publishes as carrying a postcard policy.
+std::set<std::string> postcardCarriers(TestSwitch& sw);
+
+/// Leaves out what a restart programs for a postcard policy that run time refused and the restarted agent installed:
+/// from `after`, the policy database's TCAM entries that `before` lacks, and from both sides, where they differ, the
+/// snoop path that the policies' copies take. A refused policy is failed and undone at once (its sniff profile written
+/// off with it), and nothing keeps it pending: room, a database or a label service that comes back later brings it
+/// back only with the next start, which installs every configured policy afresh. Each side agrees with what it
+/// publishes, and the entries only sample copies for the collector: what passes the ports is the same.
+///
+/// A policy that run time published as refused before the restart counts on every FAP. One refused only for an
+/// interface that was added to it (`refusedInRun`: those published as refused after some step since the agent last
+/// started) stays on its other interfaces, and a later event of it, such as another interface that comes or comes
+/// back, is answered with success: it counts on the FAP (`fapOf` an interface) of each of its interfaces that run time
+/// published as carrying no policy (`carriersBefore` lacks it) and the restarted agent as carrying one.
+void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
+                                   const std::set<std::string>& refusedInRun,
+                                   const std::set<std::string>& carriersBefore,
+                                   const std::function<std::string(const std::string&)>& fapOf,
+                                   HardwareSnapshot& before, HardwareSnapshot& after);
+
+/// Leaves out, where they differ, the egress PMF maps that lead the same profiles to the same sessions once the
+/// profiles of the sessions that the restart numbered afresh are put aside. A session whose egress ACL sources only
+/// the generic machine's hooks bring is programmed after the start has given up the profiles published before it, and
+/// takes the first free one, as when it came first; run time gave it the one free when it came. Each side's map leads
+/// the profile that it publishes for the session's ACLs to the session, and a free one to none.
+void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U64>& profilesBefore,
+                                  HardwareSnapshot& before, HardwareSnapshot& after);
+
+/// The places where `before` and `after` differ, with what each holds there.
+std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after);
