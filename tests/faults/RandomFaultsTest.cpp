@@ -869,6 +869,10 @@ ChipEntryKey chipEntryKey(const std::string& text) {
 /// and the TM mapping say that the rewrites hold.
 struct DamagedFap {
   Hardware::ChipType chipType;
+  /// Whether the FAP is of the family that mirroring and sampling manage: Jericho3 while one of its FAPs is present,
+  /// else Jericho2. A FAP of the other family keeps what they wrote there under an earlier choice, which no rewrite
+  /// writes again.
+  bool managedFamily = false;
   /// The ports that the configuration has sessions source in each direction by their own port mirror profiles (not
   /// through an ACL), on their own or through their LAG, as core and FAP port; and the cores of the TX-sourced ones.
   std::set<std::pair<U64, U64>> rxSourcedPorts;
@@ -967,8 +971,9 @@ bool isRxSourcedPort(const DamagedFap& fap, const ChipEntryKey& key, const Qel::
 /// The forward-action profiles that the rewrite of block 238 writes again: mirroring's multicast and recycle traps,
 /// and the trap that sends accelerated sFlow's samples to the FAP's collectors. The table's other rows have other
 /// owners, which no parity report asks.
-bool isRepairedTrap(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
-  return key.index == multiDestinationTrap || key.index == 266 || key.index == sflowCollectorTrap;
+bool isRepairedTrap(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return (fap.managedFamily && (key.index == multiDestinationTrap || key.index == 266)) ||
+         key.index == sflowCollectorTrap;
 }
 
 /// The ESEM entries of MvGre share their tables with accelerated sFlow's, and no parity report rewrites them; a
@@ -1001,6 +1006,8 @@ struct BlockRepair {
   /// The blocks whose reports ask for the rewrite; the test damages only what the blocks that it reports repair.
   std::vector<int> blocks;
   std::vector<RepairedTable> tables;
+  /// Whether the owners serve the FAPs of the family that mirroring and sampling manage alone.
+  bool managedFamilyOnly = false;
 };
 
 bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
@@ -1015,11 +1022,12 @@ const std::vector<BlockRepair> blockRepairs{
       {"CfgMapSniffToMirrorAction", nullptr},
       {"CfgStackMirrorActionProfile", nullptr},
       {"CfgMapStackActionProfileIdx", nullptr},
-      {"MirrQpToChannelMap", isPortQueuePair}}},
+      {"MirrQpToChannelMap", isPortQueuePair}},
+     true},
     // The TX mirror profiles of each TX-sourced port, with its core's TX profile map.
-    {{145}, {{"TxLlMirrorProfile", isTxSourcedPort}, {"TxMirrorProfileMapping", isTxSourcedCore}}},
+    {{145}, {{"TxLlMirrorProfile", isTxSourcedPort}, {"TxMirrorProfileMapping", isTxSourcedCore}}, true},
     // The RX mirror profiles of each RX-sourced port.
-    {{239}, {{"IhpLlMirrorProfile", isRxSourcedPort}}},
+    {{239}, {{"IhpLlMirrorProfile", isRxSourcedPort}}, true},
     // The sniff action commands of mirroring, sFlow, mirror-on-drop and CLB: their sampling probabilities, actions,
     // system headers and statistics-code map, and the TX mirror actions.
     {{253, 254},
@@ -1027,7 +1035,8 @@ const std::vector<BlockRepair> blockRepairs{
       {"SnifActionTable", isRepairedSniffType},
       {"SnifSysHeaderInfoTable", isRepairedSniffSystemHeader},
       {"IppdStatSampleCodeToCmd", nullptr},
-      {"TxMirrorAction", nullptr}}},
+      {"TxMirrorAction", nullptr}},
+     true},
     {{238}, {{"FwdActProfileTable", isRepairedTrap}}},
     // Accelerated sFlow's egress-OAM counters and its ESEM entries.
     {{384, 385}, {{"EgressOamLifDb", nullptr}}},
@@ -1082,6 +1091,16 @@ DamagedFap damagedFap(TestSwitch& sw, const DamageInputs& in, const std::string&
   std::optional<U64> fapId;
   for (const auto& [id, name] : In::members(in.duveStatus.find("fapName"))) {
     fapId = name.asText() == fap ? std::optional<U64>(std::stoull(id)) : fapId;
+  }
+  const std::vector<Qel::Value::Member> fapTypes = In::members(in.duveStatus.find("fapType"));
+  const bool jericho3Present = std::ranges::any_of(fapTypes, [](const Qel::Value::Member& type) {
+    return In::number(&type.second) == Hardware::Duve::fapTypeJericho3;
+  });
+  for (const auto& [id, type] : fapTypes) {
+    if (fapId && std::stoull(id) == *fapId) {
+      facts.managedFamily =
+          In::number(&type) == (jericho3Present ? Hardware::Duve::fapTypeJericho3 : Hardware::Duve::fapTypeJericho2);
+    }
   }
   const Qel::Value* systemPorts = in.duveStatus.find("systemPhyPortId");
   for (const auto& [intf, systemPort] : In::members(systemPorts)) {
@@ -1186,7 +1205,9 @@ void damageWhatParityRepairs(TestSwitch& sw) {
     std::set<std::string> damaged;
     for (const BlockRepair& repair : blockRepairs) {
       for (const auto& [table, entries] :
-           std::ranges::any_of(repair.blocks, isReported) ? repair.tables : std::vector<RepairedTable>{}) {
+           std::ranges::any_of(repair.blocks, isReported) && (facts.managedFamily || !repair.managedFamilyOnly)
+               ? repair.tables
+               : std::vector<RepairedTable>{}) {
         std::string cleared;
         for (const auto& [key, entry] : damaged.insert(table).second
                                             ? sw.read(fmt::format("sim/chip/{}/{}", fap, table)).members
