@@ -13,6 +13,8 @@
 //   DUVE_FAULTS_FIRST=n    the first of those seeds (default 1)
 //   DUVE_FAULTS_KEEP_GOING=1  go on past a failing seed without shrinking it, and in the end list every failing seed
 //                          with the step it failed at and its signal, each to be replayed with DUVE_FAULTS_SEED
+//   DUVE_FAULTS_FAMILIES=1 let the FAP churn also bring FAPs back as chips of another family or in another slot, and
+//                          the FAPs of each family that otherwise stay leave too (off by default)
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -45,19 +47,24 @@
 
 namespace {
 
-/// A switch to run on. The FAPs before `firstLeaving` stay for good, one of each family; the others come and go.
+int fromEnvironment(const char* name, int fallback);
+
+/// A switch to run on. The FAPs from `firstLeaving` on come and go, and may come back as a chip of another family,
+/// one of `visitors`, which the switch lacks, or in another slot. Those before it, one of each family, leave seldom,
+/// and only while some other FAP stays, so that the last FAP of a family leaves too.
 struct SwitchKind {
   std::string name;
   std::vector<std::string> chips;
   std::size_t firstLeaving;
+  std::vector<std::string> visitors;
 };
 
 const std::vector<SwitchKind> switchKinds{
-    {"Jericho", {"Jericho", "Jericho"}, 1},
-    {"Jericho2", {"BCM88690_B0", "BCM88800_A0", "BCM88690_B0"}, 1},
-    {"Jericho3", {"BCM88860_A0", "BCM88870_A0"}, 1},
-    {"JerichoWithJericho2", {"Jericho", "BCM88690_B0", "BCM88690_B0"}, 2},
-    {"Jericho2WithJericho3", {"BCM88690_B0", "BCM88860_A0", "BCM88480_A0", "BCM88870_A0"}, 2},
+    {"Jericho", {"Jericho", "Jericho"}, 1, {"BCM88690_B0", "BCM88870_A0"}},
+    {"Jericho2", {"BCM88690_B0", "BCM88800_A0", "BCM88690_B0"}, 1, {"BCM88860_A0", "Jericho"}},
+    {"Jericho3", {"BCM88860_A0", "BCM88870_A0"}, 1, {"BCM88690_B0", "Jericho"}},
+    {"JerichoWithJericho2", {"Jericho", "BCM88690_B0", "BCM88690_B0"}, 2, {"BCM88870_A0"}},
+    {"Jericho2WithJericho3", {"BCM88690_B0", "BCM88860_A0", "BCM88480_A0", "BCM88870_A0"}, 2, {"Jericho"}},
 };
 
 constexpr int portsPerFap = 8;
@@ -99,14 +106,23 @@ std::string fapOfPort(const std::string& port) {
                  portsPerFap);
 }
 
+/// The slot of every FAP at the start, and the one to which a FAP may move.
+const std::string firstSlot = "Linecard1";
+const std::string otherSlot = "Linecard2";
+
 /// A FAP's chip and ports. A Jericho2 or Jericho3 FAP also has an L3 flood port, through which accelerated sFlow
 /// reaches its collectors, and its last port, which no configuration names, is that of its Eventor engine.
-std::string fapFields(const SwitchKind& kind, std::size_t fap) {
-  if (kind.chips[fap] == "Jericho") {
-    return fmt::format("chip: {}, ports: {}", kind.chips[fap], fapPorts(fap));
+std::string fapFields(const std::string& chip, std::size_t fap) {
+  if (chip == "Jericho") {
+    return fmt::format("chip: {}, ports: {}", chip, fapPorts(fap));
   }
-  return fmt::format("chip: {}, ports: \"L3Flood{},{}\", eventor: Ethernet{}", kind.chips[fap], fap + 1, fapPorts(fap),
+  return fmt::format("chip: {}, ports: \"L3Flood{},{}\", eventor: Ethernet{}", chip, fap + 1, fapPorts(fap),
                      (fap + 1) * portsPerFap);
+}
+std::string fapFields(const SwitchKind& kind, std::size_t fap) { return fapFields(kind.chips[fap], fap); }
+
+std::string fapPatch(std::size_t fap, const std::string& fields) {
+  return fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {}}}}}}}}}", fapName(fap), fields);
 }
 
 std::string fapsYaml(const SwitchKind& kind) {
@@ -186,6 +202,9 @@ class SequenceMaker {
  public:
   SequenceMaker(const SwitchKind& kind, std::uint32_t seed) : kind_(kind), random_(seed) {
     away_.assign(kind.chips.size(), false);
+    changed_.assign(kind.chips.size(), false);
+    slot_.assign(kind.chips.size(), firstSlot);
+    otherChips_ = fromEnvironment("DUVE_FAULTS_FAMILIES", 0) != 0;
   }
 
   /// `length` random steps, and somewhere among them the settled restart.
@@ -205,10 +224,15 @@ class SequenceMaker {
   std::vector<std::string> ending() const {
     std::vector<std::string> steps;
     // Every FAP that may leave is written back, away or not: a shorter sequence that a failure shrinks to may have lost
-    // the step that brought one back.
-    for (std::size_t fap = kind_.firstLeaving; fap < kind_.chips.size(); ++fap) {
-      steps.push_back(
-          fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{{}}}}}}}}}}}", fapName(fap), fapFields(kind_, fap)));
+    // the step that brought one back. One that came back as another chip or in another slot is written whole, with
+    // the slot and Eventor port of its own chip; one of those that stay that never left is left alone.
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (changed_[fap]) {
+        steps.push_back(fapPatch(fap, fmt::format("{{{}, slot: {}{}}}", fapFields(kind_, fap), firstSlot,
+                                                  kind_.chips[fap] == "Jericho" ? ", eventor: null" : "")));
+      } else if (fap >= kind_.firstLeaving) {
+        steps.push_back(fapPatch(fap, fmt::format("{{{}}}", fapFields(kind_, fap))));
+      }
     }
     steps.push_back(healing());
     // The postcard agent runs while its policies go: its launcher entry's removal alone cleans nothing up.
@@ -226,7 +250,7 @@ class SequenceMaker {
         " hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {lag: null},"
         " sflow/hwconfigdir/sflow: {enabled: false, runIntf: null, runEgressIntf: null},"
         " sflow/status: {sflowVrfStatus: null}, hardware/sflowAccel/mapping: {intfMapping: null},"
-        " hardware/sflowAccel/runnability: {runnable: false},"
+        " hardware/sflowAccel/runnability: {runnable: false}, hardware/sflowAccel/config: {slotDisabled: null},"
         " sflow/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
         " interface/status/subintf: {intfStatus: null},"
         " postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir},"
@@ -558,7 +582,20 @@ class SequenceMaker {
       case 6:
         return fmt::format("{{patch: {{hardware/duve/sflowAccel/sflowPPConfig: {{sflowAccelPPEnable: {}}}}}}}",
                            pick(std::vector<std::string>{"[0, 1, 2, 3, 4]", "[1]", "[]"}));
-      default: return fmt::format("{{patch: {{hardware/sflowAccel/runnability: {{runnable: {}}}}}}}", below(3) != 0);
+      default: {
+        // The runnability's draw has room above its three values, so that the draws that follow stay those of the
+        // sequences before: there it also says which slot, if any, the accelerator leaves to software sampling.
+        const std::size_t draw = below(3 * 4);
+        const std::string runnable = fmt::format("hardware/sflowAccel/runnability: {{runnable: {}}}", draw % 3 != 0);
+        switch (draw / 3) {
+          case 0: return fmt::format("{{patch: {{{}}}}}", runnable);
+          case 1: return fmt::format("{{patch: {{{}, hardware/sflowAccel/config: {{slotDisabled: null}}}}}}", runnable);
+          default:
+            return fmt::format(
+                "{{patch: {{{}, hardware/sflowAccel/config: {{slotDisabled: {{{}: true, {}: null}}}}}}}}", runnable,
+                draw / 3 == 2 ? 1 : 2, draw / 3 == 2 ? 2 : 1);
+        }
+      }
     }
   }
 
@@ -679,13 +716,51 @@ class SequenceMaker {
     return fmt::format("{{patch: {{sim/lag: {{member: {{{}: [{}]}}}}}}}}", lag(), fmt::join(members, ", "));
   }
 
+  /// What a FAP step does with the FAP that it draws, by the value above the FAP's in the draw.
+  enum FapChange : std::size_t {
+    /// It leaves, or comes back as it was, chip and slot.
+    asItWas = 0,
+    /// Leaves, or comes back as one of the switch's visitors, a chip of another family.
+    asVisitor = 4,
+    /// Leaves, or comes back in the other slot.
+    inOtherSlot = asVisitor + 2,
+    /// One of the FAPs that stay leaves in its place, as long as another FAP stays.
+    stayingLeaves,
+  };
+
+  /// The draw of a FAP step names the FAP in its lowest place, counted in the FAPs that come and go, as it always has:
+  /// each seed's FAP steps pick the FAPs that they always picked, and the draws that follow stay as they were. The
+  /// value above it says what the step does with that FAP (`FapChange`). A FAP of those that stay that is away comes
+  /// back at every other FAP step, so that it is seldom away for long, and at any step that would leave the switch
+  /// without FAPs.
   std::string fapStep() {
-    const std::size_t fap = kind_.firstLeaving + below(kind_.chips.size() - kind_.firstLeaving);
-    const bool leaving = !away_[fap];
-    away_[fap] = leaving;
-    return leaving
-               ? fmt::format("{{patch: {{sim/switch: {{fap: {{{}: null}}}}}}}}", fapName(fap))
-               : fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{{}}}}}}}}}}}", fapName(fap), fapFields(kind_, fap));
+    const std::size_t leaving = kind_.chips.size() - kind_.firstLeaving;
+    const std::size_t draw = below(leaving * (stayingLeaves + kind_.firstLeaving));
+    const std::size_t change = otherChips_ ? draw / leaving : asItWas;
+    std::size_t fap = kind_.firstLeaving + draw % leaving;
+    std::string chip = kind_.chips[fap];
+    const auto present = static_cast<std::size_t>(std::ranges::count(away_, false));
+    const auto stayingAway = std::find(away_.begin(), away_.begin() + kind_.firstLeaving, true);
+    if (stayingAway != away_.begin() + kind_.firstLeaving && (change % 2 == 1 || (!away_[fap] && present == 1))) {
+      fap = static_cast<std::size_t>(stayingAway - away_.begin());
+      chip = kind_.chips[fap];
+    } else if (change >= stayingLeaves && !away_[change - stayingLeaves] && present > 1) {
+      fap = change - stayingLeaves;
+      chip = kind_.chips[fap];
+      changed_[fap] = true;
+    } else if (away_[fap] && change >= asVisitor && change < inOtherSlot) {
+      chip = kind_.visitors[(change - asVisitor) % kind_.visitors.size()];
+      changed_[fap] = true;
+    } else if (away_[fap] && change == inOtherSlot) {
+      slot_[fap] = slot_[fap] == firstSlot ? otherSlot : firstSlot;
+      changed_[fap] = true;
+    }
+    away_[fap] = !away_[fap];
+    if (away_[fap]) {
+      return fapPatch(fap, "null");
+    }
+    return fapPatch(fap, fmt::format("{{{}{}}}", fapFields(chip, fap),
+                                     slot_[fap] == firstSlot ? "" : fmt::format(", slot: {}", slot_[fap])));
   }
 
   std::string peerStep() {
@@ -749,6 +824,12 @@ class SequenceMaker {
   const SwitchKind& kind_;
   std::mt19937 random_;
   std::vector<bool> away_;
+  /// The FAPs that came back as another chip or in another slot, and those of the FAPs that stay that left.
+  std::vector<bool> changed_;
+  /// Where each FAP is, or was last.
+  std::vector<std::string> slot_;
+  /// Whether FAPs may come back as other chips or in other slots, and those that stay may leave.
+  bool otherChips_ = false;
   /// The last time at which the command line asked for the tunnels' counts.
   int counterRequestTime_ = 1000;
 };
@@ -795,6 +876,10 @@ ChipEntryKey chipEntryKey(const std::string& text) {
 /// and the TM mapping say that the rewrites hold.
 struct DamagedFap {
   Hardware::ChipType chipType;
+  /// Whether the FAP is of the family that mirroring and sampling manage: Jericho3 while one of its FAPs is present,
+  /// else Jericho2. A FAP of the other family keeps what they wrote there under an earlier choice, which no rewrite
+  /// writes again.
+  bool managedFamily = false;
   /// The ports that the configuration has sessions source in each direction by their own port mirror profiles (not
   /// through an ACL), on their own or through their LAG, as core and FAP port; and the cores of the TX-sourced ones.
   std::set<std::pair<U64, U64>> rxSourcedPorts;
@@ -893,8 +978,9 @@ bool isRxSourcedPort(const DamagedFap& fap, const ChipEntryKey& key, const Qel::
 /// The forward-action profiles that the rewrite of block 238 writes again: mirroring's multicast and recycle traps,
 /// and the trap that sends accelerated sFlow's samples to the FAP's collectors. The table's other rows have other
 /// owners, which no parity report asks.
-bool isRepairedTrap(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
-  return key.index == multiDestinationTrap || key.index == 266 || key.index == sflowCollectorTrap;
+bool isRepairedTrap(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return (fap.managedFamily && (key.index == multiDestinationTrap || key.index == 266)) ||
+         key.index == sflowCollectorTrap;
 }
 
 /// The ESEM entries of MvGre share their tables with accelerated sFlow's, and no parity report rewrites them; a
@@ -927,6 +1013,8 @@ struct BlockRepair {
   /// The blocks whose reports ask for the rewrite; the test damages only what the blocks that it reports repair.
   std::vector<int> blocks;
   std::vector<RepairedTable> tables;
+  /// Whether the owners serve the FAPs of the family that mirroring and sampling manage alone.
+  bool managedFamilyOnly = false;
 };
 
 bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
@@ -941,11 +1029,12 @@ const std::vector<BlockRepair> blockRepairs{
       {"CfgMapSniffToMirrorAction", nullptr},
       {"CfgStackMirrorActionProfile", nullptr},
       {"CfgMapStackActionProfileIdx", nullptr},
-      {"MirrQpToChannelMap", isPortQueuePair}}},
+      {"MirrQpToChannelMap", isPortQueuePair}},
+     true},
     // The TX mirror profiles of each TX-sourced port, with its core's TX profile map.
-    {{145}, {{"TxLlMirrorProfile", isTxSourcedPort}, {"TxMirrorProfileMapping", isTxSourcedCore}}},
+    {{145}, {{"TxLlMirrorProfile", isTxSourcedPort}, {"TxMirrorProfileMapping", isTxSourcedCore}}, true},
     // The RX mirror profiles of each RX-sourced port.
-    {{239}, {{"IhpLlMirrorProfile", isRxSourcedPort}}},
+    {{239}, {{"IhpLlMirrorProfile", isRxSourcedPort}}, true},
     // The sniff action commands of mirroring, sFlow, mirror-on-drop and CLB: their sampling probabilities, actions,
     // system headers and statistics-code map, and the TX mirror actions.
     {{253, 254},
@@ -953,7 +1042,8 @@ const std::vector<BlockRepair> blockRepairs{
       {"SnifActionTable", isRepairedSniffType},
       {"SnifSysHeaderInfoTable", isRepairedSniffSystemHeader},
       {"IppdStatSampleCodeToCmd", nullptr},
-      {"TxMirrorAction", nullptr}}},
+      {"TxMirrorAction", nullptr}},
+     true},
     {{238}, {{"FwdActProfileTable", isRepairedTrap}}},
     // Accelerated sFlow's egress-OAM counters and its ESEM entries.
     {{384, 385}, {{"EgressOamLifDb", nullptr}}},
@@ -964,8 +1054,13 @@ const std::vector<BlockRepair> blockRepairs{
 constexpr int tcamBlock = 338;
 const std::set<U64> repairedTcamDatabases{VazaVivo::dbIp4PostcardPolicy, VazaVivo::dbIp6PostcardPolicy};
 
-/// A switch whose oldest FAP is a Jericho handles chip faults by interrupt, and has no parity handlers.
-bool hasParityHandlers(const SwitchKind& kind) { return kind.chips.front() != "Jericho"; }
+/// A switch whose oldest FAP is a Jericho handles chip faults by interrupt, and has no parity handlers. The FAPs that
+/// are there when the agent starts decide.
+bool hasParityHandlers(TestSwitch& sw) {
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* oldest = status.find("oldestFapInSystem");
+  return !oldest || oldest->asUnsigned(std::numeric_limits<U32>::max()) != Hardware::Duve::fapTypeJericho;
+}
 
 /// What the damage reads of the switch, once for every FAP.
 struct DamageInputs {
@@ -1003,6 +1098,16 @@ DamagedFap damagedFap(TestSwitch& sw, const DamageInputs& in, const std::string&
   std::optional<U64> fapId;
   for (const auto& [id, name] : In::members(in.duveStatus.find("fapName"))) {
     fapId = name.asText() == fap ? std::optional<U64>(std::stoull(id)) : fapId;
+  }
+  const std::vector<Qel::Value::Member> fapTypes = In::members(in.duveStatus.find("fapType"));
+  const bool jericho3Present = std::ranges::any_of(fapTypes, [](const Qel::Value::Member& type) {
+    return In::number(&type.second) == Hardware::Duve::fapTypeJericho3;
+  });
+  for (const auto& [id, type] : fapTypes) {
+    if (fapId && std::stoull(id) == *fapId) {
+      facts.managedFamily =
+          In::number(&type) == (jericho3Present ? Hardware::Duve::fapTypeJericho3 : Hardware::Duve::fapTypeJericho2);
+    }
   }
   const Qel::Value* systemPorts = in.duveStatus.find("systemPhyPortId");
   for (const auto& [intf, systemPort] : In::members(systemPorts)) {
@@ -1107,7 +1212,9 @@ void damageWhatParityRepairs(TestSwitch& sw) {
     std::set<std::string> damaged;
     for (const BlockRepair& repair : blockRepairs) {
       for (const auto& [table, entries] :
-           std::ranges::any_of(repair.blocks, isReported) ? repair.tables : std::vector<RepairedTable>{}) {
+           std::ranges::any_of(repair.blocks, isReported) && (facts.managedFamily || !repair.managedFamilyOnly)
+               ? repair.tables
+               : std::vector<RepairedTable>{}) {
         std::string cleared;
         for (const auto& [key, entry] : damaged.insert(table).second
                                             ? sw.read(fmt::format("sim/chip/{}/{}", fap, table)).members
@@ -1191,7 +1298,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
           EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware:\n"
                                                    << differences(sw, before, comparedRestarted);
-          if (hasParityHandlers(kind)) {
+          if (hasParityHandlers(sw)) {
             damageWhatParityRepairs(sw);
           }
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
