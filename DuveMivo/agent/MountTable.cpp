@@ -144,8 +144,9 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"hardware/sflowAccel/status/duve", "w", gated(sflow.sflowAccelStatus)},
       {"hardware/sflowAccel/capabilities", "r", gated(sflow.sflowAccelCapabilities)},
       {"sflow/runintfs/requestorintfs", "r", gated(sflow.sflowRequestorIntfs)},
-      {"hardware/duve/sflow/sflowSubIntfStatCodeMap", "w", gated(sflow.sflowSubIntfStatCodeMap)},
-      {"hardware/duve/tunnel/intfLifFeature/config/DuveMivo", "wc", gated(agent.intfLifFeatureConfig)},
+      // Handed on always: a start with no component of sFlow takes away what an earlier one published here.
+      {"hardware/duve/sflow/sflowSubIntfStatCodeMap", "w", into(sflow.sflowSubIntfStatCodeMap)},
+      {"hardware/duve/tunnel/intfLifFeature/config/DuveMivo", "wc", into(agent.intfLifFeatureConfig)},
       {"hardware/duve/tunnel/intfLifFeature/status", "r", gated(agent.intfLifFeatureStatus)},
       {"sampledflowtracker/runintfs/requestorintfs", "r", gated(sflow.sftRequestorIntfs)},
       {"flexCounter/featureConfigDir/duveMivo", "w", gated(sflow.sflowAccelFcFeatureConfig)},

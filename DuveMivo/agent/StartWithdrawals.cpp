@@ -41,6 +41,9 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     status.policyNexthopGroupDestinationDelAll();
     status.sourceComponentIdMapDelAll();
     mounts_->tapAggMounts.tapAggNhgMcastConfig->requestDelAll();
+    TRACE(3, "No sFlow machines: withdrawing the sub-interface codes and in-LIF requests that they published");
+    mounts_->sflowMounts.sflowSubIntfStatCodeMap->subintfToHwSnifCodeDelAll();
+    mounts_->intfLifFeatureConfig->requestDelAll();
   }
   if (!gates_.postcard) {
     TRACE(3, "No postcard client: withdrawing what one published");

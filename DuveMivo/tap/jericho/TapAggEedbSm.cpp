@@ -132,6 +132,13 @@ void TapAggEedbSm::handleOutlifResponse(const ArpKey& key) {
     status.toolPortToOutLifMapDel(port);
     return;
   }
+  // An answer to a request that was withdrawn, which the service has yet to take away, is no outlif of the port: taken,
+  // it would keep the port from asking again, and go with the withdrawal.
+  if (!eedbClient_->clientConfig()->arpOutlifRequestHas(key)) {
+    TRACE(8, "handleOutlifResponse the request of {} was withdrawn", port);
+    status.toolPortToOutLifMapDel(port);
+    return;
+  }
   status.toolPortToOutLifMapIs(port, outlif);
   IntfId announced = port;
   if (Vorin::PortChannelIntfId::isPortChannelIntfId(port)) {
