@@ -18,7 +18,7 @@ void DuveMivoAgentSm::startSflowAccel() {
   const SflowMounts& sflow = mounts_->sflowMounts;
   // Only in this mode does the gate make the requesters that serve the egress resources from the ordered table.
   if (jericho3FppSflowAccel(*in_.duveSystemStatus)) {
-    duveMivoOrderedTableIntf.store(Asic::OrderedTableInterface::get("AsicResourceMgrDuve", "Default"));
+    duveMivoOrderedTableIntf.store(Asic::OrderedTableInterface::get(fppResourceTableName));
   }
   sflowAccelRunnabilitySmIs(SflowAccelRunnabilitySm::Inputs{
       .smcd = scsd(),

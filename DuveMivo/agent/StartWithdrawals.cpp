@@ -1,7 +1,9 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/ChipGates.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
+#include "DuveMivo/common/FppMode.h"
 #include "DuveMivo/tap/jericho/TapAggEedbSm.h"
+#include "platform/duve/ResourceTable.h"
 #include "platform/entities/EgressResource.h"
 #include "platform/entities/Ipkgv.h"
 #include "platform/entities/MivoStatus.h"
@@ -44,6 +46,12 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     TRACE(3, "No sFlow machines: withdrawing the sub-interface codes and in-LIF requests that they published");
     mounts_->sflowMounts.sflowSubIntfStatCodeMap->subintfToHwSnifCodeDelAll();
     mounts_->intfLifFeatureConfig->requestDelAll();
+  }
+  if (!gates_.fppSflowAccel) {
+    // The ordered table's entries outlive the agent, and only a requester's start gives back those it does not place
+    // again: this start makes none, so it gives back every entry, as one that places nothing would.
+    TRACE(3, "No egress-resource requesters: giving back the resource-table entries that earlier ones placed");
+    Asic::OrderedTableInterface::get(fppResourceTableName)->reconcileComplete();
   }
   if (!gates_.postcard) {
     TRACE(3, "No postcard client: withdrawing what one published");

@@ -54,6 +54,11 @@ void SflowAccelRunnabilitySm::handleInitilized() {
   if (!sflowEsemMgrSm()) {
     clearEarlierRunsEntries();
   }
+  // The requesters' start gives back the resource-table entries that an earlier run placed and they do not place
+  // again; a gate that starts stopped makes none, and gives back every entry itself.
+  if (in_.duveMivoOrderedTableIntf && !sflowAccelErrmResourceReqSm()) {
+    in_.duveMivoOrderedTableIntf->reconcileComplete();
+  }
 }
 
 // The stop path at construction clears what an earlier run left in the shared entities. Counter entries whose deletes
