@@ -13,8 +13,6 @@
 //   DUVE_FAULTS_FIRST=n    the first of those seeds (default 1)
 //   DUVE_FAULTS_KEEP_GOING=1  go on past a failing seed without shrinking it, and in the end list every failing seed
 //                          with the step it failed at and its signal, each to be replayed with DUVE_FAULTS_SEED
-//   DUVE_FAULTS_FAMILIES=1 let the FAP churn also bring FAPs back as chips of another family or in another slot, and
-//                          the FAPs of each family that otherwise stay leave too (off by default)
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -204,7 +202,6 @@ class SequenceMaker {
     away_.assign(kind.chips.size(), false);
     changed_.assign(kind.chips.size(), false);
     slot_.assign(kind.chips.size(), firstSlot);
-    otherChips_ = fromEnvironment("DUVE_FAULTS_FAMILIES", 0) != 0;
   }
 
   /// `length` random steps, and somewhere among them the settled restart.
@@ -736,7 +733,7 @@ class SequenceMaker {
   std::string fapStep() {
     const std::size_t leaving = kind_.chips.size() - kind_.firstLeaving;
     const std::size_t draw = below(leaving * (stayingLeaves + kind_.firstLeaving));
-    const std::size_t change = otherChips_ ? draw / leaving : asItWas;
+    const std::size_t change = draw / leaving;
     std::size_t fap = kind_.firstLeaving + draw % leaving;
     std::string chip = kind_.chips[fap];
     const auto present = static_cast<std::size_t>(std::ranges::count(away_, false));
@@ -828,8 +825,6 @@ class SequenceMaker {
   std::vector<bool> changed_;
   /// Where each FAP is, or was last.
   std::vector<std::string> slot_;
-  /// Whether FAPs may come back as other chips or in other slots, and those that stay may leave.
-  bool otherChips_ = false;
   /// The last time at which the command line asked for the tunnels' counts.
   int counterRequestTime_ = 1000;
 };
