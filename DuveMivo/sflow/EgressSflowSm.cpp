@@ -225,6 +225,7 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
     TRACE(3, "EgressSflowSm::doConfigureIntf( {} ) is not on a J2 fap", intf);
     if (!enable) {
       dropUnreachable(intf);
+      withdrawKeptRequest(intf);
     }
     return;
   }
@@ -287,6 +288,16 @@ void EgressSflowSm::programIntf(IntfId intf, bool enable) {
     programSubIntfHwTables(intf, enable);
   } else {
     programHwTables(intf, enable);
+  }
+}
+
+// A start asks for no recirculation port on a FAP that it does not manage, but keeps the one it finds granted there
+// to an earlier start's request. That request goes once nothing of its FAP and core needs it, as the sweep of stale
+// requests would take it at the next start.
+void EgressSflowSm::withdrawKeptRequest(IntfId intf) {
+  const auto key = placeOf(intf, "withdrawKeptRequest");
+  if (key && in_.recircPortRequest->requestHas(requestName(*key)) && !checkFapCoreIntfPresent(*key)) {
+    requestRecircPort(*key, false);
   }
 }
 

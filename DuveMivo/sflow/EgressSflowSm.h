@@ -89,6 +89,9 @@ class EgressSflowSm final : public SflowBaseSm {
   void dropActive(Vorin::IntfId intf);
   /// `dropActive` once the port map has come.
   void dropUnreachable(Vorin::IntfId intf);
+  /// Withdraws the request of a port's FAP and core that no port needs any more, on a FAP that this run does not
+  /// manage.
+  void withdrawKeptRequest(Vorin::IntfId intf);
   /// `dropUnreachable` for each active port that is not on a managed FAP or has no place.
   void dropUnreachableActive();
   /// The port is a TX mirror source.
