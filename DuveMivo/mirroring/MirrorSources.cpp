@@ -243,24 +243,31 @@ void MirroringResourceMgrSm::resetUncoveredPorts() {
 // Without sessions every profile is a drop: the ports wait for the first session, which an idle agent may never see.
 // A port is reset once while its FAP is programmed: a port that appears later (a recycle port) and the ports of a FAP
 // that comes back are reset as a start resets them, so that run time and a start leave the same chips.
+//
+// A FAP of the other family with the TX tables is not managed, but its TX profile map is written with the others, and
+// each start numbers the TX profiles anew: a TX profile that its port kept from an earlier choice of families would
+// lead to whichever session now holds that number. Its ports lose their TX profiles; their RX profiles name sessions
+// by their own ids, and stay.
 void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   if (!firstPassDone_) {
     return;
   }
   const bool reset = !in_.mirroringHwConfig->session.empty();
   std::set<IntfId> kept;
-  std::vector<IntfId> ports;
+  std::vector<std::pair<IntfId, bool>> ports;
   for (const auto& [intf, port] : in_.duveStatus->systemPhyPortId) {
     const FapId fap = in_.duveStatus->portMap(port).fapId;
     const auto revision = in_.duveStatus->fapRevision.get(fap);
-    if (!revision || !in_.fapRevMajorList->has(*revision) || !fapHasCoprocessor(fap)) {
+    const FapType type = in_.duveStatus->fapType(fap);
+    const bool managed = revision && in_.fapRevMajorList->has(*revision);
+    if (!revision || (!managed && type != fapTypeJericho2 && type != fapTypeJericho3) || !fapHasCoprocessor(fap)) {
       continue;
     }
     if (uncoveredPortsReset_.contains(intf)) {
       kept.insert(intf);
     } else if (reset) {
       kept.insert(intf);
-      ports.push_back(intf);
+      ports.emplace_back(intf, managed);
     }
   }
   uncoveredPortsReset_ = std::move(kept);
@@ -269,8 +276,8 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   }
   TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts of {} ports", ports.size());
   profileMapsAfter_.emplace();
-  for (const IntfId intf : ports) {
-    if (!rxWriteReq_.contains(intf)) {
+  for (const auto& [intf, managed] : ports) {
+    if (managed && !rxWriteReq_.contains(intf)) {
       handleRxPortMirrorInfoWriteReq(intf);
     }
     // Egress sFlow's profile on a port that no TX source claims is the port's own setting, not a leftover.
