@@ -168,9 +168,9 @@ void MirroringMcastSm::handleSessionTargetIntf(const Pelto::String& name) {
     }
   } else {
     components.deleteMirrorGroupComponent(static_cast<S32>(session->id()));
-    if (fapTypePresent(fapTypeJericho2)) {
-      in_.recircPortRequest->requestDel(name);
-    }
+    // Whatever FAPs are present now: the request may have been made while a Jericho2 FAP that has left was there, and
+    // its grant would send the session's copies to a recirculation port that a start gives a single target no more.
+    in_.recircPortRequest->requestDel(name);
   }
 }
 
