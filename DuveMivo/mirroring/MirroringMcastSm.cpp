@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include "DuveMivo/chip/SwTableWriter.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/common/EgressPortProfileTypes.h"
@@ -262,11 +264,21 @@ void MirroringMcastSm::handlePortMapVersion() {
   for (const Pelto::String& name : names) {
     handleRecircPort(name);
   }
+  releaseMovedRecircPorts();
 }
 
 void MirroringMcastSm::handleRecircPort(const Pelto::String& name) {
   TRACE(9, "MirroringMcastSm::handleRecircPort session: {}", name);
   if (const std::optional<RecircPort> port = in_.smcd->status()->mirrorRecircPortMap.get(name)) {
+    // A grant that moves to another port leaves the old one a recycle port, with a raw profile that its FAP gets again
+    // whenever it comes back: it is released as a withdrawn grant's port is.
+    if (const auto programmed = programmedRecircPort_.find(name);
+        programmed != programmedRecircPort_.end() && programmed->second != *port) {
+      movedRecircPort_.insert(programmed->second);
+      programmedRecircPort_.erase(programmed);
+    }
+    movedRecircPort_.erase(*port);
+    releaseMovedRecircPorts();
     configureRecircPort(*port, true);
     programmedRecircPort_.insert_or_assign(name, *port);
   } else if (const auto programmed = programmedRecircPort_.find(name); programmed != programmedRecircPort_.end()) {
@@ -315,6 +327,20 @@ bool MirroringMcastSm::configureRecircPort(const RecircPort& port, bool enabled)
   }
   writeDevice(enabled ? systemPort.value() : remainingRecyclePort(port));
   return true;
+}
+
+// A port that another session still has programmed stays; one whose FAP is away is released when the port map has it
+// again.
+void MirroringMcastSm::releaseMovedRecircPorts() {
+  for (auto moved = movedRecircPort_.begin(); moved != movedRecircPort_.end();) {
+    const bool kept =
+        std::ranges::any_of(programmedRecircPort_, [&](const auto& entry) { return entry.second == *moved; });
+    if (kept || configureRecircPort(*moved, false)) {
+      moved = movedRecircPort_.erase(moved);
+    } else {
+      ++moved;
+    }
+  }
 }
 
 // Another session's port that is still programmed, and still granted, stays the recycle port.

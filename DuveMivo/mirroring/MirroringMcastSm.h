@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "platform/duve/FapRevision.h"
 #include "platform/duve/Ids.h"
@@ -35,8 +36,8 @@ struct MivoStatus;
 /// - the port's egress forward-code profile raw, in the list that the egress port profiles program;
 /// - its PinfoLlr entry's default CPU trap code 256 and forward action profile 15, in the agent's two shares;
 /// - the device setting of the recycle port, the port's system port.
-/// When the grant goes it writes trap 9, profile 0, takes the profile entry away, and sets the device to a port that is
-/// still programmed, or 0.
+/// When the grant goes, or moves to another port, it writes trap 9, profile 0 on the port it had, takes the profile
+/// entry away, and sets the device to a port that is still programmed, or 0.
 class MirroringMcastSm : public Qel::Reactor {
  public:
   struct Inputs {
@@ -99,12 +100,16 @@ class MirroringMcastSm : public Qel::Reactor {
   /// The device's value while `released` is being let go: the system port of the first port still programmed.
   U32 remainingRecyclePort(const RecircPort& released) const;
   void writeDevice(U32 value);
+  /// Releases the ports that a session's grant moved away from, but for those that a session has programmed again.
+  void releaseMovedRecircPorts();
 
   const Inputs in_;
   Pelto::Ptr<Sessions> mirroringSession_;
   /// The LAG of each port, as it was before the common data's last change.
   std::map<Vorin::IntfId, Vorin::IntfId> portToLag_;
   std::map<Pelto::String, RecircPort> programmedRecircPort_;
+  /// The ports that a session was granted before its grant moved to another, not released yet.
+  std::set<RecircPort> movedRecircPort_;
   Pelto::Ptr<MirroringRecircPortGrantSm> recircPortGrantSm_;
   Pelto::Ptr<Qel::Reactor> qel_Smcd_StatusIn_;
 };
