@@ -163,6 +163,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void withdrawUnownedState();
   /// Takes away what the TAP state machine's egress-resource client asked and published for the tool ports.
   void withdrawTapEedbOutlifs();
+  /// Takes away the tool-port outlifs that the tunnel agent gave while a Jericho2 FAP was there.
+  void withdrawTunnelAgentToolPortOutlifs();
   void startCommonData();
   void startActivityDecision();
   void startMirroringTimestamping();

@@ -36,6 +36,8 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     }
   } else if (gates_.jericho2) {
     withdrawTapEedbOutlifs();
+  } else {
+    withdrawTunnelAgentToolPortOutlifs();
   }
   if (!gates_.jericho2OrJericho3) {
     TRACE(3, "No nexthop-group machine: withdrawing what one published");
@@ -77,6 +79,27 @@ void DuveMivoAgentSm::withdrawTapEedbOutlifs() {
   }
   if (const auto eedb = tapAgg.eedbTapAggConfig->client(TapAggEedbSm::eedbClientName)) {
     eedb->arpOutlifRequestDelAll();
+  }
+}
+
+// Without a Jericho2 FAP the TAP state machine's client asks the egress resources for the tool ports' outlifs: an entry
+// that is not its client's answer is one that the tunnel agent gave while a Jericho2 FAP was there, and goes, so that
+// the port asks for its own.
+void DuveMivoAgentSm::withdrawTunnelAgentToolPortOutlifs() {
+  MivoStatus& status = *mounts_->mivoStatus;
+  const auto answers = mounts_->tapAggMounts.eedbTapAggStatus->client(TapAggEedbSm::eedbClientName);
+  std::vector<Vorin::IntfId> foreign;
+  for (const auto& [intf, outlif] : status.toolPortToOutLifMap) {
+    if (!answers || answers->arpOutlif(TapAggEedbSm::arpKey(intf)) != outlif) {
+      foreign.push_back(intf);
+    }
+  }
+  if (!foreign.empty()) {
+    TRACE(3, "Tool port outlifs come from the TAP egress-resource client: withdrawing {} of the tunnel agent",
+          foreign.size());
+  }
+  for (const Vorin::IntfId intf : foreign) {
+    status.toolPortToOutLifMapDel(intf);
   }
 }
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -1362,25 +1363,33 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
 
 void PrintTo(const SwitchKind& kind, std::ostream* out) { *out << kind.name; }
 
-/// The shortest sequence that still fails which leaving out single steps of `steps`, a failing one, can give. Its last
-/// `kept` steps, those of the ending that it reached, stay: without them it would fail only for want of the ending.
+/// The shortest sequence that still fails which leaving out runs of steps of `steps`, a failing one, can give: runs of
+/// half its length first, then of ever fewer, down to single steps, so that a failure late in a long sequence shrinks
+/// in minutes. Its last `kept` steps, those of the ending that it reached, stay: without them it would fail only for
+/// want of the ending.
 std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string> steps, std::size_t kept) {
-  for (bool shorter = true; shorter;) {
-    shorter = false;
-    for (std::size_t i = steps.size() - kept; i-- > 0;) {
-      std::vector<std::string> candidate = steps;
-      candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(i));
-      const Outcome outcome = playApart(kind, candidate, true);
-      if (testing::Test::HasFailure()) {
-        return steps;
-      }
-      if (!outcome.passed) {
-        const std::size_t firstKept = candidate.size() - kept;
-        candidate.resize(outcome.stepsBegun);
-        kept = candidate.size() > firstKept ? candidate.size() - firstKept : 0;
-        steps = std::move(candidate);
-        i = std::min(i, steps.size() - kept);
-        shorter = true;
+  for (std::size_t run = std::bit_floor(std::max<std::size_t>(steps.size() - kept, 1)); run > 0; run /= 2) {
+    for (bool shorter = true; shorter;) {
+      shorter = false;
+      for (std::size_t end = steps.size() - kept; end > 0;) {
+        const std::size_t begin = end > run ? end - run : 0;
+        std::vector<std::string> candidate = steps;
+        candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(begin),
+                        candidate.begin() + static_cast<std::ptrdiff_t>(end));
+        const Outcome outcome = playApart(kind, candidate, true);
+        if (testing::Test::HasFailure()) {
+          return steps;
+        }
+        if (!outcome.passed) {
+          const std::size_t firstKept = candidate.size() - kept;
+          candidate.resize(outcome.stepsBegun);
+          kept = candidate.size() > firstKept ? candidate.size() - firstKept : 0;
+          steps = std::move(candidate);
+          end = std::min(begin, steps.size() - kept);
+          shorter = true;
+        } else {
+          end = begin;
+        }
       }
     }
   }
