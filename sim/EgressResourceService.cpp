@@ -88,6 +88,18 @@ void EgressResourceService::handleClient(const Pelto::String& client) {
   for (const TunnelAttrKey& key : config->tunnelOutlifRequest) {
     handleRequest(client, key);
   }
+  // The releases that came while the client was served elsewhere free their answers now.
+  if (const auto status = status_->client(client)) {
+    for (const ArpKey& key : status->arpOutlif.keys()) {
+      handleRequest(client, key);
+    }
+    for (const SflowAttrKey& key : status->sflowOutlif.keys()) {
+      handleRequest(client, key);
+    }
+    for (const TunnelAttrKey& key : status->tunnelOutlif.keys()) {
+      handleRequest(client, key);
+    }
+  }
 }
 
 void EgressResourceService::handleRequest(const Pelto::String& client, const Key& key) {

@@ -368,7 +368,14 @@ void SflowAccelMultiCollectorSm::requestOutLifForCollector(const CollectorInfo& 
   }
   TRACE(8, "SflowAccelMultiCollectorSm::requestOutLifForCollector On fapId: {} Host: {} Src Ip: {} VlanId: {}", fapId,
         collector.dstIp, collector.srcIp, collector.vlanId);
-  sflowAccelTunnelConfig_->tunnelOutlifRequestIs(getTunnelAttrKey(collector, *l3FloodPortIntfId(fapId)));
+  const TunnelAttrKey key = getTunnelAttrKey(collector, *l3FloodPortIntfId(fapId));
+  const bool asked = sflowAccelTunnelConfig_->tunnelOutlifRequestHas(key);
+  sflowAccelTunnelConfig_->tunnelOutlifRequestIs(key);
+  // A request given up and made again before the service saw either keeps its answer, and no change of the answer
+  // comes: the FAP's group takes that answer at once, as a start does.
+  if (!asked && sflowAccelTunnelStatus_ && sflowAccelTunnelStatus_->tunnelOutlif.has(key)) {
+    handleTunnelOutlif(key);
+  }
 }
 
 void SflowAccelMultiCollectorSm::deleteOutLifRequestForCollector(const CollectorInfo& collector, FapId fapId) {
