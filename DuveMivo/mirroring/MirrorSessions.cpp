@@ -45,7 +45,9 @@ DestinationId MirroringResourceMgrSm::destinationIdForMirrorSession(const Pelto:
   TRACE(8, "MirroringResourceMgrSm::destinationIdForMirrorSession session: {} destIntf: {}", name, destIntf);
   const bool cpu = isCpuPort(destIntf);
   const bool gre = isGreTunnel(destIntf);
-  if (!cpu && !gre && !in_.fapPortData->intfToPortMap(destIntf).valid()) {
+  // An action towards a session's recirculation port names no interface of its own: that port's system port, valid or
+  // not now that its FAP may have gone, is its destination.
+  if (!cpu && !gre && destIntf != IntfId() && !in_.fapPortData->intfToPortMap(destIntf).valid()) {
     TRACE(8, "MirroringResourceMgrSm::destinationIdForMirrorSession {} portMap is not ready ", destIntf);
     return DestinationId();
   }
