@@ -1,8 +1,10 @@
 // Random sequences of configuration, switch and peer events, ending in a healthy, unconfigured switch that must hold
 // nothing of TAP aggregation, TAP tunnels, mirroring, sFlow or postcard telemetry any more. At a random point of each
 // sequence, once the peers are healthy and the agent has settled, a restart, and then a parity report of every block,
-// must each leave every chip entry, TCAM entry and shared-table entry as it was. Before the report, the test takes out
-// of the chips what the report's rewrites write again, so that the report must repair what it is meant to.
+// must each leave every chip entry, TCAM entry and shared-table entry as it was; the restart must also leave what the
+// agent's requests make the peer services hold (multicast groups, recirculation ports, egress resources, outlifs) as it
+// was. Before the report, the test takes out of the chips what the report's rewrites write again, so that the report
+// must repair what it is meant to.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
@@ -1281,6 +1283,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const std::vector<std::string> parts = settledRestartSteps(kind);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
           HardwareSnapshot before = hardwareSnapshot(sw);
+          before.merge(peerSnapshot(sw));
           const bool activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);
           const std::map<std::string, PostcardOutcome> postcardBefore = postcardOutcomes(sw);
           const std::set<std::string> postcardCarriersBefore = postcardCarriers(sw);
@@ -1288,11 +1291,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
           const HardwareSnapshot restarted = hardwareSnapshot(sw);
           HardwareSnapshot comparedRestarted = restarted;
+          comparedRestarted.merge(peerSnapshot(sw));
           exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
           exceptRefusedPostcardPolicies(sw, postcardBefore, refusedPostcard, postcardCarriersBefore, fapOfPort, before,
                                         comparedRestarted);
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
-          EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware:\n"
+          EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware or the peers:\n"
                                                    << differences(sw, before, comparedRestarted);
           if (hasParityHandlers(sw)) {
             damageWhatParityRepairs(sw);
