@@ -158,20 +158,23 @@ const std::vector<std::string> peers{"sim/multicast", "sim/outlif",         "sim
                                      "sim/recirc",    "sim/egressResource", "sim/ipkgv",       "sim/resourceTable"};
 
 /// Every service that a sequence may hold, fail or fill is healthy again: one that still holds its answers keeps
-/// what it last gave, a recirculation grant say.
+/// what it last gave, a recirculation grant say. Where there is room again, each answers what it refused: the others
+/// do so of themselves once they heal, while the recirculation service tries a refused request again only with
+/// `retry`, which the healing turns on and at once off again, so that the rest of the sequence finds it as before.
 std::string healing() {
-  std::string heal = "{patch: {";
+  std::string heal = "{patch: [{";
   for (const std::string& peer : peers) {
     // The TCAM service's knobs also give the profile of the GRE and postcard databases.
     heal += peer + ": " +
             (peer == "sim/tcamService" ? "{hold: false, fail: false, capacity: null, greDatabase: full, postcardDb: "
                                          "null, dbInvalid: [], congestionDb: true}"
+             : peer == "sim/recirc"    ? "{hold: false, fail: false, capacity: null, retry: true}"
                                        : healthy) +
             ", ";
   }
   return heal +
          "sim/counterEngine: {enabled: true, counter: null}, sim/coprocessor: {hold: false, attached: true},"
-         " sim/fabric: {failOpen: false, failIoctl: false}}}";
+         " sim/fabric: {failOpen: false, failIoctl: false}}, {sim/recirc: {retry: false}}]}";
 }
 
 /// The chip blocks that parity errors are reported in, each with a handler of its own or not.
