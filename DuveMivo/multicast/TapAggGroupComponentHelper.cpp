@@ -324,7 +324,17 @@ void TapAggGroupComponentHelper::handlePmapRulesInternal(const Pelto::String& pm
   }
   handlersCommonPrelude();
   for (const Pelto::String& className : current->classAction.keys()) {
-    handleToolGroupByNameInternal(TapAgg::pmapGroupName(feature, pmapName, className));
+    const Pelto::String classGroup = TapAgg::pmapGroupName(feature, pmapName, className);
+    handleToolGroupByNameInternal(classGroup);
+    // The groups of the class's action sets take their tap ports from the same policy.
+    const Pelto::String actionSets = TapAgg::actionSetGroupName(feature, pmapName, className, "");
+    const auto& groupIds = helperStatus_->toolGroupId;
+    for (auto name = groupIds.keyFrom(actionSets); name && name->starts_with(actionSets);
+         name = groupIds.keyAfter(*name)) {
+      if (TapAgg::getPmapCmapName(*name) == classGroup) {
+        handleToolGroupByNameInternal(*name);
+      }
+    }
   }
 }
 
