@@ -220,9 +220,10 @@ void MirroringMcastSm::handlePortToLag(IntfId port) {
 
 void MirroringMcastSm::doUpdateOnLag(IntfId lag) {
   TRACE(9, "MirroringMcastSm::doUpdateOnLag lag: {}", lag);
+  // The LAG's last member leaves it after the LAG has gone from the common data: its sessions are refreshed all the
+  // same, or their groups would go on replicating to that member, where a start leaves the LAG out.
   if (!in_.smcd->lagToPortHas(lag)) {
     TRACE(9, "MirroringMcastSm::doUpdateOnLag lag: {} doesn't exist.", lag);
-    return;
   }
   for (const auto& reactor : mirroringSession_->reactors()) {
     if (!reactor->session->targetIntfHas(lag)) {
