@@ -32,6 +32,14 @@ void MirrorGroupComponent::doRequestMcastGroup() {
   std::vector<MrouteLib::PortVlan> ports;
   bool toCpu = false;
   bool hasHwLag = false;
+  // A port that no FAP holds has no system port, and nothing to replicate to.
+  const auto addPort = [&](Vorin::IntfId port) {
+    if (!smcd.duveSystemStatus()->systemPhyPortId(Vorin::SubIntfId::parentIntfId(port)).valid()) {
+      TRACE(5, "MirrorGroupComponent::doRequestMcastGroup port: {} is invalid.", port);
+      return;
+    }
+    ports.push_back(MrouteLib::PortVlan{port, vlan});
+  };
   for (const auto& [intf, flag] : memberPort()->intf) {
     TRACE(5, "Adding component: {} port: {}", id, intf);
     if (intf.kind() == Vorin::IntfId::Kind::cpu) {
@@ -50,15 +58,12 @@ void MirrorGroupComponent::doRequestMcastGroup() {
         ports.push_back(MrouteLib::PortVlan{intf, vlan});
         hasHwLag = true;
       } else if (mapped.size() == 1) {
-        ports.push_back(MrouteLib::PortVlan{mapped.front(), vlan});
+        // The LAG's one member stands in for it, as a port target would.
+        addPort(mapped.front());
       }
       continue;
     }
-    if (!smcd.duveSystemStatus()->systemPhyPortId(Vorin::SubIntfId::parentIntfId(intf)).valid()) {
-      TRACE(5, "MirrorGroupComponent::doRequestMcastGroup port: {} is invalid.", intf);
-      continue;
-    }
-    ports.push_back(MrouteLib::PortVlan{intf, vlan});
+    addPort(intf);
   }
 
   // A group that replicates to nothing serves no copy, and its id would stand published for a group that a start
