@@ -220,8 +220,8 @@ void MirroringMcastSm::handlePortToLag(IntfId port) {
 
 void MirroringMcastSm::doUpdateOnLag(IntfId lag) {
   TRACE(9, "MirroringMcastSm::doUpdateOnLag lag: {}", lag);
-  // The LAG's last member leaves it after the LAG has gone from the common data: its sessions are refreshed all the
-  // same, or their groups would go on replicating to that member, where a start leaves the LAG out.
+  // A LAG whose last member left is gone from the map before its member is: the sessions that target it must still
+  // let that member go.
   if (!in_.smcd->lagToPortHas(lag)) {
     TRACE(9, "MirroringMcastSm::doUpdateOnLag lag: {} doesn't exist.", lag);
   }
