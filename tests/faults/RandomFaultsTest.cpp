@@ -658,12 +658,17 @@ class SequenceMaker {
       case 12:
         return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapNexthopGroup: {}}}}}}}}}}}", portOrLag(),
                            nexthopGroups());
-      case 13:
+      case 13: {
+        // A class's name tells its kind of policy, and only the entity of that kind publishes it. The draw that once
+        // chose the name apart from the entity stays, so that the other sequences keep their steps.
+        const bool policyMap = coin();
+        coin();
+        const std::string action = coin() ? fmt::format("{{nexthopGroup: {}}}", nexthopGroups()) : "null";
         return fmt::format(
             "{{patch: {{tapagg/pmapgroupconfig: {{entityPtr: {{{}: {{tapAggInternalNexthopGroupMap: {{{}: "
             "{}}}}}}}}}}}}}",
-            coin() ? "DuveAcl" : "DuveIvrel", coin() ? "grpmap%P%C" : "grivrel%T%C",
-            coin() ? fmt::format("{{nexthopGroup: {}}}", nexthopGroups()) : "null");
+            policyMap ? "DuveAcl" : "DuveIvrel", policyMap ? "grpmap%P%C" : "grivrel%T%C", action);
+      }
       case 0:
       case 1:
         return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapGroup: {}}}}}}}}}}}", portOrLag(),
