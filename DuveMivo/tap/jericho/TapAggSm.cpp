@@ -1,6 +1,7 @@
 #include "DuveMivo/tap/jericho/TapAggSm.h"
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/multicast/TapAggGroupComponentHelper.h"
 #include "DuveMivo/multicast/TapAggHelperStatus.h"
 #include "DuveMivo/multicast/TapAggUtils.h"
 #include "DuveMivo/tap/jericho/TapAggHelper.h"
@@ -36,6 +37,7 @@ TapAggSm::TapAggSm(Nox::TapAggSm::Inputs inputs, OwnInputs own)
   apmap_ =
       std::make_shared<PolicyFamily>(*this, TapAgg::PolicyFeatureType::trafficPolicy, own_.tapAggIvrelPmapTypeConfig);
   watch(smcd_.lagDestId, &TapAggSm::handleLagDestId);
+  watchEntries(smcd_.lagToPort, &TapAggSm::handleLagMembers, &Nox::NoxLagPortList::port);
   watch(hwDuveStatus_.tcamKeyVersion, &TapAggSm::handleTcamKeyVersion);
   watch(hwDuveStatus_.slotInfo, &TapAggSm::handleSlotInfo);
   handleTcamKeyVersion();
@@ -93,6 +95,15 @@ void TapAggSm::handleLagDestId(IntfId lag) {
   TRACE(5, "TapAggSm::handleLagDestId  valid:{} isHwLag:{} lagNumber:{} sysPort:{}", destination.valid,
         destination.isHwLag, destination.lagNumber, destination.sysPort);
   helper_.handleLagDestIdChange(lag);
+}
+
+// A policy bound to a LAG taps its members: one that comes or goes changes the tap ports of the policy's groups.
+void TapAggSm::handleLagMembers(IntfId lag) {
+  if (!own_.tapAggIntfConfig->intfHas(lag) && !own_.tapAggIvrelIntfConfig->intfHas(lag)) {
+    return;
+  }
+  TRACE(5, "TapAggSm::handleLagMembers lag: {}", lag);
+  helper_.groupCompHelper()->handleTapPort(lag);
 }
 
 void TapAggSm::handlePortMapVersion() {

@@ -85,6 +85,7 @@ class TapAggSm : public Nox::TapAggSm {
   class PolicyFamily;
 
   void handleLagDestId(Vorin::IntfId lag);
+  void handleLagMembers(Vorin::IntfId lag);
   void handleSlotInfo(const Pelto::String& sliceName);
   void handleTcamKeyVersion();
   void handleTapAggFapmask();
