@@ -540,6 +540,13 @@ TEST_F(HostProgram, AMessageQuotesWhatWasWrittenWithItsControlCharactersEscaped)
        R"(3: echo/status word \r\n: expected 1, found null)"},
       {steps + R"(expect: {echo/status: {greeting: "\f\x01"}})", 1,
        R"(3: echo/status greeting: expected \f\x01, found "")"},
+      // The separators, the byte-order mark and the noncharacters of the plane's end, which a terminal may show as a
+      // line break or as nothing.
+      {steps + R"(show: "echo/\u2028\u2029\uFEFF\uFFFE\uFFFF")", 2,
+       R"(3: unknown path 'echo/\u2028\u2029\uFEFF\uFFFE\uFFFF'; the nearest known are echo/status, echo/config, echo/dir)"},
+      // Text is shown between its quotes and escaped once, as everywhere else.
+      {steps + R"(patch: {sim/process: {yield: "\e[2J\\"}})", 2, R"(3: "\x1B[2J\\" is not a valid value here)"},
+      {steps + R"(patch: {echo/config: {word: ["\r"]}})", 2, R"(3: expected a map, found ["\r"])"},
       // A long one is cut, then escaped.
       {oneFap + R"("\e)" + std::string(129, 'k') + "\": 1", 2,
        R"(2: unknown key '\x1B)" + std::string(119, 'k') + "... (130 bytes)'"},
