@@ -503,6 +503,8 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
       {steps + "patch: {postcardtelemetry/samplePolicies/input/cli: {pmapType: {pmap: {p1: {aclType: 7}}}}}",
        "4: expected one of 0 (aclTypeIpv4), 1 (aclTypeIpv6), 2 (aclTypeMac), found 7\n"},
       {steps + "restart: {echo/config: {words: {}}}", "4: Echo::Words has no attribute 'words'"},
+      {steps + "patch: {sflow/status: {sflowVrfStatus: {? " + std::string(1100, 'v') + " : {}}}}",
+       "4: a VRF name holds at most 100 bytes, and this one holds 1100\n"},
       {steps + "expect: {echo/status: {words: null}}", "4: Echo::Words has no attribute 'words'"},
   };
   const auto expectRefusal = [](const Outcome& outcome, const std::string& message) {
