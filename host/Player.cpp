@@ -34,8 +34,14 @@ void apply(Sim::Switch& sw, const Scenario::Patch& patch) {
 struct Rehearsal {
   Sim::Switch& sw;
 
+  // A patch must also keep the rules of its path that no single value can break; the real switch need not ask again.
   void operator()(const Scenario::Patch& step) const {
-    apply(sw, step);
+    for (const auto& change : step.changes) {
+      atLine(change.second.line, [&] {
+        sw.inspector().patch(change.first, change.second);
+        sw.inspector().checkPatch(change.first, change.second);
+      });
+    }
     sw.loop().settle();
   }
   void operator()(const Scenario::Restart& step) const { (*this)(step.whileDown); }

@@ -474,6 +474,20 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
        "one "
        "after the other\n"},
       {steps + "patch: {sim/switch: {fap: {B: {chip: Jericho, slot: Fabric1}}}}", "4: " + noSlot("Fabric1")},
+      // So are those that a FAP takes when it comes, the lowest free: as its line, that of the FAP apart or between.
+      {faps + "{name: B, chip: Jericho, slot: Linecard2}\nstate:\n  sim/switch:\n    fap:\n      C: {chip: Jericho}",
+       "8: C is in Linecard1 apart from the slot's other FAPs, with B of Linecard2 between; a FAP that comes takes the "
+       "lowest free FAP id\n"},
+      {faps + "{name: B, chip: Jericho}\n    - {name: C, chip: Jericho}\nsteps:\n  - restart:\n      sim/switch:\n"
+              "        fap:\n          B: null\n          D: {chip: Jericho, slot: Linecard2}",
+       "11: C is in Linecard1 apart from the slot's other FAPs, with D of Linecard2 between; a FAP that comes takes "
+       "the "
+       "lowest free FAP id\n"},
+      {faps + "{name: B, chip: Jericho}\n    - {name: C, chip: Jericho, slot: Linecard2}\nsteps:\n  - patch:\n"
+              "      sim/switch:\n        fap:\n          A: {slot: Linecard2}",
+       "10: C is in Linecard2 apart from the slot's other FAPs, with B of Linecard1 between; a FAP that comes takes "
+       "the "
+       "lowest free FAP id\n"},
       {steps + "sleep: 1", "4: unknown step 'sleep'"},
       {steps + "wait: -1", "4: a wait lasts from 0"},
       {steps + "command: {text: a}", "4: 'type' is missing"},
