@@ -183,6 +183,8 @@ void ChipView::patch(const Pelto::String& rest, const Value& change) { tableAt(c
 
 void ChipView::checkExpectation(const Pelto::String& rest, const Value& expected) {
   tableAt(chips_, rest).patch(expected.isNull() ? Value::map() : expected, false);
+  // An entry's `{}` checks that it is not zero; the fields are numbers.
+  refuseVacuous(Qel::isEmptyMap(expected) ? &expected : nullptr);
 }
 
 }  // namespace Sim

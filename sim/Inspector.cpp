@@ -18,22 +18,27 @@ Value throughDirectory(const Pelto::String& child, const Value& change) {
   return child.empty() ? change : Value::map({{childrenKey, Value::map({{child, change}})}});
 }
 
-/// What could be written to an entity can be expected of it, so a spare one is made to take it.
-void checkAgainst(const Qel::Entity& entity, Value expected) {
+/// What could be written to an entity can be expected of it, so a spare one is made to take it; and an expectation
+/// must be able to fail. `{}` for a directory's child, which may be missing, checks that it is there.
+void checkAgainst(const Qel::Entity& entity, const Value& expected, bool isChild = false) {
+  Value known = expected;
   if (const auto* directory = dynamic_cast<const Qel::Dir*>(&entity)) {
-    for (auto& [key, children] : expected.members) {
+    for (auto& [key, children] : known.members) {
       // Nothing is known of a child that does not exist yet, unless the expectation names its type.
       std::erase_if(children.members, [&](const Value::Member& child) {
         const auto existing = directory->entityPtr(child.first);
         if (existing) {
-          checkAgainst(*existing, child.second);
+          checkAgainst(*existing, child.second, true);
         }
         return !child.second.find(Qel::Impl::typeKey);
       });
     }
   }
-  if (const auto spare = entity.type().create(); spare && !expected.isNull()) {
-    Qel::patch(*spare, expected);
+  if (const auto spare = entity.type().create(); spare && !known.isNull()) {
+    Qel::patch(*spare, known);
+    if (!isChild || !Qel::isEmptyMap(expected)) {
+      refuseVacuous(Qel::findVacuous(*spare, expected));
+    }
   }
 }
 

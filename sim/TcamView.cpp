@@ -118,6 +118,7 @@ Qel::Value TcamView::read(const Pelto::String& fapName) {
 void TcamView::checkExpectation(const Pelto::String& fapName, const Qel::Value& expected) {
   chips_.named(fapName);
   Qel::decode<ValidEntries>(expected);
+  refuseVacuous(Qel::findVacuous<ValidEntries>(expected, false));
 }
 
 }  // namespace Sim

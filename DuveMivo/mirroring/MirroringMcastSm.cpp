@@ -220,9 +220,10 @@ void MirroringMcastSm::handlePortToLag(IntfId port) {
 
 void MirroringMcastSm::doUpdateOnLag(IntfId lag) {
   TRACE(9, "MirroringMcastSm::doUpdateOnLag lag: {}", lag);
+  // A LAG whose last member left is gone from the map before its member is: the sessions that target it must still
+  // let that member go.
   if (!in_.smcd->lagToPortHas(lag)) {
     TRACE(9, "MirroringMcastSm::doUpdateOnLag lag: {} doesn't exist.", lag);
-    return;
   }
   for (const auto& reactor : mirroringSession_->reactors()) {
     if (!reactor->session->targetIntfHas(lag)) {

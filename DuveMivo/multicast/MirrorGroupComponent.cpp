@@ -28,6 +28,54 @@ void MirrorGroupComponent::doRequestMcastGroup() {
   TRACE(3, "Requesting update for mcast group for component {}", id);
 
   const U32 vlan = id.value() + vlanBase;
+  const DuveMivoCommonData& smcd = *this->smcd();
+  std::vector<MrouteLib::PortVlan> ports;
+  bool toCpu = false;
+  bool hasHwLag = false;
+  // A port that no FAP holds has no system port, and nothing to replicate to.
+  const auto addPort = [&](Vorin::IntfId port) {
+    if (!smcd.duveSystemStatus()->systemPhyPortId(Vorin::SubIntfId::parentIntfId(port)).valid()) {
+      TRACE(5, "MirrorGroupComponent::doRequestMcastGroup port: {} is invalid.", port);
+      return;
+    }
+    ports.push_back(MrouteLib::PortVlan{port, vlan});
+  };
+  for (const auto& [intf, flag] : memberPort()->intf) {
+    TRACE(5, "Adding component: {} port: {}", id, intf);
+    if (intf.kind() == Vorin::IntfId::Kind::cpu) {
+      toCpu = true;
+      continue;
+    }
+    if (const Pelto::Ptr<Nox::NoxLagPortList> lagPorts = smcd.lagToPort(intf)) {
+      // A LAG whose members are not mapped back to it yet takes no part.
+      std::vector<Vorin::IntfId> mapped;
+      for (const Vorin::IntfId port : lagPorts->port) {
+        if (smcd.portToLag(port) == intf) {
+          mapped.push_back(port);
+        }
+      }
+      if (mapped.size() >= 2) {
+        ports.push_back(MrouteLib::PortVlan{intf, vlan});
+        hasHwLag = true;
+      } else if (mapped.size() == 1) {
+        // The LAG's one member stands in for it, as a port target would.
+        addPort(mapped.front());
+      }
+      continue;
+    }
+    addPort(intf);
+  }
+
+  // A group that replicates to nothing serves no copy, and its id would stand published for a group that a start
+  // never asks for: the group is given up until a member is reachable again, which a change of the members, of a
+  // target LAG or of the port map tells.
+  if (ports.empty() && !toCpu) {
+    TRACE(3, "Component {} reaches none of its members: withdrawing its mcast group", id);
+    doCleanup();
+    mcastGroupIdIs(MulticastId());
+    return;
+  }
+
   const GroupKey key = mirrorKey(id);
   Multicast::Group::Config& config = *mcastSm()->mirroringMcastConfig();
   Pelto::Ptr<Multicast::Group::Request> request = config.request(key);
@@ -37,41 +85,13 @@ void MirrorGroupComponent::doRequestMcastGroup() {
           "request ID {}",
           id, key, request->requestId());
     request->portVlanDelAll();
-    request->toCpuIs(false);
   } else {
     TRACE(5, "MirrorGroupComponent::doRequestMcastGroup: Making a new request for component {} with key={}", id, key);
     request = config.requestIs(key);
   }
-
-  const DuveMivoCommonData& smcd = *this->smcd();
-  bool hasHwLag = false;
-  for (const auto& [intf, flag] : memberPort()->intf) {
-    TRACE(5, "Adding component: {} port: {}", id, intf);
-    if (intf.kind() == Vorin::IntfId::Kind::cpu) {
-      request->toCpuIs(true);
-      continue;
-    }
-    if (const Pelto::Ptr<Nox::NoxLagPortList> ports = smcd.lagToPort(intf)) {
-      // A LAG whose members are not mapped back to it yet takes no part.
-      std::vector<Vorin::IntfId> mapped;
-      for (const Vorin::IntfId port : ports->port) {
-        if (smcd.portToLag(port) == intf) {
-          mapped.push_back(port);
-        }
-      }
-      if (mapped.size() >= 2) {
-        request->portVlanIs(MrouteLib::PortVlan{intf, vlan}, true);
-        hasHwLag = true;
-      } else if (mapped.size() == 1) {
-        request->portVlanIs(MrouteLib::PortVlan{mapped.front(), vlan}, true);
-      }
-      continue;
-    }
-    if (!smcd.duveSystemStatus()->systemPhyPortId(Vorin::SubIntfId::parentIntfId(intf)).valid()) {
-      TRACE(5, "MirrorGroupComponent::doRequestMcastGroup port: {} is invalid.", intf);
-      continue;
-    }
-    request->portVlanIs(MrouteLib::PortVlan{intf, vlan}, true);
+  request->toCpuIs(toCpu);
+  for (const MrouteLib::PortVlan& port : ports) {
+    request->portVlanIs(port, true);
   }
 
   const U32 maxMembers = smcd.duveSystemStatus()->ingressReplicationMaxMembers();

@@ -325,6 +325,13 @@ void TapAggGroupComponentHelper::handlePmapRulesInternal(const Pelto::String& pm
   handlersCommonPrelude();
   for (const Pelto::String& className : current->classAction.keys()) {
     handleToolGroupByNameInternal(TapAgg::pmapGroupName(feature, pmapName, className));
+    // The groups of the class's action sets send from the interfaces that the policy is applied to, as the class's own.
+    const auto& groupIds = helperStatus_->toolGroupId;
+    const Pelto::String actionSets = TapAgg::actionSetGroupName(feature, pmapName, className, "");
+    for (auto name = groupIds.keyFrom(actionSets); name && name->starts_with(actionSets);
+         name = groupIds.keyAfter(*name)) {
+      handleToolGroupByNameInternal(*name);
+    }
   }
 }
 

@@ -612,12 +612,15 @@ void EgressSflowSm::handleRecircPortGrantVersion(const Pelto::String& client, co
   if (recircPortHas(key) && recircPort(key) != portIntf) {
     const IntfId old = recircPort(key);
     const bool set = currentSflowPortCode.get(old).value_or(sflowStatCodeNone) != sflowStatCodeNone;
-    if (set && smcd().activeFapIdHas(key.fapId)) {
+    const bool fapActive = smcd().activeFapIdHas(key.fapId);
+    if (set && fapActive) {
       updatePinfoLlr(old, key, false);
-      // Without a port the interfaces go back to the TX mirror port, as when the grant is removed.
-      if (!port.valid()) {
-        programFapCoreHwTables(key, false);
-      }
+    }
+    // Without a port the interfaces go back to the TX mirror port, as when the grant is removed. The port's settings
+    // may have gone already, with a request that went and came back at once: the ports that needed it again in the
+    // meantime were programmed towards it all the same.
+    if (!port.valid() && fapActive) {
+      programFapCoreHwTables(key, false);
     }
     recircPortDel(key);
   }

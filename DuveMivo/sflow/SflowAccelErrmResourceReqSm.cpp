@@ -88,13 +88,56 @@ void ErrmResourceReqSm<Requests>::handleInitialized() {
   // Answers of an earlier run are not kept.
   ((*status_).*Requests::answer).delAll();
   QEL_ASSERT_AS(duveMivoOrderedTableIntf_, "duveMivoOrderedTableIntf()");
-  duveMivoOrderedTableIntf_->reconcileComplete();
   errmResourceTableClient_ =
       RavaRare::errmResourceTableResourceTableInterfaceFactory(duveMivoOrderedTableIntf_, Requests::app, false, nullptr)
           ->makeClientInstance();
+  // Every entry of an earlier run is taken over before any new one takes an id, which may be an earlier entry's.
+  for (const Key& key : ((*config_).*Requests::request).keys()) {
+    takeOverEarlierEntry(key);
+  }
   for (const Key& key : ((*config_).*Requests::request).keys()) {
     handleResourceReq(key);
   }
+}
+
+// An entry that an earlier run placed for a request that still stands keeps its id and its outlif, which the chips'
+// sniff profiles and the collectors' multicast groups hold: placed anew, it would get an outlif of the manager's
+// choosing, and an id taken in another order would carry another key's content.
+template <class Requests>
+void ErrmResourceReqSm<Requests>::takeOverEarlierEntry(const Key& key) {
+  const auto data = buildClientData(key);
+  if (!data) {
+    return;
+  }
+  const Pelto::String content = data->contentText();
+  for (const auto& [entryKey, entry] : duveMivoOrderedTableIntf_->table()->entry) {
+    if (entryKey.app != Requests::app || entryKey.kind != Requests::kind ||
+        entryKey.requestId >= Requests::requestIds || entry->entryState() == Asic::SwTableBase::failure() ||
+        entry->fapMask() != data->fapMask || entry->content() != content) {
+      continue;
+    }
+    // Two keys of the same content on one FAP take one entry each.
+    if (!requestIdAllocator_->allocateIndexAtPos(static_cast<U32>(entryKey.requestId))) {
+      continue;
+    }
+    TRACE(8, "{}::takeOverEarlierEntry {} {} request id {}", Requests::name, Requests::keyName, key,
+          entryKey.requestId);
+    keyToRequestId_.emplace(key, entryKey.requestId);
+    duveMivoOrderedTableIntf_->claimed(entryKey);
+    watchEntry(key, entry);
+    if (entry->entryState() == Asic::SwTableBase::success()) {
+      handleResourceTableEntryResult(key);
+    }
+    return;
+  }
+}
+
+template <class Requests>
+void ErrmResourceReqSm<Requests>::watchEntry(const Key& key, const RavaRare::ResourceHandle& handle) {
+  auto reactor = std::make_shared<Qel::Reactor>();
+  reactor->follow(*this);
+  reactor->watch(handle->version, [this, key] { handleVersion(key); });
+  resourceTableEntryHandleSm_.insert_or_assign(key, Entry{handle, reactor});
 }
 
 template <class Requests>
@@ -159,11 +202,7 @@ void ErrmResourceReqSm<Requests>::handleResourceReq(const Key& key) {
   if (!data) {
     return freeRequestId(key);
   }
-  const RavaRare::ResourceHandle handle = errmResourceTableClient_->request(errmKey, *data, nullptr);
-  auto reactor = std::make_shared<Qel::Reactor>();
-  reactor->follow(*this);
-  reactor->watch(handle->version, [this, key] { handleVersion(key); });
-  resourceTableEntryHandleSm_.insert_or_assign(key, Entry{handle, reactor});
+  watchEntry(key, errmResourceTableClient_->request(errmKey, *data, nullptr));
   TRACE(8, "{}::handleResourceReq sent resource request", Requests::name);
 }
 

@@ -41,7 +41,8 @@ struct TunnelOutlifRequests {
 /// Answers accelerated sFlow's egress-resource requests of one kind itself, from the chip resource manager's ordered
 /// table, where the platform's egress-resource service cannot. Each request takes an id of a bounded pool, which names
 /// its entry; the entry's outlif is published once the table has placed it, and the entry goes back, with the answer,
-/// when the request goes.
+/// when the request goes. A start takes over, id and outlif, the entries that an earlier run placed for the requests
+/// that stand; its owner gives back the others once every requester has started.
 ///
 /// Watches the requests of the client "sflowAccel" and the version of each entry. Writes its client status.
 template <class Requests>
@@ -60,6 +61,9 @@ class ErrmResourceReqSm : public Qel::Reactor {
 
  private:
   void handleInitialized();
+  /// Takes over the entry that an earlier run placed for `key`, if the table holds one.
+  void takeOverEarlierEntry(const Key& key);
+  void watchEntry(const Key& key, const RavaRare::ResourceHandle& handle);
   void handleResourceReq(const Key& key);
   void handleDeleteResourceReq(const Key& key);
   void handleResourceTableEntryResult(const Key& key);

@@ -54,8 +54,8 @@ void SflowAccelRunnabilitySm::handleInitilized() {
   if (!sflowEsemMgrSm()) {
     clearEarlierRunsEntries();
   }
-  // The requesters' start gives back the resource-table entries that an earlier run placed and they do not place
-  // again; a gate that starts stopped makes none, and gives back every entry itself.
+  // A running start gives back the resource-table entries that an earlier run placed and the requesters do not keep;
+  // a gate that starts stopped makes no requesters, and gives back every entry itself.
   if (in_.duveMivoOrderedTableIntf && !sflowAccelErrmResourceReqSm()) {
     in_.duveMivoOrderedTableIntf->reconcileComplete();
   }
@@ -126,6 +126,9 @@ void SflowAccelRunnabilitySm::start() {
     }
     tunnelErrmResourceReqSmIs(in_.smcd, in_.duveMivoOrderedTableIntf, in_.eedbSflowAccelConfig,
                               tunnelErrmResourceReqStatus());
+    // Only once both requesters have taken over or placed again what they keep: each one's start would give back the
+    // other's entries.
+    in_.duveMivoOrderedTableIntf->reconcileComplete();
   }
   sflowAccelMultiCollectorSmIs(in_.smcd, in_.sflowPPConfig, in_.sflowPPMapping, in_.eedbSflowAccelConfig,
                                in_.eedbSflowAccelStatus, in_.sflowAccelResourceMgrConfig, in_.mcastConfig,

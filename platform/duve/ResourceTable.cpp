@@ -8,24 +8,20 @@ namespace Hardware::RavaRare {
 QEL_DEFINE(ResourceEntry);
 QEL_DEFINE(OrderedTable);
 
-namespace {
-
-Pelto::String hex(const std::array<U8, 36>& bytes) {
+Pelto::String ErrmResourceTableClientData::contentText() const {
   Pelto::String text;
-  for (const U8 byte : bytes) {
+  for (const U8 byte : content) {
     text += fmt::format("{:02x}", byte);
   }
   return text;
 }
-
-}  // namespace
 
 ResourceHandle ClientInstance::request(const ErrmResourceTableEntryKey& key, const ErrmResourceTableClientData& data,
                                        const void*) {
   const ResourceEntryKey entryKey{.app = app_, .kind = key.kind, .requestId = key.requestId};
   auto entry = std::make_shared<ResourceEntry>();
   entry->fapMaskIs(data.fapMask);
-  entry->contentIs(hex(data.content));
+  entry->contentIs(data.contentText());
   table_->claimed(entryKey);
   table_->table()->entryIs(entryKey, entry);
   return entry;

@@ -38,6 +38,9 @@ struct ErrmResourceTableClientData {
   SchanAccel::Fapmask fapMask;
   std::array<U8, 36> content{};
   U32 count = 1;
+
+  /// The content as an entry holds it.
+  Pelto::String contentText() const;
 };
 
 /// An entry by application and key.

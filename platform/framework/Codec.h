@@ -188,6 +188,45 @@ T decode(const Value& value) {
   return result;
 }
 
+/// The first `{}` of `expected`, an expected value of `T`, that matches every value that can stand there, and so
+/// checks nothing: one that stands for a whole value, a composite or a collection. An entry of a map, an item of a
+/// list or a value that may be absent (`optional`) can be missing, so `{}` there checks that it is not; `mayBeMissing`
+/// says whether `expected` itself is such. A `Value` has no type to tell, so each `{}` of its maps' members counts.
+/// Null if there is none.
+template <class T>
+const Value* findVacuous(const Value& expected, bool mayBeMissing) {
+  if (isEmptyMap(expected)) {
+    return mayBeMissing ? nullptr : &expected;
+  }
+  const Value* vacuous = nullptr;
+  if constexpr (std::is_same_v<T, Value>) {
+    for (auto member = expected.members.begin(); !vacuous && member != expected.members.end(); ++member) {
+      vacuous = findVacuous<Value>(member->second, false);
+    }
+    for (auto item = expected.items.begin(); !vacuous && item != expected.items.end(); ++item) {
+      vacuous = findVacuous<Value>(*item, true);
+    }
+  } else if constexpr (Composite<T>) {
+    T composite{};
+    for (const auto& [name, member] : expected.members) {
+      forEachField(composite, [&]<class F>(const String& field, const F&) {
+        vacuous = vacuous || field != name ? vacuous : findVacuous<F>(member, false);
+      });
+    }
+  } else if constexpr (requires(const T& value) { value.has_value(); }) {
+    vacuous = findVacuous<typename T::value_type>(expected, true);
+  } else if constexpr (requires { typename T::mapped_type; }) {
+    for (auto member = expected.members.begin(); !vacuous && member != expected.members.end(); ++member) {
+      vacuous = findVacuous<typename T::mapped_type>(member->second, true);
+    }
+  } else if constexpr (Sequence<T> && !std::is_same_v<T, String>) {
+    for (auto item = expected.items.begin(); !vacuous && item != expected.items.end(); ++item) {
+      vacuous = findVacuous<typename T::value_type>(*item, true);
+    }
+  }
+  return vacuous;
+}
+
 /// Calls `action` for each field of a key that is not itself composite.
 template <class T, class Action>
 void forEachLeaf(T& key, const Action& action) {

@@ -44,6 +44,19 @@ void patch(Entity& entity, const Value& change) {
   }
 }
 
+const Value* findVacuous(const Entity& entity, const Value& expected) {
+  if (isEmptyMap(expected)) {
+    return &expected;
+  }
+  const Value* vacuous = nullptr;
+  for (auto member = expected.members.begin(); !vacuous && member != expected.members.end(); ++member) {
+    if (const auto found = member->first != Impl::typeKey ? findAttribute(entity, member->first) : std::nullopt) {
+      vacuous = found->ops.findVacuous(member->second);
+    }
+  }
+  return vacuous;
+}
+
 const std::set<const Attribute*>* Attribute::frozen_ = nullptr;
 
 bool Attribute::isFrozen() const { return frozen_->contains(this); }

@@ -20,6 +20,8 @@ struct AttributeOps {
   void (*reset)(Attribute&, const Attribute& fresh);
   /// Visits the entities that the attribute points to.
   void (*visitChildren)(const Attribute&, const ChildVisitor&);
+  /// The first `{}` of an expected value of the attribute that matches every value (`findVacuous`); null if none.
+  const Value* (*findVacuous)(const Value& expected);
 };
 
 struct AttributeRef {
@@ -36,6 +38,11 @@ Value read(const Entity& entity);
 /// Applies `change` as a JSON merge patch, in the order written. Throws `ValueError` at the first thing that does not
 /// fit, and keeps what came before it: try a doubtful patch on a spare entity first.
 void patch(Entity& entity, const Value& change);
+
+/// The first `{}` of `expected`, an expected value of an entity of `entity`'s type, that matches every value that can
+/// stand there, and so checks nothing: see `findVacuous` of Codec.h. An entity that an attribute points to may be
+/// absent, and an entity of a collection missing, so `{}` there checks that it is there. Null if there is none.
+const Value* findVacuous(const Entity& entity, const Value& expected);
 
 /// While it lives, the attributes of the given entities, and of all that they point to, ignore writes.
 class Freeze {
@@ -80,6 +87,26 @@ void visitValue([[maybe_unused]] const T& value, [[maybe_unused]] const ChildVis
   }
 }
 
+template <class T>
+const Value* findVacuousValue(const Value& expected, bool mayBeMissing) {
+  if constexpr (EntityPtr<T>) {
+    using E = std::remove_const_t<typename T::element_type>;
+    if (isEmptyMap(expected)) {
+      return nullptr;
+    }
+    // Its attributes are known from an entity of the type that the expectation names, or else of the one declared.
+    Pelto::Ptr<Entity> child;
+    if (const Type* type = requestedType(nullptr, expected)) {
+      child = type->create();
+    } else if constexpr (std::is_default_constructible_v<E> && !std::is_same_v<E, Entity>) {
+      child = std::make_shared<E>();
+    }
+    return child ? Qel::findVacuous(*child, expected) : nullptr;
+  } else {
+    return Qel::findVacuous<T>(expected, mayBeMissing);
+  }
+}
+
 /// Merges `change` into `value` and hands the result to `store`. A new entity is stored first and filled afterwards.
 template <class T, class Key, class Store>
 void patchValue(T value, const Value& change, [[maybe_unused]] const Key& key, const Store& store) {
@@ -117,6 +144,7 @@ struct Access<Attr<T>> {
   }
   static void reset(A& attribute, const A& fresh) { attribute.is(fresh()); }
   static void visitChildren(const A& attribute, const ChildVisitor& visitor) { visitValue(attribute(), visitor); }
+  static const Value* findVacuous(const Value& expected) { return findVacuousValue<T>(expected, false); }
 };
 
 template <class K>
@@ -154,6 +182,8 @@ struct Access<Set<K>> {
   }
   static void reset(A& set, const A&) { set.delAll(); }
   static void visitChildren(const A&, const ChildVisitor&) {}
+  /// Its members are flags or keys, which `{}` cannot stand for.
+  static const Value* findVacuous(const Value& expected) { return isEmptyMap(expected) ? &expected : nullptr; }
 };
 
 template <class K, class V>
@@ -187,6 +217,16 @@ struct Access<Map<K, V>> {
       visitValue(entry.second, visitor);
     }
   }
+  static const Value* findVacuous(const Value& expected) {
+    if (isEmptyMap(expected)) {
+      return &expected;
+    }
+    const Value* vacuous = nullptr;
+    for (auto entry = expected.members.begin(); !vacuous && entry != expected.members.end(); ++entry) {
+      vacuous = findVacuousValue<V>(entry->second, true);
+    }
+    return vacuous;
+  }
 
   /// A map of flags is often a set in disguise, and takes a list like one.
   static void assignFlags(A& map, const std::set<K>& wanted) {
@@ -211,6 +251,8 @@ struct Access<SlotBase> {
   static Value read(const A& slot);
   static void patch(A& slot, const Value& change);
   static void reset(A&, const A&) {}
+  /// It reads as whether it is filled, which `{}` matches never.
+  static const Value* findVacuous(const Value&) { return nullptr; }
   static void visitChildren(const A& slot, const ChildVisitor& visitor) {
     if (const Entity* child = slot.entityChild()) {
       visitor(*child);
@@ -230,7 +272,8 @@ inline constexpr AttributeOps opsOf{
     },
     [](const Attribute& attribute, const ChildVisitor& visitor) {
       Ops::visitChildren(static_cast<const A&>(attribute), visitor);
-    }};
+    },
+    &Ops::findVacuous};
 
 }  // namespace Impl
 

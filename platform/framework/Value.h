@@ -56,6 +56,9 @@ struct Value {
   bool operator==(const Value&) const = default;
 };
 
+/// Whether an expected value is `{}`, which, as a map matches the members that it names, matches every map.
+inline bool isEmptyMap(const Value& expected) { return expected.isMap() && expected.members.empty(); }
+
 /// What a message shows of `text`: all of it, or if it is long its beginning and its length, so that a refusal of a
 /// huge value stays readable; control characters, backslashes and bytes that are not UTF-8 escaped, so that what the
 /// user wrote reaches a terminal as text and a NUL does not end the message.

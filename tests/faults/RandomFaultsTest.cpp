@@ -1,8 +1,10 @@
 // Random sequences of configuration, switch and peer events, ending in a healthy, unconfigured switch that must hold
 // nothing of TAP aggregation, TAP tunnels, mirroring, sFlow or postcard telemetry any more. At a random point of each
 // sequence, once the peers are healthy and the agent has settled, a restart, and then a parity report of every block,
-// must each leave every chip entry, TCAM entry and shared-table entry as it was. Before the report, the test takes out
-// of the chips what the report's rewrites write again, so that the report must repair what it is meant to.
+// must each leave every chip entry, TCAM entry and shared-table entry as it was; the restart must also leave what the
+// agent's requests make the peer services hold (multicast groups, recirculation ports, egress resources, outlifs) as it
+// was. Before the report, the test takes out of the chips what the report's rewrites write again, so that the report
+// must repair what it is meant to.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
@@ -156,20 +158,23 @@ const std::vector<std::string> peers{"sim/multicast", "sim/outlif",         "sim
                                      "sim/recirc",    "sim/egressResource", "sim/ipkgv",       "sim/resourceTable"};
 
 /// Every service that a sequence may hold, fail or fill is healthy again: one that still holds its answers keeps
-/// what it last gave, a recirculation grant say.
+/// what it last gave, a recirculation grant say. Where there is room again, each answers what it refused: the others
+/// do so of themselves once they heal, while the recirculation service tries a refused request again only with
+/// `retry`, which the healing turns on and at once off again, so that the rest of the sequence finds it as before.
 std::string healing() {
-  std::string heal = "{patch: {";
+  std::string heal = "{patch: [{";
   for (const std::string& peer : peers) {
     // The TCAM service's knobs also give the profile of the GRE and postcard databases.
     heal += peer + ": " +
             (peer == "sim/tcamService" ? "{hold: false, fail: false, capacity: null, greDatabase: full, postcardDb: "
                                          "null, dbInvalid: [], congestionDb: true}"
+             : peer == "sim/recirc"    ? "{hold: false, fail: false, capacity: null, retry: true}"
                                        : healthy) +
             ", ";
   }
   return heal +
          "sim/counterEngine: {enabled: true, counter: null}, sim/coprocessor: {hold: false, attached: true},"
-         " sim/fabric: {failOpen: false, failIoctl: false}}}";
+         " sim/fabric: {failOpen: false, failIoctl: false}}, {sim/recirc: {retry: false}}]}";
 }
 
 /// The chip blocks that parity errors are reported in, each with a handler of its own or not.
@@ -653,12 +658,17 @@ class SequenceMaker {
       case 12:
         return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapNexthopGroup: {}}}}}}}}}}}", portOrLag(),
                            nexthopGroups());
-      case 13:
+      case 13: {
+        // A class's name tells its kind of policy, and only the entity of that kind publishes it. The draw that once
+        // chose the name apart from the entity stays, so that the other sequences keep their steps.
+        const bool policyMap = coin();
+        coin();
+        const std::string action = coin() ? fmt::format("{{nexthopGroup: {}}}", nexthopGroups()) : "null";
         return fmt::format(
             "{{patch: {{tapagg/pmapgroupconfig: {{entityPtr: {{{}: {{tapAggInternalNexthopGroupMap: {{{}: "
             "{}}}}}}}}}}}}}",
-            coin() ? "DuveAcl" : "DuveIvrel", coin() ? "grpmap%P%C" : "grivrel%T%C",
-            coin() ? fmt::format("{{nexthopGroup: {}}}", nexthopGroups()) : "null");
+            policyMap ? "DuveAcl" : "DuveIvrel", policyMap ? "grpmap%P%C" : "grivrel%T%C", action);
+      }
       case 0:
       case 1:
         return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapGroup: {}}}}}}}}}}}", portOrLag(),
@@ -1281,6 +1291,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const std::vector<std::string> parts = settledRestartSteps(kind);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
           HardwareSnapshot before = hardwareSnapshot(sw);
+          before.merge(peerSnapshot(sw));
           const bool activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);
           const std::map<std::string, PostcardOutcome> postcardBefore = postcardOutcomes(sw);
           const std::set<std::string> postcardCarriersBefore = postcardCarriers(sw);
@@ -1288,11 +1299,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
           const HardwareSnapshot restarted = hardwareSnapshot(sw);
           HardwareSnapshot comparedRestarted = restarted;
+          comparedRestarted.merge(peerSnapshot(sw));
           exceptIdleAfterRestart(sw, activeForAbsentTapPorts, before, comparedRestarted);
           exceptRefusedPostcardPolicies(sw, postcardBefore, refusedPostcard, postcardCarriersBefore, fapOfPort, before,
                                         comparedRestarted);
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
-          EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware:\n"
+          EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware or the peers:\n"
                                                    << differences(sw, before, comparedRestarted);
           if (hasParityHandlers(sw)) {
             damageWhatParityRepairs(sw);

@@ -533,6 +533,39 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
   EXPECT_EQ(run(oneFap, "--trace nothing").status, 2);
 }
 
+TEST_F(HostProgram, AnExpectationThatEveryValueMatchesIsRefusedAtItsLine) {
+  // `{}` checks that something is there where it may be missing: an entry of a collection, an item of a list, a
+  // directory's child. Elsewhere it matches every value, and so does a map that holds only such `{}`s.
+  const std::pair<const char*, bool> cases[] = {
+      {"echo/status: {}", false},
+      {"echo/status: {word: {}}", false},
+      {"echo/dir: {entityPtr: {child: {_type: Echo::Words, word: {}}}}", false},
+      {"sim/multicast: {group: {}, hold: false}", false},
+      {"sim/tcam/Fap0: {entry: [{qualifier: {261: 1}, action: {}}]}", false},
+      {"sim/chip/Fap0/ExemEntry: {}", false},
+      // A value without a type of its own cannot tell an entry from a field.
+      {"sim/agent: {sflowAccel: {lagMapping: {lagToProfile: {}}}}", false},
+      {"sim/multicast: {group: {1: {}}}", true},
+      {"sim/tcam/Fap0: {entry: [{}]}", true},
+      {"sim/chip/Fap0/ExemEntry: {\"0,1,2\": {}}", true},
+      {"echo/dir: {entityPtr: {child: {}}}", true},
+      {"echo/dir/child: {}", true},
+      {"sim/agent: {sflowAccel: {lagMapping: [{}]}}", true},
+  };
+  for (const auto& [expected, checks] : cases) {
+    SCOPED_TRACE(expected);
+    const Outcome outcome = run(oneFap + "steps:\n  - show: echo/status\n  - expect:\n      " + expected);
+    // Each names what the echo agent does not make, so that an expectation that plays fails.
+    EXPECT_EQ(outcome.status, checks ? 1 : 2) << outcome.errors;
+    if (!checks) {
+      EXPECT_EQ(outcome.errors,
+                "s.yaml:5: {} here matches every value, so it checks nothing: write null for nothing there, or name "
+                "the entries or values that must be there\n");
+      EXPECT_EQ(outcome.out, "");
+    }
+  }
+}
+
 TEST_F(HostProgram, AMessageQuotesWhatWasWrittenWithItsControlCharactersEscaped) {
   // Written in YAML's escapes. A message reaches a terminal as text, whole, past a NUL.
   const std::string steps = oneFap + "steps:\n  - ";

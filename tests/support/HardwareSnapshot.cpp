@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -13,6 +14,8 @@
 #include "platform/duve/DestinationId.h"
 #include "platform/duve/FapRevision.h"
 #include "platform/duve/tcam/TcamFormat.h"
+#include "platform/entities/MivoStatus.h"
+#include "platform/entities/Recirculation.h"
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
 
@@ -279,6 +282,15 @@ class CollectorGroups {
   std::map<U32, U64> fapOfGroup_;
 };
 
+/// The entity at `path`, null where the state database has none yet.
+Qel::Value readIfThere(TestSwitch& sw, const std::string& path) {
+  try {
+    return sw.read(path);
+  } catch (const Qel::ValueError&) {
+    return Qel::Value();
+  }
+}
+
 /// A snapshot's place of a chip's table or register entry.
 std::string chipPlace(U16 chip, const Sim::ChipStore::Location& at) {
   return fmt::format("chip {} block {} access {} address {:#x}", chip, at.dstBlk, at.accType, at.schanAddr);
@@ -361,6 +373,122 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
       }
     }
     snapshot[path] = share.stringValue();
+  }
+  return snapshot;
+}
+
+namespace {
+
+/// The multicast clients of the agent, by the names of their directories.
+constexpr std::array multicastClients{"DuveMivoTapAgg", "DuveMivoTapAggNhg", "DuveMivoMirroring", "DuveMivoSflowAccel"};
+
+/// The multicast group kind whose index is a FAP id, which a restart keeps; that of the other kinds is the id of the
+/// agent's component that asked for the group, which a start gives out afresh in an order of its own.
+constexpr U64 multicastKindIndexedByFap = 23;
+
+/// A multicast group's or a request's kind, and its index where a restart keeps it.
+std::string multicastKey(const Qel::Value& key) {
+  const Qel::Value* kind = key.find("kind");
+  const Qel::Value* index = key.find("index");
+  const U64 kindNumber = kind ? kind->asUnsigned(std::numeric_limits<U16>::max()) : 0;
+  return kindNumber == multicastKindIndexedByFap && index ? fmt::format("kind {} index {}", kindNumber, index->asText())
+                                                          : fmt::format("kind {}", kindNumber);
+}
+
+/// Counts `place` once more in `snapshot`: places that a restart may number afresh are named by what they hold, and
+/// two of them may hold the same.
+void countIn(HardwareSnapshot& snapshot, const std::string& place) {
+  const auto [at, added] = snapshot.try_emplace(place, "1");
+  if (!added) {
+    at->second = std::to_string(std::stoul(at->second) + 1);
+  }
+}
+
+/// `value` without the members named in `names`, as text.
+std::string without(Qel::Value value, std::initializer_list<std::string_view> names) {
+  std::erase_if(value.members, [&](const Qel::Value::Member& member) {
+    return std::ranges::find(names, member.first) != names.end();
+  });
+  return value.stringValue();
+}
+
+const std::vector<Qel::Value::Member>& membersOf(const Qel::Value* value) {
+  static const std::vector<Qel::Value::Member> none;
+  return value && value->isMap() ? value->asMap() : none;
+}
+
+}  // namespace
+
+// The multicast service numbers its groups in the order in which they are asked for, and the agent numbers its
+// components (a group's index) as a start meets them: groups and requests count by kind and what they hold, and the
+// service's ids, the request ids and answer ids are left out, as are the grants' versions, which rise with each answer.
+// The outlif peer and the egress-resource service keep what they gave for as long as the request stands, and their
+// numbers stand as given.
+HardwareSnapshot peerSnapshot(TestSwitch& sw) {
+  HardwareSnapshot snapshot;
+  for (const char* knobs : {"sim/multicast", "sim/recirc", "sim/egressResource", "sim/outlif"}) {
+    snapshot[knobs] = without(sw.read(knobs), {"group"});
+  }
+  const Qel::Value multicast = sw.read("sim/multicast");
+  for (const auto& [id, group] : membersOf(multicast.find("group"))) {
+    const Qel::Value* member = group.find("member");
+    countIn(snapshot, fmt::format("sim/multicast group {} member {}", multicastKey(group),
+                                  member ? member->stringValue() : "null"));
+  }
+  for (const char* client : multicastClients) {
+    const std::string path = fmt::format("hardware/duve/mcastGroup/config/{}/ClientConfig", client);
+    const Qel::Value config = readIfThere(sw, path);
+    for (const auto& [key, request] : membersOf(config.find("request"))) {
+      const Qel::Value* requestKey = request.find("key");
+      countIn(snapshot, fmt::format("{} request {} {}", path, requestKey ? multicastKey(*requestKey) : key,
+                                    without(request, {"key", "requestId"})));
+    }
+  }
+  const Qel::Value responses = readIfThere(sw, "hardware/duve/mcastGroup/status");
+  for (const auto& [key, response] : membersOf(responses.find("response"))) {
+    const Qel::Value* responseKey = response.find("key");
+    const Qel::Value* success = response.find("success");
+    countIn(snapshot,
+            fmt::format("hardware/duve/mcastGroup/status response {} success {}",
+                        responseKey ? multicastKey(*responseKey) : key, success ? success->stringValue() : "null"));
+  }
+  using namespace Hardware::Duve::Recirculation;
+  for (const auto& [path, list] : {std::pair{mivoRequestPath, "request"}, std::pair{mivoGrantPath, "grant"}}) {
+    const Qel::Value clients = readIfThere(sw, path);
+    for (const auto& [client, dir] : membersOf(clients.find("client"))) {
+      for (const auto& [name, entry] : membersOf(dir.find(list))) {
+        snapshot[fmt::format("{} client {} {} {}", path, client, list, name)] = without(entry, {"version"});
+      }
+    }
+  }
+  for (const auto& [path, kind] : {std::pair{"hardware/duve/l3/egressResource/config/duvemivo", "request"},
+                                   std::pair{"hardware/duve/l3/egressResource/status/duvemivo", "answer"}}) {
+    const Qel::Value clients = readIfThere(sw, path);
+    for (const auto& [client, dir] : membersOf(clients.find("client"))) {
+      for (const auto& [list, keys] : dir.members) {
+        for (const Qel::Value& key : keys.items) {
+          snapshot[fmt::format("{} client {} {} {}", path, client, list, key.stringValue())] = kind;
+        }
+        for (const auto& [key, outlif] : keys.members) {
+          snapshot[fmt::format("{} client {} {} {}", path, client, list, key)] = outlif.stringValue();
+        }
+      }
+    }
+  }
+  // The outlif peer gives a TAP group an outlif while the agent publishes the group's destination record, and a tool
+  // port one in mode Jericho.
+  const Qel::Value mivo = readIfThere(sw, Hardware::Duve::Mivo::mivoStatusPath);
+  for (const auto& [group, destination] : membersOf(mivo.find("destination"))) {
+    snapshot[fmt::format("{} destination {}", Hardware::Duve::Mivo::mivoStatusPath, group)] = "published";
+  }
+  for (const auto& [intf, outlif] : membersOf(mivo.find("toolPortToOutLifMap"))) {
+    snapshot[fmt::format("{} toolPortToOutLifMap {}", Hardware::Duve::Mivo::mivoStatusPath, intf)] =
+        outlif.stringValue();
+  }
+  const Qel::Value tunnel = readIfThere(sw, Hardware::Duve::Mivo::tunnelStatusPath);
+  for (const auto& [group, entry] : membersOf(tunnel.find("groupIdOutlifMap"))) {
+    snapshot[fmt::format("{} groupIdOutlifMap {}", Hardware::Duve::Mivo::tunnelStatusPath, group)] =
+        entry.stringValue();
   }
   return snapshot;
 }
@@ -451,19 +579,6 @@ void exceptIdleAfterRestart(TestSwitch& sw, bool activeForAbsentTapPorts, Hardwa
   }
   leaveOutDiffering(before, after, [&](const std::string& place) { return isTxMirrorPortSetting(sw, place); });
 }
-
-namespace {
-
-/// The entity at `path`, null where the state database has none yet.
-Qel::Value readIfThere(TestSwitch& sw, const std::string& path) {
-  try {
-    return sw.read(path);
-  } catch (const Qel::ValueError&) {
-    return Qel::Value();
-  }
-}
-
-}  // namespace
 
 std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
   const Qel::Value status = readIfThere(sw, "/postcardtelemetry/samplePolicies/status/duvePostcard");

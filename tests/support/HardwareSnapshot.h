@@ -26,6 +26,12 @@ std::map<std::string, U64> publishedEpmfProfiles(TestSwitch& sw);
 /// What the switch's hardware holds now.
 HardwareSnapshot hardwareSnapshot(TestSwitch& sw);
 
+/// What the agent's requests make the peer services hold, by where it stands: the multicast groups and the requests
+/// for them, the recirculation service's requests and grants, the egress-resource service's requests and answers, the
+/// TAP groups' outlifs and the tool ports' outlifs, and each service's knobs. Where a restart may number a thing
+/// afresh, it is named by what it holds instead (see `peerSnapshot`'s definition).
+HardwareSnapshot peerSnapshot(TestSwitch& sw);
+
 /// Whether the agent is active only for the published settings of tap ports that have no system port id (their FAP is
 /// away).
 bool activeForAbsentTapPortsOnly(TestSwitch& sw);

@@ -37,9 +37,11 @@ void TapAggForwardingSm::eventToMcastRequestStream(const ComponentKey& key, U16 
     flatten("portVlans.portVlan", portVlans.portVlan, [&](const auto& entry) {
       const PortVlan& member = entry.first;
       TRACE(5, "mcastRequestStream: port {}, outlif {}", member.intf, member.vlan);
-      // A port that leaves one of the component's tool groups may still be in another.
+      // A port that leaves one of the component's tool groups may still be in another. One that joins is a member
+      // only where the component's own walk would count it: a port on no FAP, or a LAG without members on one, takes
+      // no copy. A restart finds the groups' outlifs standing, so their tool ports join with them.
       if (added || !current.portVlan.contains(member)) {
-        writeMember(memberTarget, mcastKey, member, added && !helper_->isEmptyLag(member.intf));
+        writeMember(memberTarget, mcastKey, member, added && helper_->isValidToolPort(member.intf));
       }
     });
   }

@@ -62,7 +62,13 @@ void TapAggForwardingSm::eventToSystemPhyPortIdStream(IntfId intfId, Maybe<Syste
     const PortVlanList portVlans = membersAffected(key, intfId, added);
     TRACE(7, "Line 719: merge( oyx_pipeline12, oyx_pipeline13 ): portVlans={} added={} componentKey={} component={}",
           portVlans, added, key, component);
-    requestUnlessEmpty(key, component->groupId(), portVlans, added);
+    // A port that goes names no member while its group has no outlif yet, but it may be the record's single
+    // destination, which needs none: the record must leave it all the same.
+    if (!added) {
+      eventToMcastRequestStream(key, component->groupId(), portVlans, added);
+    } else {
+      requestUnlessEmpty(key, component->groupId(), portVlans, added);
+    }
   });
   // A LAG counts only the members that have a system port: one that gains or loses its own may fill or empty its LAG,
   // whose membership itself does not change when the member's FAP comes or goes.

@@ -166,6 +166,8 @@ class TapAggHelper : public Nox::TapAggHelper {
   void addOrUpdateLagInToolGroup(IntfId lag, U32 groupId);
   /// Asks for, or gives back, the recirculation port that the tap port's flags call for.
   void handleFeatureFlag(IntfId intf);
+  /// Has every tap port ask for its recirculation port on the FAPs that now run TAP aggregation, or give it back.
+  void handleTapAggFapmask();
 
  private:
   void setDirtyFlags();

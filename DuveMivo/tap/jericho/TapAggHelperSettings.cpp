@@ -51,17 +51,16 @@ void TapAggHelper::handleFeatureFlag(IntfId intf) {
   Recirculation::RequestDir& requests = *in_.recircPortRequest;
   if (flags.vxlanStrip && (flags.identityTagging || flags.policyMapSteering)) {
     const SchanAccel::Fapmask fapmask = getTapAggFapmask(duveStatus, *parentSm_->tapAggCliConfig());
-    // A request that goes for its old mask takes the grant with it, so the port must ask again.
-    bool requestWithdrawn = false;
     if (const auto request = requests.request(name); request && request->fapmask() != fapmask) {
       requests.requestDel(name);
-      requestWithdrawn = true;
     }
     if (!entry) {
       requests.requestDel(name);
       return;
     }
-    if (entry->recircPort() != RecircPort() && !requestWithdrawn) {
+    // A port keeps what its standing request was granted. Without a request, the port that it still holds is one whose
+    // grant is on its way out, so the port must ask again.
+    if (entry->recircPort() != RecircPort() && requests.requestHas(name)) {
       return;
     }
     if (fapmask.empty()) {
@@ -75,6 +74,12 @@ void TapAggHelper::handleFeatureFlag(IntfId intf) {
   }
   if (requests.requestHas(name)) {
     requests.requestDel(name);
+  }
+}
+
+void TapAggHelper::handleTapAggFapmask() {
+  for (const IntfId intf : featureFlag.keys()) {
+    handleFeatureFlag(intf);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "DuveMivo/tap/jericho/TapAggHelper.h"
 #include "DuveMivo/tap/jericho/TapAggSmNested.h"
 #include "platform/duve/StatusQueries.h"
+#include "platform/duve/TapAggFapmask.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/framework/Trace.h"
 
@@ -39,6 +40,11 @@ TapAggSm::TapAggSm(Nox::TapAggSm::Inputs inputs, OwnInputs own)
   watch(hwDuveStatus_.slotInfo, &TapAggSm::handleSlotInfo);
   handleTcamKeyVersion();
   handleRecircPortGrants();
+  tapAggFapmask_ = getTapAggFapmask(hwDuveStatus_, *tapAggCliConfig());
+  watch(tapAggCliConfig()->modeVersion, &TapAggSm::handleTapAggFapmask);
+  watch(hwDuveStatus_.fapRevision, &TapAggSm::handleTapAggFapmask);
+  watch(hwDuveStatus_.fapSlotId, &TapAggSm::handleTapAggFapmask);
+  watch(hwDuveStatus_.sliceId, &TapAggSm::handleTapAggFapmask);
   tapTunnel_.track(status_.tapTunnel, QelTapTunnel::hooks(*this));
 }
 
@@ -109,6 +115,18 @@ void TapAggSm::handleTcamKeyVersion() {
     helper_.updateToolPortFromPortMapChange();
     profileSupportsSingleDest_ = supports;
   }
+}
+
+// The mode, the slots' profiles and the FAPs that are there decide which FAPs run TAP aggregation, and so where the tap
+// ports' recirculation ports must be.
+void TapAggSm::handleTapAggFapmask() {
+  const SchanAccel::Fapmask fapmask = getTapAggFapmask(hwDuveStatus_, *tapAggCliConfig());
+  if (fapmask == tapAggFapmask_) {
+    return;
+  }
+  TRACE(5, "TapAggSm::handleTapAggFapmask fapmask: {}", fapmask);
+  tapAggFapmask_ = fapmask;
+  helper_.handleTapAggFapmask();
 }
 
 }  // namespace Hardware::Duve::Mivo

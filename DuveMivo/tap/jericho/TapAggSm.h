@@ -87,6 +87,7 @@ class TapAggSm : public Nox::TapAggSm {
   void handleLagDestId(Vorin::IntfId lag);
   void handleSlotInfo(const Pelto::String& sliceName);
   void handleTcamKeyVersion();
+  void handleTapAggFapmask();
 
   const OwnInputs own_;
   DuveMivoCommonData& smcd_;
@@ -94,6 +95,8 @@ class TapAggSm : public Nox::TapAggSm {
   MivoStatus& status_;
   const Status& hwDuveStatus_;
   bool profileSupportsSingleDest_ = false;
+  /// The FAPs that ran TAP aggregation when the tap ports last asked for their recirculation ports.
+  SchanAccel::Fapmask tapAggFapmask_;
   Qel::ReactorPerEntry<Pelto::String, Recirculation::GrantDir, NestedSm_GrantDir> grantDir_{*this};
   Pelto::Ptr<PolicyFamily> pmap_;
   Pelto::Ptr<PolicyFamily> apmap_;

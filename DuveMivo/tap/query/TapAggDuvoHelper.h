@@ -152,7 +152,8 @@ class TapAggDuvoHelper : public Qel::Entity {
   DestinationId multicastDestination(U16 groupId) const;
   /// The members for `intf` in the copies that mention `name`.
   PortVlanList membersNamed(const ComponentKey& key, const Pelto::String& name, IntfId intf) const;
-  void addSingleDestination(PortVlanList& members, U16 groupId, const Pelto::String& groupName) const;
+  void addSingleDestination(PortVlanList& members, const ComponentKey& key, U16 groupId,
+                            const Pelto::String& groupName) const;
   IntfId singleDestinationPort(const DestinationId& destination, const Pelto::String& groupName) const;
 
   Inputs in_;

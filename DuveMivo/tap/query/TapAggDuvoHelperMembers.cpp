@@ -49,18 +49,29 @@ PortVlanList TapAggDuvoHelper::getPortVlansForToolGroupUpdate(const Pelto::Ptr<c
   PortVlanList members = membersNamed(component->key(), groupName, intf);
   std::erase_if(members.portVlan, [](const auto& member) { return member.second == Nox::NoxTapAgg::noGroupId; });
   if (added) {
-    addSingleDestination(members, component->groupId(), groupName);
+    addSingleDestination(members, component->key(), component->groupId(), groupName);
   }
   return members;
 }
 
-// A group that grows from one port to several has no request yet, and must keep the port that it has.
-void TapAggDuvoHelper::addSingleDestination(PortVlanList& members, U16 groupId, const Pelto::String& groupName) const {
+// A group that grows from one port to several has no request yet, and must keep the port that it has, as the copy
+// that reaches it. The record names the first action set that names a port or a group of one, which need not be the
+// one that reaches this port: a member of another group's outlif is a copy that the traffic never had.
+void TapAggDuvoHelper::addSingleDestination(PortVlanList& members, const ComponentKey& key, U16 groupId,
+                                            const Pelto::String& groupName) const {
   const auto record = in_.mivoStatus->destination(GroupId(groupId));
-  if (const IntfId port = record ? singleDestinationPort(record->destination(), groupName) : IntfId()) {
-    const GroupId actionSetId = record->actionSetSinglePortDestGroupId();
-    const U16 servedId = actionSetId.valid() ? actionSetId.value() : groupId;
-    members.portVlanIs({port, outlif(servedId).value_or(Outlif::null)}, servedId);
+  const IntfId port = record ? singleDestinationPort(record->destination(), groupName) : IntfId();
+  if (!port) {
+    return;
+  }
+  const GroupId actionSetId = record->actionSetSinglePortDestGroupId();
+  const U16 servedId = actionSetId.valid() ? actionSetId.value() : groupId;
+  for (const Copy& copy : copies(key)) {
+    const auto isOther = [&](IntfId reached) { return reached != port; };
+    if (copy.groupId == servedId && !walkToolPorts(copy.destination, isOther)) {
+      members.portVlanIs({port, copy.outlif}, servedId);
+      return;
+    }
   }
 }
 

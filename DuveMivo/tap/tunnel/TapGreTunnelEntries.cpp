@@ -318,8 +318,10 @@ void TapGreTunnelAclData::installHwEntries(Vorin::IntfId intfId, Vorin::IntfId p
     }
   } else {
     QEL_ASSERT(!reply.entries().empty() && reply.entries().front().nofEntries == 1, "et->nofEntries() == 1");
+    const TapIntfInfo& intf = *tapIntfInfo(intfId);
     rows.push_back({static_cast<U16>(key.protocol), SupportedGreTrafficType::any, SupportedGreTrafficType::any,
-                    SupportedGreTrafficType::maxTunnelType + 1, featureHeaderLength, !ethEncapEnabled, false});
+                    SupportedGreTrafficType::maxTunnelType + 1, intf.featureHeaderLength, !intf.ethEncapEnabled,
+                    false});
   }
   if (entryCount(reply.entries()) < rows.size()) {
     TRACE(0,

@@ -299,8 +299,8 @@ bool TapGreTunnelTerminationSm::handleGreTerminationOnPort(Vorin::IntfId port, b
   return changed;
 }
 
-// Whichever request came last sets how its payload is stripped; a changed setting is a change of what the chip must
-// do, even for an interface that the record had already.
+// An interface strips a payload as its own request last said; a changed setting is a change of what the chip must do,
+// even for an interface that the record had already.
 bool TapGreTunnelTerminationSm::addTapGreTunnelAcl(const Vorin::IpGenAddr& dstIp, const Vorin::IpGenAddr& srcIp,
                                                    U32 protocol, U8 offset, bool flag, Vorin::IntfId intfId,
                                                    Vorin::IntfId parentIntfId) {
@@ -313,19 +313,21 @@ bool TapGreTunnelTerminationSm::addTapGreTunnelAcl(const Vorin::IpGenAddr& dstIp
   if (!record) {
     record = std::make_shared<TapGreTunnelAclData>(context_, key);
   }
-  const bool settingsChanged = record->featureHeaderLength != offset || record->ethEncapEnabled != flag;
-  record->featureHeaderLength = offset;
-  record->ethEncapEnabled = flag;
-  const auto intf = record->tapIntfInfo(intfId);
+  bool changed = false;
+  auto intf = record->tapIntfInfo(intfId);
   if (!intf) {
-    record->addIntfToAcl(intfId, parentIntfId);
-    return true;
-  }
-  if (intf->parentIntfId != parentIntfId) {
+    intf = record->addIntfToAcl(intfId, parentIntfId);
+    changed = true;
+  } else if (intf->parentIntfId != parentIntfId) {
     intf->parentIntfId = parentIntfId;
-    return true;
+    changed = true;
   }
-  return settingsChanged;
+  if (intf->featureHeaderLength != offset || intf->ethEncapEnabled != flag) {
+    intf->featureHeaderLength = offset;
+    intf->ethEncapEnabled = flag;
+    changed = true;
+  }
+  return changed;
 }
 
 bool TapGreTunnelTerminationSm::removeTapGreTunnelAcl(const Vorin::IpGenAddr& dstIp, const Vorin::IpGenAddr& srcIp,

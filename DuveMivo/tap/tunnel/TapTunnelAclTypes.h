@@ -171,6 +171,10 @@ class TapIntfInfo : public Pelto::Node {
   const TapGreTunnelAclKey greTunnelKey;
   /// The TAP tunnel that the interface was added for; the interface itself for a tap port.
   Vorin::IntfId parentIntfId;
+  /// How the entries of a single protocol strip it, as the parent asked. Each tunnel and tap port says so for its own
+  /// traffic: two of them that terminate one key must not strip each other's by whichever asked last.
+  U8 featureHeaderLength = 0;
+  bool ethEncapEnabled = false;
   std::map<SystemTcamId, Pelto::Ptr<TcamIdInfo>> tcamIdInfo;
 
  private:
@@ -218,9 +222,6 @@ class TapGreTunnelAclData : public Pelto::Node {
   void counterIndexAllocatedAll() const;
 
   const TapGreTunnelAclKey key;
-  /// Those of the last request for the key.
-  U8 featureHeaderLength = 0;
-  bool ethEncapEnabled = false;
   /// The counter indexes of the record's entries, by TCAM.
   std::map<SystemTcamId, std::set<U32>> counterInfo;
 

@@ -25,8 +25,9 @@ class ErrmResourceReqSmTest : public testing::Test {
     smcd->intfIdToFapPortIs(Vorin::IntfId("Ethernet9"), PortMap{FapId(200), FapPortId(1), LocalCoreId(0)});
   }
 
+  /// Starts both requesters as a new process does.
   void start() {
-    const auto table = Asic::OrderedTableInterface::get("AsicResourceMgrDuve");
+    table = Asic::OrderedTableInterface::get("AsicResourceMgrDuve");
     sflow = std::make_shared<SflowAccelErrmResourceReqSm>(smcd, table, eedbConfig, sflowStatus);
     tunnel = std::make_shared<TunnelErrmResourceReqSm>(smcd, table, eedbConfig, tunnelStatus);
     sw.wait(0);
@@ -55,6 +56,7 @@ class ErrmResourceReqSmTest : public testing::Test {
       std::make_shared<L3EgressResource::ClientStatus>("sflowAccel");
   Pelto::Ptr<L3EgressResource::ClientStatus> tunnelStatus =
       std::make_shared<L3EgressResource::ClientStatus>("sflowAccel");
+  Pelto::Ptr<Asic::OrderedTableInterface> table;
   Pelto::Ptr<SflowAccelErrmResourceReqSm> sflow;
   Pelto::Ptr<TunnelErrmResourceReqSm> tunnel;
 };
@@ -136,17 +138,31 @@ TEST_F(ErrmResourceReqSmTest, ARequestWithoutIdOrFapOrPlaceGetsNoAnswer) {
   EXPECT_FALSE(sflowStatus->sflowOutlifHas(sflowKey("Ethernet8", sflowModeFlowSample, 32)));
 }
 
-TEST_F(ErrmResourceReqSmTest, ANewProcessReleasesTheEntriesOfTheOldOne) {
+TEST_F(ErrmResourceReqSmTest, ANewProcessTakesOverTheEntriesItKeepsAndReleasesTheOthers) {
   start();
-  request(sflowKey("Ethernet8"));
+  // Asked out of the keys' order: Eventor id 1 holds id 0 and the first outlif, Eventor id 0 id 2.
   request(sflowKey("Ethernet8", sflowModeFlowSample, 1));
+  request(sflowKey("Ethernet8", sflowModeFlowSample, 2));
+  request(sflowKey("Ethernet8"));
   sflow.reset();
   tunnel.reset();
-  request(sflowKey("Ethernet8", sflowModeFlowSample, 1), false);
+  request(sflowKey("Ethernet8", sflowModeFlowSample, 2), false);
   start();
-  EXPECT_EQ(sflowStatus->sflowOutlif(sflowKey("Ethernet8")), 0x30000U);
-  EXPECT_FALSE(sflowStatus->sflowOutlifHas(sflowKey("Ethernet8", sflowModeFlowSample, 1)));
-  sw.expect(R"(sim/resourceTable: {entry: {"appIdDuveMivoSflow,2048,1": null}})");
+  EXPECT_EQ(sflow->requestId(sflowKey("Ethernet8", sflowModeFlowSample, 1)), 0U);
+  EXPECT_EQ(sflow->requestId(sflowKey("Ethernet8")), 2U);
+  EXPECT_EQ(sflowStatus->sflowOutlif(sflowKey("Ethernet8", sflowModeFlowSample, 1)), 0x30000U);
+  EXPECT_EQ(sflowStatus->sflowOutlif(sflowKey("Ethernet8")), 0x30002U);
+  // The entry that nothing took over goes back once both requesters have started.
+  sw.expect(R"(sim/resourceTable: {entry: {"appIdDuveMivoSflow,2048,1": {outlif: 0x30001}}})");
+  table->reconcileComplete();
+  sw.wait(0);
+  EXPECT_FALSE(sflowStatus->sflowOutlifHas(sflowKey("Ethernet8", sflowModeFlowSample, 2)));
+  sw.expect(R"(
+    sim/resourceTable:
+      entry:
+        "appIdDuveMivoSflow,2048,0": {outlif: 0x30000}
+        "appIdDuveMivoSflow,2048,1": null
+        "appIdDuveMivoSflow,2048,2": {outlif: 0x30002})");
 }
 
 }  // namespace

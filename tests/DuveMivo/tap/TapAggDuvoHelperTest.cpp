@@ -141,10 +141,19 @@ TEST_F(TapAggDuvoHelperTest, AGrowingGroupKeepsItsSingleDestinationIfThatIsKnown
     EXPECT_EQ(text(helper.getPortVlansForToolGroupUpdate(component, "g", eth(5), false)), alone);
   }
 
+  // The record's action set brings the port along only as the copy that it makes of it.
   record->destinationIs({DestinationId::idTypeSysPort, 102});
   record->actionSetSinglePortDestGroupIdIs(GroupId(6));
+  fwdInfo->actionSetGroupIdIs("graset%P%C%x", 6);
   outlifIs(6);
-  EXPECT_EQ(text(helper.getPortVlansForToolGroupUpdate(component, "other", eth(5), true)), "[(Ethernet2, 1006): 6]");
+  const std::pair<Pelto::String, std::string> actionSets[] = {{"Ethernet2", "[(Ethernet2, 1006): 6]"},
+                                                              {"Ethernet4", "[]"}};
+  for (const auto& [named, members] : actionSets) {
+    SCOPED_TRACE(named);
+    const auto withActionSet =
+        componentIs({.destination = {"g"}, .actionSetProperties = {{"graset%P%C%x", {.destination = {named}}}}}, 1);
+    EXPECT_EQ(text(helper.getPortVlansForToolGroupUpdate(withActionSet, "other", eth(5), true)), members);
+  }
 }
 
 TEST_F(TapAggDuvoHelperTest, ARecordIsOutOfDateWhileItsSourcesDiffer) {

@@ -34,24 +34,28 @@ TEST_F(Operations, StopOnTheirOwnOrWithTheirProcess) {
   subscriptions.clear();
 }
 
-// Their end is a kill of their own: the switch's services hear of it before anything is released, and nothing that the
-// releases write reaches the state database or what the agent keeps beyond them.
+// Their end is a kill of their own: the switch's services hear of it before anything is released, nothing that the
+// releases write reaches the state database or what the agent keeps beyond them, and no callback of theirs runs, also
+// for what the releases may write, such as what the operations alone hold.
 TEST_F(Operations, EndAsAKillDoes) {
   const auto mounted = database.entity<Hardware::Duve::AgentRunnability>("hardware/duve/agentRunnability");
   const auto kept = std::make_shared<Hardware::Duve::AgentRunnability>();
+  Qel::Attr<int> own;
   const auto services = database.service<AgentBase::AgentEvents>()->operationsEnded.onEvent(
       [&](const AgentBase::AgentEvents::OperationsEnded&) { heard += "ended "; });
   AgentBase::Operations operations;
   Pelto::Subscription subscription;
-  operations.run([&] { subscription = mounted->hardwareReady.onChange([&] { heard += "heard "; }); });
+  operations.run([&] { subscription = own.onChange([&] { heard += "heard "; }); });
 
   operations.end({kept.get()}, [&] {
     heard += "released ";
     mounted->runnableIs(true);
     kept->runnableIs(true);
+    own.is(1);
     subscription = {};
   });
   EXPECT_EQ(heard, "ended released ");
+  EXPECT_EQ(own(), 1);
   EXPECT_FALSE(mounted->runnable());
   EXPECT_FALSE(kept->runnable());
   kept->runnableIs(true);
