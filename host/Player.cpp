@@ -1,5 +1,6 @@
 #include "host/Player.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -33,8 +34,14 @@ void apply(Sim::Switch& sw, const Scenario::Patch& patch) {
 struct Rehearsal {
   Sim::Switch& sw;
 
+  // A patch must also keep the rules of its path that no single value can break; the real switch need not ask again.
   void operator()(const Scenario::Patch& step) const {
-    apply(sw, step);
+    for (const auto& change : step.changes) {
+      atLine(change.second.line, [&] {
+        sw.inspector().patch(change.first, change.second);
+        sw.inspector().checkPatch(change.first, change.second);
+      });
+    }
     sw.loop().settle();
   }
   void operator()(const Scenario::Restart& step) const { (*this)(step.whileDown); }
@@ -78,6 +85,20 @@ bool good(const std::ostream& stream, const Pelto::String& file, std::ostream& e
     errors << file << ": cannot write this file" << std::endl;
   }
   return bool(stream);
+}
+
+/// Writes `bytes` to the capture and says so when that fails. A FIFO whose reader has gone fails the write instead of
+/// ending the program with SIGPIPE, so that it is refused as any other place that fails later; standard output keeps
+/// the signal, as a pipe to `head` expects. A capture that failed is closed here, for its buffer would be written
+/// again, with the signal back, when the stream closes.
+bool writeCapture(std::ofstream& capture, const Pelto::String& bytes, const Pelto::String& file, std::ostream& errors) {
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  const bool written = good(capture << bytes << std::flush, file, errors);
+  if (!written) {
+    capture.close();
+  }
+  std::signal(SIGPIPE, previous);
+  return written;
 }
 
 /// A command's type and text, as a command line shows it.
@@ -160,13 +181,13 @@ ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options
       // The header goes at once, so that a place that takes no byte, such as a full device, is refused before the
       // first step as one that cannot be opened is.
       capture.open(options.pcap, std::ios::binary);
-      if (!good(capture << Sim::pcapHeader() << std::flush, options.pcap, errors)) {
+      if (!writeCapture(capture, Sim::pcapHeader(), options.pcap, errors)) {
         return exitBadInput;
       }
     }
     Sim::Switch sw(scenario.hardware);
     // Also when a step fails: the capture then shows the chips as that step found them.
-    const auto writeCapture = [&] {
+    const auto writeFrames = [&] {
       if (!capture.is_open()) {
         return true;
       }
@@ -175,7 +196,7 @@ ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options
         errors << options.pcap << ": no Eventor engine is programmed to send a datagram: the capture holds no frames"
                << std::endl;
       }
-      return good(capture << Sim::pcapRecords(records) << std::flush, options.pcap, errors);
+      return writeCapture(capture, Sim::pcapRecords(records), options.pcap, errors);
     };
     Player player(sw, out, options);
     try {
@@ -184,10 +205,10 @@ ExitStatus runScenarioFile(const Pelto::String& file, const PlayOptions& options
         player.play(step);
       }
     } catch (const Qel::ValueError&) {
-      writeCapture();
+      writeFrames();
       throw;
     }
-    return writeCapture() ? exitSuccess : exitBadInput;
+    return writeFrames() ? exitSuccess : exitBadInput;
   } catch (const Qel::ValueError& error) {
     errors << file << ':' << error.line() << ": " << error.what() << std::endl;
     return dynamic_cast<const ExpectationFailed*>(&error) ? exitExpectationFailed : exitBadInput;

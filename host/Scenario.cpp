@@ -89,10 +89,8 @@ Sim::SwitchConfig Scenario::parseSwitch(const Value& value) {
     // A slot's record holds its first FAP id and its number of FAPs, and FAPs are numbered in the order listed.
     const Sim::FapConfig* before = config.faps.size() > 1 ? &config.faps.end()[-2] : nullptr;
     if (!slots.insert(fap.slot).second && before->slot != fap.slot) {
-      item.reject(
-          Qel::format("{} is in {} apart from the slot's other FAPs, with {} of {} between; list the FAPs of a "
-                      "slot one after the other",
-                      Qel::excerpt(fap.name), fap.slot, Qel::excerpt(before->name), before->slot));
+      item.reject(Sim::apartFromSlot(fap.name, fap.slot, before->name, before->slot) +
+                  "; list the FAPs of a slot one after the other");
     }
   }
   return config;

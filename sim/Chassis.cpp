@@ -1,5 +1,8 @@
 #include "sim/Chassis.h"
 
+#include <algorithm>
+#include <set>
+
 #include "platform/duve/StatusQueries.h"
 #include "platform/framework/Reflection.h"
 #include "sim/Coprocessor.h"
@@ -76,6 +79,7 @@ Chassis::Chassis(Switch& sw)
   });
   watch(knobs_->fap, &Chassis::handleFap);
   watch(coprocessorKnobs_->attached, &Chassis::publishCoprocessor);
+  sw.inspector().patchCheckIs("sim/switch", [this](const Qel::Value& change) { checkSlots(change); });
 }
 
 void Chassis::handleFap(const Pelto::String& name, const FapKnobs* old) {
@@ -93,6 +97,40 @@ void Chassis::handleFap(const Pelto::String& name, const FapKnobs* old) {
   }
   if (knobs && knobs->chip.type != Hardware::chipTypeUnknown) {
     changePortMap([&] { addFap(name, *knobs); });
+  }
+}
+
+// A slot's record holds its first FAP id and its number of FAPs, and a FAP that comes takes the lowest free id; one
+// that lands apart from its slot's others makes that record overlap another slot's, whose FAPs it would then take.
+void Chassis::checkSlots(const Qel::Value& change) const {
+  std::set<Fru::SlotId> slots;
+  std::optional<FapId> before;
+  for (const auto& [fap, slot] : status_->fapSlotId) {
+    if (slots.insert(slot).second || status_->fapSlotId(*before) == slot) {
+      before = fap;
+      continue;
+    }
+    const Fru::SlotId between = status_->fapSlotId(*before);
+    // At the line of a FAP of either slot that the change names, the one apart or the one between first.
+    const Pelto::String name = status_->fapName(fap);
+    const Pelto::String other = status_->fapName(*before);
+    const Qel::Value* faps = change.isMap() ? change.find("fap") : nullptr;
+    const Qel::Value* named = nullptr;
+    if (faps && faps->isMap()) {
+      const auto inEitherSlot = [&](const Qel::Value::Member& entry) {
+        const auto id = status_->fapId.get(entry.first);
+        const auto placed = id ? status_->fapSlotId.get(*id) : std::nullopt;
+        return placed == slot || placed == between;
+      };
+      named = faps->find(name) ? faps->find(name) : faps->find(other);
+      if (const auto entry = std::ranges::find_if(faps->members, inEitherSlot);
+          !named && entry != faps->members.end()) {
+        named = &entry->second;
+      }
+    }
+    (named ? *named : change)
+        .reject(apartFromSlot(name, status_->sliceId(slot), other, status_->sliceId(between)) +
+                "; a FAP that comes takes the lowest free FAP id");
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/entities/DuveTm.h"
 #include "platform/entities/Redundancy.h"
 #include "platform/framework/Bitmap.h"
+#include "platform/framework/Value.h"
 #include "sim/Peer.h"
 #include "sim/SwitchConfig.h"
 
@@ -48,6 +49,9 @@ class Chassis : public Peer {
   using FapId = Hardware::Duve::FapId;
 
   void handleFap(const Pelto::String& name, const FapKnobs* old);
+  /// Refuses a change of `sim/switch` that left a FAP apart from the other FAPs of its slot, at the line of a FAP of
+  /// that slot or of the one between that the change names.
+  void checkSlots(const Qel::Value& change) const;
   /// Publishes the FAP's Eventor port after its port, or withdraws it when it is none of `ports`.
   void eventorPortIs(FapId fap, const FapKnobs& knobs);
   /// Makes the changes one version of the port map.

@@ -38,8 +38,7 @@ void encodeField(const FieldInfo& field, Image& image, const Value& change) {
     value.bitsIs(0, numberBits, Qel::decode<U64>(change));
   }
   if (!field.encode(image, value)) {
-    change.reject(Qel::format("{} does not fit the {} bits of '{}'", Qel::excerpt(change.stringValue()), field.width,
-                              field.name));
+    change.reject(Qel::format("{} does not fit the {} bits of '{}'", Qel::excerpt(change), field.width, field.name));
   }
 }
 

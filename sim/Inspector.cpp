@@ -123,6 +123,12 @@ void Inspector::patch(const Pelto::String& path, const Value& change) {
   view ? view->patch(rest, change) : Qel::patch(*entity, throughDirectory(rest, change));
 }
 
+void Inspector::checkPatch(const Pelto::String& path, const Value& change) const {
+  if (const auto check = checks_.find(path); check != checks_.end()) {
+    check->second(change);
+  }
+}
+
 void Inspector::checkExpectation(const Pelto::String& path, const Value& expected) {
   const auto [view, entity, rest] = resolve(path, expected.line);
   view ? view->checkExpectation(rest, expected) : checkAgainst(*entity, throughDirectory(rest, expected));

@@ -25,6 +25,15 @@ class Inspector {
   void beforeReadIs(const Pelto::String& path, std::function<void()> refresh) {
     refreshers_[path] = std::move(refresh);
   }
+  /// Gives `path` a rule of a peer that no single value can break: `check` throws `Qel::ValueError` when what a change
+  /// of the path made breaks it.
+  void patchCheckIs(const Pelto::String& path, std::function<void(const Qel::Value& change)> check) {
+    checks_[path] = std::move(check);
+  }
+  /// Rejects the patch of `path` that was just applied if it broke the path's rule. A scenario's rehearsal on a spare
+  /// switch asks after each patch, so that the file is refused before the real switch takes one; a test that builds
+  /// such a switch on purpose does not ask.
+  void checkPatch(const Pelto::String& path, const Qel::Value& change) const;
 
  private:
   struct Target {
@@ -41,6 +50,7 @@ class Inspector {
   Vantry::Database& database_;
   std::map<Pelto::String, Pelto::Ptr<View>> views_;
   std::map<Pelto::String, std::function<void()>> refreshers_;
+  std::map<Pelto::String, std::function<void(const Qel::Value&)>> checks_;
 };
 
 }  // namespace Sim

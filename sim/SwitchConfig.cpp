@@ -113,6 +113,12 @@ Pelto::String SlotName::whyInvalid(std::string_view text) {
 
 Pelto::String SlotName::stringValue() const { return Qel::format("Linecard{}", id); }
 
+Pelto::String apartFromSlot(std::string_view fap, std::string_view slot, std::string_view between,
+                            std::string_view betweenSlot) {
+  return Qel::format("{} is in {} apart from the slot's other FAPs, with {} of {} between", Qel::excerpt(fap), slot,
+                     Qel::excerpt(between), betweenSlot);
+}
+
 std::optional<PortList> PortList::parse(std::string_view text) {
   auto ports = readPorts(text);
   return std::holds_alternative<PortList>(ports) ? std::optional(std::get<PortList>(std::move(ports))) : std::nullopt;

@@ -46,6 +46,12 @@ struct SlotName {
   bool operator==(const SlotName&) const = default;
 };
 
+/// Why a slot's record would be wrong: it holds only the slot's first FAP id and its number of FAPs, so the ids of a
+/// slot's FAPs follow one another, and `fap` lies apart from the others of `slot`, with `between` of `betweenSlot`
+/// there.
+Pelto::String apartFromSlot(std::string_view fap, std::string_view slot, std::string_view between,
+                            std::string_view betweenSlot);
+
 struct FapConfig {
   Pelto::String name;
   Chip chip;

@@ -1,8 +1,12 @@
 #include "DuveMivo/chip/MirroringReadConfig.h"
 
+#include <algorithm>
+
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/registers/Ipp.h"
 #include "platform/duve/MirrorPorts.h"
+#include "platform/duve/StatusQueries.h"
+#include "platform/entities/MivoStatus.h"
 #include "platform/framework/Toggles.h"
 
 namespace Hardware::Duve::Mivo {
@@ -14,6 +18,8 @@ using Vorin::IntfId;
 
 /// A LAG destination has the member id above these bits.
 constexpr U32 lagNumberMask = 0xFFF;
+/// The destination of a source whose session has several targets on a switch with a first-generation Jericho FAP.
+constexpr std::string_view noRecircPort = "no recirculation: a Jericho FAP";
 
 }  // namespace
 
@@ -134,13 +140,32 @@ void MirroringReadConfig::showPortDestination(IntfId srcIntf, const ActionCmdMir
     return;
   }
   const auto intf = smcd().sppidToIntfId.get(SystemPhyPortId(port));
+  if (port != cpuSystemPort && !intf && lacksRecircPort(command.mirrorProfile)) {
+    return showPortRow(srcIntf, noRecircPort, label, command.prob);
+  }
   if (port != cpuSystemPort && !intf) {
     TRACE(8, "dst port {} can't be found for ingress mirroring session {} on fap {}", port, command.mirrorProfile,
           fapId());
     return;
   }
-  answer(Qel::format("| {:<19} | {:<31} | {:<7}   | {:<10}         |\n", srcIntf,
-                     port == cpuSystemPort ? "CoppSystemMirroring" : intf->stringValue(), label, command.prob));
+  showPortRow(srcIntf, port == cpuSystemPort ? "CoppSystemMirroring" : intf->stringValue(), label, command.prob);
+}
+
+void MirroringReadConfig::showPortRow(IntfId srcIntf, std::string_view destination, std::string_view label,
+                                      U32 prob) const {
+  answer(Qel::format("| {:<19} | {:<31} | {:<7}   | {:<10}         |\n", srcIntf, destination, label, prob));
+}
+
+/// A session with several targets sends its copies to its recirculation port, which replicates them. A switch with a
+/// Jericho2 FAP asks for one, unless it also has a first-generation Jericho FAP: there such a session mirrors nothing,
+/// by design.
+bool MirroringReadConfig::lacksRecircPort(SnifProfile profile) const {
+  return isFapTypeSupported(duveStatus(), fapTypeJericho) && isFapTypeSupported(duveStatus(), fapTypeJericho2) &&
+         std::ranges::any_of(mirroringHwConfig_->session, [this, profile](const auto& entry) {
+           const Mirroring::Session& session = *entry.second;
+           return session.id() != Mirroring::Session::noId && SnifProfile(session.id() + 1) == profile &&
+                  session.targetIntf.size() > 1 && !smcd().status()->mirrorRecircPortMapHas(entry.first);
+         });
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -10,7 +10,8 @@ struct DuveLagInternalLagConfig;
 namespace Hardware::Duve::Mivo {
 
 /// Answers "mirroring": a row for each mirrored source and direction, with where the chip sends the copies and how
-/// often. The creator issues `readRxPortMirrorInfo`, `readTxPortMirrorInfo` and `readActionCmdSnifInfo`.
+/// often, or why they go nowhere when the switch cannot replicate its session's copies. The creator issues
+/// `readRxPortMirrorInfo`, `readTxPortMirrorInfo` and `readActionCmdSnifInfo`.
 class MirroringReadConfig : public ReadConfig {
  public:
   MirroringReadConfig(Inputs inputs, Pelto::Ptr<const Mirroring::Config> mirroringHwConfig,
@@ -26,6 +27,8 @@ class MirroringReadConfig : public ReadConfig {
   void showSourcePortInfo(Vorin::IntfId srcIntf, SnifProfile mirrorProfile, std::string_view label) const;
   void showLagDestination(Vorin::IntfId srcIntf, const ActionCmdMirrorInfo& command, std::string_view label) const;
   void showPortDestination(Vorin::IntfId srcIntf, const ActionCmdMirrorInfo& command, std::string_view label) const;
+  void showPortRow(Vorin::IntfId srcIntf, std::string_view destination, std::string_view label, U32 prob) const;
+  bool lacksRecircPort(SnifProfile profile) const;
 
   Pelto::Ptr<const Mirroring::Config> mirroringHwConfig_;
   Pelto::Ptr<const DuveLagInternalLagConfig> duveLagInternalLagConfig_;

@@ -110,7 +110,7 @@ void decodeInto(T& target, const Value& change) {
       if constexpr (requires { T::whyInvalid(change.scalar); }) {
         change.reject(T::whyInvalid(change.scalar));
       }
-      change.reject(Qel::format("{} is not a valid value here", excerpt(change.stringValue())));
+      change.reject(Qel::format("{} is not a valid value here", excerpt(change)));
     }
     target = *parsed;
   } else if constexpr (NumberWrapper<T>) {

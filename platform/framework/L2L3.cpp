@@ -15,4 +15,11 @@ std::optional<VrfName> VrfName::parse(std::string_view text) {
   return VrfName(Pelto::String(text));
 }
 
+Pelto::String VrfName::whyInvalid(std::string_view text) {
+  if (text.size() > maxLength()) {
+    return Qel::format("a VRF name holds at most {} bytes, and this one holds {}", maxLength(), text.size());
+  }
+  return "";
+}
+
 }  // namespace L3

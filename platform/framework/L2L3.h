@@ -26,6 +26,8 @@ class VrfName {
 
   const Pelto::String& stringValue() const { return name_; }
   static std::optional<VrfName> parse(std::string_view text);
+  /// Why `text` is not a VRF's name; empty if it is one.
+  static Pelto::String whyInvalid(std::string_view text);
 
   auto operator<=>(const VrfName&) const = default;
 

@@ -31,9 +31,16 @@ String quoted(const String& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-/// `text` with a backslash before each backslash, and an escape for each control character and each byte that is not
-/// UTF-8: C0 controls and DEL as `\r` or `\x1B`, C1 controls as `\u009B`, bad bytes as `\xFF`. A terminal then shows
-/// what was written rather than obeying it, and a NUL no longer ends the message where it is read as a C string.
+/// Neither a control nor printable: the line and paragraph separators, which some readers take for a line break, the
+/// byte-order mark, which shows as nothing, and the noncharacters U+FFFE and U+FFFF.
+bool isUnprintable(char32_t point) {
+  return point == 0x2028 || point == 0x2029 || point == 0xFEFF || point == 0xFFFE || point == 0xFFFF;
+}
+
+/// `text` with a backslash before each backslash, and an escape for each control character, each unprintable one and
+/// each byte that is not UTF-8: C0 controls and DEL as `\r` or `\x1B`, C1 controls and the unprintable ones as `\u009B`
+/// or `\u2028`, bad bytes as `\xFF`. A terminal then shows what was written rather than obeying it, and a NUL
+/// no longer ends the message where it is read as a C string.
 String escapedControls(std::string_view text) {
   static constexpr std::pair<char32_t, char> named[] = {{'\0', '0'}, {'\a', 'a'}, {'\b', 'b'}, {'\t', 't'},
                                                         {'\n', 'n'}, {'\v', 'v'}, {'\f', 'f'}, {'\r', 'r'}};
@@ -46,7 +53,7 @@ String escapedControls(std::string_view text) {
       result += "\\\\";
     } else if (point < 0x20 || point == 0x7F) {
       result += Qel::format("\\x{:02X}", static_cast<U32>(point));
-    } else if (point >= 0x80 && point <= 0x9F) {
+    } else if ((point >= 0x80 && point <= 0x9F) || isUnprintable(point)) {
       result += Qel::format("\\u{:04X}", static_cast<U32>(point));
     } else if (point == notUtf8) {
       result += Qel::format("\\x{:02X}", static_cast<unsigned char>(text[at]));
@@ -92,7 +99,7 @@ void Value::reject(const String& reason) const { throw ValueError(line, reason);
 
 const String& Value::asText() const {
   if (!isScalar()) {
-    reject(Qel::format("expected a single value, found {}", excerpt(stringValue())));
+    reject(Qel::format("expected a single value, found {}", excerpt(*this)));
   }
   return scalar;
 }
@@ -131,33 +138,45 @@ double Value::asDouble() const {
 
 const std::vector<Value>& Value::asList() const {
   if (!isList()) {
-    reject(Qel::format("expected a list, found {}", excerpt(stringValue())));
+    reject(Qel::format("expected a list, found {}", excerpt(*this)));
   }
   return items;
 }
 
 const std::vector<Value::Member>& Value::asMap() const {
   if (!isMap()) {
-    reject(Qel::format("expected a map, found {}", excerpt(stringValue())));
+    reject(Qel::format("expected a map, found {}", excerpt(*this)));
   }
   return members;
 }
 
-String Value::stringValue() const {
+namespace {
+
+/// The value on one line, in JSON's form, with each text given by `quote`.
+String written(const Value& value, String (*quote)(const String&)) {
   String inner;
-  for (const Value& item : items) {
-    inner += (inner.empty() ? "" : ", ") + item.stringValue();
+  for (const Value& item : value.items) {
+    inner += (inner.empty() ? "" : ", ") + written(item, quote);
   }
-  for (const auto& [name, value] : members) {
-    inner += (inner.empty() ? "" : ", ") + quoted(name) + ": " + value.stringValue();
+  for (const auto& [name, member] : value.members) {
+    inner += (inner.empty() ? "" : ", ") + quote(name) + ": " + written(member, quote);
   }
-  switch (kind) {
-    case Kind::null: return "null";
-    case Kind::text: return quoted(scalar);
-    case Kind::list: return "[" + inner + "]";
-    case Kind::map: return "{" + inner + "}";
-    default: return scalar;
+  switch (value.kind) {
+    case Value::Kind::null: return "null";
+    case Value::Kind::text: return quote(value.scalar);
+    case Value::Kind::list: return "[" + inner + "]";
+    case Value::Kind::map: return "{" + inner + "}";
+    default: return value.scalar;
   }
+}
+
+}  // namespace
+
+String Value::stringValue() const { return written(*this, quoted); }
+
+String excerpt(const Value& value) {
+  // Text as it stands between its quotes, for `excerpt` escapes it: JSON's escapes would be escaped again.
+  return excerpt(written(value, [](const String& text) { return "\"" + text + "\""; }));
 }
 
 }  // namespace Qel

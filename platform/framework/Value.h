@@ -63,6 +63,9 @@ inline bool isEmptyMap(const Value& expected) { return expected.isMap() && expec
 /// huge value stays readable; control characters, backslashes and bytes that are not UTF-8 escaped, so that what the
 /// user wrote reaches a terminal as text and a NUL does not end the message.
 String excerpt(std::string_view text);
+/// What a message shows of a value: its JSON form, but with each text between quotes as it stands, and so escaped once,
+/// as `excerpt` escapes.
+String excerpt(const Value& value);
 
 /// A `Value` that does not fit where it was put.
 class ValueError : public std::runtime_error {

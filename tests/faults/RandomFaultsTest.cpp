@@ -208,6 +208,9 @@ class SequenceMaker {
     away_.assign(kind.chips.size(), false);
     changed_.assign(kind.chips.size(), false);
     slot_.assign(kind.chips.size(), firstSlot);
+    for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
+      id_.push_back(fap);
+    }
   }
 
   /// `length` random steps, and somewhere among them the settled restart.
@@ -227,8 +230,14 @@ class SequenceMaker {
   std::vector<std::string> ending() const {
     std::vector<std::string> steps;
     // Every FAP that may leave is written back, away or not: a shorter sequence that a failure shrinks to may have lost
-    // the step that brought one back. One that came back as another chip or in another slot is written whole, with
-    // the slot and Eventor port of its own chip; one of those that stay that never left is left alone.
+    // the step that brought one back. One that came back as another chip or in another slot leaves first, then comes
+    // back whole, with the slot and Eventor port of its own chip: the FAPs that are there then are all in the first
+    // slot, so each one that comes takes a FAP id next to theirs. One of those that stay that never left is left alone.
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (changed_[fap]) {
+        steps.push_back(fapPatch(fap, "null"));
+      }
+    }
     for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
       if (changed_[fap]) {
         steps.push_back(fapPatch(fap, fmt::format("{{{}, slot: {}{}}}", fapFields(kind_, fap), firstSlot,
@@ -765,10 +774,45 @@ class SequenceMaker {
     }
     away_[fap] = !away_[fap];
     if (away_[fap]) {
+      id_[fap].reset();
       return fapPatch(fap, "null");
+    }
+    // A FAP that comes takes the lowest FAP id that none holds, and a slot's FAPs hold ids next to one another: where
+    // that id lies among the other slot's FAPs, the FAP comes back in that slot instead.
+    id_[fap] = lowestFreeId();
+    if (!slotsHoldNeighbouringIds()) {
+      slot_[fap] = slot_[fap] == firstSlot ? otherSlot : firstSlot;
+      changed_[fap] = true;
     }
     return fapPatch(fap, fmt::format("{{{}{}}}", fapFields(chip, fap),
                                      slot_[fap] == firstSlot ? "" : fmt::format(", slot: {}", slot_[fap])));
+  }
+
+  std::size_t lowestFreeId() const {
+    std::size_t id = 0;
+    while (std::ranges::find(id_, std::optional(id)) != id_.end()) {
+      ++id;
+    }
+    return id;
+  }
+
+  /// Whether the FAP ids of each slot's FAPs follow one another, among the FAPs that are there.
+  bool slotsHoldNeighbouringIds() const {
+    std::map<std::size_t, std::string> slotById;
+    for (std::size_t fap = 0; fap < id_.size(); ++fap) {
+      if (id_[fap]) {
+        slotById.emplace(*id_[fap], slot_[fap]);
+      }
+    }
+    std::set<std::string> seen;
+    std::string last;
+    for (const auto& [id, slot] : slotById) {
+      if (slot != last && !seen.insert(slot).second) {
+        return false;
+      }
+      last = slot;
+    }
+    return true;
   }
 
   std::string peerStep() {
@@ -836,6 +880,8 @@ class SequenceMaker {
   std::vector<bool> changed_;
   /// Where each FAP is, or was last.
   std::vector<std::string> slot_;
+  /// The FAP id of each FAP that is there.
+  std::vector<std::optional<std::size_t>> id_;
   /// The last time at which the command line asked for the tunnels' counts.
   int counterRequestTime_ = 1000;
 };
@@ -1253,7 +1299,13 @@ struct Outcome {
   bool passed = false;
   /// The signal that ended the sequence's process, 0 if it exited.
   int signal = 0;
+  /// Whether a step put a FAP apart from its slot's other FAPs, a layout that no switch has: the sequence then tells
+  /// nothing of the agent.
+  bool slotsApart = false;
 };
+
+/// The exit status of a sequence's process whose steps put a FAP apart from its slot's other FAPs.
+constexpr int slotsApartStatus = 3;
 
 /// Plays `steps` in a child process; a quiet one says nothing of what fails.
 Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps, bool quiet = false) {
@@ -1320,6 +1372,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           }
           sw.play("[" + step + "]");
         }
+        try {
+          sw.inspector().checkPatch("sim/switch", Qel::Value());
+        } catch (const Qel::ValueError&) {
+          std::cout.flush();
+          _exit(slotsApartStatus);
+        }
         refusedPostcard.merge(refusedPostcardPolicies(sw));
         if (step == nothingGranted) {
           const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
@@ -1369,6 +1427,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
     return {};
   }
   outcome.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outcome.slotsApart = WIFEXITED(status) && WEXITSTATUS(status) == slotsApartStatus;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return outcome;
 }
@@ -1392,7 +1451,8 @@ std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string>
         if (testing::Test::HasFailure()) {
           return steps;
         }
-        if (!outcome.passed) {
+        // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs.
+        if (!outcome.passed && !outcome.slotsApart) {
           const std::size_t firstKept = candidate.size() - kept;
           candidate.resize(outcome.stepsBegun);
           kept = candidate.size() > firstKept ? candidate.size() - firstKept : 0;
@@ -1427,6 +1487,11 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
     const Outcome outcome = playApart(kind, steps);
     programmed += outcome.programmed;
     if (testing::Test::HasFailure()) {
+      return;
+    }
+    if (outcome.slotsApart) {
+      ADD_FAILURE() << "the sequence of seed " << seed << " puts a FAP apart from its slot's other FAPs at step "
+                    << outcome.stepsBegun;
       return;
     }
     if (!outcome.passed && keepGoing) {

@@ -15,13 +15,14 @@ class Capture : public testing::Test {
  protected:
   /// Plays the scenario, a path from the repository's root, and answers the capture's path.
   std::string capture(const std::string& scenario) const {
-    const std::string out = directory_.path() + "/sflow.pcap";
+    const std::string out = path("sflow.pcap");
     const std::string command =
         "cd " SOURCE_DIR " && " DUVE_HOST " run " + scenario + " --pcap " + out + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     return out;
   }
+  std::string path(const std::string& name) const { return directory_.path() + "/" + name; }
 
  private:
   TemporaryDirectory directory_;
@@ -47,6 +48,21 @@ TEST_F(Capture, TheDatagramsOfBothAgentFamiliesAreGoodSflow) {
     GTEST_SKIP() << tsharkMissing;
   }
   EXPECT_EQ(*output, sflowDatagramsOfBothFamilies);
+}
+
+TEST_F(Capture, AFifoWhoseReaderGoesAwayIsAPlaceThatFailsLater) {
+  // The reader takes the global header, which goes before the first step, and closes the FIFO; the frames, written
+  // once the steps have run, then find no reader. The status of `wait` is the program's, or 128 and its signal.
+  const std::string fifo = path("sflow.pcap");
+  const std::string command =
+      "mkfifo " + fifo + " && cd " SOURCE_DIR " && { " DUVE_HOST " run examples/accelerated-sflow.yaml --pcap " + fifo +
+      " >/dev/null 2>" + path("errors") + " & head -c 24 " + fifo + " >" + path("header") + "; wait $!; }";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << command;
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::ifstream errors(path("errors"));
+  EXPECT_EQ((std::ostringstream() << errors.rdbuf()).str(), fifo + ": cannot write this file\n");
+  EXPECT_EQ(std::filesystem::file_size(path("header")), 24U);
 }
 
 }  // namespace

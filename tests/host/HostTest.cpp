@@ -474,6 +474,20 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
        "one "
        "after the other\n"},
       {steps + "patch: {sim/switch: {fap: {B: {chip: Jericho, slot: Fabric1}}}}", "4: " + noSlot("Fabric1")},
+      // So are those that a FAP takes when it comes, the lowest free: as its line, that of the FAP apart or between.
+      {faps + "{name: B, chip: Jericho, slot: Linecard2}\nstate:\n  sim/switch:\n    fap:\n      C: {chip: Jericho}",
+       "8: C is in Linecard1 apart from the slot's other FAPs, with B of Linecard2 between; a FAP that comes takes the "
+       "lowest free FAP id\n"},
+      {faps + "{name: B, chip: Jericho}\n    - {name: C, chip: Jericho}\nsteps:\n  - restart:\n      sim/switch:\n"
+              "        fap:\n          B: null\n          D: {chip: Jericho, slot: Linecard2}",
+       "11: C is in Linecard1 apart from the slot's other FAPs, with D of Linecard2 between; a FAP that comes takes "
+       "the "
+       "lowest free FAP id\n"},
+      {faps + "{name: B, chip: Jericho}\n    - {name: C, chip: Jericho, slot: Linecard2}\nsteps:\n  - patch:\n"
+              "      sim/switch:\n        fap:\n          A: {slot: Linecard2}",
+       "10: C is in Linecard2 apart from the slot's other FAPs, with B of Linecard1 between; a FAP that comes takes "
+       "the "
+       "lowest free FAP id\n"},
       {steps + "sleep: 1", "4: unknown step 'sleep'"},
       {steps + "wait: -1", "4: a wait lasts from 0"},
       {steps + "command: {text: a}", "4: 'type' is missing"},
@@ -503,6 +517,8 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
       {steps + "patch: {postcardtelemetry/samplePolicies/input/cli: {pmapType: {pmap: {p1: {aclType: 7}}}}}",
        "4: expected one of 0 (aclTypeIpv4), 1 (aclTypeIpv6), 2 (aclTypeMac), found 7\n"},
       {steps + "restart: {echo/config: {words: {}}}", "4: Echo::Words has no attribute 'words'"},
+      {steps + "patch: {sflow/status: {sflowVrfStatus: {? " + std::string(1100, 'v') + " : {}}}}",
+       "4: a VRF name holds at most 100 bytes, and this one holds 1100\n"},
       {steps + "expect: {echo/status: {words: null}}", "4: Echo::Words has no attribute 'words'"},
   };
   const auto expectRefusal = [](const Outcome& outcome, const std::string& message) {
@@ -573,6 +589,13 @@ TEST_F(HostProgram, AMessageQuotesWhatWasWrittenWithItsControlCharactersEscaped)
        R"(3: echo/status word \r\n: expected 1, found null)"},
       {steps + R"(expect: {echo/status: {greeting: "\f\x01"}})", 1,
        R"(3: echo/status greeting: expected \f\x01, found "")"},
+      // The separators, the byte-order mark and the noncharacters of the plane's end, which a terminal may show as a
+      // line break or as nothing.
+      {steps + R"(show: "echo/\u2028\u2029\uFEFF\uFFFE\uFFFF")", 2,
+       R"(3: unknown path 'echo/\u2028\u2029\uFEFF\uFFFE\uFFFF'; the nearest known are echo/status, echo/config, echo/dir)"},
+      // Text is shown between its quotes and escaped once, as everywhere else.
+      {steps + R"(patch: {sim/process: {yield: "\e[2J\\"}})", 2, R"(3: "\x1B[2J\\" is not a valid value here)"},
+      {steps + R"(patch: {echo/config: {word: ["\r"]}})", 2, R"(3: expected a map, found ["\r"])"},
       // A long one is cut, then escaped.
       {oneFap + R"("\e)" + std::string(129, 'k') + "\": 1", 2,
        R"(2: unknown key '\x1B)" + std::string(119, 'k') + "... (130 bytes)'"},
