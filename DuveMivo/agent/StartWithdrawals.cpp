@@ -28,6 +28,11 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     status.toolPortToOutLifMapDelAll();
     status.recircPortMapDelAll();
     status.sessionDelAll();
+    // A tap port's group goes with its session: a later TAP state machine numbers its groups afresh, and an id kept
+    // here would give the port's settings to whichever group holds that number then.
+    for (const auto& [intf, tapPort] : status.tapPort) {
+      tapPort->groupIdIs(VaveZirUze::GroupId());
+    }
     status.snoopDestinationMapDelAll();
     status.portBindingListDelAll();
     mounts_->recircPortClientRequestDir->clientIs(recircPortTapAggRequestName)->requestDelAll();

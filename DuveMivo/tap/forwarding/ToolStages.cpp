@@ -97,16 +97,14 @@ PortVlanList TapAggForwardingSm::membersAffected(const ComponentKey& key, IntfId
   return added ? helper_->getPortVlansForComponentKey(key) : helper_->getPortVlansForPortRemoval(toolPort, key);
 }
 
-// No member can be named without its group's outlif, so this is what starts the request of a new group.
+// No member can be named without its group's outlif, so this is what starts the request of a new group, and what
+// ends the members of one whose outlif goes.
 void TapAggForwardingSm::eventToOutlifGroupIdStream(GroupId groupId, const Maybe<GroupIdOutlifMap>& maybeOutlifMap) {
   TRACE(7, "outlifGroupIdStream = from( tunnelStatus.groupIdOutlifMap[] ): groupId={} maybeOutlifMap={}", groupId,
         maybeOutlifMap);
   TRACE(5, "outlifGroupIdStream: groupId {}, maybeOutlifMap {}", groupId, maybeOutlifMap);
   if (mivoStatus_->destinationHas(groupId)) {
     queueGroup("groupProcessList[ groupId ]", groupId);
-  }
-  if (!filter(maybeOutlifMap.has_value(), "maybeOutlifMap")) {
-    return;
   }
   Maybe<ComponentKey> key;
   U16 mcastIndex = groupId;
@@ -120,9 +118,18 @@ void TapAggForwardingSm::eventToOutlifGroupIdStream(GroupId groupId, const Maybe
     key = local_.groupIdMap.get(groupId);
   }
   TRACE(7, "Line 694: merge( oyx_pipeline9, oyx_pipeline10 ): maybeComponentKey={} mcastIndex={}", key, mcastIndex);
-  if (filter(key.has_value(), "maybeComponentKey")) {
-    requestUnlessEmpty(*key, mcastIndex, helper_->getPortVlansForComponentKey(*key), true);
+  if (!filter(key.has_value(), "maybeComponentKey")) {
+    return;
   }
+  if (maybeOutlifMap) {
+    requestUnlessEmpty(*key, mcastIndex, helper_->getPortVlansForComponentKey(*key), true);
+    return;
+  }
+  // What was named with the outlif that went reaches nothing now, as a start finds: its members leave the request, and
+  // a record that sends to its only tool port sends nowhere.
+  const auto request = mcastConfig_->request(GroupKey{Multicast::Group::McastGroupKind::tapAgg, mcastIndex});
+  eventToMcastRequestStream(*key, mcastIndex, request ? helper_->getPortVlansForRequest(request) : PortVlanList(),
+                            false);
 }
 
 // These two only ask. A changed answer reaches `handleSinglePortSupport` from the helper.
