@@ -147,6 +147,7 @@ void TapAggHelper::configReplaySweep() {
     TRACE(3, "Hitful restart, skipping configReplaySweep");
     status.restartInProgressIs(false);
     TRACE(9, "Set restartInProgress to {}", status.restartInProgress());
+    handleTapAggFapmask();
     return;
   }
   helperStatus_.replayNoComponentHandlingIs(false);
@@ -163,6 +164,8 @@ void TapAggHelper::configReplaySweep() {
   groupCompHelper()->handlersCommonPostlude();
   status.restartInProgressIs(false);
   TRACE(9, "Set restartInProgress to {}", status.restartInProgress());
+  // The recirculation ports that the replay left standing for flags that no longer call for them go now.
+  handleTapAggFapmask();
 }
 
 // A tap port that went while the agent was down still holds its recirculation port, which keeps the agent busy.

@@ -69,6 +69,11 @@ void TapAggHelper::handleFeatureFlag(IntfId intf) {
     requests.requestIs(name, fapmask, recircPortCore, recircPortCount);
     return;
   }
+  // A replay sets a port's flags one at a time, so one that still calls for the port may look as if it did not: the
+  // port keeps its request until the replay's sweep asks again, or a grant that the service numbers anew would follow.
+  if (in_.smcd->status()->restartInProgress()) {
+    return;
+  }
   if (entry && entry->recircPort() != RecircPort()) {
     entry->recircPortIs(RecircPort());
   }
