@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "bench/Bench.h"
@@ -181,6 +183,26 @@ struct Timed {
   std::string name;
 };
 
+/// Every side with each of its arguments, in the order of their registration.
+std::vector<Timed> everySide() {
+  std::vector<Timed> all;
+  for (const SideEntry& side : sideEntries()) {
+    if (side.args.empty()) {
+      all.push_back({&side, std::nullopt, side.name});
+    }
+    for (const std::int64_t arg : side.args) {
+      all.push_back({&side, arg, fmt::format("{}/{}", side.name, arg)});
+    }
+  }
+  return all;
+}
+
+// The runner starts each side as a program of its own, with this option, the number of its end of the channel and the
+// side's name. A fork of the runner took over the free heap that the benchmarks run before had left, and what the side
+// built lay spread over it: one RX source coming and going among 2,000 took 1.02 to 1.07 times its time among 20 when
+// the two sides ran alone, and 1.20 to 1.32 in a whole run, for the same instructions.
+constexpr std::string_view sideOption = "--side=";
+
 /// A side's own process: runs the body, whose loop asks the runner for its batches, and tells what it found.
 [[noreturn]] void runSide(const Timed& timed, int channel) {
   Bench::State state(timed.arg ? std::vector{*timed.arg} : std::vector<std::int64_t>{}, channel);
@@ -214,13 +236,17 @@ class SideProcess {
       outcome_.error = "no channel to its process";
       return;
     }
+    const std::string option = fmt::format("{}{}:{}", sideOption, ends[1], timed_.name);
+    const std::string failed = encode({"its program did not start", {}, {}});
     pid_ = fork();
     if (pid_ == 0) {
       close(ends[0]);
       for (const int other : others) {
         close(other);
       }
-      runSide(timed_, ends[1]);
+      execl("/proc/self/exe", "duve-bench", option.c_str(), nullptr);
+      sendMessage(ends[1], Kind::end, 0, failed);
+      _exit(127);
     }
     close(ends[1]);
     channel_ = ends[0];
@@ -344,12 +370,11 @@ class TurnRunner {
   using Takes = std::function<bool(const std::string&)>;
 
   explicit TurnRunner(const Takes& takes) {
-    for (const SideEntry& side : sideEntries()) {
-      if (side.args.empty()) {
-        add(side, std::nullopt, takes);
-      }
-      for (const std::int64_t arg : side.args) {
-        add(side, arg, takes);
+    for (Timed& timed : everySide()) {
+      all_.insert(timed.name);
+      if (takes(timed.name)) {
+        index_[timed.name] = taken_.size();
+        taken_.push_back(std::move(timed));
       }
     }
   }
@@ -434,15 +459,6 @@ class TurnRunner {
   }
 
  private:
-  void add(const SideEntry& side, std::optional<std::int64_t> arg, const Takes& takes) {
-    Timed timed{&side, arg, arg ? fmt::format("{}/{}", side.name, *arg) : side.name};
-    all_.insert(timed.name);
-    if (takes(timed.name)) {
-      index_[timed.name] = taken_.size();
-      taken_.push_back(std::move(timed));
-    }
-  }
-
   /// The sides start one after another, are calibrated one after another, and then take their turns, all on the one
   /// processor that the runner is on: left to the scheduler, the processes of two sides ran where it put each, and a
   /// processor's slow stretches came to one side and not the other.
@@ -642,6 +658,22 @@ bool listsOnly(int argc, char** argv) {
   return lists;
 }
 
+/// A side's program, started by the runner: `spec` is the number of the channel, a colon, and the side's name.
+int sideProgram(std::string_view spec) {
+  const auto colon = spec.find(':');
+  int channel = -1;
+  if (colon != std::string_view::npos) {
+    std::from_chars(spec.data(), spec.data() + colon, channel);
+  }
+  for (const Timed& timed : everySide()) {
+    if (channel >= 0 && timed.name == spec.substr(colon + 1)) {
+      runSide(timed, channel);
+    }
+  }
+  fmt::print(stderr, "{}{} names no side of the runner's\n", sideOption, spec);
+  return 2;
+}
+
 }  // namespace
 
 [[gnu::noinline]] void* operator new(std::size_t size) {
@@ -726,6 +758,9 @@ Bench::Increment::Increment(std::string what, std::string benchmark, std::string
 }
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]).starts_with(sideOption)) {
+    return sideProgram(std::string_view(argv[1]).substr(sideOption.size()));
+  }
   const bool lists = listsOnly(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
