@@ -686,8 +686,12 @@ void EgressSflowSm::handleRecircPortGrantRemove(const Pelto::String& name) {
   }
   const IntfId recircIntf = recircPort(key);
   const bool set = currentSflowPortCode.get(recircIntf).value_or(sflowStatCodeNone) != sflowStatCodeNone;
-  if (set && smcd().activeFapIdHas(key.fapId)) {
-    updatePinfoLlr(recircIntf, key, false);
+  if (smcd().activeFapIdHas(key.fapId)) {
+    if (set) {
+      updatePinfoLlr(recircIntf, key, false);
+    }
+    // Also without the port's statistics code: a FAP that came back before the service took back the grant of the
+    // request that went with it had its ports programmed towards the port all the same.
     programFapCoreHwTables(key, false);
   }
   recircPortDel(key);
