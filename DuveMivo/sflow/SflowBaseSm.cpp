@@ -112,6 +112,10 @@ void SflowSm::doConfigureIntf(Vorin::IntfId intf, bool enable) {
   TRACE(1, "interface: {}, enabled: {}", intf, enable);
   if (!intfOnManagedFap(intf)) {
     TRACE(3, "{} is not on a J2 FAP", intf);
+    // The code of a port whose FAP came back of a family that is not managed goes, as a start leaves the port.
+    if (currentSflowPortCode(intf) != sflowStatCodeNone) {
+      updatePinfoLlrActionStatisticsCode(intf, sflowStatCodeNone);
+    }
     return;
   }
   if (enable) {
