@@ -136,8 +136,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void uninstallPolicy(const Pelto::String& policy, Vorin::IntfId intf);
   /// Counts `intf` among the users of the policy's entries on `tcamId`, asking for them if the policy has none there.
   DuvePostcardPolicyRetCode joinTcamData(const Pelto::String& policy,
-                                         const Pelto::Ptr<const DuvePostcardAclConfig>& config,
-                                         Vorin::IntfId intf, SystemTcamId tcamId);
+                                         const Pelto::Ptr<const DuvePostcardAclConfig>& config, Vorin::IntfId intf,
+                                         SystemTcamId tcamId);
   /// Takes `intf` out of them; its label stays.
   void leaveTcamData(DuvePostcardPolicyTcamData& data, Vorin::IntfId intf);
   /// Each interface whose TCAM the port map has changed takes its policies' entries to its TCAM.

@@ -57,9 +57,9 @@ DuvePostcardPolicyRetCode DuvePostcardPolicyClientSm::installPolicy(const Pelto:
 
 // What the policy's entries on a TCAM need of one more interface: the default entry of its family there, and its
 // label once they are programmed.
-DuvePostcardPolicyRetCode DuvePostcardPolicyClientSm::joinTcamData(const Pelto::String& policy,
-                                                                   const Pelto::Ptr<const DuvePostcardAclConfig>& config,
-                                                                   Vorin::IntfId intf, SystemTcamId tcamId) {
+DuvePostcardPolicyRetCode DuvePostcardPolicyClientSm::joinTcamData(
+    const Pelto::String& policy, const Pelto::Ptr<const DuvePostcardAclConfig>& config, Vorin::IntfId intf,
+    SystemTcamId tcamId) {
   maybeInstallGlobalDefaultEntry(tcamId, intf, config->aclType);
   const DuvePostcardPolicyKey key{policy, tcamId};
   if (const auto existing = postcardTcamData(key)) {
