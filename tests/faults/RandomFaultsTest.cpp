@@ -6,6 +6,13 @@
 // was. Before the report, the test takes out of the chips what the report's rewrites write again, so that the report
 // must repair what it is meant to.
 //
+// A restart keeps what the run left, so the test also asks a cold start. After the settled restart, and at the end of
+// the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record that the agent publishes
+// and every answer of a peer to it) must hold what a fresh switch of the same FAPs holds, given the same inputs and
+// knobs and started and settled as long, but for what a start numbers otherwise (`coldStartNumbers`), counts and
+// times (`isCountOrTime`), and what the run keeps on purpose (`keptOnPurpose`). The fresh switch runs in a process of
+// its own; a scenario that the test prints shows where it compares, but `duve-host run` does not compare.
+//
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
 //
@@ -37,12 +44,14 @@
 #include <set>
 #include <sstream>
 
+#include "host/Yaml.h"
 #include "platform/duve/Catalogue.h"
 #include "platform/duve/DestinationId.h"
 #include "platform/duve/FapRevision.h"
 #include "platform/duve/tcam/TcamFormat.h"
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
+#include "tests/support/ColdStart.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HardwareSnapshot.h"
 
@@ -89,6 +98,9 @@ const std::vector<std::string> postcardPolicies{"p4", "p6"};
 /// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and then every
 /// block reports a parity error; after each the hardware must be as it was before.
 const std::string settledRestart = "settled restart";
+/// Another, the last of the ending: the whole switch holds what a fresh switch of the same FAPs holds with nothing
+/// configured, started and settled as long.
+const std::string endingAsFresh = "ending as fresh";
 /// A check of the test's own, which an expectation cannot say: no client of the recirculation service holds a port.
 const std::string nothingGranted = "{show: hardware/duve/system/recirc/duveMivoGrant}";
 /// Another: no client of the agent requests an egress resource. A client keeps its lists, empty, once it has made them.
@@ -196,6 +208,10 @@ std::string everyBlockParity(const SwitchKind& kind) {
 /// the agent settles past its longest time-out, that of a postcard policy's programming (300 s from its first
 /// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
 /// and until then run time holds what the event may still undo.
+/// How long the restart of the settled restart, and the ending, settle: a cold start in their place settles as long.
+constexpr Qel::Seconds restartSettle = 15;
+constexpr Qel::Seconds endingSettle = 30;
+
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
   return {healing(), "{wait: 315}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
 }
@@ -271,32 +287,7 @@ class SequenceMaker {
     steps.push_back("{wait: 15}");
     steps.push_back("{patch: {postcardtelemetry/activeAgent/postcardTelemetry: null}}");
     steps.push_back("{wait: 15}");
-    // Not the tunnels' counts in the agent's status: the command line's last counts of a tunnel stay after it goes.
-    std::string expectation =
-        "{expect: {hardware/duve/mivo: {active: false, destination: null, recircPortMap: null, toolPortToOutLifMap: "
-        "null, mirrorRecircPortMap: null, mirrorMultiDestinationMap: null, tapTunnel: null, postcardIntf: null},"
-        " sim/multicast: {group: null},"
-        " hardware/duve/system/recirc/duveMivoRequest: {client: {tap-aggregation: {request: null}, mirroring: "
-        "{request: null}, egressSflow: {request: null}}},"
-        " sim/resourceTable: {entry: null},"
-
-        " hardware/duve/tunnel/tapagg: {groupIdOutlifMap: null},"
-        " hardware/duve/tunnel/intfLifFeature/config/DuveMivo: {request: null},"
-        " hardware/duve/sflow/sflowSubIntfStatCodeMap: {subintfToHwSnifCode: null},"
-        " hardware/duve/ipkgvLabel/config/mivoPostcard: {ipkgvConfig: null},"
-        " hardware/duve/ipkgvLabel/config/mivoIp6Postcard: {ipkgvConfig: null},"
-        " hardware/duve/ipkgvLabel/status/mivoPostcard: {ipkgvStatus: null},"
-        " hardware/duve/ipkgvLabel/status/mivoIp6Postcard: {ipkgvStatus: null}";
-    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
-      if (kind_.chips[fap] != "Jericho") {
-        const std::string chip = "sim/chip/" + fapName(fap) + "/";
-        // Not the ports' RX mirror profiles: a source removed while the agent was down keeps its profile until some
-        // session is configured again, and with none configured every profile leads to a drop.
-        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "EgressOamLifDb: null, " + chip +
-                       "EsemSnmpSrcDb: null, " + chip + "EsemSnmpDestDb: null";
-      }
-    }
-    steps.push_back(expectation + "}}");
+    steps.push_back(endingAsFresh);
     steps.push_back(nothingGranted);
     steps.push_back(nothingRequested);
     return steps;
@@ -891,6 +882,347 @@ int fromEnvironment(const char* name, int fallback) {
   return text ? std::atoi(text) : fallback;
 }
 
+/// The agent's inputs that the sequences write, in the order in which a fresh switch takes them: the configuration,
+/// and the status that the test publishes in the place of other agents. The mirroring agent's stand-in writes
+/// `mirroring/hwconfig` and `mirroring/status` from `mirroring/config`, and the forwarding models of the targets
+/// beside those that the test writes, which therefore come after.
+const std::vector<std::string> inputPaths{
+    "tapagg/cliconfig",
+    "tapagg/hwconfig",
+    "tapagg/intfconfig",
+    "tapagg/pmapconfig",
+    "tapagg/pmapgroupconfig",
+    "trafficPolicies/input/cli",
+    "trafficPolicies/intf/input/ivrel",
+    "interface/config/tunnel/intf",
+    "mirroring/config",
+    "interface/input/forwardingmodel/mirroring",
+    "hardware/duve/mirroringGreTunnel/status",
+    "hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel",
+    "sflow/hwconfigdir/sflow",
+    "sflow/status",
+    "sflow/runintfs/requestorintfs",
+    "interface/status/subintf",
+    "hardware/sflowAccel/mapping",
+    "hardware/sflowAccel/runnability",
+    "hardware/sflowAccel/config",
+    "hardware/duve/sflowAccel/sflowPPConfig",
+    "ip/status",
+    "ip6/status",
+    "postcardtelemetry/activeAgent",
+    "postcardtelemetry/samplePolicies/input/cli",
+    "postcardtelemetry/samplePolicies/intf/input",
+    "postcardtelemetry/sampleData",
+};
+
+/// The simulator's knobs, each with what it only shows, which a fresh switch makes of its own: the multicast groups,
+/// the placed resource entries, the chip driver's requests.
+const std::vector<std::pair<std::string, std::vector<std::string>>> knobPaths{
+    {"sim/process", {}},
+    {"sim/lag", {}},
+    {"sim/multicast", {"group"}},
+    {"sim/outlif", {}},
+    {"sim/tcamService", {}},
+    {"sim/nexthopGroup", {}},
+    {"sim/recirc", {}},
+    {"sim/egressResource", {}},
+    {"sim/ipkgv", {}},
+    {"sim/resourceTable", {"entry"}},
+    {"sim/counterEngine", {}},
+    {"sim/coprocessor", {}},
+    {"sim/fabric", {"write", "setting"}},
+};
+
+/// The changes of `sim/switch` that a step makes, in their order.
+std::vector<Qel::Value> switchChangesOf(const std::string& step) {
+  std::vector<Qel::Value> changes;
+  const Qel::Value parsed = Host::parseYaml(step);
+  for (const char* kind : {"patch", "restart"}) {
+    const Qel::Value* body = parsed.find(kind);
+    const std::vector<Qel::Value> maps = body && body->isList() ? body->items : std::vector<Qel::Value>{};
+    for (const Qel::Value& map : body && body->isMap() ? std::vector<Qel::Value>{*body} : maps) {
+      if (const Qel::Value* change = map.find("sim/switch")) {
+        changes.push_back(*change);
+      }
+    }
+  }
+  return changes;
+}
+
+/// The types of the policy actions that the sequences write, by action type: a read shows an action without its type,
+/// which a patch needs to make it.
+const std::map<std::string, std::string> policyActionTypes{
+    {"10", "PolicyMap::SetIdentityTag"}, {"26", "PolicyMap::ActionSet"}, {"40", "PolicyMap::Sample"}};
+
+/// Names the type of each policy action in `value`, a policy configuration as read.
+void typePolicyActions(Qel::Value& value) {
+  for (auto& [name, member] : value.members) {
+    if (name == "policyAction") {
+      for (auto& [type, action] : member.members) {
+        const auto known = policyActionTypes.find(type);
+        if (known != policyActionTypes.end() && action.isMap() && !action.find("_type")) {
+          action.members.insert(action.members.begin(), {"_type", Qel::Value::text(known->second)});
+        }
+      }
+    } else {
+      typePolicyActions(member);
+    }
+  }
+}
+
+/// Gives each session of a mirroring configuration the id that the mirroring agent wrote for it.
+void pinSessionIds(Qel::Value& config, const Qel::Value& hwConfig) {
+  const Qel::Value* written = hwConfig.find("session");
+  for (auto& [attribute, sessions] : config.members) {
+    if (attribute != "session") {
+      continue;
+    }
+    for (auto& [name, session] : sessions.members) {
+      const Qel::Value* writtenSession = written ? written->find(name) : nullptr;
+      const Qel::Value* id = writtenSession ? writtenSession->find("id") : nullptr;
+      if (!id) {
+        continue;
+      }
+      session.members.erase(std::remove_if(session.members.begin(), session.members.end(),
+                                           [](const Qel::Value::Member& member) { return member.first == "id"; }),
+                            session.members.end());
+      session.add("id", *id);
+    }
+  }
+}
+
+/// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
+struct RunState {
+  std::vector<Qel::Value> switchChanges;
+  std::vector<std::pair<std::string, Qel::Value>> knobs;
+  std::vector<std::pair<std::string, Qel::Value>> inputs;
+};
+
+/// What a fresh switch of the run's FAPs takes from the run. Its FAPs come as the run's did, by every change of
+/// `sim/switch` since the run's switch was built and before the agent starts: so each FAP holds the id that it holds in
+/// the run, with the holes that FAPs that left made, and each port the system port that the run gave it, which the
+/// platform keeps for good. A mirror session holds the id that the mirroring agent gave it in the run, which that agent
+/// keeps for as long as the session lives. Not taken: the fault reports of `sim/interrupt`, which are events of the
+/// past, not state.
+RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges) {
+  RunState state{.switchChanges = switchChanges};
+  for (const auto& [path, shown] : knobPaths) {
+    Qel::Value knobs = run.read(path);
+    std::erase_if(knobs.members, [&](const Qel::Value::Member& member) {
+      return std::ranges::find(shown, member.first) != shown.end();
+    });
+    state.knobs.emplace_back(path, std::move(knobs));
+  }
+  const Qel::Value hwConfig = run.read("mirroring/hwconfig");
+  for (const std::string& path : inputPaths) {
+    Qel::Value input = run.read(path);
+    if (path == "mirroring/config") {
+      pinSessionIds(input, hwConfig);
+    }
+    typePolicyActions(input);
+    state.inputs.emplace_back(path, std::move(input));
+  }
+  return state;
+}
+
+/// What a fresh switch of `kind` given `state` holds once its agent has started and settled for `settle` seconds
+/// (`wholeSwitchSnapshot`). One event loop runs at a time, so the fresh switch lives in a process of its own, which
+/// drops its copy of the run's switch (`run`) first; null if that process fails, with the failure added.
+std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::unique_ptr<TestSwitch>& run,
+                                                  const RunState& state, Qel::Seconds settle) {
+  int out[2];
+  if (pipe(out) != 0) {
+    ADD_FAILURE() << "no pipe to a cold start's process: " << std::strerror(errno);
+    return std::nullopt;
+  }
+  std::cout.flush();
+  const pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "no process for a cold start: " << std::strerror(errno);
+    close(out[0]);
+    close(out[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    close(out[0]);
+    run.reset();
+    std::string text;
+    {
+      TestSwitch fresh(fapsYaml(kind));
+      for (const Qel::Value& change : state.switchChanges) {
+        fresh.inspector().patch("sim/switch", change);
+      }
+      for (const auto* entities : {&state.knobs, &state.inputs}) {
+        for (const auto& [path, value] : *entities) {
+          makeHold(fresh, path, value);
+        }
+      }
+      fresh.start("{}");
+      fresh.play(fmt::format("[{{wait: {}}}]", settle));
+      for (const auto& [place, content] : wholeSwitchSnapshot(fresh)) {
+        text += place;
+        text += '\0';
+        text += content;
+        text += '\0';
+      }
+    }
+    for (std::size_t written = 0; written < text.size();) {
+      const ssize_t now = write(out[1], text.data() + written, text.size() - written);
+      if (now <= 0) {
+        _exit(1);
+      }
+      written += static_cast<std::size_t>(now);
+    }
+    // Not `HasFailure()`: the process inherits what failed in the run before it.
+    std::cout.flush();
+    _exit(0);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[65536];
+  for (ssize_t got = 0; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "the cold start of the same state failed"
+                  << (WIFSIGNALED(status) ? fmt::format(", ended by signal {}", WTERMSIG(status)) : "");
+    return std::nullopt;
+  }
+  HardwareSnapshot snapshot;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t placeEnd = text.find('\0', at);
+    const std::size_t contentEnd = text.find('\0', placeEnd + 1);
+    snapshot[text.substr(at, placeEnd - at)] = text.substr(placeEnd + 1, contentEnd - placeEnd - 1);
+    at = contentEnd + 1;
+  }
+  return snapshot;
+}
+
+/// What a start numbers in an order of its own, which the comparison with a cold start renames one to one (see
+/// `renumbered`). Each is taken first-free, by the agent or by the peer that answers it, in the order in which the
+/// requests come, and a start makes them in an order of its own: the multicast service's group ids, and the
+/// destinations and TCAM actions that hold them; the request ids that each client of the agent gives its multicast
+/// requests (each counts apart; an answer of a kind that none of them names is in a space of its own); the
+/// ids of the agent's components, the TAP groups' among them, by which it asks for their multicast groups (kinds 19
+/// and 22: the index of a group of kind 23 is a FAP id, which a start keeps, but a renaming that is one to one
+/// keeps it as well) and outlifs; the outlifs of the TAP groups and of the Jericho-mode tool ports, which the groups'
+/// members carry as their VLAN, and the nexthop groups' indexes, which the peers give.
+const std::vector<NumberSpace> coldStartNumbers{
+    {"multicast",
+     {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
+      "hardware/duve/mivo > mirrorMultiDestinationMap > * > destination > destination > =#",
+      "hardware/duve/mivo > tapNexthopGroupDestination > * > destination > destination > =#",
+      "hardware/duve/mivo > policyNexthopGroupDestination > * > destination > destination > =#",
+      "hardware/duve/mivo > destination > * > destination > destination > =#"}},
+    {"multicastDestination", {"tcam * > action > 1 > =#"}},
+    {"component",
+     {"hardware/duve/mivo > destination > #", "hardware/duve/mivo > destination > * > groupId > =#",
+      "hardware/duve/mivo > tapPort > * > groupId > =#", "hardware/duve/mivo > session > * > groupId > =#",
+      "hardware/duve/mivo > portBindingList > #", "tapagg/componentstatus > componentGroupId > * > =#",
+      "tapagg/componentstatus > actionSetGroupId > * > =#", "hardware/duve/tunnel/tapagg > groupIdOutlifMap > #",
+      "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > groupId > =#", "sim/multicast > group > * > index > =#",
+      "hardware/duve/mcastGroup/config/* > request > 19,#", "hardware/duve/mcastGroup/status > response > 19,#",
+      "hardware/duve/mcastGroup/config/* > request > 22,#", "hardware/duve/mcastGroup/status > response > 22,#",
+      "hardware/duve/mcastGroup/config/* > request > * > key > index > =#",
+      "hardware/duve/mcastGroup/status > response > * > key > index > =#"}},
+    {"tapAggRequest",
+     {"hardware/duve/mcastGroup/config/DuveMivoTapAgg/* > request > * > requestId > =#",
+      "hardware/duve/mcastGroup/status > response > 19,* > requestId > =#"}},
+    {"mirroringRequest",
+     {"hardware/duve/mcastGroup/config/DuveMivoMirroring/* > request > * > requestId > =#",
+      "hardware/duve/mcastGroup/status > response > 22,* > requestId > =#"}},
+    {"nexthopRequest", {"hardware/duve/mcastGroup/config/DuveMivoTapAggNhg/* > request > * > requestId > =#"}},
+    {"sflowAccelRequest", {"hardware/duve/mcastGroup/config/DuveMivoSflowAccel/* > request > * > requestId > =#"}},
+    {"otherRequest", {"hardware/duve/mcastGroup/status > response > * > requestId > =#"}},
+    {"outlif",
+     {"hardware/duve/mivo > destination > * > outlif > =#", "hardware/duve/mivo > toolPortToOutLifMap > * > =#",
+      "hardware/duve/mivo > toolPortToOutLifMap > * > outlif > =#",
+      "hardware/duve/mcastGroup/config/* > request > * > portVlan > *,#", "sim/multicast > group > * > member > *,#",
+      "tcam * > action > 25 > =#", "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > outlif > =#"}},
+    {"nexthopIndex", {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#"}},
+};
+
+/// What the comparison with a cold start leaves out, each a count of changes or a time, which tells the history and
+/// not the state: the versions of records and answers, the platform's count of TCAM key changes, the answers' ids and
+/// the last id that the agent gave a TCAM request, and the time of the agent's last cleanup.
+bool isCountOrTime(const std::string& place) {
+  // Also the tunnels' counts with their time: the command line's last counts of a tunnel stay after the tunnel goes,
+  // and a start publishes counts only when the command line asks again.
+  if (place.starts_with("hardware/duve/mivo > tapTunnelCounter")) {
+    return true;
+  }
+  for (const std::string_view leaf :
+       {" > versionNum", " > version", " > responseId", " > tcamKeyVersion", " > lastRequestId"}) {
+    if (place.ends_with(leaf)) {
+      return true;
+    }
+  }
+  return place == "hardware/duve/mivo > doCleanup";
+}
+
+/// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
+/// lacks it or holds 0.
+bool keptOnPurpose(const std::string& place) {
+  // A share's mask, once set up for a FAP, is never taken away; a start sets up only those that it uses.
+  if (place.starts_with("hardware/duve/shared-table/") && place.find(" > entryMask > ") != std::string::npos) {
+    return true;
+  }
+  // The label service's client type, which postcard telemetry gives its clients when it first runs; nothing takes it
+  // away, and a start that never runs postcard telemetry leaves it 0.
+  if (place.starts_with("hardware/duve/ipkgvLabel/config/") && place.ends_with(" > ipkgvType")) {
+    return true;
+  }
+  // The GRE payload type's virtual register of a FAP stays as written when the FAP leaves.
+  return place.starts_with("hardware/duve/virtualRegister/config/DuveMivo > config > ");
+}
+
+/// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
+/// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
+void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
+                       const std::vector<Qel::Value>& switchChanges, Qel::Seconds settle, std::string_view when) {
+  HardwareSnapshot run = wholeSwitchSnapshot(*sw);
+  std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, runState(*sw, switchChanges), settle);
+  if (!cold) {
+    return;
+  }
+  for (auto entry = run.begin(); entry != run.end();) {
+    const auto there = cold->find(entry->first);
+    if (keptOnPurpose(entry->first) && (there == cold->end() || there->second == "0")) {
+      if (there != cold->end()) {
+        cold->erase(there);
+      }
+      entry = run.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  std::erase_if(run, [](const auto& entry) { return isCountOrTime(entry.first); });
+  std::erase_if(*cold, [](const auto& entry) { return isCountOrTime(entry.first); });
+  const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
+  const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
+  if (renamedRun == renamedCold) {
+    return;
+  }
+  // What differs whatever the numbering comes first: a real difference also moves the names of what it touches.
+  const HardwareSnapshot maskedRun = renumbered(run, coldStartNumbers, true);
+  const HardwareSnapshot maskedCold = renumbered(*cold, coldStartNumbers, true);
+  ADD_FAILURE() << when
+                << ", the switch differs from a cold start of the same state (before: the run, after: the cold start)."
+                << "\nWhatever the numbering (how many places hold each):\n"
+                << differences(*sw, maskedRun, maskedCold) << "Numbered:\n"
+                << differences(*sw, renamedRun, renamedCold);
+}
+
 /// The steps as a scenario file.
 std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::vector<std::string>& steps) {
   std::string text =
@@ -899,11 +1231,17 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
   for (const std::string& step : steps) {
     if (step == settledRestart) {
       text +=
-          "  # The hardware after the restart, and after a parity report of every block, must be as it was before.\n"
+          "  # The hardware after the restart, and after a parity report of every block, must be as it was before;\n"
+          "  # after the restart, the whole switch must also hold what a fresh switch of the same state holds once\n"
+          "  # started and settled as long.\n"
           "  # Unless the oldest FAP is a Jericho, the test first clears what the report's rewrites write again.\n";
       for (const std::string& part : settledRestartSteps(kind)) {
         text += "  - " + part + "\n";
       }
+    } else if (step == endingAsFresh) {
+      text +=
+          "  # The whole switch must hold what a fresh switch of the same FAPs, given the same inputs, holds once\n"
+          "  # started and settled as long.\n";
     } else {
       text += "  - " + step + "\n";
     }
@@ -1333,13 +1671,19 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
     }
     const auto tell = [&](Progress what) { (void)!write(progress[1], &what, 1); };
     {
-      TestSwitch sw(fapsYaml(kind));
+      // Owned, so that a cold start's process can drop its copy.
+      auto owned = std::make_unique<TestSwitch>(fapsYaml(kind));
+      TestSwitch& sw = *owned;
       sw.start(initialState);
       // The postcard policies published as refused after some step since the agent last started.
       std::set<std::string> refusedPostcard;
+      // Every change of the switch's FAPs since it was built, for a cold start to make the same FAPs.
+      std::vector<Qel::Value> switchChanges;
       for (const std::string& step : steps) {
         tell(stepBegun);
-        if (step == settledRestart) {
+        if (step == endingAsFresh) {
+          expectAsColdStart(kind, owned, switchChanges, endingSettle, "at the ending");
+        } else if (step == settledRestart) {
           const std::vector<std::string> parts = settledRestartSteps(kind);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
           HardwareSnapshot before = hardwareSnapshot(sw);
@@ -1358,6 +1702,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
           EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware or the peers:\n"
                                                    << differences(sw, before, comparedRestarted);
+          expectAsColdStart(kind, owned, switchChanges, restartSettle, "after the settled restart");
           if (hasParityHandlers(sw)) {
             damageWhatParityRepairs(sw);
           }
@@ -1371,6 +1716,9 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
             refusedPostcard.clear();
           }
           sw.play("[" + step + "]");
+          for (Qel::Value& change : switchChangesOf(step)) {
+            switchChanges.push_back(std::move(change));
+          }
         }
         try {
           sw.inspector().checkPatch("sim/switch", Qel::Value());

@@ -1,0 +1,306 @@
+#include "tests/support/ColdStart.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "host/Yaml.h"
+#include "sim/Chips.h"
+
+namespace {
+
+/// The records that the agent publishes, and those in which a peer answers its requests, but for the shares of the
+/// shared tables, which `hardwareSnapshot` holds.
+const std::vector<std::string> publishedPaths{
+    "hardware/duve/mivo",
+    "hardware/duve/mcastGroup/config/DuveMivoTapAgg/ClientConfig",
+    "hardware/duve/mcastGroup/config/DuveMivoTapAggNhg/ClientConfig",
+    "hardware/duve/mcastGroup/config/DuveMivoMirroring/ClientConfig",
+    "hardware/duve/mcastGroup/config/DuveMivoSflowAccel/ClientConfig",
+    "hardware/duve/mcastGroup/status",
+    "sim/multicast",
+    "hardware/duve/system/recirc/duveMivoRequest",
+    "hardware/duve/system/recirc/duveMivoGrant",
+    "hardware/duve/l3/egressResource/config/duvemivo",
+    "hardware/duve/l3/egressResource/status/duvemivo",
+    "hardware/duve/tcam/request/mivoTcam",
+    "hardware/duve/tcam/grantStatus",
+    "veldra/sharedauditrequest//DuveMivoSharedTcam",
+    "interface/errdisable/cause/tap-port-init-j2",
+    "tapagg/pmapgroupstatus",
+    "tapagg/componentstatus",
+    "hardware/tcam/profiles/input/tapagg",
+    "ptpTimeSync/featureConfig",
+    "bridging/flush/request/duvemivo",
+    "hardware/duve/sflow/intfStatus",
+    "hardware/duve/sflowAccel/sflowPPMapping",
+    "hardware/sflowAccel/status/duve",
+    "hardware/duve/sflow/sflowSubIntfStatCodeMap",
+    "hardware/duve/tunnel/intfLifFeature/config/DuveMivo",
+    "flexCounter/featureConfigDir/duveMivo",
+    "hardware/nox/nexthopGroup/config/tapagg",
+    "hardware/nox/nexthopGroup/status/tapagg",
+    "hardware/duve/virtualRegister/config/DuveMivo",
+    "hardware/duve/mirror/egressAcl/status",
+    "hardware/duve/ipkgvLabel/config/mivoPostcard",
+    "hardware/duve/ipkgvLabel/config/mivoIp6Postcard",
+    "hardware/duve/ipkgvLabel/status/mivoPostcard",
+    "hardware/duve/ipkgvLabel/status/mivoIp6Postcard",
+    "/postcardtelemetry/samplePolicies/status/duvePostcard",
+    "hardware/dropExport/dropExportHwAgentStatus/DuveMivo",
+    "hardware/duve/tapagg/mcastNhgSelection",
+    "hardware/duve/tunnel/tapagg",
+    "sim/resourceTable",
+    // What the platform makes of the switch's FAPs: the same on both sides, or the cold start is not of the same FAPs.
+    "sim/switch",
+    "hardware/duve/system/status/duve",
+};
+
+Qel::Value readOrNull(TestSwitch& sw, const std::string& path) {
+  try {
+    return sw.read(path);
+  } catch (const Qel::ValueError&) {
+    return Qel::Value();
+  }
+}
+
+/// Each leaf of `value` into `snapshot`, under `place` and the keys that lead to it. An empty map or list is no leaf:
+/// a start that never made a collection and a run that emptied it hold the same.
+void addLeaves(HardwareSnapshot& snapshot, const std::string& place, const Qel::Value& value) {
+  if (value.isMap()) {
+    for (const auto& [key, member] : value.members) {
+      addLeaves(snapshot, place + " > " + key, member);
+    }
+  } else if (value.isList()) {
+    // A list of maps is a set of them, as the multicast groups' members: each item by its fields' values, so that a
+    // number among them can be renamed.
+    const bool ofMaps = std::ranges::all_of(value.items, [](const Qel::Value& item) {
+      return item.isMap() &&
+             std::ranges::all_of(item.members, [](const auto& member) { return member.second.isScalar(); });
+    });
+    for (const Qel::Value& item : ofMaps ? value.items : std::vector<Qel::Value>{}) {
+      std::vector<std::string> fields;
+      for (const auto& [name, field] : item.members) {
+        fields.push_back(field.scalar);
+      }
+      snapshot[fmt::format("{} > {}", place, fmt::join(fields, ","))] = "item";
+    }
+    if (!ofMaps && !value.items.empty()) {
+      snapshot[place] = value.stringValue();
+    }
+  } else if (!value.isNull()) {
+    snapshot[place] = value.scalar;
+  }
+}
+
+}  // namespace
+
+HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
+  HardwareSnapshot snapshot;
+  for (const auto& [place, content] : hardwareSnapshot(sw)) {
+    // TCAM entries and the shares' masks by leaf, so that their numbers can be renamed and their masks told apart.
+    if (place.starts_with("tcam ") || place.starts_with("hardware/duve/shared-table/")) {
+      const Qel::Value value = Host::parseYaml(content);
+      if (value.isMap()) {
+        addLeaves(snapshot, place, value);
+        continue;
+      }
+    }
+    snapshot[place] = content;
+  }
+  for (const std::string& path : publishedPaths) {
+    addLeaves(snapshot, path, readOrNull(sw, path));
+  }
+  const Qel::Value switchKnobs = sw.read("sim/switch");
+  if (const Qel::Value* faps = switchKnobs.find("fap"); faps && faps->isMap()) {
+    for (const auto& [name, fap] : faps->asMap()) {
+      addLeaves(snapshot, "sim/eventor/" + name, readOrNull(sw, "sim/eventor/" + name));
+    }
+  }
+  return snapshot;
+}
+
+Qel::Value patchToward(const Qel::Value& have, const Qel::Value& want) {
+  if (!have.isMap() || !want.isMap()) {
+    return want;
+  }
+  Qel::Value patch = Qel::Value::map();
+  patch.keyKind = want.keyKind;
+  for (const auto& [key, member] : want.members) {
+    const Qel::Value* had = have.find(key);
+    if (!had) {
+      patch.add(key, member);
+    } else if (had->stringValue() != member.stringValue()) {
+      patch.add(key, patchToward(*had, member));
+    }
+  }
+  for (const auto& [key, member] : have.members) {
+    if (!want.find(key)) {
+      patch.add(key, Qel::Value());
+    }
+  }
+  return patch;
+}
+
+void makeHold(TestSwitch& to, const std::string& path, const Qel::Value& want) {
+  const Qel::Value patch = patchToward(readOrNull(to, path), want);
+  if (!patch.isMap() || !patch.members.empty()) {
+    to.inspector().patch(path, patch);
+  }
+}
+
+namespace {
+
+std::vector<std::string> elementsOf(std::string_view text) {
+  constexpr std::string_view separator = " > ";
+  std::vector<std::string> elements;
+  for (;;) {
+    const std::size_t next = text.find(separator);
+    elements.emplace_back(text.substr(0, next));
+    if (next == std::string_view::npos) {
+      return elements;
+    }
+    text.remove_prefix(next + separator.size());
+  }
+}
+
+/// A number of a space that a place holds, and how to write the place or its content with it renamed.
+struct Found {
+  std::string number;
+  /// Whether the number is the leaf's content, else that of `element`.
+  bool inContent = false;
+  std::size_t element = 0;
+  /// The prefix of the element before the number ("K," or "").
+  std::string prefix;
+};
+
+std::optional<Found> find(const std::vector<std::string>& place, const std::string& content,
+                          const std::vector<std::string>& pattern) {
+  const bool leaf = pattern.back() == "=#";
+  const std::size_t keyed = pattern.size() - (leaf ? 1 : 0);
+  if (place.size() < keyed || (leaf && place.size() != keyed)) {
+    return std::nullopt;
+  }
+  std::optional<Found> found;
+  for (std::size_t i = 0; i < keyed; ++i) {
+    const std::string& want = pattern[i];
+    const std::string& is = place[i];
+    if (want == "*" || want == is || (want.ends_with("*") && is.starts_with(want.substr(0, want.size() - 1)))) {
+      continue;
+    }
+    if (want == "#") {
+      found = Found{is, false, i, ""};
+    } else if (const std::string_view prefix = std::string_view(want).substr(0, want.find(',') + 1);
+               want == "*,#" && is.find(',') != std::string::npos) {
+      found = Found{is.substr(is.rfind(',') + 1), false, i, is.substr(0, is.rfind(',') + 1)};
+    } else if (want.ends_with(",#") && std::string_view(is).starts_with(prefix)) {
+      found = Found{std::string(std::string_view(is).substr(prefix.size())), false, i, std::string(prefix)};
+    } else {
+      return std::nullopt;
+    }
+  }
+  return leaf ? std::optional<Found>(Found{content, true, 0, ""}) : found;
+}
+
+void countIn(HardwareSnapshot& counts, const std::string& place) {
+  const auto [at, added] = counts.try_emplace(place, "1");
+  if (!added) {
+    at->second = std::to_string(std::stoul(at->second) + 1);
+  }
+}
+
+}  // namespace
+
+HardwareSnapshot renumbered(const HardwareSnapshot& snapshot, const std::vector<NumberSpace>& spaces, bool masked) {
+  std::vector<std::vector<std::vector<std::string>>> patterns;
+  for (const NumberSpace& space : spaces) {
+    patterns.emplace_back();
+    for (const std::string& pattern : space.patterns) {
+      patterns.back().push_back(elementsOf(pattern));
+    }
+  }
+  struct Hit {
+    std::size_t space;
+    Found found;
+  };
+  struct Place {
+    std::vector<std::string> elements;
+    std::string content;
+    std::vector<Hit> hits;
+  };
+  std::vector<Place> places;
+  for (const auto& [place, content] : snapshot) {
+    Place at{elementsOf(place), content, {}};
+    for (std::size_t space = 0; space < spaces.size(); ++space) {
+      for (const auto& pattern : patterns[space]) {
+        const bool contentTaken = std::ranges::any_of(at.hits, [](const Hit& hit) { return hit.found.inContent; });
+        if (const auto found = find(at.elements, content, pattern); found && !(found->inContent && contentTaken)) {
+          at.hits.push_back({space, *found});
+        }
+      }
+    }
+    places.push_back(std::move(at));
+  }
+  // Each number is named by what its value does not decide: by every place that holds it, with itself shown as "@"
+  // there and each other number by what stands around it in its turn, a few times over, so that an outlif is told by
+  // the group that holds it and the group by its members; the numbers of a space then in the order of that.
+  using Number = std::pair<std::size_t, std::string>;
+  std::map<Number, std::string> told;
+  for (const Place& place : places) {
+    for (const Hit& hit : place.hits) {
+      told[{hit.space, hit.found.number}] = spaces[hit.space].name;
+    }
+  }
+  constexpr int rounds = 3;
+  for (int round = 0; round < rounds; ++round) {
+    std::map<Number, std::vector<std::string>> seenAt;
+    for (const Place& place : places) {
+      for (const Hit& self : place.hits) {
+        std::vector<std::string> elements = place.elements;
+        std::string content = place.content;
+        for (const Hit& hit : place.hits) {
+          (hit.found.inContent ? content : elements[hit.found.element]) =
+              hit.found.prefix + (&hit == &self ? std::string("@") : told.at({hit.space, hit.found.number}));
+        }
+        seenAt[{self.space, self.found.number}].push_back(fmt::format("{} = {}", fmt::join(elements, " > "), content));
+      }
+    }
+    for (auto& [number, where] : seenAt) {
+      std::ranges::sort(where);
+      told[number] = fmt::format("{}:{:x}", spaces[number.first].name,
+                                 std::hash<std::string>{}(fmt::format("{}", fmt::join(where, "\n"))));
+    }
+  }
+  std::vector<std::vector<std::pair<std::string, std::string>>> bySpace(spaces.size());
+  for (const auto& [number, tale] : told) {
+    bySpace[number.first].emplace_back(tale, number.second);
+  }
+  std::vector<std::map<std::string, std::size_t>> names(spaces.size());
+  for (std::size_t space = 0; space < spaces.size(); ++space) {
+    std::ranges::stable_sort(bySpace[space], {}, &std::pair<std::string, std::string>::first);
+    for (const auto& [tale, number] : bySpace[space]) {
+      names[space].emplace(number, names[space].size());
+    }
+  }
+  HardwareSnapshot result;
+  for (Place& place : places) {
+    for (const Hit& hit : place.hits) {
+      const std::string name =
+          masked ? spaces[hit.space].name + "#"
+                 : fmt::format("{}#{}", spaces[hit.space].name, names[hit.space].at(hit.found.number));
+      if (hit.found.inContent) {
+        place.content = name;
+      } else {
+        place.elements[hit.found.element] = hit.found.prefix + name;
+      }
+    }
+    const std::string at = fmt::format("{}", fmt::join(place.elements, " > "));
+    if (masked) {
+      countIn(result, fmt::format("{} = {}", at, place.content));
+    } else {
+      result[at] = place.content;
+    }
+  }
+  return result;
+}
