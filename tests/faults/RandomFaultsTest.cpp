@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cinttypes>
@@ -1189,6 +1190,41 @@ bool keptOnPurpose(const std::string& place) {
   return place.starts_with("hardware/duve/virtualRegister/config/DuveMivo > config > ");
 }
 
+/// Leaves out of both sides what a start programs for a postcard policy that run time refused and the cold start
+/// installed: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a database or a
+/// label service that comes back brings it back only with the next start (as `exceptRefusedPostcardPolicies` for the
+/// restart). Then its published outcome, its database's TCAM entries, the snoop path of the policies' copies, the
+/// interfaces published as carrying a policy and the label requests differ on purpose.
+void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
+  const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
+  std::set<unsigned> databases;
+  std::set<std::string> policies;
+  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
+    const auto installed = cold.find(status + name + " > statusType");
+    if (outcome.refused && installed != cold.end() && installed->second == "0") {
+      policies.insert(name);
+      databases.insert(outcome.database);
+    }
+  }
+  if (policies.empty()) {
+    return;
+  }
+  const auto leftOut = [&](const auto& entry) {
+    const std::string& place = entry.first;
+    std::array<char, 32> fap{};
+    unsigned database = 0;
+    if (std::sscanf(place.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2) {
+      return databases.contains(database);
+    }
+    return std::ranges::any_of(policies,
+                               [&](const std::string& policy) { return place.starts_with(status + policy + " > "); }) ||
+           place.starts_with("hardware/duve/mivo > postcardIntf") || place.starts_with("hardware/duve/ipkgvLabel/") ||
+           isPostcardSnoopPath(sw, place);
+  };
+  std::erase_if(run, leftOut);
+  std::erase_if(cold, leftOut);
+}
+
 /// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
 /// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
 void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
@@ -1211,6 +1247,7 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   }
   std::erase_if(run, [](const auto& entry) { return isCountOrTime(entry.first); });
   std::erase_if(*cold, [](const auto& entry) { return isCountOrTime(entry.first); });
+  exceptRefusedPostcardPolicies(*sw, run, *cold);
   const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
   const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
   if (renamedRun == renamedCold) {

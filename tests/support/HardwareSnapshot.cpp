@@ -628,8 +628,6 @@ std::set<std::string> postcardCarriers(TestSwitch& sw) {
   return intfs;
 }
 
-namespace {
-
 /// Whether a snapshot's place holds postcard's snoop path, which a policy's sampled copies take: the command of snoop
 /// code 177, or sniff profile 15 of sniff type 0 on a core.
 bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
@@ -648,8 +646,6 @@ bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
   }
   return false;
 }
-
-}  // namespace
 
 void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
                                    const std::set<std::string>& refusedInRun,

@@ -62,6 +62,10 @@ std::set<std::string> refusedPostcardPolicies(TestSwitch& sw);
 /// The interfaces that the agent publishes as carrying a postcard policy.
 std::set<std::string> postcardCarriers(TestSwitch& sw);
 
+/// Whether a snapshot's place holds postcard's snoop path, which a policy's sampled copies take: the command of snoop
+/// code 177, or sniff profile 15 of sniff type 0 on a core.
+bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place);
+
 /// Leaves out what a restart programs for a postcard policy that run time refused and the restarted agent installed:
 /// from `after`, the policy database's TCAM entries that `before` lacks, and from both sides, where they differ, the
 /// snoop path that the policies' copies take. A refused policy is failed and undone at once (its sniff profile written
