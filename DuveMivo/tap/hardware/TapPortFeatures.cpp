@@ -59,6 +59,7 @@ void TapAggResourceMgrSm::writePortSettings(IntfId intf) {
   }
   const PortMap portMap = in_.fapPortData->intfToPortMap(intf);
   info->nifPort = nifPort ? *nifPort : TapPortInfo::noNifPort;
+  info->clmac = isClmacBlock(in_.duveStatus, intf);
   info->fapId = portMap.fapId;
   info->fapPortId = portMap.fapPortId.value();
   info->coreId = in_.fapPortData->intfToLocalCoreId(intf);
@@ -103,6 +104,7 @@ void TapAggResourceMgrSm::restoreOldPlace(IntfId intf) {
     TRACE(5, "TapAggResourceMgrSm::restoreOldPlace {} left FAP {} port {}", intf, info->fapId, info->fapPortId);
     const auto old = tapPortInfoFactory(in_.duveStatus, in_.mivoStatus, intf);
     old->nifPort = info->nifPort;
+    old->clmac = info->clmac;
     old->fapId = info->fapId;
     old->fapPortId = info->fapPortId;
     old->coreId = info->coreId;
