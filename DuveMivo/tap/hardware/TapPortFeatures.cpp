@@ -72,7 +72,7 @@ void TapAggResourceMgrSm::writePortSettings(IntfId intf) {
 // An agent before this one may have left a tap port's truncation and stripping where a port that is no tap port sits
 // now: at the old place of a tap port that moved while no agent ran, or at a tap port unconfigured then. Nothing says
 // where it wrote; so every other port is given the defaults at its place once, as a tap port is when it stops being
-// one, and again when it moves.
+// one, and again when it moves. The places of ports that have gone are given back first.
 void TapAggResourceMgrSm::givePortsDefaults() {
   for (auto next = hwTapPortInfo_.begin(); next != hwTapPortInfo_.end();) {
     const IntfId intf = (next++)->first;
