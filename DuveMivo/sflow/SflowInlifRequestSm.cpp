@@ -128,19 +128,21 @@ void SflowInlifRequestSm::handlePortToLag(Vorin::IntfId port) {
     handleLagIdToTcamIdToMemberIntf(*lag, tcamId, true, port);
     return;
   }
-  const auto lag = memberIntfToLag.get(port);
-  if (!lag) {
-    return;
+  if (const auto lag = memberIntfToLag.get(port)) {
+    forgetMember(port, *lag);
   }
+}
+
+void SflowInlifRequestSm::forgetMember(Vorin::IntfId port, Vorin::IntfId lag) {
   // The port is looked for wherever it was recorded: its TCAM id may have gone with its FAP.
-  const auto lagTcams = lagToTcamIdIntfMap(*lag);
+  const auto lagTcams = lagToTcamIdIntfMap(lag);
   std::optional<SystemTcamId> tcamId;
   for (const SystemTcamId tcam : lagTcams ? lagTcams->tcamIdToIntfMap.keys() : std::vector<SystemTcamId>()) {
     if (lagTcams->tcamIdToIntfMap(tcam)->memberIntfHas(port)) {
       tcamId = tcam;
     }
   }
-  TRACE(8, "SflowInlifRequestSm: handlePortToLag Delete is requested for intf :{} {} on  tcam id: {}", port, *lag,
+  TRACE(8, "SflowInlifRequestSm: handlePortToLag Delete is requested for intf :{} {} on  tcam id: {}", port, lag,
         tcamId);
   if (!tcamId) {
     return;
@@ -155,9 +157,29 @@ void SflowInlifRequestSm::handlePortToLag(Vorin::IntfId port) {
           onTcam->memberIntf.size());
     return;
   }
-  if (const auto subIntfs = intfToSubintf(*lag)) {
+  if (const auto subIntfs = intfToSubintf(lag)) {
     for (const Vorin::IntfId subIntf : subIntfs->intf.keys()) {
       setPolicyIdToIntfInlifFeature(0, subIntf, *tcamId, false);
+    }
+  }
+}
+
+void SflowInlifRequestSm::handlePortMapVersion() {
+  TRACE(8, "SflowInlifRequestSm: handlePortMapVersion");
+  const Status& status = *in_.smcd->duveSystemStatus();
+  for (const Vorin::IntfId port : memberIntfToLag.keys()) {
+    const Vorin::IntfId lag = memberIntfToLag(port);
+    const auto lagTcams = lagToTcamIdIntfMap(lag);
+    const auto onTcam = lagTcams ? lagTcams->tcamIdToIntfMap(status.intfIdToSystemTcamId(port)) : nullptr;
+    if ((!onTcam || !onTcam->memberIntfHas(port)) && in_.smcd->portToLag(port) == lag) {
+      TRACE(8, "SflowInlifRequestSm: handlePortMapVersion {} of {} has moved", port, lag);
+      forgetMember(port, lag);
+      handlePortToLag(port);
+    }
+  }
+  for (const Vorin::IntfId parent : intfToSubintf.keys()) {
+    if (!onPortChannel(parent)) {
+      handleIntfStatusChange(parent);
     }
   }
 }
