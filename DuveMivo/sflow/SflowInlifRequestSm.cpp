@@ -169,9 +169,11 @@ void SflowInlifRequestSm::handlePortMapVersion() {
   const Status& status = *in_.smcd->duveSystemStatus();
   for (const Vorin::IntfId port : memberIntfToLag.keys()) {
     const Vorin::IntfId lag = memberIntfToLag(port);
+    // A member whose FAP has gone stays where it was recorded.
+    const SystemTcamId tcamId = status.intfIdToSystemTcamId(port);
     const auto lagTcams = lagToTcamIdIntfMap(lag);
-    const auto onTcam = lagTcams ? lagTcams->tcamIdToIntfMap(status.intfIdToSystemTcamId(port)) : nullptr;
-    if ((!onTcam || !onTcam->memberIntfHas(port)) && in_.smcd->portToLag(port) == lag) {
+    const auto onTcam = lagTcams ? lagTcams->tcamIdToIntfMap(tcamId) : nullptr;
+    if (tcamId.valid() && (!onTcam || !onTcam->memberIntfHas(port)) && in_.smcd->portToLag(port) == lag) {
       TRACE(8, "SflowInlifRequestSm: handlePortMapVersion {} of {} has moved", port, lag);
       forgetMember(port, lag);
       handlePortToLag(port);
