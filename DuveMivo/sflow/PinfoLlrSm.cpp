@@ -47,7 +47,8 @@ void PinfoLlrSm::handlePortMapVersion() {
   std::set<EntryKey> places;
   for (const Vorin::IntfId intf : smcd_->intf.keys()) {
     const PortMap portMap = smcd_->intfIdToFapPort(intf);
-    places.insert({portMap.fapId, static_cast<U16>(portMap.fapPortId.value()), 0, static_cast<U8>(portMap.core.value())});
+    places.insert(
+        {portMap.fapId, static_cast<U16>(portMap.fapPortId.value()), 0, static_cast<U8>(portMap.core.value())});
   }
   for (const EntryKey& key : pinfoLlrStat_->entry.keys()) {
     if (!places.contains(key)) {
