@@ -81,7 +81,6 @@ const Pelto::Ptr<SchanAccel::CmdRingConfig>& SflowResourceMgrSm::writeRing() con
 void SflowResourceMgrSm::handleInitialized() {
   TRACE(8, "SflowResourceMgrSm::handleInitialized");
   removeEntriesOfAbsentFaps();
-  removeStrayTrapRows();
   const Pelto::Ptr<const Status>& status = in_.smcd->duveSystemStatus();
   const auto actions = sflowActionsIs("DuveMivoSflowActions");
   watch(actions->actionCmd, &SflowResourceMgrSm::programActionCmdSflowInfo);
