@@ -259,6 +259,8 @@ bool SflowEventorSm::handleFap(FapId fap) {
   if (!inputs_.sflowEventorConfig->fapHas(fap)) {
     TRACE(0, "SflowEventorSm::handleFap eventor status delete for fap : {}", fap);
     withdraw(fap);
+    // An engine that no longer serves sFlow, after its last collector went, would still hold its datagrams.
+    eventorMgr_->clearEngine(fap);
     return false;
   }
   if (!eventorMgr_->eventorInit(fap)) {
