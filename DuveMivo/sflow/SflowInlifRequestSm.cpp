@@ -1,5 +1,7 @@
 #include "DuveMivo/sflow/SflowInlifRequestSm.h"
 
+#include <algorithm>
+
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/common/Messages.h"
 #include "DuveMivo/sflow/SflowFilteredSamplingSmHelpers.h"
@@ -180,7 +182,13 @@ void SflowInlifRequestSm::handlePortMapVersion() {
     }
   }
   for (const Vorin::IntfId parent : intfToSubintf.keys()) {
-    if (!onPortChannel(parent)) {
+    const auto tcamId = portTcam(parent);
+    const auto moved = [&](Vorin::IntfId subIntf) {
+      const auto recorded = subIntfToTcamId.get(subIntf);
+      return recorded && tcamId && *recorded != *tcamId;
+    };
+    if (!onPortChannel(parent) && std::ranges::any_of(intfToSubintf(parent)->intf.keys(), moved)) {
+      TRACE(8, "SflowInlifRequestSm: handlePortMapVersion {} has moved", parent);
       handleIntfStatusChange(parent);
     }
   }
