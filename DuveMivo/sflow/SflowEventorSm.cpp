@@ -150,6 +150,13 @@ void SflowEventorSm::handlePortMapVersion() {
   }
 }
 
+void SflowEventorSm::clearEngines() {
+  TRACE(0, "SflowEventorSm::clearEngines");
+  for (const FapId fap : inputs_.duveStatus->eventorPort.keys()) {
+    eventorMgr_->clearEngine(fap);
+  }
+}
+
 std::optional<PortMap> SflowEventorSm::eventorPortPlace(FapId fap) const {
   const auto port = inputs_.duveStatus->eventorPort.get(fap);
   return port ? inputs_.duveStatus->portMap.get(*port) : std::nullopt;

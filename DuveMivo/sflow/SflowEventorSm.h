@@ -47,8 +47,12 @@ class SflowEventorSm : public Qel::Reactor {
   explicit SflowEventorSm(Inputs inputs);
   ~SflowEventorSm() override;
 
-  /// Queues again the configured FAPs whose programming found no core or port of their Eventor port.
+  /// Queues again the configured FAPs whose programming found no core or port of their Eventor port, and those whose
+  /// Eventor port has moved.
   void handlePortMapVersion();
+  /// Accelerated sFlow stops: the engine of each FAP with an Eventor port is cleared, as a start without the feature
+  /// leaves it.
+  void clearEngines();
   /// Reprograms the datagram headers of every configured FAP with sampling off and the IPv4 and IPv6 contexts timing
   /// out at once, then, 5 s later, restores their time-outs and sampling. Nothing calls it yet.
   void handleClock();
