@@ -10,8 +10,9 @@
 // the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record that the agent publishes
 // and every answer of a peer to it) must hold what a fresh switch of the same FAPs holds, given the same inputs and
 // knobs and started and settled as long, but for what a start numbers otherwise (`coldStartNumbers`), counts and
-// times (`isCountOrTime`), and what the run keeps on purpose (`keptOnPurpose`). The fresh switch runs in a process of
-// its own; a scenario that the test prints shows where it compares, but `duve-host run` does not compare.
+// times (`isCountOrTime`), and what the run keeps on purpose (`keptOnPurpose`, `exceptPortPlacesKept`,
+// `exceptRefusedPostcardPolicies`). The fresh switch runs in a process of its own; a scenario that the test prints
+// shows where it compares, but `duve-host run` does not compare.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
@@ -1251,7 +1252,9 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
 /// ids of the agent's components, the TAP groups' among them, by which it asks for their multicast groups (kinds 19
 /// and 22: the index of a group of kind 23 is a FAP id, which a start keeps, but a renaming that is one to one
 /// keeps it as well) and outlifs; the outlifs of the TAP groups and of the Jericho-mode tool ports, which the groups'
-/// members carry as their VLAN, and the nexthop groups' indexes, which the peers give.
+/// members carry as their VLAN, the egress-resource service's answers (a tool port's outlif among them), and the
+/// nexthop groups' indexes, which the peers give. The peers give outlifs from ranges apart, so that one space holds
+/// them all.
 const std::vector<NumberSpace> coldStartNumbers{
     {"multicast",
      {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
@@ -1286,7 +1289,10 @@ const std::vector<NumberSpace> coldStartNumbers{
       "hardware/duve/mivo > portBindingList > * > portBinding > * > outlif > =#",
       "hardware/duve/mivo > toolPortToOutLifMap > * > =#", "hardware/duve/mivo > toolPortToOutLifMap > * > outlif > =#",
       "hardware/duve/mcastGroup/config/* > request > * > portVlan > *,#", "sim/multicast > group > * > member > *,#",
-      "tcam * > action > 25 > =#", "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > outlif > =#"}},
+      "tcam * > action > 25 > =#", "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > outlif > =#",
+      "hardware/duve/l3/egressResource/status/duvemivo > client > * > arpOutlif > * > =#",
+      "hardware/duve/l3/egressResource/status/duvemivo > client > * > sflowOutlif > * > =#",
+      "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#"}},
     {"nexthopIndex", {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#"}},
 };
 
@@ -1322,6 +1328,123 @@ bool keptOnPurpose(const std::string& place) {
   }
   // The GRE payload type's virtual register of a FAP stays as written when the FAP leaves.
   return place.starts_with("hardware/duve/virtualRegister/config/DuveMivo > config > ");
+}
+
+/// The registers of a port's MAC that TAP aggregation writes, each with its field and the default that it gives a port
+/// that is no tap port.
+struct MacDefault {
+  std::string_view table;
+  std::string_view field;
+  U64 value;
+};
+const std::vector<MacDefault> macDefaults{{"CdmacRsvMask", "mask", 0x20858},
+                                          {"ClportMacRsvMask", "mask", 0x20858},
+                                          {"CdmacRxMaxSize", "rxMaxSize", 16360},
+                                          {"ClmacRxMaxSize", "rxMaxSize", 16360}};
+/// The port table whose LLR profile a tap port's VXLAN stripping writes; an entry of 16 bits holds four ports.
+constexpr std::string_view ptcTable = "IppeLlrPtcTable";
+constexpr unsigned ptcProfileBits = 4;
+
+/// A chip entry of a snapshot's place, by its table and where it stands: FAP id, then `sim/chip`'s key.
+struct ChipEntryAt {
+  std::string table;
+  unsigned fap = 0;
+  unsigned instance = 0;
+  unsigned array = 0;
+  unsigned index = 0;
+};
+
+std::optional<ChipEntryAt> chipEntryAt(TestSwitch& sw, const std::string& place) {
+  ChipEntryAt at;
+  if (std::sscanf(place.c_str(), "chip %u ", &at.fap) != 1) {
+    return std::nullopt;
+  }
+  const std::string name = chipEntryName(sw, place);
+  const std::size_t quote = name.rfind(" \"");
+  const std::size_t table = quote == std::string::npos ? std::string::npos : name.rfind(' ', quote - 1);
+  if (table == std::string::npos ||
+      std::sscanf(name.c_str() + quote, " \"%u,%u,%u\"", &at.instance, &at.array, &at.index) != 3) {
+    return std::nullopt;
+  }
+  at.table = name.substr(table + 1, quote - table - 1);
+  return at;
+}
+
+/// Every place of a port's MAC or PTC entry that a port holds now, as "MAC fap instance" and "PTC fap core entry".
+std::set<std::string> portPlacesHeld(TestSwitch& sw) {
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* nifPorts = status.find("nifPortId");
+  const Qel::Value* systemPorts = status.find("systemPhyPortId");
+  const Qel::Value* portMap = status.find("portMap");
+  const AsicUtils::AccessorClass* ptc = AsicUtils::Catalogue::find(ptcTable);
+  std::set<std::string> held;
+  for (const auto& [intf, systemPort] :
+       systemPorts && systemPorts->isMap() ? systemPorts->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* at = portMap ? portMap->find(systemPort.stringValue()) : nullptr;
+    if (!at) {
+      continue;
+    }
+    const U64 fap = at->find("fapId")->asUnsigned(std::numeric_limits<U16>::max());
+    if (const Qel::Value* nif = nifPorts ? nifPorts->find(intf) : nullptr) {
+      held.insert(fmt::format("MAC {} {}", fap, nif->stringValue()));
+    }
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+    const auto field = chip && ptc ? ptc->field(chip->chipType(), "llrPtcProfile") : std::nullopt;
+    const U64 portsPerEntry = field ? std::max<U64>(field->width / ptcProfileBits, 1) : 1;
+    held.insert(fmt::format("PTC {} {} {}", fap, at->find("core")->stringValue(),
+                            at->find("fapPortId")->asUnsigned(std::numeric_limits<U32>::max()) / portsPerEntry));
+  }
+  return held;
+}
+
+/// The place of `portPlacesHeld` that a chip entry stands at, if it is a port's MAC or PTC entry.
+std::optional<std::string> portPlaceOf(const ChipEntryAt& at) {
+  if (at.table == ptcTable) {
+    return fmt::format("PTC {} {} {}", at.fap, at.instance, at.index);
+  }
+  if (std::ranges::any_of(macDefaults, [&](const MacDefault& mac) { return mac.table == at.table; })) {
+    return fmt::format("MAC {} {}", at.fap, at.instance);
+  }
+  return std::nullopt;
+}
+
+/// Leaves out of the run the MAC and PTC entries that it holds on purpose where the cold start holds nothing:
+/// - Once TAP aggregation is off, a MAC register that holds exactly the default that TAP aggregation gives a port that
+///   is no tap port: a start with it off writes no MAC, and the chips read 0 from reset.
+/// - An entry at a place that no port holds since a restart's patch changed the port lists (`leftByRestart`): it keeps
+///   what the agent before the restart wrote, for no start writes where no port is. Run time clears such a place
+///   itself when its port moves away.
+void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRestart, HardwareSnapshot& run,
+                          const HardwareSnapshot& cold) {
+  const Qel::Value tapConfig = sw.read("tapagg/cliconfig");
+  const Qel::Value* mode = tapConfig.find("mode");
+  const bool tapOff = !mode || mode->asUnsigned(std::numeric_limits<U32>::max()) == 0;
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* fapNames = status.find("fapName");
+  const std::set<std::string> held = leftByRestart.empty() ? std::set<std::string>{} : portPlacesHeld(sw);
+  std::erase_if(run, [&](const auto& entry) {
+    if (cold.contains(entry.first) || !entry.first.starts_with("chip ")) {
+      return false;
+    }
+    const std::optional<ChipEntryAt> at = chipEntryAt(sw, entry.first);
+    const std::optional<std::string> place = at ? portPlaceOf(*at) : std::nullopt;
+    if (!place) {
+      return false;
+    }
+    if (leftByRestart.contains(*place) && !held.contains(*place)) {
+      return true;
+    }
+    const auto mac = std::ranges::find(macDefaults, at->table, &MacDefault::table);
+    const Qel::Value* fap = fapNames ? fapNames->find(std::to_string(at->fap)) : nullptr;
+    if (!tapOff || mac == macDefaults.end() || !fap) {
+      return false;
+    }
+    const Qel::Value entries = sw.read(fmt::format("sim/chip/{}/{}", fap->asText(), at->table));
+    const Qel::Value* written = entries.find(fmt::format("{},{},{}", at->instance, at->array, at->index));
+    const Qel::Value* value = written ? written->find(mac->field) : nullptr;
+    return value && value->asUnsigned(std::numeric_limits<U64>::max()) == mac->value &&
+           std::ranges::all_of(written->members, [&](const auto& field) { return field.first == mac->field; });
+  });
 }
 
 /// Leaves out of both sides what a start programs for a postcard policy that run time refused and the cold start
@@ -1362,7 +1485,8 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
 /// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
 /// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
 void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
-                       const std::vector<Qel::Value>& switchChanges, Qel::Seconds settle, std::string_view when) {
+                       const std::vector<Qel::Value>& switchChanges, const std::set<std::string>& leftByRestart,
+                       Qel::Seconds settle, std::string_view when) {
   HardwareSnapshot run = wholeSwitchSnapshot(*sw);
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, runState(*sw, switchChanges), settle);
   if (!cold) {
@@ -1382,6 +1506,7 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   std::erase_if(run, [](const auto& entry) { return isCountOrTime(entry.first); });
   std::erase_if(*cold, [](const auto& entry) { return isCountOrTime(entry.first); });
   exceptRefusedPostcardPolicies(*sw, run, *cold);
+  exceptPortPlacesKept(*sw, leftByRestart, run, *cold);
   const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
   const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
   if (renamedRun == renamedCold) {
@@ -1853,10 +1978,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
       std::set<std::string> refusedPostcard;
       // Every change of the switch's FAPs since it was built, for a cold start to make the same FAPs.
       std::vector<Qel::Value> switchChanges;
+      // The places of MAC and PTC entries that no port has held since a restart's patch changed the port lists.
+      std::set<std::string> leftByRestart;
       for (const std::string& step : steps) {
         tell(stepBegun);
         if (step == endingAsFresh) {
-          expectAsColdStart(kind, owned, switchChanges, endingSettle, "at the ending");
+          expectAsColdStart(kind, owned, switchChanges, leftByRestart, endingSettle, "at the ending");
         } else if (step == settledRestart) {
           const std::vector<std::string> parts = settledRestartSteps(kind);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
@@ -1876,7 +2003,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
           EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware or the peers:\n"
                                                    << differences(sw, before, comparedRestarted);
-          expectAsColdStart(kind, owned, switchChanges, restartSettle, "after the settled restart");
+          expectAsColdStart(kind, owned, switchChanges, leftByRestart, restartSettle, "after the settled restart");
           if (hasParityHandlers(sw)) {
             damageWhatParityRepairs(sw);
           }
@@ -1889,8 +2016,15 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           if (step.starts_with("{restart:")) {
             refusedPostcard.clear();
           }
+          std::vector<Qel::Value> changes = switchChangesOf(step);
+          const bool restartMoves = step.starts_with("{restart:") && !changes.empty();
+          const std::set<std::string> heldBefore = restartMoves ? portPlacesHeld(sw) : std::set<std::string>{};
           sw.play("[" + step + "]");
-          for (Qel::Value& change : switchChangesOf(step)) {
+          const std::set<std::string> heldAfter =
+              restartMoves || !leftByRestart.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+          std::erase_if(leftByRestart, [&](const std::string& place) { return heldAfter.contains(place); });
+          std::ranges::set_difference(heldBefore, heldAfter, std::inserter(leftByRestart, leftByRestart.end()));
+          for (Qel::Value& change : changes) {
             switchChanges.push_back(std::move(change));
           }
         }

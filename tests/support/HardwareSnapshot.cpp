@@ -493,9 +493,6 @@ HardwareSnapshot peerSnapshot(TestSwitch& sw) {
   return snapshot;
 }
 
-namespace {
-
-/// The table or register entry of a snapshot's chip place, as `sim/chip` names it; the place itself if none is found.
 std::string chipEntryName(TestSwitch& sw, const std::string& place) {
   unsigned fap = 0;
   Sim::ChipStore::Location at;
@@ -515,6 +512,8 @@ std::string chipEntryName(TestSwitch& sw, const std::string& place) {
   }
   return place;
 }
+
+namespace {
 
 /// The FAP port of core 0's TX mirror port; core c has port 248 + c.
 constexpr unsigned firstTxMirrorPort = 248;

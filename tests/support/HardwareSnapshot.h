@@ -62,6 +62,10 @@ std::set<std::string> refusedPostcardPolicies(TestSwitch& sw);
 /// The interfaces that the agent publishes as carrying a postcard policy.
 std::set<std::string> postcardCarriers(TestSwitch& sw);
 
+/// The table or register entry of a snapshot's chip place, as `sim/chip` names it (`place NAME
+/// "instance,array,index"`); the place itself if none is found.
+std::string chipEntryName(TestSwitch& sw, const std::string& place);
+
 /// Whether a snapshot's place holds postcard's snoop path, which a policy's sampled copies take: the command of snoop
 /// code 177, or sniff profile 15 of sniff type 0 on a core.
 bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place);
