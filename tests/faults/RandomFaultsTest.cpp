@@ -1345,32 +1345,28 @@ const std::vector<MacDefault> macDefaults{{"CdmacRsvMask", "mask", 0x20858},
 constexpr std::string_view ptcTable = "IppeLlrPtcTable";
 constexpr unsigned ptcProfileBits = 4;
 
-/// A chip entry of a snapshot's place, by its table and where it stands: FAP id, then `sim/chip`'s key.
-struct ChipEntryAt {
-  std::string table;
-  unsigned fap = 0;
-  unsigned instance = 0;
-  unsigned array = 0;
-  unsigned index = 0;
-};
+/// The identifiers that a MAC register takes: the NIF ports of a chip, below the largest count of any chip.
+constexpr U16 nifPortBound = 1280;
 
-std::optional<ChipEntryAt> chipEntryAt(TestSwitch& sw, const std::string& place) {
-  ChipEntryAt at;
-  if (std::sscanf(place.c_str(), "chip %u ", &at.fap) != 1) {
-    return std::nullopt;
+/// The snapshot's place of each MAC register entry that a FAP's chip has, with its table; several NIF ports may share
+/// one.
+std::map<std::string, std::string_view> macPlaces(U16 fap, Hardware::ChipType chipType) {
+  std::map<std::string, std::string_view> places;
+  for (const MacDefault& mac : macDefaults) {
+    const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(mac.table);
+    for (U16 nif = 0; table && nif < nifPortBound; ++nif) {
+      if (const auto at = table->address(chipType, {.identifier = nif})) {
+        places.emplace(
+            fmt::format("chip {} block {} access {} address {:#x}", fap, at->dstBlk, at->accType, at->schanAddr),
+            mac.table);
+      }
+    }
   }
-  const std::string name = chipEntryName(sw, place);
-  const std::size_t quote = name.rfind(" \"");
-  const std::size_t table = quote == std::string::npos ? std::string::npos : name.rfind(' ', quote - 1);
-  if (table == std::string::npos ||
-      std::sscanf(name.c_str() + quote, " \"%u,%u,%u\"", &at.instance, &at.array, &at.index) != 3) {
-    return std::nullopt;
-  }
-  at.table = name.substr(table + 1, quote - table - 1);
-  return at;
+  return places;
 }
 
-/// Every place of a port's MAC or PTC entry that a port holds now, as "MAC fap instance" and "PTC fap core entry".
+/// Every place of a port's MAC or PTC entry that a port holds now: the snapshot's place of each MAC register of its
+/// NIF port, and "PTC fap core entry".
 std::set<std::string> portPlacesHeld(TestSwitch& sw) {
   const Qel::Value status = sw.read("hardware/duve/system/status/duve");
   const Qel::Value* nifPorts = status.find("nifPortId");
@@ -1381,15 +1377,23 @@ std::set<std::string> portPlacesHeld(TestSwitch& sw) {
   for (const auto& [intf, systemPort] :
        systemPorts && systemPorts->isMap() ? systemPorts->asMap() : std::vector<Qel::Value::Member>{}) {
     const Qel::Value* at = portMap ? portMap->find(systemPort.stringValue()) : nullptr;
-    if (!at) {
+    const auto fap = at ? static_cast<U16>(at->find("fapId")->asUnsigned(std::numeric_limits<U16>::max())) : 0;
+    const Sim::ChipStore* chip = at ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(fap)) : nullptr;
+    if (!chip) {
       continue;
     }
-    const U64 fap = at->find("fapId")->asUnsigned(std::numeric_limits<U16>::max());
-    if (const Qel::Value* nif = nifPorts ? nifPorts->find(intf) : nullptr) {
-      held.insert(fmt::format("MAC {} {}", fap, nif->stringValue()));
+    const Qel::Value* nif = nifPorts ? nifPorts->find(intf) : nullptr;
+    for (const MacDefault& mac : nif ? macDefaults : std::vector<MacDefault>{}) {
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(mac.table);
+      const auto place =
+          table ? table->address(chip->chipType(), {.identifier = static_cast<U16>(nif->asUnsigned(nifPortBound))})
+                : std::nullopt;
+      if (place) {
+        held.insert(fmt::format("chip {} block {} access {} address {:#x}", fap, place->dstBlk, place->accType,
+                                place->schanAddr));
+      }
     }
-    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
-    const auto field = chip && ptc ? ptc->field(chip->chipType(), "llrPtcProfile") : std::nullopt;
+    const auto field = ptc ? ptc->field(chip->chipType(), "llrPtcProfile") : std::nullopt;
     const U64 portsPerEntry = field ? std::max<U64>(field->width / ptcProfileBits, 1) : 1;
     held.insert(fmt::format("PTC {} {} {}", fap, at->find("core")->stringValue(),
                             at->find("fapPortId")->asUnsigned(std::numeric_limits<U32>::max()) / portsPerEntry));
@@ -1397,15 +1401,23 @@ std::set<std::string> portPlacesHeld(TestSwitch& sw) {
   return held;
 }
 
-/// The place of `portPlacesHeld` that a chip entry stands at, if it is a port's MAC or PTC entry.
-std::optional<std::string> portPlaceOf(const ChipEntryAt& at) {
-  if (at.table == ptcTable) {
-    return fmt::format("PTC {} {} {}", at.fap, at.instance, at.index);
+/// The bits of a chip entry's text, the hexadecimal bytes of its image from the lowest; none if it holds more than 64.
+std::optional<U64> imageBits(const std::string& text) {
+  if (text.size() % 2 != 0 || text.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    return std::nullopt;
   }
-  if (std::ranges::any_of(macDefaults, [&](const MacDefault& mac) { return mac.table == at.table; })) {
-    return fmt::format("MAC {} {}", at.fap, at.instance);
+  U64 bits = 0;
+  for (std::size_t byte = 0; byte < text.size() / 2; ++byte) {
+    const U64 value = std::stoull(text.substr(2 * byte, 2), nullptr, 16);
+    if (byte >= sizeof bits) {
+      if (value != 0) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    bits |= value << (8 * byte);
   }
-  return std::nullopt;
+  return bits;
 }
 
 /// Leaves out of the run the MAC and PTC entries that it holds on purpose where the cold start holds nothing:
@@ -1419,31 +1431,38 @@ void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRes
   const Qel::Value tapConfig = sw.read("tapagg/cliconfig");
   const Qel::Value* mode = tapConfig.find("mode");
   const bool tapOff = !mode || mode->asUnsigned(std::numeric_limits<U32>::max()) == 0;
-  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
-  const Qel::Value* fapNames = status.find("fapName");
   const std::set<std::string> held = leftByRestart.empty() ? std::set<std::string>{} : portPlacesHeld(sw);
+  std::map<U16, std::map<std::string, std::string_view>> macs;
   std::erase_if(run, [&](const auto& entry) {
-    if (cold.contains(entry.first) || !entry.first.starts_with("chip ")) {
+    const auto& [place, text] = entry;
+    unsigned fap = 0;
+    if (cold.contains(place) || std::sscanf(place.c_str(), "chip %u ", &fap) != 1) {
       return false;
     }
-    const std::optional<ChipEntryAt> at = chipEntryAt(sw, entry.first);
-    const std::optional<std::string> place = at ? portPlaceOf(*at) : std::nullopt;
-    if (!place) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+    if (!chip) {
       return false;
     }
-    if (leftByRestart.contains(*place) && !held.contains(*place)) {
+    auto [of, added] = macs.try_emplace(static_cast<U16>(fap));
+    if (added) {
+      of->second = macPlaces(static_cast<U16>(fap), chip->chipType());
+    }
+    const auto mac = of->second.find(place);
+    std::optional<std::string> heldPlace = mac != of->second.end() ? std::optional(place) : std::nullopt;
+    unsigned core = 0;
+    unsigned index = 0;
+    const std::string name = heldPlace || leftByRestart.empty() ? "" : chipEntryName(sw, place);
+    if (const std::size_t at = name.find(fmt::format(" {} \"", ptcTable));
+        at != std::string::npos &&
+        std::sscanf(name.c_str() + at + ptcTable.size() + 2, "\"%u,0,%u\"", &core, &index) == 2) {
+      heldPlace = fmt::format("PTC {} {} {}", fap, core, index);
+    }
+    if (heldPlace && leftByRestart.contains(*heldPlace) && !held.contains(*heldPlace)) {
       return true;
     }
-    const auto mac = std::ranges::find(macDefaults, at->table, &MacDefault::table);
-    const Qel::Value* fap = fapNames ? fapNames->find(std::to_string(at->fap)) : nullptr;
-    if (!tapOff || mac == macDefaults.end() || !fap) {
-      return false;
-    }
-    const Qel::Value entries = sw.read(fmt::format("sim/chip/{}/{}", fap->asText(), at->table));
-    const Qel::Value* written = entries.find(fmt::format("{},{},{}", at->instance, at->array, at->index));
-    const Qel::Value* value = written ? written->find(mac->field) : nullptr;
-    return value && value->asUnsigned(std::numeric_limits<U64>::max()) == mac->value &&
-           std::ranges::all_of(written->members, [&](const auto& field) { return field.first == mac->field; });
+    const auto bits = imageBits(text);
+    return tapOff && mac != of->second.end() && bits &&
+           *bits == std::ranges::find(macDefaults, mac->second, &MacDefault::table)->value;
   });
 }
 
