@@ -1249,12 +1249,13 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
 /// requests come, and a start makes them in an order of its own: the multicast service's group ids, and the
 /// destinations and TCAM actions that hold them; the request ids that each client of the agent gives its multicast
 /// requests (each counts apart; an answer of a kind that none of them names is in a space of its own); the
-/// ids of the agent's components, the TAP groups' among them, by which it asks for their multicast groups (kinds 19
-/// and 22: the index of a group of kind 23 is a FAP id, which a start keeps, but a renaming that is one to one
-/// keeps it as well) and outlifs; the outlifs of the TAP groups and of the Jericho-mode tool ports, which the groups'
-/// members carry as their VLAN, the egress-resource service's answers (a tool port's outlif among them), and the
-/// nexthop groups' indexes, which the peers give. The peers give outlifs from ranges apart, so that one space holds
-/// them all.
+/// ids of the components that the nexthop groups of policies take, one for each policy class, by which they ask for
+/// their multicast groups (kind 24); the ids of the agent's other components, the TAP groups' among them, by which it
+/// asks for their multicast groups (kinds 19 and 22: the index of a group of kind 23 is a FAP id, which a start keeps,
+/// but a renaming that is one to one keeps it as well) and outlifs; the outlifs of the TAP groups and of the
+/// Jericho-mode tool ports, which the groups' members carry as their VLAN, the egress-resource service's answers (a
+/// tool port's outlif among them), and the nexthop groups' indexes, which the peers give. The peers give outlifs from
+/// ranges apart, so that one space holds them all.
 const std::vector<NumberSpace> coldStartNumbers{
     {"multicast",
      {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
@@ -1264,6 +1265,11 @@ const std::vector<NumberSpace> coldStartNumbers{
       "hardware/duve/mivo > destination > * > destination > destination > =#",
       "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > =#"}},
     {"multicastDestination", {"tcam * > action > 1 > =#"}},
+    {"nexthopComponent",
+     {"hardware/duve/mivo > sourceComponentIdMap > * > =#", "hardware/duve/mcastGroup/config/* > request > 24,#",
+      "hardware/duve/mcastGroup/status > response > 24,#",
+      "hardware/duve/mcastGroup/config/* > request > 24,* > key > index > =#",
+      "hardware/duve/mcastGroup/status > response > 24,* > key > index > =#"}},
     {"component",
      {"hardware/duve/mivo > destination > #", "hardware/duve/mivo > destination > * > groupId > =#",
       "hardware/duve/mivo > tapPort > * > groupId > =#", "hardware/duve/mivo > session > * > groupId > =#",
