@@ -1250,9 +1250,11 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
 /// destinations and TCAM actions that hold them; the request ids that each client of the agent gives its multicast
 /// requests (each counts apart; an answer of a kind that none of them names is in a space of its own); the
 /// ids of the components that the nexthop groups of policies take, one for each policy class, by which they ask for
-/// their multicast groups (kind 24); the ids of the agent's other components, the TAP groups' among them, by which it
-/// asks for their multicast groups (kinds 19 and 22: the index of a group of kind 23 is a FAP id, which a start keeps,
-/// but a renaming that is one to one keeps it as well) and outlifs; the outlifs of the TAP groups and of the
+/// their multicast groups (kind 24); the ids of the TAP groups' components, by which they are published and ask for
+/// their outlifs; the indexes under which TAP aggregation (kind 19) and mirroring (kind 22) ask for multicast groups,
+/// each a space of its own, since in mode Jericho the TAP requests count apart from the components (the index of a
+/// group of another kind, as 23's, a FAP id, which a start keeps, is renamed one to one too, apart); the outlifs of the
+/// TAP groups and of the
 /// Jericho-mode tool ports, which the groups' members carry as their VLAN, the egress-resource service's answers (a
 /// tool port's outlif among them), and the nexthop groups' indexes, which the peers give. The peers give outlifs from
 /// ranges apart, so that one space holds them all.
@@ -1269,18 +1271,29 @@ const std::vector<NumberSpace> coldStartNumbers{
      {"hardware/duve/mivo > sourceComponentIdMap > * > =#", "hardware/duve/mcastGroup/config/* > request > 24,#",
       "hardware/duve/mcastGroup/status > response > 24,#",
       "hardware/duve/mcastGroup/config/* > request > 24,* > key > index > =#",
-      "hardware/duve/mcastGroup/status > response > 24,* > key > index > =#"}},
+      "hardware/duve/mcastGroup/status > response > 24,* > key > index > =#",
+      "sim/multicast > group > * > index > 24 > =#"}},
     {"component",
      {"hardware/duve/mivo > destination > #", "hardware/duve/mivo > destination > * > groupId > =#",
       "hardware/duve/mivo > tapPort > * > groupId > =#", "hardware/duve/mivo > session > * > groupId > =#",
       "hardware/duve/mivo > portBindingList > #", "hardware/duve/mivo > portBindingList > * > groupId > =#",
       "tapagg/componentstatus > componentGroupId > * > =#", "tapagg/componentstatus > actionSetGroupId > * > =#",
       "hardware/duve/tunnel/tapagg > groupIdOutlifMap > #",
-      "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > groupId > =#", "sim/multicast > group > * > index > =#",
-      "hardware/duve/mcastGroup/config/* > request > 19,#", "hardware/duve/mcastGroup/status > response > 19,#",
-      "hardware/duve/mcastGroup/config/* > request > 22,#", "hardware/duve/mcastGroup/status > response > 22,#",
-      "hardware/duve/mcastGroup/config/* > request > * > key > index > =#",
-      "hardware/duve/mcastGroup/status > response > * > key > index > =#"}},
+      "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > groupId > =#"}},
+    {"tapAggIndex",
+     {"hardware/duve/mcastGroup/config/* > request > 19,#", "hardware/duve/mcastGroup/status > response > 19,#",
+      "hardware/duve/mcastGroup/config/* > request > 19,* > key > index > =#",
+      "hardware/duve/mcastGroup/status > response > 19,* > key > index > =#",
+      "sim/multicast > group > * > index > 19 > =#"}},
+    {"mirroringIndex",
+     {"hardware/duve/mcastGroup/config/* > request > 22,#", "hardware/duve/mcastGroup/status > response > 22,#",
+      "hardware/duve/mcastGroup/config/* > request > 22,* > key > index > =#",
+      "hardware/duve/mcastGroup/status > response > 22,* > key > index > =#",
+      "sim/multicast > group > * > index > 22 > =#"}},
+    {"otherIndex",
+     {"hardware/duve/mcastGroup/config/* > request > * > key > index > =#",
+      "hardware/duve/mcastGroup/status > response > * > key > index > =#",
+      "sim/multicast > group > * > index > * > =#"}},
     {"tapAggRequest",
      {"hardware/duve/mcastGroup/config/DuveMivoTapAgg/* > request > * > requestId > =#",
       "hardware/duve/mcastGroup/status > response > 19,* > requestId > =#"}},

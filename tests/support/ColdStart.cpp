@@ -94,9 +94,26 @@ void addLeaves(HardwareSnapshot& snapshot, const std::string& place, const Qel::
   }
 }
 
+/// Puts a multicast group's index under its kind, `{index: {kind: index}}`, so that a renaming tells the spaces apart.
+void indexUnderKind(Qel::Value& group) {
+  const Qel::Value* kind = group.find("kind");
+  if (!kind || !kind->isScalar()) {
+    return;
+  }
+  const std::string kindText = kind->stringValue();
+  for (auto& [field, index] : group.members) {
+    if (field == "index" && index.isScalar()) {
+      Qel::Value byKind = Qel::Value::map();
+      byKind.add(kindText, index);
+      index = std::move(byKind);
+    }
+  }
+}
+
 }  // namespace
 
 HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
+  std::vector<Qel::Value::Member> noMembers;
   HardwareSnapshot snapshot;
   for (const auto& [place, content] : hardwareSnapshot(sw)) {
     // TCAM entries and the shares' masks by leaf, so that their numbers can be renamed and their masks told apart.
@@ -110,7 +127,16 @@ HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
     snapshot[place] = content;
   }
   for (const std::string& path : publishedPaths) {
-    addLeaves(snapshot, path, readOrNull(sw, path));
+    Qel::Value value = readOrNull(sw, path);
+    // A multicast group's index is a number of the space that its kind names: it stands under its kind.
+    if (path == "sim/multicast") {
+      for (auto& [attribute, groups] : value.members) {
+        for (auto& [id, group] : attribute == "group" ? groups.members : noMembers) {
+          indexUnderKind(group);
+        }
+      }
+    }
+    addLeaves(snapshot, path, value);
   }
   const Qel::Value switchKnobs = sw.read("sim/switch");
   if (const Qel::Value* faps = switchKnobs.find("fap"); faps && faps->isMap()) {
