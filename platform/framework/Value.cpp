@@ -38,10 +38,9 @@ bool isUnprintable(char32_t point) {
 }
 
 /// `text` with a backslash before each backslash, unless `backslashes` says that they are escapes already, and an
-/// escape for each control character, each unprintable one and each byte that is not UTF-8: C0 controls and DEL as `\r`
-/// or
-/// `\x1B`, C1 controls and the unprintable ones as `\u009B` or `\u2028`, bad bytes as `\xFF`. A terminal then shows
-/// what was written rather than obeying it, and a NUL no longer ends the message where it is read as a C string.
+/// escape for each control character, each unprintable one and each byte that is not UTF-8: C0 controls and DEL as
+/// `\r` or `\x1B`, C1 controls and the unprintable ones as `\u009B` or `\u2028`, bad bytes as `\xFF`. A terminal then
+/// shows what was written rather than obeying it, and a NUL no longer ends the message where it is read as a C string.
 String escapedControls(std::string_view text, bool backslashes) {
   static constexpr std::pair<char32_t, char> named[] = {{'\0', '0'}, {'\a', 'a'}, {'\b', 'b'}, {'\t', 't'},
                                                         {'\n', 'n'}, {'\v', 'v'}, {'\f', 'f'}, {'\r', 'r'}};
