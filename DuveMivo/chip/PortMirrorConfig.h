@@ -72,6 +72,20 @@ struct EpmfPortMirrorConfig {
   bool operator==(const EpmfPortMirrorConfig&) const = default;
 };
 
+/// A FAP port that no port holds any more: what its last port mirrored goes, RX too on a FAP that mirroring manages,
+/// as a start writes nothing there.
+struct VacantPortMirrorConfig {
+  void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
+
+  Pelto::Ptr<const Status> duveStatus;
+  FapId fapId;
+  U32 localPortId = 0;
+  LocalCoreId localCoreId{0};
+  bool withRx = true;
+
+  bool operator==(const VacantPortMirrorConfig&) const = default;
+};
+
 /// Egress sFlow: gives all VLAN indexes of a port one egress mirror profile, or 0 to stop.
 struct SflowTxPortConfig {
   /// A port that the status does not know is on no FAP, so it throws.

@@ -8,6 +8,7 @@
 #include "DuveMivo/chip/MivoActionCmdTypes.h"
 #include "DuveMivo/chip/PortMirrorInfo.h"
 #include "platform/duve/Fapmask.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/entities/DuveMirroring.h"
 #include "platform/entities/Mirroring.h"
 #include "platform/framework/Reactor.h"
@@ -327,8 +328,11 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// A full egress-PMF pass is running, and a release during it has asked for one more.
   bool epmfPassRunning_ = false;
   bool epmfPassAgain_ = false;
-  /// The ports of programmed FAPs that have been reset; a FAP that leaves takes its ports with it.
-  std::set<Vorin::IntfId> uncoveredPortsReset_;
+  /// The ports of programmed FAPs that have been reset, each where it was then; a FAP that leaves takes its ports
+  /// with it. A port found elsewhere is reset again, and a place that it left and no port holds is cleared.
+  std::map<Vorin::IntfId, PortPlace> uncoveredPortsReset_;
+  /// The queue pairs that the set-up of each FAP leads to a recycle channel, by core.
+  std::map<FapId, std::set<std::pair<U8, U16>>> recycledQueuePairs_;
   /// While set, a port's TX profiles are written without the profile map of its FAP, which is recorded here: a pass
   /// over many ports writes each FAP's map once, after them, and not once for each port.
   std::optional<std::set<FapId>> profileMapsAfter_;
