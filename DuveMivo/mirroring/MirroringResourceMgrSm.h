@@ -202,8 +202,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   }
   /// The sources that the egress ACL hooks added for the session.
   void doRemoveLocalFilteredTxMirrorInfo(const Pelto::String& session);
-  /// The local records that the egress ACL hooks added for the session, those of `intf` alone unless it is empty.
-  void removeLocalFilteredTxMirrorInfo(const Pelto::String& session, Vorin::IntfId intf);
+  /// The local records that the egress ACL hooks added for the session, those of `intf` alone unless it is empty;
+  /// with `keepListed`, not those of the egress ACLs that the session's configuration still lists.
+  void removeLocalFilteredTxMirrorInfo(const Pelto::String& session, Vorin::IntfId intf, bool keepListed = false);
 
   // Show commands: each answers on the socket later, and closes it.
   void showMirroring(U32 socket, FapId fap, U16 reqNum);
