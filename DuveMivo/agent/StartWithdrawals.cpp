@@ -30,8 +30,15 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     status.sessionDelAll();
     // A tap port's group goes with its session: a later TAP state machine numbers its groups afresh, and an id kept
     // here would give the port's settings to whichever group holds that number then.
+    // Its recirculation port goes with the map of them, granted or refused.
     for (const auto& [intf, tapPort] : status.tapPort) {
       tapPort->groupIdIs(VaveZirUze::GroupId());
+      tapPort->recircPortIs(RecircPort());
+    }
+    // A group's name is the tool group's that the TAP state machine made the record for; a record of the forwarding
+    // machine has none.
+    for (const auto& [groupId, destination] : status.destination) {
+      destination->groupNameIs("");
     }
     status.snoopDestinationMapDelAll();
     status.portBindingListDelAll();

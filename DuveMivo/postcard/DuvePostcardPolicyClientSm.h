@@ -118,7 +118,7 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void maybeInstallGlobalDefaultEntry(SystemTcamId tcamId, Vorin::IntfId intf, Acl::AclType aclType);
   void maybeCleanupGlobalDefaultEntry(SystemTcamId tcamId, Vorin::IntfId intf, Acl::AclType aclType);
   Pelto::Ptr<DuvePostcardPolicyTcamData> createTcamData(const DuvePostcardPolicyKey& key,
-                                                        const Pelto::Ptr<DuvePostcardAclConfig>& aclConfig,
+                                                        const Pelto::Ptr<const DuvePostcardAclConfig>& aclConfig,
                                                         Vorin::IntfId intf);
 
   // Policies.
@@ -134,6 +134,14 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   DuvePostcardPolicyRetCode installPolicy(const Pelto::String& policy, const Pelto::Ptr<DuvePostcardAclConfig>& config,
                                           Vorin::IntfId intf);
   void uninstallPolicy(const Pelto::String& policy, Vorin::IntfId intf);
+  /// Counts `intf` among the users of the policy's entries on `tcamId`, asking for them if the policy has none there.
+  DuvePostcardPolicyRetCode joinTcamData(const Pelto::String& policy,
+                                         const Pelto::Ptr<const DuvePostcardAclConfig>& config, Vorin::IntfId intf,
+                                         SystemTcamId tcamId);
+  /// Takes `intf` out of them; its label stays.
+  void leaveTcamData(DuvePostcardPolicyTcamData& data, Vorin::IntfId intf);
+  /// Each interface whose TCAM the port map has changed takes its policies' entries to its TCAM.
+  void followMovedIntfs();
   Pelto::Ptr<DuvePostcardAclConfig> createPdAclConfig(const Pelto::String& policy);
   void createPolicy(const Pelto::String& policy);
   void deletePolicy(const Pelto::String& policy);

@@ -177,8 +177,13 @@ void DuvePostcardPolicyClientSm::handleFapChange(FapId fapId, bool added) {
 void DuvePostcardPolicyClientSm::handlePortMapVersion() {
   TRACE(4, "handlePortMapVersion");
   QEL_ASSERT_AS(in_.smcd->duveSystemStatus()->portMapValid(), "smcd()->duveSystemStatus()->portMapValid()");
+  if (initialized_ && !postcardDbInfoReady()) {
+    doCleanup(false);
+    return;
+  }
   if (initialized_) {
-    postcardDbInfoReady() ? updateActiveIntfColl() : doCleanup(false);
+    updateActiveIntfColl();
+    followMovedIntfs();
     return;
   }
   if (postcardDbInfoReady()) {

@@ -47,14 +47,21 @@ DuvePostcardPolicyRetCode DuvePostcardPolicyClientSm::installPolicy(const Pelto:
     return rcFail;
   }
   BOTH_TRACE(5, "Installing policy: {} on interface: {}", policy, intf);
-  const SystemTcamId tcamId = tcamIdOf(intf);
-  maybeInstallGlobalDefaultEntry(tcamId, intf, config->aclType);
-  const DuvePostcardPolicyKey key{policy, tcamId};
   hwStatus_->programmingPendingIntfIs(intf);
   if (!timeoutArmed()) {
     BOTH_TRACE(5, "Starting timer for hw programming of policy {}", policy);
     timeout_.timeMinIs(Qel::System::currentTime() + timeoutLimit_);
   }
+  return joinTcamData(policy, config, intf, tcamIdOf(intf));
+}
+
+// What the policy's entries on a TCAM need of one more interface: the default entry of its family there, and its
+// label once they are programmed.
+DuvePostcardPolicyRetCode DuvePostcardPolicyClientSm::joinTcamData(
+    const Pelto::String& policy, const Pelto::Ptr<const DuvePostcardAclConfig>& config, Vorin::IntfId intf,
+    SystemTcamId tcamId) {
+  maybeInstallGlobalDefaultEntry(tcamId, intf, config->aclType);
+  const DuvePostcardPolicyKey key{policy, tcamId};
   if (const auto existing = postcardTcamData(key)) {
     auto& data = static_cast<DuvePostcardPolicyTcamData&>(*existing);
     // An interface counts once, however often it is installed.
@@ -75,6 +82,49 @@ DuvePostcardPolicyRetCode DuvePostcardPolicyClientSm::installPolicy(const Pelto:
   }
   BOTH_TRACE(0, "Entry allocation failed on tcamId: {} intf: {} , policy: {}", tcamId, intf, policy);
   return rcFail;
+}
+
+// The policy's entries on a TCAM go with their last interface, and its family's default entry there with the last
+// interface of any of its policies.
+void DuvePostcardPolicyClientSm::leaveTcamData(DuvePostcardPolicyTcamData& data, Vorin::IntfId intf) {
+  const DuvePostcardPolicyKey key = data.policyKey();
+  const bool member = data.intfSetDel(intf);
+  const Acl::AclType aclType = data.aclConfig()->aclType;
+  if (data.intfSet().empty()) {
+    postcardTcamDataPtr_.erase(data.reqId());
+    data.programEntries(false);
+    data.freeEntries();
+    postcardTcamData_.erase(key);
+    BOTH_TRACE(5, "Deleted postcardTcamData for policy {} from tcamId: {}", key.policyName, key.tcamId);
+  }
+  maybeCleanupGlobalDefaultEntry(key.tcamId, intf, aclType);
+  if (member) {
+    postcardIntfDel(intf);
+  }
+}
+
+// A port that the port map puts on another core or FAP is sampled by the TCAM there: each of its policies' entries
+// follows it, as a start installs them. It keeps its label, which names the policy and not the TCAM, and nothing is
+// asked of the event being answered. It joins the new place before it leaves the old, so that its count of policies
+// never falls to none.
+void DuvePostcardPolicyClientSm::followMovedIntfs() {
+  const Status& status = *in_.smcd->duveSystemStatus();
+  for (const auto& [key, data] : std::map(postcardTcamData_)) {
+    if (data->globalDefaultRule()) {
+      continue;
+    }
+    auto& policyData = static_cast<DuvePostcardPolicyTcamData&>(*data);
+    for (const Vorin::IntfId intf : std::set(policyData.intfSet())) {
+      // One that left the port map is taken off by the rules client's removal.
+      if (!status.systemPhyPortIdHas(intf) || tcamIdOf(intf) == key.tcamId) {
+        continue;
+      }
+      BOTH_TRACE(4, "Interface {} moved from tcamId: {} to tcamId: {}; moving policy {}", intf, key.tcamId,
+                 tcamIdOf(intf), key.policyName);
+      joinTcamData(key.policyName, policyData.aclConfig(), intf, tcamIdOf(intf));
+      leaveTcamData(policyData, intf);
+    }
+  }
 }
 
 // An interface that has left the port map, or moved, is found where the policy put it.
@@ -99,21 +149,8 @@ void DuvePostcardPolicyClientSm::uninstallPolicy(const Pelto::String& policy, Vo
     return;
   }
   auto& data = static_cast<DuvePostcardPolicyTcamData&>(*found);
-  const DuvePostcardPolicyKey key = data.policyKey();
   data.programAclLabel(intf, false);
-  const bool member = data.intfSetDel(intf);
-  const Acl::AclType aclType = data.aclConfig()->aclType;
-  if (data.intfSet().empty()) {
-    postcardTcamDataPtr_.erase(data.reqId());
-    data.programEntries(false);
-    data.freeEntries();
-    postcardTcamData_.erase(key);
-    BOTH_TRACE(5, "Deleted postcardTcamData for policy {} from tcamId: {}", policy, key.tcamId);
-  }
-  maybeCleanupGlobalDefaultEntry(key.tcamId, intf, aclType);
-  if (member) {
-    postcardIntfDel(intf);
-  }
+  leaveTcamData(data, intf);
   BOTH_TRACE(2, "Uninstalled policy {} from intf: {}", policy, intf);
 }
 
@@ -392,7 +429,7 @@ bool DuvePostcardPolicyClientSm::requestEntries(const Pelto::Ptr<DuvePostcardPol
 }
 
 Pelto::Ptr<DuvePostcardPolicyTcamData> DuvePostcardPolicyClientSm::createTcamData(
-    const DuvePostcardPolicyKey& key, const Pelto::Ptr<DuvePostcardAclConfig>& aclConfig, Vorin::IntfId intf) {
+    const DuvePostcardPolicyKey& key, const Pelto::Ptr<const DuvePostcardAclConfig>& aclConfig, Vorin::IntfId intf) {
   BOTH_TRACE(4, "policy: {} interface: {} tcamId: {}", key.policyName, intf, key.tcamId);
   const DuvePostcardTelemetryMounts& mounts = *in_.postcardMounts;
   const bool ip4 = aclConfig->aclType == Acl::aclTypeIpv4;

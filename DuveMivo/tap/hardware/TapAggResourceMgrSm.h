@@ -244,8 +244,11 @@ class TapAggResourceMgrSm : public Qel::Reactor {
 
   // What each change rewrites (TapPortFeatures.cpp).
   void handleTapPort(Vorin::IntfId intf);
-  /// The same for the MAC and PTC settings of a tap port that has moved: its old place gets the defaults back.
+  /// The same for the MAC and PTC settings of a tap port that has moved: its old place gets the defaults back, or is
+  /// cleared where no port has its MAC any more.
   void restoreOldTapPortPlace(Vorin::IntfId intf);
+  /// Whether a port of the FAP has that MAC.
+  bool macPortHeld(FapId fap, AradNifPortId nifPort) const;
   void handleFcsError(Vorin::IntfId intf, bool isTapPort, bool isActive);
   void handleFcsErrorMode();
   void handleTapTruncation(Vorin::IntfId intf);

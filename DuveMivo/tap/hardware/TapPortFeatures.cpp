@@ -77,12 +77,27 @@ void TapAggResourceMgrSm::restoreOldTapPortPlace(IntfId intf) {
     old->fapId = info->fapId;
     old->fapPortId = info->fapPortId;
     old->coreId = info->coreId;
+    // A MAC that no port has any more is cleared, as a start, which writes the MACs of tap ports alone, leaves it;
+    // the port that has it now is no tap port, and gets the defaults.
+    if (!macPortHeld(info->fapId, info->nifPort)) {
+      old->macRsvMask = 0;
+      old->rxMaxSize = 0;
+    }
     old->writeRsvMask(in_.writeCmdRingConfig);
     old->writeRxMaxSize(in_.writeCmdRingConfig);
     old->writePtcProfile(in_.writeCmdRingConfig);
   }
   // The mask starts again from the defaults at the new place.
   hwTapPortInfo_.erase(intf);
+}
+
+bool TapAggResourceMgrSm::macPortHeld(FapId fap, AradNifPortId nifPort) const {
+  for (const auto& [intf, held] : in_.duveStatus->nifPortId) {
+    if (held == nifPort && in_.fapPortData->intfToPortMap(intf).fapId == fap) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void TapAggResourceMgrSm::handleFcsError(IntfId intf, bool isTapPort, bool isActive) {
