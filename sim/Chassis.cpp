@@ -1,6 +1,7 @@
 #include "sim/Chassis.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "platform/duve/StatusQueries.h"
@@ -223,13 +224,19 @@ void Chassis::summariseRevisions() {
   status_->oldestFapInSystemIs(majors.empty() ? fapTypeUnknown : majors.begin()->second);
 }
 
+// The record spans the slot's FAP ids from its first to its last: a FAP that leaves the middle of its slot leaves an
+// id in the span that no FAP has, which no other slot's FAP can take (see checkSlots).
 void Chassis::summariseSlot(Fru::SlotId slot, SlotState state) {
   SlotInfo info{.state = state};
+  std::optional<FapId> last;
   for (const auto& [name, fap] : status_->fapId) {
     if (status_->fapSlotId(fap) == slot) {
       info.firstFapId = std::min(info.firstFapId, fap);
-      ++info.numFaps;
+      last = std::max(last.value_or(fap), fap);
     }
+  }
+  if (last) {
+    info.numFaps = static_cast<U16>(last->value() - info.firstFapId.value() + 1);
   }
   const Pelto::String slice = status_->sliceId(slot);
   info.slotId = slot;

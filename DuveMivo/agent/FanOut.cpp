@@ -14,6 +14,7 @@
 #include "DuveMivo/sflow/SflowAccelMultiCollectorSm.h"
 #include "DuveMivo/sflow/SflowAccelSm.h"
 #include "DuveMivo/sflow/SflowEventorSm.h"
+#include "DuveMivo/sflow/SflowInlifRequestSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "DuveMivo/tap/hardware/EgressPortProfileSm.h"
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
@@ -38,6 +39,8 @@ void DuveMivoAgentSm::handlePortMapVersion() {
   mirroringSm.ifFilled(&MirroringSm::handlePortMapVersion);
   mirroringResourceMgrSm.ifFilled(&MirroringResourceMgrSm::handlePortMapVersion);
   sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::handlePortMapVersion);
+  pinfoLlrSm.ifFilled(&PinfoLlrSm::handlePortMapVersion);
+  sflowInlifRequestSm.ifFilled(&SflowInlifRequestSm::handlePortMapVersion);
   tapAggResourceMgrSm.ifFilled(&TapAggResourceMgrSm::handlePortMapVersion);
   mirroringMcastSm.ifFilled(&MirroringMcastSm::handlePortMapVersion);
   mirrorGrePayloadTypeSm.ifFilled(&MirrorGrePayloadTypeSm::handlePortMapVersion);

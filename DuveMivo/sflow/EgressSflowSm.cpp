@@ -747,10 +747,12 @@ void EgressSflowSm::handlePortMapVersion() {
   if (first) {
     handleActiveIntfs();
   }
-  // A FAP that came back has its configured ports asked for again.
+  // A FAP that came back has its configured ports asked for again, and a port that moved asks for its new core's.
   if (sflowSmHwConfig().enabled()) {
     handleEgressSflowIntf();
   }
+  // The core that a moved port left may have no sampled port any more.
+  withdrawStaleRequests();
 }
 
 // TX mirror sources are not left out.

@@ -169,4 +169,32 @@ void EventorMgr::configureTxEngContextTimeOut(FapId fapId, EventorContextId cont
   batch.enqueue(writeCmdRingConfig_);
 }
 
+void EventorMgr::clearEngine(FapId fapId) const {
+  TRACE(0, "EventorMgr::clearEngine( FapId fapId = {} )", fapId);
+  FapBatch batch(fapId, duveStatus_);
+  batch.add(eventorPipeSelectorWriteCmdFactory, U8{0});
+  batch.add(eventorRxiEnableWriteCmdFactory, U8{0});
+  batch.add(eventorRxEvpckHeaderStackSizeWriteCmdFactory, U8{0});
+  batch.add(eventorEvpckHeaderTimestampSelWriteCmdFactory, U8{0});
+  batch.add(eventorTxEngDummyPatternWriteCmdFactory, U32{0});
+  batch.add(eventorRxToTxMapWriteCmdFactory, U16{0});
+  BufferThresholds thresholds;
+  for (U8 context = 0; context < numContexts; ++context) {
+    thresholds[EventorContextId(context)] = 0;
+    for (U8 buffer = 0; buffer < 2; ++buffer) {
+      batch.add(eventorSpaceRegionsWriteCmdFactory, EventorSpaceRegionsTypeRx, context, buffer, U16{0}, U16{0});
+    }
+  }
+  batch.add(eventorRxMainBufferThresholdWriteCmdFactory, thresholds);
+  for (U8 builder = 0; builder < numBuilders; ++builder) {
+    batch.add(eventorTransmitHeaderStackWriteCmdFactory, builder, U8{1}, Raw512());
+    batch.add(eventorTransmitHeaderStackWriteCmdFactory, builder, U8{0}, Raw512());
+    batch.add(eventorTransmitHeaderStackSizeWriteCmdFactory, builder, U8{0});
+    batch.add(eventorEvpckHeaderStackSizeWriteCmdFactory, builder, U8{0});
+    batch.add(eventorEvpckHeaderStackWriteCmdFactory, builder, false, U8{0});
+    batch.add(eventorTxContextQueueMaxSizeWriteCmdFactory, builder, U16{0});
+  }
+  batch.enqueue(writeCmdRingConfig_);
+}
+
 }  // namespace Hardware::Duve::Mivo

@@ -36,6 +36,9 @@ class EventorMgr : public Pelto::Node {
   void configureBuilderHeader(FapId fapId, EventorBuilderId builderId, std::span<const U8> header) const;
   void configureSflowBuilders(FapId fapId, U8 numSamples, U16 sizeofOneSample, U16 sizeOfOneExpandedSample) const;
   void configureTxEngContextTimeOut(FapId fapId, EventorContextId contextId, U32 timeoutValue) const;
+  /// Takes back what the operations above write, so that the engine builds no datagram: as a start that programs no
+  /// engine leaves it.
+  void clearEngine(FapId fapId) const;
 
  private:
   Pelto::Ptr<const Status> duveStatus_;

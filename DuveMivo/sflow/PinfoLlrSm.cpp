@@ -1,5 +1,7 @@
 #include "DuveMivo/sflow/PinfoLlrSm.h"
 
+#include <set>
+
 #include "DuveMivo/chip/SwTableWriter.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/registers/Ipp.h"
@@ -37,6 +39,25 @@ void PinfoLlrSm::doCleanup() {
   TRACE(8, "PinfoLlrSm::doCleanup");
   for (const FapId fap : smcd_->activeFapId.keys()) {
     pinfoLlrStat_->removeEntriesForFap(fap);
+  }
+}
+
+void PinfoLlrSm::handlePortMapVersion() {
+  TRACE(8, "PinfoLlrSm::handlePortMapVersion");
+  std::set<EntryKey> places;
+  for (const Vorin::IntfId intf : smcd_->intf.keys()) {
+    const PortMap portMap = smcd_->intfIdToFapPort(intf);
+    places.insert(
+        {portMap.fapId, static_cast<U16>(portMap.fapPortId.value()), 0, static_cast<U8>(portMap.core.value())});
+  }
+  for (const EntryKey& key : pinfoLlrStat_->entry.keys()) {
+    if (!places.contains(key)) {
+      TRACE(8, "No port at FAP {} port {} core {}", key.fapId, key.index, key.instance);
+      pinfoLlrStat_->delSwTableEntry(key);
+    }
+  }
+  for (const Vorin::IntfId intf : smcd_->intf.keys()) {
+    handleIntf(intf);
   }
 }
 

@@ -28,6 +28,9 @@ class PinfoLlrSm : public Qel::Reactor {
   void doCleanup();
   /// Rebuilds the table as at creation.
   void handleInitialized();
+  /// A port that has moved leaves its code at its old place, where it would apply to the port that comes there: the
+  /// entries of places where no port is go, and each port's code is written where it is now.
+  void handlePortMapVersion();
 
  private:
   void handleActiveFapId(FapId fapId);

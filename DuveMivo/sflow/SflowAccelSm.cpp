@@ -207,6 +207,7 @@ void SflowAccelRunnabilitySm::stop() {
   sflowAccelMultiCollectorSmDel();
   sflowAccelPPLagSmDel();
   vrfVlanSelectorSmDel();
+  sflowEventorSm.ifFilled(&SflowEventorSm::clearEngines);
   sflowEventorSmDel();
   sflowAccelCollectorSmDel();
   sflowEsemSmDel();

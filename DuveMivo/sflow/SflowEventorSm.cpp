@@ -133,6 +133,8 @@ Pelto::Ptr<SflowEventorSm> SflowEventorSmIs(SflowEventorSm::Inputs inputs) {
   return std::make_shared<SflowEventorSm>(std::move(inputs));
 }
 
+// An Eventor port that moved within its FAP's port list is the same system port: its engine is programmed again for
+// the new place, as a start programs it.
 void SflowEventorSm::handlePortMapVersion() {
   TRACE(0, "SflowEventorSm::handlePortMapVersion");
   for (const FapId fap : std::exchange(waitingForPortMap_, {})) {
@@ -140,6 +142,24 @@ void SflowEventorSm::handlePortMapVersion() {
       handleEventorFap(fap);
     }
   }
+  for (const auto& [fap, place] : std::map(eventorPlace_)) {
+    if (inputs_.sflowEventorConfig->fapHas(fap) && eventorPortPlace(fap) != place) {
+      TRACE(0, "SflowEventorSm::handlePortMapVersion The Eventor port of FAP {} has moved", fap);
+      handleEventorFap(fap);
+    }
+  }
+}
+
+void SflowEventorSm::clearEngines() {
+  TRACE(0, "SflowEventorSm::clearEngines");
+  for (const FapId fap : inputs_.duveStatus->eventorPort.keys()) {
+    eventorMgr_->clearEngine(fap);
+  }
+}
+
+std::optional<PortMap> SflowEventorSm::eventorPortPlace(FapId fap) const {
+  const auto port = inputs_.duveStatus->eventorPort.get(fap);
+  return port ? inputs_.duveStatus->portMap.get(*port) : std::nullopt;
 }
 
 void SflowEventorSm::handleClock() {
@@ -188,6 +208,7 @@ void SflowEventorSm::handleEventorFap(FapId fap) {
   }
   TRACE(0, "SflowEventorSm::handleEventorFap Eventor port not found on fapId: {}, delete eventor status", fap);
   withdraw(fap);
+  eventorPlace_.erase(fap);
   if (eventorFapToProgram_.erase(fap) != 0) {
     TRACE(0, "SflowEventorSm::handleEventorFap Invalid eventor port {} delete from eventorFapToProgram", fap);
     state_ = stateDisableSampling;
@@ -245,12 +266,17 @@ bool SflowEventorSm::handleFap(FapId fap) {
   if (!inputs_.sflowEventorConfig->fapHas(fap)) {
     TRACE(0, "SflowEventorSm::handleFap eventor status delete for fap : {}", fap);
     withdraw(fap);
+    // An engine that no longer serves sFlow, after its last collector went, would still hold its datagrams.
+    eventorMgr_->clearEngine(fap);
     return false;
   }
   if (!eventorMgr_->eventorInit(fap)) {
     TRACE(0, "SflowEventorSm::handleFap Fap: {} not ready yet.", fap);
     waitingForPortMap_.insert(fap);
     return false;
+  }
+  if (const auto place = eventorPortPlace(fap)) {
+    eventorPlace_.insert_or_assign(fap, *place);
   }
   eventorMgr_->configureContexts(fap, contextWords, expandedContextWords);
   eventorMgr_->configureTransmitHeaderSizes(fap, headerBytesV4, headerBytesV6);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -46,8 +47,12 @@ class SflowEventorSm : public Qel::Reactor {
   explicit SflowEventorSm(Inputs inputs);
   ~SflowEventorSm() override;
 
-  /// Queues again the configured FAPs whose programming found no core or port of their Eventor port.
+  /// Queues again the configured FAPs whose programming found no core or port of their Eventor port, and those whose
+  /// Eventor port has moved.
   void handlePortMapVersion();
+  /// Accelerated sFlow stops: the engine of each FAP with an Eventor port is cleared, as a start without the feature
+  /// leaves it.
+  void clearEngines();
   /// Reprograms the datagram headers of every configured FAP with sampling off and the IPv4 and IPv6 contexts timing
   /// out at once, then, 5 s later, restores their time-outs and sampling. Nothing calls it yet.
   void handleClock();
@@ -69,6 +74,8 @@ class SflowEventorSm : public Qel::Reactor {
   void configureEventorBuilderForUnusedBuilders(FapId fap);
   /// The FAP port of the FAP's Eventor port; none, with a trace, when the status lacks it.
   std::optional<U16> eventorPortId(FapId fap, const char* operation);
+  /// Where the FAP's Eventor port is, if it has one with a place.
+  std::optional<PortMap> eventorPortPlace(FapId fap) const;
   void withdraw(FapId fap);
   void armClock(Qel::Seconds time);
 
@@ -84,6 +91,9 @@ class SflowEventorSm : public Qel::Reactor {
   std::set<FapId> programmed_;
   /// The FAPs whose Eventor port had no core or no port map entry when they were programmed.
   std::set<FapId> waitingForPortMap_;
+  /// The place of the Eventor port that each FAP's engine was last initialised for: its core selects the engine's
+  /// pipe, and its FAP port heads every datagram.
+  std::map<FapId, PortMap> eventorPlace_;
 };
 
 Pelto::Ptr<SflowEventorSm> SflowEventorSmIs(SflowEventorSm::Inputs inputs);

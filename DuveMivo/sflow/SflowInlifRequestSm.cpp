@@ -1,5 +1,7 @@
 #include "DuveMivo/sflow/SflowInlifRequestSm.h"
 
+#include <algorithm>
+
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/common/Messages.h"
 #include "DuveMivo/sflow/SflowFilteredSamplingSmHelpers.h"
@@ -128,19 +130,21 @@ void SflowInlifRequestSm::handlePortToLag(Vorin::IntfId port) {
     handleLagIdToTcamIdToMemberIntf(*lag, tcamId, true, port);
     return;
   }
-  const auto lag = memberIntfToLag.get(port);
-  if (!lag) {
-    return;
+  if (const auto lag = memberIntfToLag.get(port)) {
+    forgetMember(port, *lag);
   }
+}
+
+void SflowInlifRequestSm::forgetMember(Vorin::IntfId port, Vorin::IntfId lag) {
   // The port is looked for wherever it was recorded: its TCAM id may have gone with its FAP.
-  const auto lagTcams = lagToTcamIdIntfMap(*lag);
+  const auto lagTcams = lagToTcamIdIntfMap(lag);
   std::optional<SystemTcamId> tcamId;
   for (const SystemTcamId tcam : lagTcams ? lagTcams->tcamIdToIntfMap.keys() : std::vector<SystemTcamId>()) {
     if (lagTcams->tcamIdToIntfMap(tcam)->memberIntfHas(port)) {
       tcamId = tcam;
     }
   }
-  TRACE(8, "SflowInlifRequestSm: handlePortToLag Delete is requested for intf :{} {} on  tcam id: {}", port, *lag,
+  TRACE(8, "SflowInlifRequestSm: handlePortToLag Delete is requested for intf :{} {} on  tcam id: {}", port, lag,
         tcamId);
   if (!tcamId) {
     return;
@@ -155,9 +159,37 @@ void SflowInlifRequestSm::handlePortToLag(Vorin::IntfId port) {
           onTcam->memberIntf.size());
     return;
   }
-  if (const auto subIntfs = intfToSubintf(*lag)) {
+  if (const auto subIntfs = intfToSubintf(lag)) {
     for (const Vorin::IntfId subIntf : subIntfs->intf.keys()) {
       setPolicyIdToIntfInlifFeature(0, subIntf, *tcamId, false);
+    }
+  }
+}
+
+void SflowInlifRequestSm::handlePortMapVersion() {
+  TRACE(8, "SflowInlifRequestSm: handlePortMapVersion");
+  const Status& status = *in_.smcd->duveSystemStatus();
+  for (const Vorin::IntfId port : memberIntfToLag.keys()) {
+    const Vorin::IntfId lag = memberIntfToLag(port);
+    // A member whose FAP has gone stays where it was recorded.
+    const SystemTcamId tcamId = status.intfIdToSystemTcamId(port);
+    const auto lagTcams = lagToTcamIdIntfMap(lag);
+    const auto onTcam = lagTcams ? lagTcams->tcamIdToIntfMap(tcamId) : nullptr;
+    if (tcamId.valid() && (!onTcam || !onTcam->memberIntfHas(port)) && in_.smcd->portToLag(port) == lag) {
+      TRACE(8, "SflowInlifRequestSm: handlePortMapVersion {} of {} has moved", port, lag);
+      forgetMember(port, lag);
+      handlePortToLag(port);
+    }
+  }
+  for (const Vorin::IntfId parent : intfToSubintf.keys()) {
+    const auto tcamId = portTcam(parent);
+    const auto moved = [&](Vorin::IntfId subIntf) {
+      const auto recorded = subIntfToTcamId.get(subIntf);
+      return recorded && tcamId && *recorded != *tcamId;
+    };
+    if (!onPortChannel(parent) && std::ranges::any_of(intfToSubintf(parent)->intf.keys(), moved)) {
+      TRACE(8, "SflowInlifRequestSm: handlePortMapVersion {} has moved", parent);
+      handleIntfStatusChange(parent);
     }
   }
 }

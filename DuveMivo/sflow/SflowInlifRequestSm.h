@@ -50,12 +50,16 @@ class SflowInlifRequestSm : public Qel::Reactor {
   QEL_ENTITIES(Vorin::IntfId, LagToTcamIdIntfMap, lagToTcamIdIntfMap);
 
   void handleInitialized();
+  /// A parent port or LAG member that has moved to another TCAM takes its sub-interfaces' requests along.
+  void handlePortMapVersion();
 
  private:
   void handleSubIntfStatCode(Vorin::IntfId subIntf);
   void handleInLifFeatureStatus(const DuveTunnel::InLifFeatureKey& key);
   void handleIntfStatusChange(Vorin::IntfId intf);
   void handlePortToLag(Vorin::IntfId port);
+  /// Takes a member port out of its LAG's record, and the requests off its TCAM when it was the last member there.
+  void forgetMember(Vorin::IntfId port, Vorin::IntfId lag);
   void handleTcamKeyVersion();
 
   void setPolicyIdToIntfInlifFeature(U32 policyId, Vorin::IntfId logicalIntf, SystemTcamId tcamId, bool add);

@@ -1,5 +1,7 @@
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
 
+#include <algorithm>
+
 #include "DuveMivo/chip/ActionCmdConfig.h"
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/chip/DuveMivoSchanCmd.h"
@@ -109,6 +111,7 @@ void SflowResourceMgrSm::handlePortMapVersion() {
   sflowHwInit();
   doProgramActionCmds();
   handleDscpValue();
+  removeStrayTrapRows();
   handleTrapIntf();
   downloadTrapIdTable();
 }
@@ -129,6 +132,40 @@ void SflowResourceMgrSm::removeEntriesOfAbsentFaps() {
         TRACE(8, "SflowResourceMgrSm::removeEntriesOfAbsentFaps Removing entries for FAP {}", key.fapId);
         table->removeEntriesForFap(key.fapId);
       }
+    }
+  }
+}
+
+// An sFlow trap row stays where it was written: at a FAP port that its port left, where it would trap the next port's
+// packets to the Eventor, or that no port holds any more. Only a FAP's Eventor port traps so; the rows of
+// recirculation ports, which mirroring writes into the same shares, hold other trap codes.
+void SflowResourceMgrSm::removeStrayTrapRows() {
+  const Status& status = *in_.smcd->duveSystemStatus();
+  if (!status.portMapValid()) {
+    return;
+  }
+  SwTable& trap = *in_.mivoPinfoLlrTrap;
+  const auto sflowTrapRow = [&](const EntryKey& key) {
+    const ChipType chipType = status.fapRevision(key.fapId).chipType();
+    if (!IppePinfoLlr::chipTypeVariantValid(chipType, 0)) {
+      return false;
+    }
+    IppePinfoLlr::WithStorage row(chipType);
+    const std::vector<U8> bytes = trap.entry(key).bytes;
+    std::copy_n(bytes.begin(), std::min(bytes.size(), row.image().size()), row.image().begin());
+    return row.defaultCpuTrapCode() == sflowAccelTrapCode;
+  };
+  for (const EntryKey& key : trap.entry.keys()) {
+    if (!status.fapNameHas(key.fapId) || !sflowTrapRow(key)) {
+      continue;
+    }
+    const auto intf = status.portMapToIntfId.get({key.fapId, FapPortId(key.index), LocalCoreId(key.instance)});
+    if (intf && status.eventorPort(key.fapId) == status.systemPhyPortId(*intf)) {
+      continue;
+    }
+    TRACE(8, "SflowResourceMgrSm::removeStrayTrapRows Removing {}", key);
+    for (SwTable* table : {&trap, in_.mivoPinfoLlrActionFwd.get(), in_.mivoPinfoLlrActionSnp.get()}) {
+      table->delSwTableEntry(key);
     }
   }
 }

@@ -123,6 +123,8 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void handleTrapIntf(Vorin::IntfId intfId);
   void handleTrapIntf();
   void programPinfoLlrTrapProfile(Vorin::IntfId intfId, U16 trapCode, U8 strength);
+  /// Takes away the sFlow trap rows that stand where no Eventor port is.
+  void removeStrayTrapRows();
   SystemPhyPortId updateEventorPort(FapId fapId);
   void handleEventorPort(FapId fapId);
   void handleEventorStatus(FapId fapId);
