@@ -83,8 +83,8 @@ void EpmfPortMirrorConfig::writeHw(const Ring& ring) const {
   cmdBatchEnqHelper(ring, batch);
 }
 
-void VacantPortMirrorConfig::writeHw(const Ring& ring) const {
-  TRACE(8, "VacantPortMirrorConfig fapId:{} port:{} core:{}", fapId, localPortId, localCoreId);
+void BlankPortMirrorConfig::writeHw(const Ring& ring) const {
+  TRACE(8, "BlankPortMirrorConfig fapId:{} port:{} core:{}", fapId, localPortId, localCoreId);
   const Fapmask fapmask = Fapmask::of(fapId);
   const auto batch = SchanAccel::schanCmdsFactory();
   TxPortMirrorInfo port;

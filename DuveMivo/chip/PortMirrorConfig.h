@@ -72,9 +72,9 @@ struct EpmfPortMirrorConfig {
   bool operator==(const EpmfPortMirrorConfig&) const = default;
 };
 
-/// A FAP port that no port holds any more: what its last port mirrored goes, RX too on a FAP that mirroring manages,
-/// as a start writes nothing there.
-struct VacantPortMirrorConfig {
+/// A FAP port that mirrors nothing as a start leaves it, with no profile written: a place that no port holds any more,
+/// or a port while no session exists. Its RX profiles go too where asked, on a FAP that mirroring manages.
+struct BlankPortMirrorConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
@@ -83,7 +83,7 @@ struct VacantPortMirrorConfig {
   LocalCoreId localCoreId{0};
   bool withRx = true;
 
-  bool operator==(const VacantPortMirrorConfig&) const = default;
+  bool operator==(const BlankPortMirrorConfig&) const = default;
 };
 
 /// Egress sFlow: gives all VLAN indexes of a port one egress mirror profile, or 0 to stop.

@@ -268,6 +268,9 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   std::map<IntfId, PortPlace> kept;
   std::set<PortPlace> held;
   std::vector<std::pair<IntfId, bool>> ports;
+  // Without a session a start writes no TX profile: the ports that were reset get what a start leaves them, and are
+  // reset again with the next session. A source's port gets it as its source goes.
+  std::set<PortPlace> vacant;
   for (const auto& [intf, port] : status.systemPhyPortId) {
     const auto where = portPlace(status, port);
     if (!where || !programmed(where->fapId)) {
@@ -275,15 +278,19 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     }
     held.insert(*where);
     const auto found = uncoveredPortsReset_.find(intf);
-    if (found != uncoveredPortsReset_.end() && found->second == *where) {
+    if (!reset) {
+      if (found != uncoveredPortsReset_.end() && !txWriteReq_.contains(intf) &&
+          !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
+        vacant.insert(*where);
+      }
+    } else if (found != uncoveredPortsReset_.end() && found->second == *where) {
       kept.emplace(intf, *where);
-    } else if (reset) {
+    } else {
       kept.emplace(intf, *where);
       ports.emplace_back(intf, managed(where->fapId));
     }
   }
   // A FAP port that a port left, and that no port holds now, keeps nothing of what that port mirrored.
-  std::set<PortPlace> vacant;
   for (const auto& [intf, where] : uncoveredPortsReset_) {
     if (!held.contains(where) && status.fapRevision.get(where.fapId) && programmed(where.fapId)) {
       vacant.insert(where);
@@ -291,13 +298,13 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   }
   uncoveredPortsReset_ = std::move(kept);
   for (const PortPlace& where : vacant) {
-    TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts FAP {} port {} core {} is held by no port", where.fapId,
+    TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts FAP {} port {} core {} mirrors nothing", where.fapId,
           where.fapPortId, where.core);
-    VacantPortMirrorConfig{.duveStatus = in_.duveStatus,
-                           .fapId = where.fapId,
-                           .localPortId = where.fapPortId.value(),
-                           .localCoreId = where.core,
-                           .withRx = managed(where.fapId)}
+    BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
+                          .fapId = where.fapId,
+                          .localPortId = where.fapPortId.value(),
+                          .localCoreId = where.core,
+                          .withRx = managed(where.fapId)}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
   }
   if (ports.empty()) {
@@ -361,7 +368,15 @@ void MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq(IntfId intf) {
 
 void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& info) {
   TRACE(8, "MirroringResourceMgrSm::programTxPortMirrorInfo txPortMirrorInfo: {}", info.intfId);
-  if (fapHasCoprocessor(info.fapId)) {
+  // Without a session a start writes no TX profile, and a port that the last session's source leaves has none.
+  if (fapHasCoprocessor(info.fapId) && !txWriteReq_.contains(info.intfId) && in_.mirroringHwConfig->session.empty()) {
+    BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
+                          .fapId = info.fapId,
+                          .localPortId = info.localPortId,
+                          .localCoreId = info.localCoreId,
+                          .withRx = false}
+        .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  } else if (fapHasCoprocessor(info.fapId)) {
     if (profileMapsAfter_) {
       profileMapsAfter_->insert(info.fapId);
     }

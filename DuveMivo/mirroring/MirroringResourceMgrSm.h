@@ -146,7 +146,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent
   /// was down must not go on mirroring to whichever session now holds its profile. The chip machine calls it once its
   /// sessions are programmed, and at each change of them; each port is reset once while its FAP is programmed, with the
-  /// first session, and a port or FAP that comes later is reset by the rewrite that programs it.
+  /// first session, and a port or FAP that comes later is reset by the rewrite that programs it. Once no session is
+  /// left, the ports that were reset get no TX profile again, as a start without sessions writes none.
   void resetUncoveredPorts();
 
   // ACL sources, which replace the port's whole-port mirroring.

@@ -294,11 +294,7 @@ void TxMirroringResourceMgr::programSflowTxPortConfig(IntfId intf, bool enable) 
   const auto& status = in_.smcd->duveSystemStatus();
   SflowTxPortConfig{.duveStatus = status, .intfId = intf, .snifProfile = SnifProfile(profile)}.writeHw(
       in_.cmdRingHelper->writeCmdRingConfig());
-  if (enable) {
-    sflowTxIntfIs(intf, status->portMap(status->systemPhyPortId(intf)).fapId);
-  } else {
-    sflowTxIntfDel(intf);
-  }
+  sflowTxIntfIs(intf, status->portMap(status->systemPhyPortId(intf)).fapId);
 }
 
 void TxMirroringResourceMgr::sflowTxPortRelease(IntfId intf) {

@@ -62,7 +62,8 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void programDefaultSnpStrengthForTxMirrorPorts(bool enable);
   void programDefaultSnpStrengthForSppId(SystemPhyPortId sppId, bool enable);
   void programDefaultSnpStrengthForRecircPort(FapId fap, FapPortId port, LocalCoreId core, bool enable);
-  /// Egress sFlow: all VLAN indexes of the port to TX mirror profile 0, or back to 7.
+  /// Egress sFlow: all VLAN indexes of the port to TX mirror profile 0, or 7 for a port whose sub-interfaces it
+  /// samples.
   void programSflowTxPortConfig(Vorin::IntfId intf, bool enable);
   /// Egress sFlow samples the port no more: its TX profile is what a start gives a port that nothing sends to egress,
   /// 7 while mirroring resets such ports and none otherwise.
@@ -77,8 +78,8 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   QEL_SET(FapId, readsInQueue);
   /// The TX mirror sources; egress sFlow does not sample them.
   QEL_SET(Vorin::IntfId, txMirrorIntf);
-  /// The ports that egress sFlow gave its own TX mirror profile, each with its FAP, until it takes the profile back or
-  /// the FAP goes. Mirroring's reset of the ports that no source claims passes over them: it would stop their
+  /// The ports that egress sFlow gave its own TX mirror profile, 0 or 7, each with its FAP, until it takes the profile
+  /// back or the FAP goes. Mirroring's reset of the ports that no source claims passes over them: it would stop their
   /// sampling. A TX source that comes and goes in between leaves the port at profile 7, as the reset would.
   QEL_MAP(Vorin::IntfId, FapId, sflowTxIntf);
   /// Whether mirroring gives the ports that no TX source claims profile 7, as it does while a session exists.
