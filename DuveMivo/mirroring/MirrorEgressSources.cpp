@@ -565,11 +565,13 @@ void MirroringResourceMgrSm::doRemoveLocalFilteredTxMirrorInfo(const Pelto::Stri
   removeLocalFilteredTxMirrorInfo(session, IntfId());
 }
 
-void MirroringResourceMgrSm::removeLocalFilteredTxMirrorInfo(const Pelto::String& session, IntfId intf) {
+void MirroringResourceMgrSm::removeLocalFilteredTxMirrorInfo(const Pelto::String& session, IntfId intf,
+                                                             bool keepListed) {
   bool removed = false;
   for (const MirrorSessionAndSrcInfo& info : std::set(localFilteredTxMirrorInfo_)) {
     // Only the sources that the egress ACL hooks added.
-    if (info.session == session && info.aclKey.direction != 0 && (!intf || info.intf == intf)) {
+    if (info.session == session && info.aclKey.direction != 0 && (!intf || info.intf == intf) &&
+        !(keepListed && getAclKey(session, info.intf) == info.aclKey)) {
       TRACE(8, "Removing Egress PMF mirror profile ID for {}", info.intf);
       removed = localFilteredTxMirrorInfoDel(info) || removed;
     }
