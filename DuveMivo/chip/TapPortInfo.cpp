@@ -37,7 +37,7 @@ void TapPortInfo::writeRsvMask(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring
     return;
   }
   TRACE(8, "TapPortInfo mask: {}", macRsvMask);
-  const auto factory = isClmacBlock(duveStatus, intfId) ? clportMacRsvMaskWriteCmdFactory : cdmacRsvMaskWriteCmdFactory;
+  const auto factory = clmac ? clportMacRsvMaskWriteCmdFactory : cdmacRsvMaskWriteCmdFactory;
   enqueueAlone(ring, factory(Fapmask::of(fapId), duveStatus, nifPort, macRsvMask));
 }
 
@@ -46,7 +46,7 @@ void TapPortInfo::writeRxMaxSize(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ri
     return;
   }
   TRACE(8, "TapPortInfo rxMaxSize: {}", rxMaxSize);
-  const auto factory = isClmacBlock(duveStatus, intfId) ? clmacRxMaxSizeWriteCmdFactory : cdmacRxMaxSizeWriteCmdFactory;
+  const auto factory = clmac ? clmacRxMaxSizeWriteCmdFactory : cdmacRxMaxSizeWriteCmdFactory;
   enqueueAlone(ring, factory(Fapmask::of(fapId), duveStatus, nifPort, rxMaxSize));
 }
 

@@ -42,6 +42,9 @@ struct TapPortInfo : Pelto::Node {
   const Vorin::IntfId intfId;
 
   AradNifPortId nifPort = noNifPort;
+  /// The MAC at `nifPort` is a CLMAC, not a CDMAC (`isClmacBlock`). It belongs to the place, as the ids beside it do: a
+  /// port that has moved may now sit on a MAC of the other kind, or on a FAP of another revision.
+  bool clmac = false;
   U32 fapPortId = 0;
   FapId fapId;
   LocalCoreId coreId{0};

@@ -264,6 +264,7 @@ void TapAggResourceMgrSm::doHandleConfig() {
   }
   const MivoStatus& status = *in_.mivoStatus;
   const auto outer = std::exchange(entryPass_, EntryPass{});
+  givePortsDefaults();
   walk(status.tapPort, [this](IntfId intf) { handleTapPort(intf); });
   walk(status.toolPort, [this](IntfId intf) { handleToolPort(intf); });
   programTcamEntries();

@@ -4,6 +4,7 @@
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "platform/duve/FapPortData.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/duve/TapAggValues.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/MivoStatus.h"
@@ -39,11 +40,15 @@ void TapAggResourceMgrSm::handleTapPort(IntfId intf) {
     TRACE(8, "TapAggResourceMgrSm::handleTapPort not yet initialized");
     return;
   }
+  writePortSettings(intf);
+  programTcamTapPort(intf);
+}
+
+void TapAggResourceMgrSm::writePortSettings(IntfId intf) {
   const AradNifPortId* nifPort = in_.duveStatus->nifPortId.find(intf);
-  restoreOldTapPortPlace(intf);
+  restoreOldPlace(intf);
   if (!validPortOnManagedFapType(intf)) {
     TRACE(8, "Intf {} invalid or not on managed Fap", intf);
-    programTcamTapPort(intf);
     return;
   }
   const bool isActive = in_.mivoStatus->tapPortHas(intf);
@@ -54,6 +59,7 @@ void TapAggResourceMgrSm::handleTapPort(IntfId intf) {
   }
   const PortMap portMap = in_.fapPortData->intfToPortMap(intf);
   info->nifPort = nifPort ? *nifPort : TapPortInfo::noNifPort;
+  info->clmac = isClmacBlock(in_.duveStatus, intf);
   info->fapId = portMap.fapId;
   info->fapPortId = portMap.fapPortId.value();
   info->coreId = in_.fapPortData->intfToLocalCoreId(intf);
@@ -61,24 +67,49 @@ void TapAggResourceMgrSm::handleTapPort(IntfId intf) {
   handleFcsError(intf, true, isActive);
   handleTapTruncation(intf);
   handleTapVxlanStrip(intf);
-  programTcamTapPort(intf);
 }
 
-void TapAggResourceMgrSm::restoreOldTapPortPlace(IntfId intf) {
+// An agent before this one may have left a tap port's truncation and stripping where a port that is no tap port sits
+// now: at the old place of a tap port that moved while no agent ran, or at a tap port unconfigured then. Nothing says
+// where it wrote; so every other port is given the defaults at its place once, as a tap port is when it stops being
+// one, and again when it moves. The places of ports that have gone are given back first.
+void TapAggResourceMgrSm::givePortsDefaults() {
+  for (auto next = hwTapPortInfo_.begin(); next != hwTapPortInfo_.end();) {
+    const IntfId intf = (next++)->first;
+    if (!in_.mivoStatus->tapPortHas(intf) && !validPortOnManagedFapType(intf)) {
+      restoreOldPlace(intf);
+    }
+  }
+  for (const auto& [intf, portMap] : in_.fapPortData->intfToPortMap) {
+    if (in_.mivoStatus->tapPortHas(intf) || InternalRecircIntfId::isInternalRecircIntfId(intf) ||
+        !validPortOnManagedFapType(intf)) {
+      continue;
+    }
+    const auto info = hwTapPortInfo(intf);
+    if (!info || info->fapId != portMap.fapId || FapPortId(info->fapPortId) != portMap.fapPortId) {
+      writePortSettings(intf);
+    }
+  }
+}
+
+void TapAggResourceMgrSm::restoreOldPlace(IntfId intf) {
   const auto info = hwTapPortInfo(intf);
   const PortMap portMap = in_.fapPortData->intfToPortMap(intf);
   if (!info || (info->fapId == portMap.fapId && FapPortId(info->fapPortId) == portMap.fapPortId)) {
     return;
   }
-  if (!tapPortAt(info->fapId, FapPortId(info->fapPortId))) {
-    TRACE(5, "TapAggResourceMgrSm::restoreOldTapPortPlace {} left FAP {} port {}", intf, info->fapId, info->fapPortId);
+  // A FAP that has left takes its MACs with it.
+  if (!tapPortAt(info->fapId, FapPortId(info->fapPortId)) &&
+      in_.fapRevMajorList->has(in_.duveStatus->fapRevision(info->fapId))) {
+    TRACE(5, "TapAggResourceMgrSm::restoreOldPlace {} left FAP {} port {}", intf, info->fapId, info->fapPortId);
     const auto old = tapPortInfoFactory(in_.duveStatus, in_.mivoStatus, intf);
     old->nifPort = info->nifPort;
+    old->clmac = info->clmac;
     old->fapId = info->fapId;
     old->fapPortId = info->fapPortId;
     old->coreId = info->coreId;
-    // A MAC that no port has any more is cleared, as a start, which writes the MACs of tap ports alone, leaves it;
-    // the port that has it now is no tap port, and gets the defaults.
+    // A MAC that no port has any more is cleared, as a start, which writes the MACs of ports alone, leaves it; the
+    // port that has it now is no tap port, and gets the defaults.
     if (!macPortHeld(info->fapId, info->nifPort)) {
       old->macRsvMask = 0;
       old->rxMaxSize = 0;

@@ -156,6 +156,7 @@ TEST(TapPortInfo, WritesTheRegistersOfThePortsKindOfMac) {
     const auto port = tapPortInfoFactory(bench.status, nullptr, IntfId(name));
     port->fapId = FapId(fap);
     port->nifPort = bench.status->nifPortId(port->intfId);
+    port->clmac = isClmacBlock(bench.status, port->intfId);
     port->updateMacRsvMask(0x20840, false);
     port->updateMacRsvMask(0x1, true);
     port->writeRsvMask(bench.writeRing());
