@@ -26,7 +26,6 @@ namespace {
 /// The snoop profiles of the ports at which recycled copies arrive.
 constexpr U8 txMirrorPortSnoopProfile = 6;
 constexpr U8 recircPortSnoopProfile = 7;
-constexpr U8 noSnoopProfile = 0;
 /// The TX mirror profiles of egress sFlow: its own, and none.
 constexpr U8 sflowTxProfile = 0;
 constexpr U8 noTxProfile = 7;
@@ -253,10 +252,15 @@ void TxMirroringResourceMgr::programDefaultSnpStrengthForRecircPort(FapId fap, F
   if (!writable(fap, "programDefaultSnpStrengthForRecircPort")) {
     return;
   }
+  // No snoop profile is the port's own: the entry goes, as a start that never gave the port one has none.
+  if (!enable) {
+    in_.mivoPinfoLlrActionSnp->delSwTableEntry(
+        {.fapId = fap, .index = static_cast<U16>(port.value()), .instance = static_cast<U8>(core.value())});
+    return;
+  }
   const FapRevision revision = in_.smcd->duveSystemStatus()->fapRevision(fap);
-  const U8 profile = !enable                                             ? noSnoopProfile
-                     : port == txMirrorPortId(revision.revMajor(), core) ? txMirrorPortSnoopProfile
-                                                                         : recircPortSnoopProfile;
+  const U8 profile =
+      port == txMirrorPortId(revision.revMajor(), core) ? txMirrorPortSnoopProfile : recircPortSnoopProfile;
   writeSwTableField(*in_.mivoPinfoLlrActionSnp, fap, revision.chipType(), &IppePinfoLlr::defaultActionProfileSnpMask,
                     &IppePinfoLlr::defaultActionProfileSnpIs, profile, static_cast<U16>(port.value()),
                     static_cast<U8>(core.value()));
