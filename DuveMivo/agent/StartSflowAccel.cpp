@@ -6,6 +6,7 @@
 #include "DuveMivo/sflow/SflowAccelSm.h"
 #include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "DuveMivo/sflow/SflowIntfMaps.h"
+#include "DuveMivo/sflow/SflowResourceMgrSm.h"
 #include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "platform/duve/ResourceTable.h"
 #include "platform/entities/Sflow.h"
@@ -56,7 +57,8 @@ void DuveMivoAgentSm::startSflowAccel() {
       .duveMivoOrderedTableIntf = duveMivoOrderedTableIntf(),
       .sflowAccelCapabilities = sflow.sflowAccelCapabilities,
       // MvGre's writer is made later; it is looked up when the ESEM tables were cleared.
-      .rewriteOtherEsemWriters = [this] { tapAggMvGreEsemMgrSm.ifFilled(&TapAggMvGreEsemMgrSm::rewriteEntries); }});
+      .rewriteOtherEsemWriters = [this] { tapAggMvGreEsemMgrSm.ifFilled(&TapAggMvGreEsemMgrSm::rewriteEntries); },
+      .clearEarlierRunsProfiles = [this] { sflowResourceMgrSm.ifFilled(&SflowResourceMgrSm::clearEarlierAccelRuns); }});
 }
 
 }  // namespace Hardware::Duve::Mivo

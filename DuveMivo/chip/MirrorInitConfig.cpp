@@ -37,6 +37,7 @@ void MirrorInitConfig::cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::Sch
   const Fapmask fapmask = Fapmask::of(fapId);
   std::vector<U32> nextChannel(duveStatus->numCores(fapId),
                                ChannelId::firstMirrRcyChannelId(duveStatus->fapRevision(fapId)));
+  std::set<std::pair<U8, U16>> led;
 
   for (const auto& [sppid, intf] : duveStatus->sppidToIntfId) {
     const PortMap portMap = duveStatus->portMap(sppid);
@@ -67,9 +68,21 @@ void MirrorInitConfig::cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::Sch
       batch->cmdEnq(onCore(coreMap.core, mirrQpToChannelMapWriteCmdFactory(fapmask, duveStatus,
                                                                            static_cast<U16>(tmMap.baseQPair + qPair),
                                                                            static_cast<U16>(recyclingChannelId))));
+      led.emplace(static_cast<U8>(coreMap.core.value()), static_cast<U16>(tmMap.baseQPair + qPair));
     }
     ireCtxtMapInfo->mirrChannelMapIs(intf, recyclingChannelId);
   }
+  if (!recycledQueuePairs) {
+    return;
+  }
+  auto& before = (*recycledQueuePairs)[fapId];
+  for (const auto& [core, qPair] : before) {
+    if (!led.contains({core, qPair})) {
+      TRACE(8, "MirrorInitConfig fapId:{} core:{} qPair:{} is held by no port", fapId, core, qPair);
+      batch->cmdEnq(onCore(LocalCoreId(core), mirrQpToChannelMapWriteCmdFactory(fapmask, duveStatus, qPair, 0)));
+    }
+  }
+  before = std::move(led);
 }
 
 }  // namespace Hardware::Duve::Mivo

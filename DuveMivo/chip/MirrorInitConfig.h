@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <set>
+
 #include "DuveMivo/chip/MirroringTypes.h"
 #include "platform/duve/Fapmask.h"
 
@@ -27,6 +30,9 @@ struct MirrorInitConfig {
   Pelto::Ptr<const DuveTm::TmMapping> tmMapping;
   Pelto::Ptr<IreCtxtMapInfo> ireCtxtMapInfo;
   MirrorProfileSet txGreSessions;
+  /// Where given: the queue pairs that each FAP's set-up led to a recycle channel, by core. The writer leads those that
+  /// no port holds now back to channel 0, as a start leaves them, and records the pairs that it leads.
+  std::map<FapId, std::set<std::pair<U8, U16>>>* recycledQueuePairs = nullptr;
 
   explicit operator bool() const { return *this != MirrorInitConfig(); }
   bool operator==(const MirrorInitConfig&) const = default;

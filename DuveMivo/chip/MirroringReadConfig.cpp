@@ -1,6 +1,7 @@
 #include "DuveMivo/chip/MirroringReadConfig.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/registers/Ipp.h"
@@ -18,8 +19,11 @@ using Vorin::IntfId;
 
 /// A LAG destination has the member id above these bits.
 constexpr U32 lagNumberMask = 0xFFF;
-/// The destination of a source whose session has several targets on a switch with a first-generation Jericho FAP.
-constexpr std::string_view noRecircPort = "no recirculation: a Jericho FAP";
+/// The destination of a source whose session has several targets and no recirculation port: on a switch with a
+/// first-generation Jericho FAP, or with no Jericho2 FAP, none is asked for; otherwise the service has given none.
+constexpr std::string_view noRecircPortBesideJericho = "no recirculation: a Jericho FAP";
+constexpr std::string_view noRecircPortOnJericho3 = "no recirculation: Jericho3 only";
+constexpr std::string_view noRecircPortGranted = "no recirculation: none granted";
 
 }  // namespace
 
@@ -140,8 +144,10 @@ void MirroringReadConfig::showPortDestination(IntfId srcIntf, const ActionCmdMir
     return;
   }
   const auto intf = smcd().sppidToIntfId.get(SystemPhyPortId(port));
-  if (port != cpuSystemPort && !intf && lacksRecircPort(command.mirrorProfile)) {
-    return showPortRow(srcIntf, noRecircPort, label, command.prob);
+  if (port != cpuSystemPort && !intf) {
+    if (const auto why = lackedRecircPort(command.mirrorProfile)) {
+      return showPortRow(srcIntf, *why, label, command.prob);
+    }
   }
   if (port != cpuSystemPort && !intf) {
     TRACE(8, "dst port {} can't be found for ingress mirroring session {} on fap {}", port, command.mirrorProfile,
@@ -156,16 +162,22 @@ void MirroringReadConfig::showPortRow(IntfId srcIntf, std::string_view destinati
   answer(Qel::format("| {:<19} | {:<31} | {:<7}   | {:<10}         |\n", srcIntf, destination, label, prob));
 }
 
-/// A session with several targets sends its copies to its recirculation port, which replicates them. A switch with a
-/// Jericho2 FAP asks for one, unless it also has a first-generation Jericho FAP: there such a session mirrors nothing,
-/// by design.
-bool MirroringReadConfig::lacksRecircPort(SnifProfile profile) const {
-  return isFapTypeSupported(duveStatus(), fapTypeJericho) && isFapTypeSupported(duveStatus(), fapTypeJericho2) &&
-         std::ranges::any_of(mirroringHwConfig_->session, [this, profile](const auto& entry) {
-           const Mirroring::Session& session = *entry.second;
-           return session.id() != Mirroring::Session::noId && SnifProfile(session.id() + 1) == profile &&
-                  session.targetIntf.size() > 1 && !smcd().status()->mirrorRecircPortMapHas(entry.first);
-         });
+/// A session with several targets sends its copies to its recirculation port, which replicates them. Only a switch
+/// with a Jericho2 FAP and no first-generation Jericho FAP asks for one: elsewhere such a session mirrors nothing, by
+/// design, and so it does while the service refuses it or has not answered.
+std::optional<std::string_view> MirroringReadConfig::lackedRecircPort(SnifProfile profile) const {
+  const bool lacking = std::ranges::any_of(mirroringHwConfig_->session, [this, profile](const auto& entry) {
+    const Mirroring::Session& session = *entry.second;
+    return session.id() != Mirroring::Session::noId && SnifProfile(session.id() + 1) == profile &&
+           session.targetIntf.size() > 1 && !smcd().status()->mirrorRecircPortMapHas(entry.first);
+  });
+  if (!lacking) {
+    return std::nullopt;
+  }
+  if (isFapTypeSupported(duveStatus(), fapTypeJericho)) {
+    return noRecircPortBesideJericho;
+  }
+  return isFapTypeSupported(duveStatus(), fapTypeJericho2) ? noRecircPortGranted : noRecircPortOnJericho3;
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "DuveMivo/chip/ReadConfig.h"
 #include "platform/entities/Mirroring.h"
 
@@ -28,7 +31,8 @@ class MirroringReadConfig : public ReadConfig {
   void showLagDestination(Vorin::IntfId srcIntf, const ActionCmdMirrorInfo& command, std::string_view label) const;
   void showPortDestination(Vorin::IntfId srcIntf, const ActionCmdMirrorInfo& command, std::string_view label) const;
   void showPortRow(Vorin::IntfId srcIntf, std::string_view destination, std::string_view label, U32 prob) const;
-  bool lacksRecircPort(SnifProfile profile) const;
+  /// Why the copies of a session with several targets go nowhere, if that is why.
+  std::optional<std::string_view> lackedRecircPort(SnifProfile profile) const;
 
   Pelto::Ptr<const Mirroring::Config> mirroringHwConfig_;
   Pelto::Ptr<const DuveLagInternalLagConfig> duveLagInternalLagConfig_;

@@ -83,6 +83,25 @@ void EpmfPortMirrorConfig::writeHw(const Ring& ring) const {
   cmdBatchEnqHelper(ring, batch);
 }
 
+void BlankPortMirrorConfig::writeHw(const Ring& ring) const {
+  TRACE(8, "BlankPortMirrorConfig fapId:{} port:{} core:{}", fapId, localPortId, localCoreId);
+  const Fapmask fapmask = Fapmask::of(fapId);
+  const auto batch = SchanAccel::schanCmdsFactory();
+  TxPortMirrorInfo port;
+  for (U32 vid = VidIndex::min; vid <= VidIndex::max; ++vid) {
+    port.mirrorProfileIs(VidIndex(vid), SnifProfile());
+    if (withRx) {
+      const auto entry = static_cast<U16>(RxPortMirrorConfig::offset(vid, localPortId, duveStatus->fapRevision(fapId)));
+      batch->cmdEnq(onCore(localCoreId, ihpLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, SnifProfile(), entry)));
+    }
+  }
+  port.localPortId = localPortId;
+  port.fapId = fapId;
+  port.localCoreId = localCoreId;
+  batch->cmdEnq(onCore(localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, port)));
+  cmdBatchEnqHelper(ring, batch);
+}
+
 void SflowTxPortConfig::writeHw(const Ring& ring) const {
   const SystemPhyPortId systemPort = duveStatus->systemPhyPortId(intfId);
   const PortMap portMap = duveStatus->portMap(systemPort);

@@ -72,6 +72,20 @@ struct EpmfPortMirrorConfig {
   bool operator==(const EpmfPortMirrorConfig&) const = default;
 };
 
+/// A FAP port that mirrors nothing as a start leaves it, with no profile written: a place that no port holds any more,
+/// or a port while no session exists. Its RX profiles go too where asked, on a FAP that mirroring manages.
+struct BlankPortMirrorConfig {
+  void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
+
+  Pelto::Ptr<const Status> duveStatus;
+  FapId fapId;
+  U32 localPortId = 0;
+  LocalCoreId localCoreId{0};
+  bool withRx = true;
+
+  bool operator==(const BlankPortMirrorConfig&) const = default;
+};
+
 /// Egress sFlow: gives all VLAN indexes of a port one egress mirror profile, or 0 to stop.
 struct SflowTxPortConfig {
   /// A port that the status does not know is on no FAP, so it throws.

@@ -50,10 +50,10 @@ void TapPortInfo::writeRxMaxSize(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ri
   enqueueAlone(ring, factory(Fapmask::of(fapId), duveStatus, nifPort, rxMaxSize));
 }
 
-void TapPortInfo::writePtcProfile(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const {
+void TapPortInfo::writePtcProfile(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, bool tapAggOn) const {
   TRACE(8, "TapPortInfo");
   enqueueAlone(ring, onCore(coreId, ippeLlrPtcTableWriteCmdFactory(Fapmask::of(fapId), duveStatus, mivoStatus, fapId,
-                                                                   fapPortId)));
+                                                                   fapPortId, tapAggOn)));
 }
 
 }  // namespace Hardware::Duve::Mivo

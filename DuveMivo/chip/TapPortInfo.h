@@ -34,8 +34,8 @@ struct TapPortInfo : Pelto::Node {
   /// These two pass over a port without a MAC: an internal recirculation interface, or one without a NIF port.
   void writeRsvMask(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
   void writeRxMaxSize(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
-  /// The profile follows the VXLAN-strip setting that `mivoStatus` has for the port.
-  void writePtcProfile(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
+  /// The profile follows the VXLAN-strip setting that `mivoStatus` has for the port while TAP aggregation is on.
+  void writePtcProfile(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, bool tapAggOn) const;
 
   const Pelto::Ptr<const Status> duveStatus;
   const Pelto::Ptr<const MivoStatus> mivoStatus;

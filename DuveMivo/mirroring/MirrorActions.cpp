@@ -168,6 +168,10 @@ void MirroringResourceMgrSm::mirrorHwInit(const Fapmask& fapmask) {
       ireCtxtMapInfo->mirrChannelMapDel(intf);
     }
   }
+  // A FAP that goes takes its chip with it.
+  std::erase_if(recycledQueuePairs_,
+                [&](const auto& entry) { return !in_.duveStatus->fapRevision.get(entry.first).has_value(); });
+  std::set<FapId> initialised;
   for (const auto& [fap, revision] : in_.duveStatus->fapRevision) {
     if (!fapmask.has(fap.value()) || !fapHasCoprocessor(fap)) {
       continue;
@@ -175,9 +179,13 @@ void MirroringResourceMgrSm::mirrorHwInit(const Fapmask& fapmask) {
     MirrorInitConfig{.duveStatus = in_.duveStatus,
                      .tmMapping = in_.tmMapping,
                      .ireCtxtMapInfo = ireCtxtMapInfo,
-                     .txGreSessions = recycleAppendFtmhProfiles(fap)}
+                     .txGreSessions = recycleAppendFtmhProfiles(fap),
+                     .recycledQueuePairs = &recycledQueuePairs_}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig(), Fapmask::of(fap.value()));
+    initialised.insert(fap);
   }
+  // The entries of the ports whose channel changed go: their writers put them where the ports are now.
+  in_.txMirroringResourceMgr->dropMovedIreCtxtRows(initialised);
   // The initialisation points each egress PMF profile at itself; the sessions that hold one need their map back.
   if (!in_.epmfMirrorInfo->epmfMirrorSessionInfo.empty()) {
     for (const auto& [name, fap] : in_.duveStatus->fapId) {

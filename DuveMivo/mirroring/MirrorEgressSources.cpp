@@ -319,7 +319,10 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
   epmf->epmfSrcIntfDel(source);
   in_.txMirrorInfo->txMirrorSessionInfo(info.session)->txSrcIntfDel(source);
   // The congestion entry carries the profile that goes now; the next holder of the profile must not get its copies.
-  const bool congestionEntryGoes = epmf->epmfSrcIntf.empty() && config && config->congestionMonitor();
+  // The chips' entry tells, not the configuration: a session that goes, or stops monitoring congestion, may lose its
+  // last egress-ACL source first, and its congestion removal then finds no profile to take the entry away with.
+  const bool congestionEntryGoes =
+      epmf->epmfSrcIntf.empty() && in_.exemEmTableWriter->congestionEntryCarries(info.session);
   if (congestionEntryGoes) {
     in_.exemEmTableWriter->programExemCongestionEntry(info.session, false);
   }
@@ -562,11 +565,13 @@ void MirroringResourceMgrSm::doRemoveLocalFilteredTxMirrorInfo(const Pelto::Stri
   removeLocalFilteredTxMirrorInfo(session, IntfId());
 }
 
-void MirroringResourceMgrSm::removeLocalFilteredTxMirrorInfo(const Pelto::String& session, IntfId intf) {
+void MirroringResourceMgrSm::removeLocalFilteredTxMirrorInfo(const Pelto::String& session, IntfId intf,
+                                                             bool keepListed) {
   bool removed = false;
   for (const MirrorSessionAndSrcInfo& info : std::set(localFilteredTxMirrorInfo_)) {
     // Only the sources that the egress ACL hooks added.
-    if (info.session == session && info.aclKey.direction != 0 && (!intf || info.intf == intf)) {
+    if (info.session == session && info.aclKey.direction != 0 && (!intf || info.intf == intf) &&
+        !(keepListed && getAclKey(session, info.intf) == info.aclKey)) {
       TRACE(8, "Removing Egress PMF mirror profile ID for {}", info.intf);
       removed = localFilteredTxMirrorInfoDel(info) || removed;
     }

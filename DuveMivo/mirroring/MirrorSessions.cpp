@@ -308,8 +308,10 @@ bool MirroringResourceMgrSm::doRemoveGreTunnelMirror(const Pelto::String& name, 
   mirrorActions_->actionCmdDel(snifProfile);
   in_.duveMivoStatus->greTsMirrorSessionDel(snifProfile);
   in_.duveMivoStatus->headerRemovalSessionDel(snifProfile);
+  // The egress ACL sources that the session keeps stay: the generic machine gives the session its new destination
+  // without adding its unchanged sources again, and a start of the session has them.
   if (filteredTxMirroringToGre()) {
-    doRemoveLocalFilteredTxMirrorInfo(name);
+    removeLocalFilteredTxMirrorInfo(name, IntfId(), true);
   }
   return true;
 }

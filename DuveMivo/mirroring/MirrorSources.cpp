@@ -241,8 +241,9 @@ void MirroringResourceMgrSm::resetUncoveredPorts() {
 }
 
 // Without sessions every profile is a drop: the ports wait for the first session, which an idle agent may never see.
-// A port is reset once while its FAP is programmed: a port that appears later (a recycle port) and the ports of a FAP
-// that comes back are reset as a start resets them, so that run time and a start leave the same chips.
+// A port is reset once while its FAP is programmed and it keeps its place: a port that appears later (a recycle port),
+// one that a new port list moves, and the ports of a FAP that comes back are reset as a start resets them, so that run
+// time and a start leave the same chips.
 //
 // A FAP of the other family with the TX tables is not managed, but its TX profile map is written with the others, and
 // each start numbers the TX profiles anew: a TX profile that its port kept from an earlier choice of families would
@@ -252,32 +253,67 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   if (!firstPassDone_) {
     return;
   }
+  const Status& status = *in_.duveStatus;
+  const auto managed = [&](FapId fap) {
+    const auto revision = status.fapRevision.get(fap);
+    return revision && in_.fapRevMajorList->has(*revision);
+  };
+  const auto programmed = [&](FapId fap) {
+    const FapType type = status.fapType(fap);
+    return status.fapRevision.get(fap) && (managed(fap) || type == fapTypeJericho2 || type == fapTypeJericho3) &&
+           fapHasCoprocessor(fap);
+  };
   const bool reset = !in_.mirroringHwConfig->session.empty();
-  std::set<IntfId> kept;
+  in_.txMirroringResourceMgr->unclaimedPortsResetIs(reset);
+  std::map<IntfId, PortPlace> kept;
+  std::set<PortPlace> held;
   std::vector<std::pair<IntfId, bool>> ports;
-  for (const auto& [intf, port] : in_.duveStatus->systemPhyPortId) {
-    const FapId fap = in_.duveStatus->portMap(port).fapId;
-    const auto revision = in_.duveStatus->fapRevision.get(fap);
-    const FapType type = in_.duveStatus->fapType(fap);
-    const bool managed = revision && in_.fapRevMajorList->has(*revision);
-    if (!revision || (!managed && type != fapTypeJericho2 && type != fapTypeJericho3) || !fapHasCoprocessor(fap)) {
+  // Without a session a start writes no TX profile: the ports that were reset get what a start leaves them, and are
+  // reset again with the next session. A source's port gets it as its source goes.
+  std::set<PortPlace> vacant;
+  for (const auto& [intf, port] : status.systemPhyPortId) {
+    const auto where = portPlace(status, port);
+    if (!where || !programmed(where->fapId)) {
       continue;
     }
-    if (uncoveredPortsReset_.contains(intf)) {
-      kept.insert(intf);
-    } else if (reset) {
-      kept.insert(intf);
-      ports.emplace_back(intf, managed);
+    held.insert(*where);
+    const auto found = uncoveredPortsReset_.find(intf);
+    if (!reset) {
+      if (found != uncoveredPortsReset_.end() && !txWriteReq_.contains(intf) &&
+          !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
+        vacant.insert(*where);
+      }
+    } else if (found != uncoveredPortsReset_.end() && found->second == *where) {
+      kept.emplace(intf, *where);
+    } else {
+      kept.emplace(intf, *where);
+      ports.emplace_back(intf, managed(where->fapId));
+    }
+  }
+  // A FAP port that a port left, and that no port holds now, keeps nothing of what that port mirrored.
+  for (const auto& [intf, where] : uncoveredPortsReset_) {
+    if (!held.contains(where) && status.fapRevision.get(where.fapId) && programmed(where.fapId)) {
+      vacant.insert(where);
     }
   }
   uncoveredPortsReset_ = std::move(kept);
+  for (const PortPlace& where : vacant) {
+    TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts FAP {} port {} core {} mirrors nothing", where.fapId,
+          where.fapPortId, where.core);
+    BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
+                          .fapId = where.fapId,
+                          .localPortId = where.fapPortId.value(),
+                          .localCoreId = where.core,
+                          .withRx = managed(where.fapId)}
+        .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  }
   if (ports.empty()) {
     return;
   }
   TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts of {} ports", ports.size());
   profileMapsAfter_.emplace();
-  for (const auto& [intf, managed] : ports) {
-    if (managed && !rxWriteReq_.contains(intf)) {
+  for (const auto& [intf, isManaged] : ports) {
+    if (isManaged && !rxWriteReq_.contains(intf)) {
       handleRxPortMirrorInfoWriteReq(intf);
     }
     // Egress sFlow's profile on a port that no TX source claims is the port's own setting, not a leftover.
@@ -332,7 +368,15 @@ void MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq(IntfId intf) {
 
 void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& info) {
   TRACE(8, "MirroringResourceMgrSm::programTxPortMirrorInfo txPortMirrorInfo: {}", info.intfId);
-  if (fapHasCoprocessor(info.fapId)) {
+  // Without a session a start writes no TX profile, and a port that the last session's source leaves has none.
+  if (fapHasCoprocessor(info.fapId) && !txWriteReq_.contains(info.intfId) && in_.mirroringHwConfig->session.empty()) {
+    BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
+                          .fapId = info.fapId,
+                          .localPortId = info.localPortId,
+                          .localCoreId = info.localCoreId,
+                          .withRx = false}
+        .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  } else if (fapHasCoprocessor(info.fapId)) {
     if (profileMapsAfter_) {
       profileMapsAfter_->insert(info.fapId);
     }
@@ -345,7 +389,9 @@ void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& inf
   if (txWriteReq_.contains(info.intfId)) {
     in_.txMirroringResourceMgr->txMirrorIntfIs(info.intfId);
     programIreCtxMap(info.intfId);
-  } else {
+  } else if (in_.txMirroringResourceMgr->txMirrorIntfHas(info.intfId)) {
+    // A start writes no entry for a port that nothing sends to egress; egress sFlow, told next, writes its own.
+    in_.txMirroringResourceMgr->ireCtxtMapDel(info.intfId);
     in_.txMirroringResourceMgr->txMirrorIntfDel(info.intfId);
   }
 }

@@ -8,6 +8,7 @@
 #include "DuveMivo/chip/MivoActionCmdTypes.h"
 #include "DuveMivo/chip/PortMirrorInfo.h"
 #include "platform/duve/Fapmask.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/entities/DuveMirroring.h"
 #include "platform/entities/Mirroring.h"
 #include "platform/framework/Reactor.h"
@@ -145,7 +146,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent
   /// was down must not go on mirroring to whichever session now holds its profile. The chip machine calls it once its
   /// sessions are programmed, and at each change of them; each port is reset once while its FAP is programmed, with the
-  /// first session, and a port or FAP that comes later is reset by the rewrite that programs it.
+  /// first session, and a port or FAP that comes later is reset by the rewrite that programs it. Once no session is
+  /// left, the ports that were reset get no TX profile again, as a start without sessions writes none.
   void resetUncoveredPorts();
 
   // ACL sources, which replace the port's whole-port mirroring.
@@ -201,8 +203,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   }
   /// The sources that the egress ACL hooks added for the session.
   void doRemoveLocalFilteredTxMirrorInfo(const Pelto::String& session);
-  /// The local records that the egress ACL hooks added for the session, those of `intf` alone unless it is empty.
-  void removeLocalFilteredTxMirrorInfo(const Pelto::String& session, Vorin::IntfId intf);
+  /// The local records that the egress ACL hooks added for the session, those of `intf` alone unless it is empty;
+  /// with `keepListed`, not those of the egress ACLs that the session's configuration still lists.
+  void removeLocalFilteredTxMirrorInfo(const Pelto::String& session, Vorin::IntfId intf, bool keepListed = false);
 
   // Show commands: each answers on the socket later, and closes it.
   void showMirroring(U32 socket, FapId fap, U16 reqNum);
@@ -327,8 +330,11 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// A full egress-PMF pass is running, and a release during it has asked for one more.
   bool epmfPassRunning_ = false;
   bool epmfPassAgain_ = false;
-  /// The ports of programmed FAPs that have been reset; a FAP that leaves takes its ports with it.
-  std::set<Vorin::IntfId> uncoveredPortsReset_;
+  /// The ports of programmed FAPs that have been reset, each where it was then; a FAP that leaves takes its ports
+  /// with it. A port found elsewhere is reset again, and a place that it left and no port holds is cleared.
+  std::map<Vorin::IntfId, PortPlace> uncoveredPortsReset_;
+  /// The queue pairs that the set-up of each FAP leads to a recycle channel, by core.
+  std::map<FapId, std::set<std::pair<U8, U16>>> recycledQueuePairs_;
   /// While set, a port's TX profiles are written without the profile map of its FAP, which is recorded here: a pass
   /// over many ports writes each FAP's map once, after them, and not once for each port.
   std::optional<std::set<FapId>> profileMapsAfter_;

@@ -26,7 +26,6 @@ namespace {
 /// The snoop profiles of the ports at which recycled copies arrive.
 constexpr U8 txMirrorPortSnoopProfile = 6;
 constexpr U8 recircPortSnoopProfile = 7;
-constexpr U8 noSnoopProfile = 0;
 /// The TX mirror profiles of egress sFlow: its own, and none.
 constexpr U8 sflowTxProfile = 0;
 constexpr U8 noTxProfile = 7;
@@ -148,10 +147,80 @@ void TxMirroringResourceMgr::programIreCtxMap(IntfId intf, IntfId recircPortIntf
   pendingIreCxtIntfMapDel(intf);
   const U32 index = baseAddr + *channel;
   TRACE(8, "Write {} to IRE_CTXT_MAP {}[{}]", arrivalPort, core, index);
+  const EntryKey row{.fapId = fap, .index = static_cast<U16>(index % 65536), .instance = static_cast<U8>(core.value())};
+  if (const auto before = ireCtxtRow_.find(intf); before != ireCtxtRow_.end() && before->second != row) {
+    dropIreCtxtRow(intf);
+  }
   writeSwTableField(*in_.mivoIreCtxtMapPtc, fap, status.fapRevision(fap).chipType(),
                     &IreCtxtMap::portTerminationContextMask, &IreCtxtMap::portTerminationContextIs,
-                    static_cast<U16>(arrivalPort.value()), static_cast<U16>(index % 65536),
-                    static_cast<U8>(core.value()));
+                    static_cast<U16>(arrivalPort.value()), row.index, row.instance);
+  if (const auto owner = ireCtxtRowOwner_.find(row); owner != ireCtxtRowOwner_.end() && owner->second != intf) {
+    ireCtxtRow_.erase(owner->second);
+  }
+  ireCtxtRow_[intf] = row;
+  ireCtxtRowOwner_[row] = intf;
+  earlierRowToDrop_.erase(intf);
+}
+
+void TxMirroringResourceMgr::ireCtxtMapDel(IntfId intf) {
+  TRACE(8, "TxMirroringResourceMgr::ireCtxtMapDel {}", intf);
+  pendingIreCxtIntfMapDel(intf);
+  dropIreCtxtRow(intf);
+}
+
+// An entry that an earlier agent wrote has no record: it stands where the port's channel puts it, unless an interface
+// of this agent's has written there since.
+void TxMirroringResourceMgr::dropIreCtxtRow(IntfId intf) {
+  EntryKey row;
+  if (const auto found = ireCtxtRow_.find(intf); found != ireCtxtRow_.end()) {
+    row = found->second;
+    ireCtxtRow_.erase(found);
+  } else if (const auto now = ireCtxtRowOf(intf); now && !ireCtxtRowOwner_.contains(*now)) {
+    if (!ireCtxtMapInfo()->intfBaseAddrMap(now->fapId).interfaceEgqPri1BaseAddr) {
+      earlierRowToDrop_.insert(intf);
+      return;
+    }
+    row = *now;
+  } else {
+    return;
+  }
+  const auto owner = ireCtxtRowOwner_.find(row);
+  if (owner != ireCtxtRowOwner_.end() && owner->second != intf) {
+    return;
+  }
+  if (owner != ireCtxtRowOwner_.end()) {
+    ireCtxtRowOwner_.erase(owner);
+  }
+  if (in_.mivoIreCtxtMapPtc->entry.get(row)) {
+    TRACE(8, "TxMirroringResourceMgr::dropIreCtxtRow {} FAP {} core {} [{}]", intf, row.fapId, row.instance, row.index);
+    in_.mivoIreCtxtMapPtc->delSwTableEntry(row);
+  }
+}
+
+std::optional<EntryKey> TxMirroringResourceMgr::ireCtxtRowOf(IntfId intf) const {
+  const auto where = portPlace(*in_.smcd->duveSystemStatus(), intf);
+  const auto channel = ireCtxtMapInfo()->mirrChannelMap.get(intf);
+  if (!where || !channel) {
+    return std::nullopt;
+  }
+  const U32 baseAddr = ireCtxtMapInfo()->intfBaseAddrMap(where->fapId).interfaceEgqPri1BaseAddr;
+  return EntryKey{.fapId = where->fapId,
+                  .index = static_cast<U16>((baseAddr + *channel) % 65536),
+                  .instance = static_cast<U8>(where->core.value())};
+}
+
+void TxMirroringResourceMgr::dropMovedIreCtxtRows(const std::set<FapId>& faps) {
+  std::vector<IntfId> moved;
+  for (const auto& [intf, row] : ireCtxtRow_) {
+    const auto now = ireCtxtRowOf(intf);
+    const bool elsewhere = now ? now->fapId != row.fapId : !portPlace(*in_.smcd->duveSystemStatus(), intf);
+    if ((faps.contains(row.fapId) && now != row) || elsewhere) {
+      moved.push_back(intf);
+    }
+  }
+  for (const IntfId intf : moved) {
+    dropIreCtxtRow(intf);
+  }
 }
 
 // A parked interface whose port went is passed over: those after it may well be ready.
@@ -167,6 +236,15 @@ void TxMirroringResourceMgr::programPendingIntfToHardware(FapId fap) {
       programIreCtxMap(intf, pendingIreCxtIntfMap(intf));
     }
   }
+  for (const IntfId intf : std::set(earlierRowToDrop_)) {
+    const auto where = portPlace(*in_.smcd->duveSystemStatus(), intf);
+    if (!where || where->fapId == fap) {
+      earlierRowToDrop_.erase(intf);
+      if (where && !ireCtxtRow_.contains(intf)) {
+        dropIreCtxtRow(intf);
+      }
+    }
+  }
 }
 
 void TxMirroringResourceMgr::programDefaultSnpStrengthForRecircPort(FapId fap, FapPortId port, LocalCoreId core,
@@ -174,10 +252,15 @@ void TxMirroringResourceMgr::programDefaultSnpStrengthForRecircPort(FapId fap, F
   if (!writable(fap, "programDefaultSnpStrengthForRecircPort")) {
     return;
   }
+  // No snoop profile is the port's own: the entry goes, as a start that never gave the port one has none.
+  if (!enable) {
+    in_.mivoPinfoLlrActionSnp->delSwTableEntry(
+        {.fapId = fap, .index = static_cast<U16>(port.value()), .instance = static_cast<U8>(core.value())});
+    return;
+  }
   const FapRevision revision = in_.smcd->duveSystemStatus()->fapRevision(fap);
-  const U8 profile = !enable                                             ? noSnoopProfile
-                     : port == txMirrorPortId(revision.revMajor(), core) ? txMirrorPortSnoopProfile
-                                                                         : recircPortSnoopProfile;
+  const U8 profile =
+      port == txMirrorPortId(revision.revMajor(), core) ? txMirrorPortSnoopProfile : recircPortSnoopProfile;
   writeSwTableField(*in_.mivoPinfoLlrActionSnp, fap, revision.chipType(), &IppePinfoLlr::defaultActionProfileSnpMask,
                     &IppePinfoLlr::defaultActionProfileSnpIs, profile, static_cast<U16>(port.value()),
                     static_cast<U8>(core.value()));
@@ -215,11 +298,15 @@ void TxMirroringResourceMgr::programSflowTxPortConfig(IntfId intf, bool enable) 
   const auto& status = in_.smcd->duveSystemStatus();
   SflowTxPortConfig{.duveStatus = status, .intfId = intf, .snifProfile = SnifProfile(profile)}.writeHw(
       in_.cmdRingHelper->writeCmdRingConfig());
-  if (enable) {
-    sflowTxIntfIs(intf, status->portMap(status->systemPhyPortId(intf)).fapId);
-  } else {
-    sflowTxIntfDel(intf);
-  }
+  sflowTxIntfIs(intf, status->portMap(status->systemPhyPortId(intf)).fapId);
+}
+
+void TxMirroringResourceMgr::sflowTxPortRelease(IntfId intf) {
+  const U8 profile = unclaimedPortsReset() ? noTxProfile : sflowTxProfile;
+  TRACE(5, "Write snifProfile {} for intf {}, no longer sampled", profile, intf);
+  SflowTxPortConfig{.duveStatus = in_.smcd->duveSystemStatus(), .intfId = intf, .snifProfile = SnifProfile(profile)}
+      .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  sflowTxIntfDel(intf);
 }
 
 void TxMirroringResourceMgr::doCleanup() {
@@ -236,6 +323,9 @@ void TxMirroringResourceMgr::doCleanup() {
   };
   removeAll(*in_.mivoIreCtxtMapPtc, "mivoIreCtxtMapPtc");
   removeAll(*in_.mivoPinfoLlrActionSnp, "mivoPinfoLlrActionSnp");
+  ireCtxtRow_.clear();
+  ireCtxtRowOwner_.clear();
+  earlierRowToDrop_.clear();
 }
 
 void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
@@ -245,6 +335,8 @@ void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
   }
   TRACE(0, "TxMirroringResourceMgr::handleFapChange Removing entries for FAP {}", fap);
   in_.mivoIreCtxtMapPtc->removeEntriesForFap(fap);
+  std::erase_if(ireCtxtRow_, [&](const auto& entry) { return entry.second.fapId == fap; });
+  std::erase_if(ireCtxtRowOwner_, [&](const auto& entry) { return entry.first.fapId == fap; });
   // A FAP that comes back holds none of egress sFlow's profiles until egress sFlow writes them again.
   for (const IntfId intf : sflowTxIntf.keys()) {
     if (sflowTxIntf(intf) == fap) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <map>
+#include <optional>
+#include <set>
+
 #include "platform/duve/Ids.h"
+#include "platform/entities/SwTable.h"
 #include "platform/framework/IntfId.h"
 #include "platform/framework/Reactor.h"
 
 // clang-format off
-namespace Hardware { struct SwTable; }
 namespace Hardware::Duve { struct FapPortData; }
 // clang-format on
 
@@ -43,6 +47,12 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   /// Writes the IRE context map entry of `intf`, or parks it. The empty `recircPortIntf` stands for the core's TX
   /// mirror port.
   void programIreCtxMap(Vorin::IntfId intf, Vorin::IntfId recircPortIntf);
+  /// Takes the interface's entry away, or its parked one, as a start writes none for a port that nothing sends to
+  /// egress.
+  void ireCtxtMapDel(Vorin::IntfId intf);
+  /// Takes away the entries of the interfaces, on the FAPs given or on another FAP, that are no longer where their
+  /// port's place, channel and base address put them now.
+  void dropMovedIreCtxtRows(const std::set<FapId>& faps);
   void programPendingIntfToHardware(FapId fap);
   void readIreIntfBaseConfig();
   void readIreIntfBaseConfigPerFap(FapId fap);
@@ -52,8 +62,12 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void programDefaultSnpStrengthForTxMirrorPorts(bool enable);
   void programDefaultSnpStrengthForSppId(SystemPhyPortId sppId, bool enable);
   void programDefaultSnpStrengthForRecircPort(FapId fap, FapPortId port, LocalCoreId core, bool enable);
-  /// Egress sFlow: all VLAN indexes of the port to TX mirror profile 0, or back to 7.
+  /// Egress sFlow: all VLAN indexes of the port to TX mirror profile 0, or 7 for a port whose sub-interfaces it
+  /// samples.
   void programSflowTxPortConfig(Vorin::IntfId intf, bool enable);
+  /// Egress sFlow samples the port no more: its TX profile is what a start gives a port that nothing sends to egress,
+  /// 7 while mirroring resets such ports and none otherwise.
+  void sflowTxPortRelease(Vorin::IntfId intf);
 
   void doCleanup();
   void handleFapChange(FapId fap, bool added);
@@ -64,10 +78,12 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   QEL_SET(FapId, readsInQueue);
   /// The TX mirror sources; egress sFlow does not sample them.
   QEL_SET(Vorin::IntfId, txMirrorIntf);
-  /// The ports that egress sFlow gave its own TX mirror profile, each with its FAP, until it takes the profile back or
-  /// the FAP goes. Mirroring's reset of the ports that no source claims passes over them: it would stop their
+  /// The ports that egress sFlow gave its own TX mirror profile, 0 or 7, each with its FAP, until it takes the profile
+  /// back or the FAP goes. Mirroring's reset of the ports that no source claims passes over them: it would stop their
   /// sampling. A TX source that comes and goes in between leaves the port at profile 7, as the reset would.
   QEL_MAP(Vorin::IntfId, FapId, sflowTxIntf);
+  /// Whether mirroring gives the ports that no TX source claims profile 7, as it does while a session exists.
+  QEL_ATTR(bool, unclaimedPortsReset);
   /// Interfaces that wait, each with its recirculation port.
   QEL_MAP(Vorin::IntfId, Vorin::IntfId, pendingIreCxtIntfMap);
 
@@ -76,8 +92,16 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void ireCtxtMapInfoIs();
   /// Only these families have the two tables.
   bool writable(FapId fap, const char* writer) const;
+  /// Where the interface's entry would stand now; nothing for a port without a place or a channel.
+  std::optional<EntryKey> ireCtxtRowOf(Vorin::IntfId intf) const;
+  void dropIreCtxtRow(Vorin::IntfId intf);
 
   const Inputs in_;
+  /// The entry that each interface's last write made, and the interface that wrote each entry last.
+  std::map<Vorin::IntfId, EntryKey> ireCtxtRow_;
+  std::map<EntryKey, Vorin::IntfId> ireCtxtRowOwner_;
+  /// Interfaces whose entry, written before this agent, goes once their FAP's base address is known.
+  std::set<Vorin::IntfId> earlierRowToDrop_;
 };
 
 }  // namespace Hardware::Duve::Mivo

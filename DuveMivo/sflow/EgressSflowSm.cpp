@@ -427,15 +427,23 @@ IntfPortCodeList EgressSflowSm::activeIntfPortCodeList() const {
 void EgressSflowSm::programHwTables(IntfId intf, bool enable) {
   BOTH_TRACE(1, "interface: {}, enabled: {}", intf, enable);
   programIreCtxMap(intf, enable);
-  programSflowTxPortConfig(intf, enable);
+  if (enable) {
+    programSflowTxPortConfig(intf, true);
+  } else {
+    releaseSflowTxPort(intf);
+  }
   activeIs(intf, false, enable);
 }
 
-// The sub-interfaces are sampled by their own profiles, so the port's own goes back to 7.
+// The sub-interfaces are sampled by their own profiles, so the port's own is 7.
 void EgressSflowSm::programSubIntfHwTables(IntfId intf, bool enable) {
   BOTH_TRACE(1, "interface: {}, enabled: {}", intf, enable);
   programIreCtxMap(intf, enable);
-  programSflowTxPortConfig(intf, false);
+  if (enable) {
+    programSflowTxPortConfig(intf, false);
+  } else {
+    releaseSflowTxPort(intf);
+  }
   activeIs(intf, true, enable);
 }
 
@@ -468,7 +476,8 @@ std::optional<RecircPortKey> EgressSflowSm::placeOf(IntfId intf, const char* cal
   return RecircPortKey{portMap.fapId, static_cast<U16>(coreMap->core.value())};
 }
 
-// Without a recirculation port the entry goes back to the core's TX mirror port.
+// Without a recirculation port the entry goes, as a start writes none for a port that nothing sends to egress; a TX
+// source's entry is mirroring's.
 void EgressSflowSm::programIreCtxMap(IntfId intf, bool enable) {
   TRACE(8, "EgressSflowSm::programIreCtxMap intf : {} enable {}", intf, enable);
   const auto key = placeOf(intf, "programIreCtxMap");
@@ -476,13 +485,24 @@ void EgressSflowSm::programIreCtxMap(IntfId intf, bool enable) {
     return;
   }
   const IntfId recircIntf = enable ? recircPort(*key) : IntfId();
-  in_.txMirroringResourceMgr->programIreCtxMap(intf, recircIntf);
+  if (recircIntf) {
+    in_.txMirroringResourceMgr->programIreCtxMap(intf, recircIntf);
+  } else if (!in_.txMirroringResourceMgr->txMirrorIntfHas(intf)) {
+    in_.txMirroringResourceMgr->ireCtxtMapDel(intf);
+  }
 }
 
 void EgressSflowSm::programSflowTxPortConfig(IntfId intf, bool enable) {
   TRACE(8, "EgressSflowSm::programSflowTxPortConfig intf : {} enable {}", intf, enable);
   if (placeOf(intf, "programSflowTxPortConfig")) {
     in_.txMirroringResourceMgr->programSflowTxPortConfig(intf, enable);
+  }
+}
+
+void EgressSflowSm::releaseSflowTxPort(IntfId intf) {
+  TRACE(8, "EgressSflowSm::releaseSflowTxPort intf : {}", intf);
+  if (placeOf(intf, "releaseSflowTxPort")) {
+    in_.txMirroringResourceMgr->sflowTxPortRelease(intf);
   }
 }
 

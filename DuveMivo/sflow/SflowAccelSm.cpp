@@ -62,15 +62,20 @@ void SflowAccelRunnabilitySm::handleInitilized() {
 }
 
 // The stop path at construction clears what an earlier run left in the shared entities. Counter entries whose deletes
-// were not seen carried out, or ESEM tables written since their last clear was carried out, tell of a stop that a
-// restart may have dropped with its queued commands: the chips are cleared as that stop would have, lest its entries
+// were not seen carried out, or ESEM tables written since their last clear was carried out, tell of a run that stopped
+// while no agent ran, or of a stop that a restart dropped with its queued commands: the chips are cleared as that stop
+// would have (the Eventor engines, the sniff profiles and trap rows, the ESEM and counter entries), lest its entries
 // wait for the next start. Not every entry has a counter: a drop-VOQ interface's and the CPU-side ports' fixed ones
-// have none.
+// have none, and the ESEM tables are written whenever the feature runs.
 void SflowAccelRunnabilitySm::clearEarlierRunsEntries() {
   if (counterRecord_->empty() && !in_.sflowPPMapping->esemWritten()) {
     return;
   }
   TRACE(8, "SflowAccelRunnabilitySm::clearEarlierRunsEntries");
+  SflowEventorSm::clearEngines(in_.smcd->duveSystemStatus(), in_.writeCmdRingConfig);
+  if (in_.clearEarlierRunsProfiles) {
+    in_.clearEarlierRunsProfiles();
+  }
   SflowEsemMgrSm::flushTables({.duveStatus = in_.smcd->duveSystemStatus(),
                                .mdbStatus = in_.mdbStatus,
                                .writeCmdRingConfig = in_.writeCmdRingConfig,
@@ -207,7 +212,9 @@ void SflowAccelRunnabilitySm::stop() {
   sflowAccelMultiCollectorSmDel();
   sflowAccelPPLagSmDel();
   vrfVlanSelectorSmDel();
-  sflowEventorSm.ifFilled(&SflowEventorSm::clearEngines);
+  if (sflowEventorSm.filled()) {
+    SflowEventorSm::clearEngines(in_.smcd->duveSystemStatus(), in_.writeCmdRingConfig);
+  }
   sflowEventorSmDel();
   sflowAccelCollectorSmDel();
   sflowEsemSmDel();

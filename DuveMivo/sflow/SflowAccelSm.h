@@ -113,6 +113,8 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
     /// Has the other writer of the ESEM table, MvGre's, write its entries again: a clear of the sFlow tables takes
     /// them too.
     std::function<void()> rewriteOtherEsemWriters;
+    /// Has the sFlow resource manager clear the sniff profiles and trap rows that an earlier run may have left.
+    std::function<void()> clearEarlierRunsProfiles;
 
     QEL_FIELDS(smcd, fapPortData, sflowConfig, sflowStatus, sflowAccelPPConfigSmHwConfig, sflowPPConfig,
                eedbSflowAccelConfig, eedbSflowAccelStatus, sflowAccelFcFeatureConfig, sflowAccelFcFeatureStatusDir,
@@ -171,7 +173,8 @@ class SflowAccelRunnabilitySm : public Qel::Reactor {
   void handleSflowAccelPPRunnable();
   void start();
   void stop();
-  /// What an earlier run may have left on the chips when its stop was dropped with its queued commands by a restart.
+  /// What an earlier run may have left on the chips when it stopped while no agent ran, or its stop was dropped with
+  /// its queued commands by a restart.
   void clearEarlierRunsEntries();
   /// A clear of the ESEM tables has been enqueued: once it is carried out, they hold nothing of the feature.
   void esemClearSent();

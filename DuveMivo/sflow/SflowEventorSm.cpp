@@ -150,10 +150,14 @@ void SflowEventorSm::handlePortMapVersion() {
   }
 }
 
-void SflowEventorSm::clearEngines() {
+void SflowEventorSm::clearEngines(const Pelto::Ptr<const Status>& duveStatus,
+                                  const Pelto::Ptr<SchanAccel::CmdRingConfig>& writeCmdRingConfig) {
   TRACE(0, "SflowEventorSm::clearEngines");
-  for (const FapId fap : inputs_.duveStatus->eventorPort.keys()) {
-    eventorMgr_->clearEngine(fap);
+  const EventorMgr eventorMgr(
+      duveStatus, writeCmdRingConfig, SflowAccelConstants::eventorContextV4, SflowAccelConstants::eventorContextV6,
+      SflowAccelConstants::eventorExpandedSampleContextV4, SflowAccelConstants::eventorExpandedSampleContextV6);
+  for (const FapId fap : duveStatus->eventorPort.keys()) {
+    eventorMgr.clearEngine(fap);
   }
 }
 

@@ -50,9 +50,10 @@ class SflowEventorSm : public Qel::Reactor {
   /// Queues again the configured FAPs whose programming found no core or port of their Eventor port, and those whose
   /// Eventor port has moved.
   void handlePortMapVersion();
-  /// Accelerated sFlow stops: the engine of each FAP with an Eventor port is cleared, as a start without the feature
-  /// leaves it.
-  void clearEngines();
+  /// Accelerated sFlow stops, or a start finds it stopped after a run that may have programmed engines: the engine of
+  /// each FAP with an Eventor port is cleared, as a start without the feature leaves it.
+  static void clearEngines(const Pelto::Ptr<const Status>& duveStatus,
+                           const Pelto::Ptr<SchanAccel::CmdRingConfig>& writeCmdRingConfig);
   /// Reprograms the datagram headers of every configured FAP with sampling off and the IPv4 and IPv6 contexts timing
   /// out at once, then, 5 s later, restores their time-outs and sampling. Nothing calls it yet.
   void handleClock();

@@ -139,9 +139,9 @@ void SflowResourceMgrSm::removeEntriesOfAbsentFaps() {
 // An sFlow trap row stays where it was written: at a FAP port that its port left, where it would trap the next port's
 // packets to the Eventor, or that no port holds any more. Only a FAP's Eventor port traps so; the rows of
 // recirculation ports, which mirroring writes into the same shares, hold other trap codes.
-void SflowResourceMgrSm::removeStrayTrapRows() {
+void SflowResourceMgrSm::removeStrayTrapRows(bool atEventorPorts) {
   const Status& status = *in_.smcd->duveSystemStatus();
-  if (!status.portMapValid()) {
+  if (!atEventorPorts && !status.portMapValid()) {
     return;
   }
   SwTable& trap = *in_.mivoPinfoLlrTrap;
@@ -160,7 +160,7 @@ void SflowResourceMgrSm::removeStrayTrapRows() {
       continue;
     }
     const auto intf = status.portMapToIntfId.get({key.fapId, FapPortId(key.index), LocalCoreId(key.instance)});
-    if (intf && status.eventorPort(key.fapId) == status.systemPhyPortId(*intf)) {
+    if (!atEventorPorts && intf && status.eventorPort(key.fapId) == status.systemPhyPortId(*intf)) {
       continue;
     }
     TRACE(8, "SflowResourceMgrSm::removeStrayTrapRows Removing {}", key);
@@ -168,6 +168,24 @@ void SflowResourceMgrSm::removeStrayTrapRows() {
       table->delSwTableEntry(key);
     }
   }
+}
+
+// Nothing of accelerated sFlow is stored while it is stopped, so each profile is cleared on every FAP, as the stop that
+// was not carried out would have cleared those it had; a start that never ran the feature writes none of them.
+void SflowResourceMgrSm::clearEarlierAccelRuns() {
+  TRACE(8, "SflowResourceMgrSm::clearEarlierAccelRuns");
+  for (U8 profile = firstAccelProfile; profile <= lastAccelProfile; ++profile) {
+    const SflowActionCmdKey key{Fapmask::allFaps(), Duve::SnifProfile(profile)};
+    if (sflowActions()->actionCmdHas(key)) {
+      continue;
+    }
+    ActionCmdSflowInfo cmd(in_.fapRevMajorList);
+    cmd.cmdMaskSflowConfig = key.sflowCmdFapMask;
+    cmd.statisticsCode = profile;
+    cmd.statisticsCmd = profile;
+    clearAccelProfile(key, cmd);
+  }
+  removeStrayTrapRows(true);
 }
 
 void SflowResourceMgrSm::handleFapChange(FapId fapId, bool added) {
@@ -340,10 +358,12 @@ void SflowResourceMgrSm::handleSnifProfileConfig(const SflowSnifProfileKey& prof
     restoreActionCmd(actionKey, cmd);
     return;
   }
-  if (!sflowActions()->actionCmdHas(actionKey)) {
-    return;
+  if (sflowActions()->actionCmdHas(actionKey)) {
+    clearAccelProfile(actionKey, cmd);
   }
-  // The null command clears what the profile holds in the chips.
+}
+
+void SflowResourceMgrSm::clearAccelProfile(const SflowActionCmdKey& actionKey, ActionCmdSflowInfo cmd) {
   cmd.tcEnable = false;
   cmd.dpEnable = false;
   cmd.destinationId = DestinationId(DestinationId::idTypeNone, 0);

@@ -80,6 +80,9 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void doProgramActionCmds();
   /// Writes the FAP's sFlow trap row again, with the FAP's trap profile.
   void downloadTrapIdTable(FapId fapId);
+  /// Accelerated sFlow is stopped, but an earlier run that did not see its stop carried out may have left its sniff
+  /// profiles and trap rows: the profiles are cleared as a stop clears them, and the trap rows go.
+  void clearEarlierAccelRuns();
 
   bool eventorSpidToFapIdHas(SystemPhyPortId port) const { return eventorSpidToFapId.has(port); }
 
@@ -115,6 +118,9 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void programActionCmdSflowInfo(const SflowActionCmdKey& actionKey);
   /// Takes the command out and puts it back, so that it is programmed again whatever it held.
   void restoreActionCmd(const SflowActionCmdKey& key, const ActionCmdSflowInfo& cmd);
+  /// Programs the null command of an accelerated profile, which clears what the profile holds in the chips, and
+  /// stores nothing.
+  void clearAccelProfile(const SflowActionCmdKey& key, ActionCmdSflowInfo cmd);
   void handleDscpValue();
 
   // Trap rows, the PinfoLlr trap profile and the Eventor ports.
@@ -123,8 +129,8 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void handleTrapIntf(Vorin::IntfId intfId);
   void handleTrapIntf();
   void programPinfoLlrTrapProfile(Vorin::IntfId intfId, U16 trapCode, U8 strength);
-  /// Takes away the sFlow trap rows that stand where no Eventor port is.
-  void removeStrayTrapRows();
+  /// Takes away the sFlow trap rows that stand where no Eventor port is, or, with `atEventorPorts`, every one.
+  void removeStrayTrapRows(bool atEventorPorts = false);
   SystemPhyPortId updateEventorPort(FapId fapId);
   void handleEventorPort(FapId fapId);
   void handleEventorStatus(FapId fapId);

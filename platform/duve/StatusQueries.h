@@ -17,6 +17,8 @@ struct PortPlace {
   FapId fapId;
   FapPortId fapPortId;
   LocalCoreId core;
+
+  auto operator<=>(const PortPlace&) const = default;
 };
 /// Nothing for a port whose port map or core map is not valid.
 std::optional<PortPlace> portPlace(const Status& status, SystemPhyPortId port);

@@ -38,7 +38,8 @@ struct SflowAccelPPMapping : Qel::Entity {
   /// until its delete has been carried out. It outlives the agent, whose queued commands a restart drops.
   QEL_SET(U16, counterEntry);
   /// Whether the ESEM tables may hold accelerated sFlow's entries: from a run's first write until a clear of them has
-  /// been carried out. It outlives the agent.
+  /// been carried out. It outlives the agent. A run writes them from its start, so it also tells whether the Eventor
+  /// engines, sniff profiles and trap rows of such a run may stand.
   QEL_ATTR(bool, esemWritten);
 };
 

@@ -304,7 +304,8 @@ void MirroringSm::releaseRecord(const Pelto::String& name) {
 }
 
 // A LAG stands for its first member whose port is there: a member on a FAP that is away carries no copy, and a start
-// creates nothing towards it.
+// creates nothing towards it. A LAG with no member there is passed over as a port on a FAP that is away is, and the
+// session goes to its other targets.
 MirroringSm::Wanted MirroringSm::wanted(const Mirroring::Session& session) const {
   Wanted want;
   IntfId firstDestination;
@@ -312,7 +313,6 @@ MirroringSm::Wanted MirroringSm::wanted(const Mirroring::Session& session) const
     if (!in_.platformHelper->isValidIntf(in_.commonData, target, isTunnel(target))) {
       continue;
     }
-    want.targetIntf.push_back(target);
     IntfId destination = target;
     if (isTunnel(target)) {
       want.gre = true;
@@ -326,12 +326,13 @@ MirroringSm::Wanted MirroringSm::wanted(const Mirroring::Session& session) const
       }
       if (!destination) {
         TRACE(8, "MirroringSm::wanted {} has no members that are there", target);
-        return want;
+        continue;
       }
       want.dstPortList.insert(destination);
     } else {
       want.dstPortList.insert(target);
     }
+    want.targetIntf.push_back(target);
     if (!firstDestination) {
       firstDestination = destination;
     }

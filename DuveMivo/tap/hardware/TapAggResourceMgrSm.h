@@ -246,7 +246,10 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void handleTapPort(Vorin::IntfId intf);
   /// The MAC and PTC settings of a port at its place, a tap port's or the defaults, after its old place.
   void writePortSettings(Vorin::IntfId intf);
-  /// The defaults at the place of each port of a managed FAP that is no tap port, where they have not been written.
+  /// A port with a tap-port entry while TAP aggregation runs; no port is one while it is off.
+  bool isActiveTapPort(Vorin::IntfId intf) const;
+  /// The defaults at the place of each port of a managed FAP that is no active tap port, where they have not been
+  /// written.
   void givePortsDefaults();
   /// The old place of a port that has moved, or gone, gets the defaults back where no tap port has it now, or is
   /// cleared where no port has its MAC any more.

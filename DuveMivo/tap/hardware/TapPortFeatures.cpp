@@ -51,7 +51,7 @@ void TapAggResourceMgrSm::writePortSettings(IntfId intf) {
     TRACE(8, "Intf {} invalid or not on managed Fap", intf);
     return;
   }
-  const bool isActive = in_.mivoStatus->tapPortHas(intf);
+  const bool isActive = isActiveTapPort(intf);
   TRACE(8, "Intf {} is Tap Port: {}", intf, isActive);
   Pelto::Ptr<TapPortInfo>& info = hwTapPortInfo_[intf];
   if (!info) {
@@ -69,24 +69,33 @@ void TapAggResourceMgrSm::writePortSettings(IntfId intf) {
   handleTapVxlanStrip(intf);
 }
 
+// A port of a switch that does not run TAP aggregation keeps none of its settings: a tap port's entry counts only
+// while it runs.
+bool TapAggResourceMgrSm::isActiveTapPort(IntfId intf) const {
+  return tapAggEnabled_ && in_.mivoStatus->tapPortHas(intf);
+}
+
 // An agent before this one may have left a tap port's truncation and stripping where a port that is no tap port sits
-// now: at the old place of a tap port that moved while no agent ran, or at a tap port unconfigured then. Nothing says
-// where it wrote; so every other port is given the defaults at its place once, as a tap port is when it stops being
-// one, and again when it moves. The places of ports that have gone are given back first.
+// now: at the old place of a tap port that moved while no agent ran, or at a tap port unconfigured then, or at any tap
+// port once TAP aggregation is off. Nothing says where it wrote; so every other port is given the defaults at its
+// place once, as a tap port is when it stops being one, and again when it moves or when it held a tap port's settings.
+// The places of ports that have gone are given back first.
 void TapAggResourceMgrSm::givePortsDefaults() {
   for (auto next = hwTapPortInfo_.begin(); next != hwTapPortInfo_.end();) {
     const IntfId intf = (next++)->first;
-    if (!in_.mivoStatus->tapPortHas(intf) && !validPortOnManagedFapType(intf)) {
+    if (!isActiveTapPort(intf) && !validPortOnManagedFapType(intf)) {
       restoreOldPlace(intf);
     }
   }
   for (const auto& [intf, portMap] : in_.fapPortData->intfToPortMap) {
-    if (in_.mivoStatus->tapPortHas(intf) || InternalRecircIntfId::isInternalRecircIntfId(intf) ||
+    if (isActiveTapPort(intf) || InternalRecircIntfId::isInternalRecircIntfId(intf) ||
         !validPortOnManagedFapType(intf)) {
       continue;
     }
+    // The settings of a port that is no active tap port always hold the bits that only an active one clears.
     const auto info = hwTapPortInfo(intf);
-    if (!info || info->fapId != portMap.fapId || FapPortId(info->fapPortId) != portMap.fapPortId) {
+    if (!info || info->fapId != portMap.fapId || FapPortId(info->fapPortId) != portMap.fapPortId ||
+        (info->macRsvMask & nonTapPortRsvBits) != nonTapPortRsvBits) {
       writePortSettings(intf);
     }
   }
@@ -116,7 +125,7 @@ void TapAggResourceMgrSm::restoreOldPlace(IntfId intf) {
     }
     old->writeRsvMask(in_.writeCmdRingConfig);
     old->writeRxMaxSize(in_.writeCmdRingConfig);
-    old->writePtcProfile(in_.writeCmdRingConfig);
+    old->writePtcProfile(in_.writeCmdRingConfig, tapAggEnabled_);
   }
   // The mask starts again from the defaults at the new place.
   hwTapPortInfo_.erase(intf);
@@ -181,7 +190,7 @@ void TapAggResourceMgrSm::handleTapTruncation(IntfId intf) {
     return;
   }
   U16 size = maxRxSize;
-  if (const auto tapPort = in_.mivoStatus->tapPort(intf); tapPort && tapPort->truncate() != 0) {
+  if (const auto tapPort = in_.mivoStatus->tapPort(intf); tapPort && tapAggEnabled_ && tapPort->truncate() != 0) {
     U32 truncate = tapPort->truncate();
     if (truncate == 1) {
       truncate = getTapAggGlobalTruncationSize(*in_.tapAggCliConfig, *in_.tapAggHwStatus);
@@ -221,7 +230,7 @@ void TapAggResourceMgrSm::handleTapVxlanStrip(IntfId intf) {
     TRACE(8, "{} was never initialized as a tap Port", intf);
     return;
   }
-  info->writePtcProfile(in_.writeCmdRingConfig);
+  info->writePtcProfile(in_.writeCmdRingConfig, tapAggEnabled_);
 }
 
 void TapAggResourceMgrSm::handleToolPort(IntfId intf) {
@@ -265,10 +274,14 @@ void TapAggResourceMgrSm::handleTimestampKeyframeConfig(const Pelto::String& pro
   }
 }
 
-// Only ports on managed FAPs have the per-port layout that the command is written into.
+// Only ports on managed FAPs have the per-port layout that the command is written into. While TAP aggregation is off
+// no port is a tool port; the configuration pass that turns it on writes the command.
 void TapAggResourceMgrSm::handleForwardingEngineEncryption(FapId fap) {
   TRACE(8, "TapAggResourceMgrSm::handleForwardingEngineEncryption forwardingEngineEncryption: {} for FapId: {}",
         in_.duveStatus->forwardingEngineEncryption(fap), fap);
+  if (!tapAggEnabled_) {
+    return;
+  }
   for (const IntfId intf : in_.mivoStatus->toolPort.keys()) {
     if (in_.fapPortData->intfIdToFap(intf) == fap && validPortOnManagedFapType(intf)) {
       writeEgressPerPortTableEmCmd(intf, false);

@@ -167,6 +167,25 @@ TEST(PortMapFanOut, RunsOnceForAFapOfManyPortsThatLeavesOrReturns) {
   EXPECT_EQ(sw.read("hardware/duve/tm/mapping").find("portTmMap")->asMap().size(), 132U);
 }
 
+// Accelerated sFlow's ESEM entries share their tables with MvGre's, whose writer may clear them at each run of the
+// fan-out: they are written once for each run, after it, with MvGre's entries or without. Each write of the fixed
+// entries traces the VOQs of a CPU-side port that no flow key can hold.
+TEST(PortMapFanOut, WritesAcceleratedSflowsEsemEntriesOnceForEachRun) {
+  for (const char* mvGre : {"{}", "{1: {vlan: 100}}"}) {
+    SCOPED_TRACE(mvGre);
+    TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: \"L3Flood1,Ethernet1-8\", eventor: Ethernet8}]");
+    sw.start(
+        Qel::format("{{hardware/duve/tm/mapping: {{portTmMap: {{900: {{portKind: 4, voq: 65530, numVoqs: 16}}}}}},"
+                    " hardware/sflowAccel/runnability: {{runnable: true}},"
+                    " tapagg/cliconfig: {{mode: 1, mvGrePolicyIdToVlanMap: {}}}}}",
+                    mvGre));
+    sw.wait(3);
+    const TraceCapture traces("SflowEsemMgrSm/0");
+    sw.patch("sim/switch: {fap: {Fap1: {chip: BCM88690_B0, ports: Ethernet9-16}}}");
+    EXPECT_EQ(traces.count("sppid: 900 leaves out 10 VOQs from 65536 on"), 1U);
+  }
+}
+
 // Ports may change under one version of the port map: the TAP helper refreshes its tool ports once for each version,
 // and a version counts as handled only once there is a TAP helper to hear of it.
 TEST(PortMapFanOut, TellsTheTapHelperOfEachVersionOnce) {
