@@ -165,6 +165,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void withdrawTapEedbOutlifs();
   /// Takes away the tool-port outlifs that the tunnel agent gave while a Jericho2 FAP was there.
   void withdrawTunnelAgentToolPortOutlifs();
+  /// Takes away what accelerated sFlow published, when no FAP is left that it served.
+  void withdrawSflowAccel();
   void startCommonData();
   void startActivityDecision();
   void startMirroringTimestamping();

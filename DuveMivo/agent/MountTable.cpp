@@ -35,7 +35,8 @@ Target into(Pelto::Ptr<T>& member, Target::Kind kind = Target::Kind::always) {
           [&member](const Pelto::Ptr<Qel::Entity>& entity) { member = std::dynamic_pointer_cast<T>(entity); }};
 }
 
-/// Handed on only if a Jericho2 or Jericho3 FAP is present.
+/// Handed on only if a Jericho2 or Jericho3 FAP is present. A record that the components of those FAPs publish is
+/// handed on always instead (`into`): a start without them takes away what an earlier one left there.
 template <class T>
 Target gated(Pelto::Ptr<T>& member) {
   return into(member, Target::Kind::gated);
@@ -81,7 +82,7 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"hardware/duve/mcastGroup/config/DuveMivoTapAgg/ClientConfig", "w", into(tapAgg.tapAggMcastConfig)},
       {"hardware/duve/mcastGroup/config/DuveMivoTapAggNhg/ClientConfig", "w", into(tapAgg.tapAggNhgMcastConfig)},
       {"hardware/duve/mcastGroup/config/DuveMivoMirroring/ClientConfig", "w", into(mirroring.mirroringMcastConfig)},
-      {"hardware/duve/mcastGroup/config/DuveMivoSflowAccel/ClientConfig", "w", gated(sflow.sflowMcastConfig)},
+      {"hardware/duve/mcastGroup/config/DuveMivoSflowAccel/ClientConfig", "w", into(sflow.sflowMcastConfig)},
       {"hardware/duve/mcastGroup/status", "r", into(agent.mcastStatus)},
       {"bridging/hwcapabilities", "r", into(agent.hwCapabilities)},
       {"tapagg/pmapgroupconfig", "r", into(tapAgg.tapAggPmapGroupConfigDir)},
@@ -134,22 +135,21 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"sflow/config", "r", gated(sflow.sflowConfig)},
       {"sflow/status", "r", gated(sflow.sflowStatus)},
       {"sflow/hwstatus/duve", "r", gated(sflow.sflowHwStatus)},
-      {"hardware/duve/sflow/intfStatus", "w", gated(sflow.sflowIntfStatus)},
+      {"hardware/duve/sflow/intfStatus", "w", into(sflow.sflowIntfStatus)},
       {"hardware/sflowAccel/hwConfig", "r", gated(sflow.sflowAccelHwConfig)},
       {"hardware/sflowAccel/mapping", "r", gated(sflow.sflowHwMapping)},
       {"hardware/sflowAccel/config", "r", gated(sflow.sflowAccelConfig)},
       {"hardware/sflowAccel/runnability", "r", gated(sflow.sflowAccelRunnability)},
       {"hardware/duve/sflowAccel/sflowPPConfig", "r", gated(sflow.sflowPPConfig)},
-      {"hardware/duve/sflowAccel/sflowPPMapping", "w", gated(sflow.sflowPPMapping)},
-      {"hardware/sflowAccel/status/duve", "w", gated(sflow.sflowAccelStatus)},
+      {"hardware/duve/sflowAccel/sflowPPMapping", "w", into(sflow.sflowPPMapping)},
+      {"hardware/sflowAccel/status/duve", "w", into(sflow.sflowAccelStatus)},
       {"hardware/sflowAccel/capabilities", "r", gated(sflow.sflowAccelCapabilities)},
       {"sflow/runintfs/requestorintfs", "r", gated(sflow.sflowRequestorIntfs)},
-      // Handed on always: a start with no component of sFlow takes away what an earlier one published here.
       {"hardware/duve/sflow/sflowSubIntfStatCodeMap", "w", into(sflow.sflowSubIntfStatCodeMap)},
       {"hardware/duve/tunnel/intfLifFeature/config/DuveMivo", "wc", into(agent.intfLifFeatureConfig)},
       {"hardware/duve/tunnel/intfLifFeature/status", "r", gated(agent.intfLifFeatureStatus)},
       {"sampledflowtracker/runintfs/requestorintfs", "r", gated(sflow.sftRequestorIntfs)},
-      {"flexCounter/featureConfigDir/duveMivo", "w", gated(sflow.sflowAccelFcFeatureConfig)},
+      {"flexCounter/featureConfigDir/duveMivo", "w", into(sflow.sflowAccelFcFeatureConfig)},
       {"interface/status/subintf", "r", gated(sflow.subIntfStatusDir)},
       {"hardware/duve/tunnel/subIntfOutLifStatus", "r", gated(sflow.subIntfOutlifStatus)},
       {"hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc", "w", sharedTable(sflow.mivoIreCtxtMapPtc)},
@@ -191,7 +191,7 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"hardware/duve/system/status/mdbStatus", "r", gated(sflow.mdbStatus)},
       {"hardware/duve/virtualRegister/config/DuveMivo", "w", into(agent.virtualRegisterConfig)},
       {"hardware/duve/mirror/acl/config", "r", gated(mirroring.mirrorAclConfig)},
-      {"hardware/duve/mirror/egressAcl/status", "w", gated(mirroring.mirrorEgressAclStatus)},
+      {"hardware/duve/mirror/egressAcl/status", "w", into(mirroring.mirrorEgressAclStatus)},
 
       // Postcard telemetry.
       {"postcardtelemetry/hwCapability", "r", into(postcard.postcardHwCapability)},
@@ -218,7 +218,7 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"flowtracking/input/config/mirrorOnDrop/cli", "r", into(mirrorOnDrop.mirrorOnDropConfig)},
       {"hardware/flowtracking/config/mirrorOnDrop", "r", into(mirrorOnDrop.mirrorOnDropHwConfig)},
       {"hardware/dropExport/dropExportHwAgentStatus/DuveMivo", "wc", into(mirrorOnDrop.mirrorOnDropHwAgentStatus)},
-      {"hardware/duve/tapagg/mcastNhgSelection", "wi", gated(tapAgg.mcastNhgSelection)},
+      {"hardware/duve/tapagg/mcastNhgSelection", "wi", into(tapAgg.mcastNhgSelection)},
   };
 }
 
