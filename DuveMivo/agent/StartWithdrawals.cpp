@@ -14,6 +14,7 @@
 #include "platform/entities/MivoStatus.h"
 #include "platform/entities/MulticastGroup.h"
 #include "platform/entities/NexthopGroup.h"
+#include "platform/entities/NoxTapAgg.h"
 #include "platform/entities/Recirculation.h"
 #include "platform/entities/SflowAccel.h"
 #include "platform/framework/Trace.h"
@@ -57,6 +58,13 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     withdrawTapEedbOutlifs();
   } else {
     withdrawTunnelAgentToolPortOutlifs();
+  }
+  if (!gates_.tapStreams) {
+    // The Jericho-mode TAP state machine numbers its groups itself, and keeps no component status.
+    TRACE(3, "No generic TAP machines: withdrawing the group ids of their components");
+    Nox::NoxTapAgg::ComponentStatus& components = *mounts_->tapAggMounts.componentStatus;
+    components.componentGroupIdDelAll();
+    components.actionSetGroupIdDelAll();
   }
   if (!gates_.jericho2OrJericho3) {
     TRACE(3, "No nexthop-group machine: withdrawing what one published");
