@@ -167,6 +167,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void withdrawTunnelAgentToolPortOutlifs();
   /// Takes away what accelerated sFlow published, when no FAP is left that it served.
   void withdrawSflowAccel();
+  /// Takes away the entries that the shared software tables hold for FAPs that are not there.
+  void withdrawSharesOfAbsentFaps();
   void startCommonData();
   void startActivityDecision();
   void startMirroringTimestamping();

@@ -11,7 +11,7 @@ namespace {
 
 /// Where a mounted entity goes, and on which systems.
 struct Target {
-  enum class Kind { always, gated, sharedTable };
+  enum class Kind { always, gated, sharedTable, everyShare };
 
   Kind kind = Kind::always;
   const Qel::Type* type = nullptr;
@@ -44,6 +44,13 @@ Target gated(Pelto::Ptr<T>& member) {
 
 /// Gated too, and obtained through the chip layer.
 Target sharedTable(Pelto::Ptr<SwTable>& member) { return into(member, Target::Kind::sharedTable); }
+
+/// Also into the list of every share, on every system.
+Target everyShare(std::vector<Pelto::Ptr<SwTable>>& shares) {
+  return {Target::Kind::everyShare, &SwTable::qelType, [&shares](const Pelto::Ptr<Qel::Entity>& entity) {
+            shares.push_back(std::dynamic_pointer_cast<SwTable>(entity));
+          }};
+}
 
 /// Handed to no component.
 template <class T>
@@ -152,33 +159,49 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"flexCounter/featureConfigDir/duveMivo", "w", into(sflow.sflowAccelFcFeatureConfig)},
       {"interface/status/subintf", "r", gated(sflow.subIntfStatusDir)},
       {"hardware/duve/tunnel/subIntfOutLifStatus", "r", gated(sflow.subIntfOutlifStatus)},
-      {"hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc", "w", sharedTable(sflow.mivoIreCtxtMapPtc)},
+      {"hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc", "w", sharedTable(sflow.mivoIreCtxtMapPtc),
+       everyShare(agent.everyShare)},
       {"flexCounter/featureStatusDir", "ri", gated(sflow.sflowAccelFcFeatureStatusDir)},
       {"ip/status", "r", gated(sflow.ipStatus), into(postcard.ipStatus)},
       {"ip6/status", "r", gated(sflow.ip6Status)},
 
       // Shared software tables.
-      {"hardware/duve/shared-table/EgressLlvpTable/DuveMivo", "w", sharedTable(tapAgg.egressLlvpTable)},
-      {"hardware/duve/shared-table/EgressProtocolMap/DuveMivo", "w", sharedTable(tapAgg.egressProtocolMap)},
-      {"hardware/duve/shared-table/EtppaPphBaseFieldsCg2/DuveMivo", "w", sharedTable(tapAgg.etppaPphBaseFieldsCg2)},
-      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionStat", "w", sharedTable(sflow.mivoPinfoLlrStat)},
-      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionTrap", "w", sharedTable(mirroring.mivoPinfoLlrTrap)},
-      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionFwd", "w", sharedTable(sflow.mivoPinfoLlrActionFwd)},
-      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionSnp", "w", sharedTable(mirroring.mivoPinfoLlrActionSnp)},
-      {"hardware/duve/shared-table/FilteringActionProfiles/DuveMivo", "w", sharedTable(tapAgg.mivoFilteringAct)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdPrp", "w", sharedTable(sflow.egressPerPortFwdPrp)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoEmCmd", "w", sharedTable(tapAgg.egressPerPortEmCmd)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdCtx", "w", sharedTable(tapAgg.egressPerPortFwdCtx)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoLlvpFwdCode", "w",
-       sharedTable(tapAgg.egressPerPortLlvp)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoTermCtx", "w", sharedTable(tapAgg.egressPerPortTermCtx)},
+      {"hardware/duve/shared-table/EgressLlvpTable/DuveMivo", "w", sharedTable(tapAgg.egressLlvpTable),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressProtocolMap/DuveMivo", "w", sharedTable(tapAgg.egressProtocolMap),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EtppaPphBaseFieldsCg2/DuveMivo", "w", sharedTable(tapAgg.etppaPphBaseFieldsCg2),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionStat", "w", sharedTable(sflow.mivoPinfoLlrStat),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionTrap", "w", sharedTable(mirroring.mivoPinfoLlrTrap),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionFwd", "w", sharedTable(sflow.mivoPinfoLlrActionFwd),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionSnp", "w", sharedTable(mirroring.mivoPinfoLlrActionSnp),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/FilteringActionProfiles/DuveMivo", "w", sharedTable(tapAgg.mivoFilteringAct),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdPrp", "w", sharedTable(sflow.egressPerPortFwdPrp),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoEmCmd", "w", sharedTable(tapAgg.egressPerPortEmCmd),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdCtx", "w", sharedTable(tapAgg.egressPerPortFwdCtx),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoLlvpFwdCode", "w", sharedTable(tapAgg.egressPerPortLlvp),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoTermCtx", "w", sharedTable(tapAgg.egressPerPortTermCtx),
+       everyShare(agent.everyShare)},
       {"hardware/duve/shared-table/EgressPrpPerPortConfig/DuveMivoPrpCtx", "w",
-       sharedTable(mirroring.egressPrpContextPortProfile)},
+       sharedTable(mirroring.egressPrpContextPortProfile), everyShare(agent.everyShare)},
       {"hardware/duve/shared-table/Gen5EtppaOutPerPortTable/DuveMivoFwdCode", "w",
-       sharedTable(mirroring.egressPerPortTableFwdCode)},
-      {"hardware/duve/shared-table/IngressLlrLlvp/DuveMivo", "w", sharedTable(tapAgg.ingressLlrLlvp)},
-      {"hardware/duve/shared-table/IppaVttTrapStrengths0/DuveMivo", "w", sharedTable(tapAgg.ippaVttTrapStrengths0)},
-      {"hardware/duve/shared-table/IppfVttTrapStrengths0/DuveMivo", "w", sharedTable(tapAgg.ippfVttTrapStrengths0)},
+       sharedTable(mirroring.egressPerPortTableFwdCode), everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/IngressLlrLlvp/DuveMivo", "w", sharedTable(tapAgg.ingressLlrLlvp),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/IppaVttTrapStrengths0/DuveMivo", "w", sharedTable(tapAgg.ippaVttTrapStrengths0),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/IppfVttTrapStrengths0/DuveMivo", "w", sharedTable(tapAgg.ippfVttTrapStrengths0),
+       everyShare(agent.everyShare)},
 
       // Services of the chip layer.
       {"hardware/duve/schanAccelStatus", "r", into(agent.schanAccelStatus)},
@@ -239,9 +262,10 @@ void requestMounts(AgentBase::CAgent& agent, Vantry::MountGroup& group) {
 Pelto::Ptr<const AgentMounts> fetchMounts(const AgentBase::CAgent& agent, const Pelto::Ptr<const Status>& duveStatus) {
   const bool gateOpen = ChipGates::of(*duveStatus).jericho2OrJericho3;
   const auto deliver = [&](const Pelto::String& path, const Target& target) {
-    if (target.store && (target.kind == Target::Kind::always || gateOpen)) {
+    const bool share = target.kind == Target::Kind::sharedTable || target.kind == Target::Kind::everyShare;
+    if (target.store && (target.kind == Target::Kind::always || target.kind == Target::Kind::everyShare || gateOpen)) {
       const Vantry::EntityManager& mounted = *agent.entityManager();
-      target.store(target.kind == Target::Kind::sharedTable ? swTable(mounted, path) : mounted.getEntity(path));
+      target.store(share ? swTable(mounted, path) : mounted.getEntity(path));
     }
   };
 

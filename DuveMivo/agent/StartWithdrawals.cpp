@@ -86,6 +86,7 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     mounts_->mirroringMounts.mirrorEgressAclStatus->epmfMirrorProfileInfoDelAll();
     // The MvGre writer serves only Jericho2 FAPs: none is left, and one that comes is a fresh chip.
     status.mvGreEsemWrittenIs(false);
+    withdrawSharesOfAbsentFaps();
   }
   if (!gates_.fppSflowAccel) {
     // The ordered table's entries outlive the agent, and only a requester's start gives back those it does not place
@@ -101,9 +102,10 @@ void DuveMivoAgentSm::withdrawUnownedState() {
   }
 }
 
-// Without a Jericho2 or Jericho3 FAP no chip holds what accelerated sFlow wrote, and one that comes is a fresh chip: the
-// gate's stop withdraws most of what it published, and here the rest goes too, which only the gate's next start would
-// overwrite: its status, the sFlow agent's collectors and the records of the ESEM entries and egress OAM counters.
+// Without a Jericho2 or Jericho3 FAP no chip holds what accelerated sFlow wrote, and one that comes is a fresh chip:
+// the gate's stop withdraws most of what it published, and here the rest goes too, which only the gate's next start
+// would overwrite: its status, the sFlow agent's collectors and the records of the ESEM entries and egress OAM
+// counters.
 void DuveMivoAgentSm::withdrawSflowAccel() {
   TRACE(3, "No accelerated sFlow: withdrawing its requests and records");
   const SflowMounts& sflow = mounts_->sflowMounts;
@@ -124,6 +126,19 @@ void DuveMivoAgentSm::withdrawSflowAccel() {
   accelStatus.collectorStatusDelAll();
   accelStatus.inactiveFeatureDelAll();
   accelStatus.runningIs(false);
+}
+
+// The platform keeps a FAP's entries in the shares while it is away, for a chip of its type that comes back: only the
+// components that wrote them would take them away. Their masks stay, as they always do once set up.
+void DuveMivoAgentSm::withdrawSharesOfAbsentFaps() {
+  TRACE(3, "No component writes the shared software tables: withdrawing the entries of FAPs that are not there");
+  for (const Pelto::Ptr<SwTable>& share : mounts_->everyShare) {
+    for (const EntryKey& key : share->entry.keys()) {
+      if (!in_.duveSystemStatus->fapRevision.has(key.fapId)) {
+        share->delSwTableEntry(key);
+      }
+    }
+  }
 }
 
 // With a Jericho2 FAP the tunnel agent gives the tool ports their outlifs, and the TAP state machine asks the egress
