@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "DuveMivo/agent/ChipGates.h"
 #include "platform/duve/Ids.h"
 #include "platform/framework/Slot.h"
@@ -37,6 +39,9 @@ class ToolGroupSm;
 class ToolPortSm;
 }  // namespace Nox::NoxTapAgg
 
+namespace Hardware {
+struct SwTable;
+}
 namespace Hardware::Duve {
 class ExemTableMirrorOnCongestion;
 struct FapPortData;
@@ -167,8 +172,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void withdrawTunnelAgentToolPortOutlifs();
   /// Takes away what accelerated sFlow published, when no FAP is left that it served.
   void withdrawSflowAccel();
-  /// Takes away the entries that the shared software tables hold for FAPs that are not there.
-  void withdrawSharesOfAbsentFaps();
+  /// Takes away the entries that these shares hold for FAPs that are not there.
+  void withdrawSharesOfAbsentFaps(const std::vector<Pelto::Ptr<SwTable>>& shares);
   void startCommonData();
   void startActivityDecision();
   void startMirroringTimestamping();

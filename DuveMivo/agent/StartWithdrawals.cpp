@@ -86,7 +86,16 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     mounts_->mirroringMounts.mirrorEgressAclStatus->epmfMirrorProfileInfoDelAll();
     // The MvGre writer serves only Jericho2 FAPs: none is left, and one that comes is a fresh chip.
     status.mvGreEsemWrittenIs(false);
-    withdrawSharesOfAbsentFaps();
+    TRACE(3, "No component writes the shared software tables: withdrawing the entries of FAPs that are not there");
+    withdrawSharesOfAbsentFaps(mounts_->everyShare);
+  } else if (!gates_.jericho2) {
+    // The TAP resource manager, made only with a Jericho2 FAP, is the one writer of the TAP tables' shares.
+    TRACE(3, "No TAP resource manager: withdrawing the entries of its shares for FAPs that are not there");
+    const TapAggMounts& tap = mounts_->tapAggMounts;
+    withdrawSharesOfAbsentFaps({tap.mivoFilteringAct, tap.egressLlvpTable, tap.egressPerPortEmCmd,
+                                tap.egressPerPortLlvp, tap.egressPerPortTermCtx, tap.egressPerPortFwdCtx,
+                                tap.egressProtocolMap, tap.etppaPphBaseFieldsCg2, tap.ingressLlrLlvp,
+                                tap.ippaVttTrapStrengths0, tap.ippfVttTrapStrengths0});
   }
   if (!gates_.fppSflowAccel) {
     // The ordered table's entries outlive the agent, and only a requester's start gives back those it does not place
@@ -130,9 +139,8 @@ void DuveMivoAgentSm::withdrawSflowAccel() {
 
 // The platform keeps a FAP's entries in the shares while it is away, for a chip of its type that comes back: only the
 // components that wrote them would take them away. Their masks stay, as they always do once set up.
-void DuveMivoAgentSm::withdrawSharesOfAbsentFaps() {
-  TRACE(3, "No component writes the shared software tables: withdrawing the entries of FAPs that are not there");
-  for (const Pelto::Ptr<SwTable>& share : mounts_->everyShare) {
+void DuveMivoAgentSm::withdrawSharesOfAbsentFaps(const std::vector<Pelto::Ptr<SwTable>>& shares) {
+  for (const Pelto::Ptr<SwTable>& share : shares) {
     for (const EntryKey& key : share->entry.keys()) {
       if (!in_.duveSystemStatus->fapRevision.has(key.fapId)) {
         share->delSwTableEntry(key);
