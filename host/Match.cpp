@@ -144,7 +144,7 @@ std::optional<Pelto::String> findAnswerMismatch(const Pelto::String& command, co
   return std::nullopt;
 }
 
-std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Value& expected, const Value& found) {
+std::optional<Qel::ValueError> findMismatch(const Pelto::String& path, const Value& expected, const Value& found) {
   if (expected.isMap() && found.isMap()) {
     const Value absent;
     for (const auto& [key, member] : expected.members) {
@@ -174,9 +174,10 @@ std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Value
   if (expected.isNull() ? absent : expected.isScalar() && found.isScalar() && sameScalar(expected, found)) {
     return std::nullopt;
   }
-  return Qel::format("{}: expected {}, found {}", path,
-                     expected.isScalar() ? Qel::excerpt(expected.scalar) : expected.stringValue(),
-                     shownAsExpected(expected, found));
+  return Qel::ValueError(expected.line,
+                         Qel::format("{}: expected {}, found {}", path,
+                                     expected.isScalar() ? Qel::excerpt(expected.scalar) : expected.stringValue(),
+                                     shownAsExpected(expected, found)));
 }
 
 }  // namespace Host

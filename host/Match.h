@@ -4,10 +4,10 @@
 
 namespace Host {
 
-/// The first place where `found` is not as `expected`, in words; nothing if it is. Maps match as subsets, lists
-/// exactly, and null stands for absent.
-std::optional<Pelto::String> findMismatch(const Pelto::String& path, const Qel::Value& expected,
-                                          const Qel::Value& found);
+/// The first place where `found` is not as `expected`: in words, at the line of the expected value that differs (0 if
+/// it knows none); nothing if it is. Maps match as subsets, lists exactly, and null stands for absent.
+std::optional<Qel::ValueError> findMismatch(const Pelto::String& path, const Qel::Value& expected,
+                                            const Qel::Value& found);
 
 /// A line of an expected answer that stands for any number of lines, none included.
 inline constexpr std::string_view anyLines = "...";

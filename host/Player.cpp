@@ -155,9 +155,13 @@ void Player::perform(const Scenario::Show& step) {
 }
 
 void Player::perform(const Scenario::Expect& step) {
-  for (const auto& [path, expected] : step.expected) {
+  for (const auto& [path, written] : step.expected) {
+    // A key is read as a patch reads it: `0x29` names the entry 41.
+    Value expected;
+    atLine(written.line, [&] { expected = sw_.inspector().keysAsRead(path, written); });
+    // At the line of the value that differs, which may lie far below its path.
     if (const auto mismatch = findMismatch(Qel::excerpt(path), expected, sw_.inspector().read(path))) {
-      throw ExpectationFailed(expected.line, *mismatch);
+      throw ExpectationFailed(mismatch->line() != 0 ? mismatch->line() : expected.line, mismatch->what());
     }
   }
 }

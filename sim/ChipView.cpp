@@ -182,9 +182,18 @@ Value ChipView::read(const Pelto::String& rest) { return tableAt(chips_, rest).r
 void ChipView::patch(const Pelto::String& rest, const Value& change) { tableAt(chips_, rest).patch(change, true); }
 
 void ChipView::checkExpectation(const Pelto::String& rest, const Value& expected) {
-  tableAt(chips_, rest).patch(expected.isNull() ? Value::map() : expected, false);
   // An entry's `{}` checks that it is not zero; the fields are numbers.
   refuseVacuous(Qel::isEmptyMap(expected) ? &expected : nullptr);
+  for (const auto& [key, entry] : expected.members) {
+    for (const auto& [field, value] : entry.members) {
+      refuseVacuous(Qel::isEmptyMap(value) ? &value : nullptr);
+    }
+  }
+  tableAt(chips_, rest).patch(expected.isNull() ? Value::map() : expected, false);
+}
+
+Value ChipView::keysAsRead(const Pelto::String&, Value expected) {
+  return Qel::keysAsRead<std::map<EntryKey, Value>>(std::move(expected));
 }
 
 }  // namespace Sim

@@ -17,6 +17,7 @@ class ChipView : public View {
   Qel::Value read(const Pelto::String& rest) override;
   void patch(const Pelto::String& rest, const Qel::Value& change) override;
   void checkExpectation(const Pelto::String& rest, const Qel::Value& expected) override;
+  Qel::Value keysAsRead(const Pelto::String& rest, Qel::Value expected) override;
 
  private:
   Chips& chips_;

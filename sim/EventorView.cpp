@@ -123,6 +123,9 @@ class EventorBuildersView : public View {
     }
     return Qel::encode(result);
   }
+  Qel::Value keysAsRead(const Pelto::String&, Qel::Value expected) override {
+    return Qel::keysAsRead<Builders>(std::move(expected));
+  }
 
  private:
   Chips& chips_;

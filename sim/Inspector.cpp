@@ -35,11 +35,26 @@ void checkAgainst(const Qel::Entity& entity, const Value& expected, bool isChild
     }
   }
   if (const auto spare = entity.type().create(); spare && !known.isNull()) {
-    Qel::patch(*spare, known);
+    // Before the patch, which would refuse a `{}` that stands for a single value without saying why.
     if (!isChild || !Qel::isEmptyMap(expected)) {
       refuseVacuous(Qel::findVacuous(*spare, expected));
     }
+    Qel::patch(*spare, known);
   }
+}
+
+Value keysAsReadBy(const Qel::Entity& entity, Value expected) {
+  expected = Qel::keysAsRead(entity, std::move(expected));
+  // A directory's children are of any type, which only one that exists tells.
+  const auto* directory = dynamic_cast<const Qel::Dir*>(&entity);
+  for (auto& [key, children] : expected.members) {
+    for (auto& [name, child] : children.members) {
+      if (const auto existing = directory && key == childrenKey ? directory->entityPtr(name) : nullptr) {
+        child = keysAsReadBy(*existing, std::move(child));
+      }
+    }
+  }
+  return expected;
 }
 
 /// How many characters must be inserted, deleted or replaced to make one text the other.
@@ -132,6 +147,15 @@ void Inspector::checkPatch(const Pelto::String& path, const Value& change) const
 void Inspector::checkExpectation(const Pelto::String& path, const Value& expected) {
   const auto [view, entity, rest] = resolve(path, expected.line);
   view ? view->checkExpectation(rest, expected) : checkAgainst(*entity, throughDirectory(rest, expected));
+}
+
+Value Inspector::keysAsRead(const Pelto::String& path, Value expected) {
+  const auto [view, entity, rest] = resolve(path, expected.line);
+  if (view) {
+    return view->keysAsRead(rest, std::move(expected));
+  }
+  const auto child = rest.empty() ? entity : static_cast<const Qel::Dir&>(*entity).entityPtr(rest);
+  return child ? keysAsReadBy(*child, std::move(expected)) : expected;
 }
 
 }  // namespace Sim

@@ -18,6 +18,9 @@ class Inspector {
   void patch(const Pelto::String& path, const Qel::Value& change);
   /// Rejects an expectation that names something that cannot be there. It changes nothing.
   void checkExpectation(const Pelto::String& path, const Qel::Value& expected);
+  /// `expected` with each key that it names written as a patch of the path reads it and `read` writes it, `0x29` as
+  /// 41, so that it names what a patch of the same text writes. A child of a directory is read by its type now.
+  Qel::Value keysAsRead(const Pelto::String& path, Qel::Value expected);
 
   /// Serves every path below `prefix`.
   void viewIs(const Pelto::String& prefix, Pelto::Ptr<View> view) { views_[prefix] = std::move(view); }

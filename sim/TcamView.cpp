@@ -117,8 +117,12 @@ Qel::Value TcamView::read(const Pelto::String& fapName) {
 
 void TcamView::checkExpectation(const Pelto::String& fapName, const Qel::Value& expected) {
   chips_.named(fapName);
-  Qel::decode<ValidEntries>(expected);
   refuseVacuous(Qel::findVacuous<ValidEntries>(expected, false));
+  Qel::decode<ValidEntries>(expected);
+}
+
+Qel::Value TcamView::keysAsRead(const Pelto::String&, Qel::Value expected) {
+  return Qel::keysAsRead<ValidEntries>(std::move(expected));
 }
 
 }  // namespace Sim

@@ -20,6 +20,7 @@ class TcamView : public View {
 
   Qel::Value read(const Pelto::String& fapName) override;
   void checkExpectation(const Pelto::String& fapName, const Qel::Value& expected) override;
+  Qel::Value keysAsRead(const Pelto::String& fapName, Qel::Value expected) override;
 
  private:
   const TcamService& service_;

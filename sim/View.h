@@ -28,6 +28,8 @@ class View {
     read(rest);
     refuseVacuous(Qel::isEmptyMap(expected) ? &expected : nullptr);
   }
+  /// `expected` with each key that it names written as a patch reads it and `read` writes it (`Qel::keysAsRead`).
+  virtual Qel::Value keysAsRead(const Pelto::String& rest, Qel::Value expected) = 0;
 };
 
 }  // namespace Sim

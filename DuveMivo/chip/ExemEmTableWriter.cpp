@@ -10,12 +10,18 @@ namespace Hardware::Duve::Mivo {
 
 QEL_TRACE_FACILITY("ExemEmTableWriter");
 
+namespace {
+
+U8 actionProfileOf(const EpmfMirrorSessionInfo& session) { return static_cast<U8>(2 * session.epmfProfileId() + 1); }
+
+}  // namespace
+
 void ExemEmTableWriter::programExemCongestionEntry(const Pelto::String& sessionName, bool add) const {
   const auto session = in_.epmfMirrorInfo ? in_.epmfMirrorInfo->epmfMirrorSessionInfo(sessionName) : nullptr;
   if (!session) {
     return;
   }
-  const auto actionProfile = static_cast<U8>(2 * session->epmfProfileId() + 1);
+  const U8 actionProfile = actionProfileOf(*session);
   TRACE(4, "ExemEmTableWriter::programExemCongestionEntry, add: {}, Action Profile: {}", add, actionProfile);
 
   ExemEntry entry{{}, ExemPayloadMirrorActionProfile(actionProfile)};
@@ -31,6 +37,17 @@ void ExemEmTableWriter::programExemCongestionEntry(const Pelto::String& sessionN
   const auto batch = SchanAccel::schanCmdsFactory();
   batch->cmdEnq(exemWriteCmdFactory(entry.key.fapmask(), in_.duveStatus, entry, add ? emCmdAdd : emCmdDelete));
   Duve::cmdBatchEnqHelper(in_.cmdRingConfig, batch);
+}
+
+bool ExemEmTableWriter::congestionEntryCarries(const Pelto::String& sessionName) const {
+  const auto session = in_.epmfMirrorInfo ? in_.epmfMirrorInfo->epmfMirrorSessionInfo(sessionName) : nullptr;
+  if (!session) {
+    return false;
+  }
+  const std::map<U32, ExemEntry>& entries = in_.exemTableMirrorOnCongestion->exemEntry();
+  const auto entry = entries.find(ExemKeyCongestion::key);
+  return entry != entries.end() &&
+         entry->second.payload.word() == ExemPayloadMirrorActionProfile(actionProfileOf(*session)).word();
 }
 
 }  // namespace Hardware::Duve::Mivo

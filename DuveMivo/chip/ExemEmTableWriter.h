@@ -34,6 +34,8 @@ class ExemEmTableWriter : public Pelto::Node {
   /// Adds the entry on the FAPs that do not run TAP aggregation, or removes it from all. Does nothing for a session
   /// that holds no EPMF profile.
   void programExemCongestionEntry(const Pelto::String& sessionName, bool add) const;
+  /// Whether the entry that the chips hold carries the session's EPMF profile.
+  bool congestionEntryCarries(const Pelto::String& sessionName) const;
 
  private:
   const Inputs in_;

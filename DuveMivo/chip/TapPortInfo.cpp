@@ -37,7 +37,7 @@ void TapPortInfo::writeRsvMask(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring
     return;
   }
   TRACE(8, "TapPortInfo mask: {}", macRsvMask);
-  const auto factory = isClmacBlock(duveStatus, intfId) ? clportMacRsvMaskWriteCmdFactory : cdmacRsvMaskWriteCmdFactory;
+  const auto factory = clmac ? clportMacRsvMaskWriteCmdFactory : cdmacRsvMaskWriteCmdFactory;
   enqueueAlone(ring, factory(Fapmask::of(fapId), duveStatus, nifPort, macRsvMask));
 }
 
@@ -46,14 +46,14 @@ void TapPortInfo::writeRxMaxSize(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ri
     return;
   }
   TRACE(8, "TapPortInfo rxMaxSize: {}", rxMaxSize);
-  const auto factory = isClmacBlock(duveStatus, intfId) ? clmacRxMaxSizeWriteCmdFactory : cdmacRxMaxSizeWriteCmdFactory;
+  const auto factory = clmac ? clmacRxMaxSizeWriteCmdFactory : cdmacRxMaxSizeWriteCmdFactory;
   enqueueAlone(ring, factory(Fapmask::of(fapId), duveStatus, nifPort, rxMaxSize));
 }
 
-void TapPortInfo::writePtcProfile(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const {
+void TapPortInfo::writePtcProfile(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, bool tapAggOn) const {
   TRACE(8, "TapPortInfo");
   enqueueAlone(ring, onCore(coreId, ippeLlrPtcTableWriteCmdFactory(Fapmask::of(fapId), duveStatus, mivoStatus, fapId,
-                                                                   fapPortId)));
+                                                                   fapPortId, tapAggOn)));
 }
 
 }  // namespace Hardware::Duve::Mivo

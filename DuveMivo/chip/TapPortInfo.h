@@ -34,14 +34,17 @@ struct TapPortInfo : Pelto::Node {
   /// These two pass over a port without a MAC: an internal recirculation interface, or one without a NIF port.
   void writeRsvMask(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
   void writeRxMaxSize(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
-  /// The profile follows the VXLAN-strip setting that `mivoStatus` has for the port.
-  void writePtcProfile(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
+  /// The profile follows the VXLAN-strip setting that `mivoStatus` has for the port while TAP aggregation is on.
+  void writePtcProfile(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, bool tapAggOn) const;
 
   const Pelto::Ptr<const Status> duveStatus;
   const Pelto::Ptr<const MivoStatus> mivoStatus;
   const Vorin::IntfId intfId;
 
   AradNifPortId nifPort = noNifPort;
+  /// The MAC at `nifPort` is a CLMAC, not a CDMAC (`isClmacBlock`). It belongs to the place, as the ids beside it do: a
+  /// port that has moved may now sit on a MAC of the other kind, or on a FAP of another revision.
+  bool clmac = false;
   U32 fapPortId = 0;
   FapId fapId;
   LocalCoreId coreId{0};

@@ -102,7 +102,7 @@ struct IppeLlrPtcTableWriteCmd {
     for (U32 place = 0; place < ports; ++place) {
       const PortMap port{fapId, FapPortId(fapPortId / ports * ports + place), LocalCoreId(coreId)};
       const auto tapPort = mivoStatus->tapPort(duveStatus->portMapToIntfId(port));
-      if (tapPort && tapPort->vxlanStrip()) {
+      if (tapAggOn && tapPort && tapPort->vxlanStrip()) {
         profiles |= U32{Jericho2LlrPtcCsProfile::hwValue(fapRev, profile)} << (profileBits * place);
       }
     }
@@ -113,6 +113,7 @@ struct IppeLlrPtcTableWriteCmd {
   Pelto::Ptr<const MivoStatus> mivoStatus;
   FapId fapId;
   U32 fapPortId;
+  bool tapAggOn;
 };
 
 struct MirrQpToChannelMapWriteCmd {
@@ -167,10 +168,11 @@ CmdPtr clmacRxMaxSizeWriteCmdFactory(const Fapmask& faps, const StatusPtr& statu
 }
 
 CmdPtr ippeLlrPtcTableWriteCmdFactory(const Fapmask& faps, const StatusPtr& status,
-                                      Pelto::Ptr<const MivoStatus> mivoStatus, FapId fapId, U32 fapPortId) {
+                                      Pelto::Ptr<const MivoStatus> mivoStatus, FapId fapId, U32 fapPortId,
+                                      bool tapAggOn) {
   return writeCmd<IppeLlrPtcTable>(faps, status,
                                    {.className = "IppeLlrPtcTableWriteCmd", .cmdType = writeIppeLlrPtcTable},
-                                   IppeLlrPtcTableWriteCmd{status, std::move(mivoStatus), fapId, fapPortId});
+                                   IppeLlrPtcTableWriteCmd{status, std::move(mivoStatus), fapId, fapPortId, tapAggOn});
 }
 
 CmdPtr ihpLlMirrorProfileWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, SnifProfile mirrorProfile,

@@ -20,9 +20,11 @@ CmdPtr cdmacRsvMaskWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&,
 CmdPtr clportMacRsvMaskWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&, U32 nifPort, U32 mask);
 CmdPtr cdmacRxMaxSizeWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&, U32 nifPort, U16 rxMaxSize);
 CmdPtr clmacRxMaxSizeWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&, U32 nifPort, U16 rxMaxSize);
-/// Marks the port, and any that share its entry, by whether it is a tap port that strips VXLAN.
+/// Marks the port, and any that share its entry, by whether it is a tap port that strips VXLAN; while TAP aggregation
+/// is off no port is.
 CmdPtr ippeLlrPtcTableWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&,
-                                      Pelto::Ptr<const MivoStatus> mivoStatus, FapId fapId, U32 fapPortId);
+                                      Pelto::Ptr<const MivoStatus> mivoStatus, FapId fapId, U32 fapPortId,
+                                      bool tapAggOn);
 CmdPtr ihpLlMirrorProfileWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&, SnifProfile mirrorProfile,
                                          U16 offset);
 CmdPtr txLlMirrorProfileWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&,

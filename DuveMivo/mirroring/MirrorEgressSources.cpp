@@ -319,7 +319,10 @@ void MirroringResourceMgrSm::doRemoveEpmfSourceFromHardware(const MirrorSessionA
   epmf->epmfSrcIntfDel(source);
   in_.txMirrorInfo->txMirrorSessionInfo(info.session)->txSrcIntfDel(source);
   // The congestion entry carries the profile that goes now; the next holder of the profile must not get its copies.
-  const bool congestionEntryGoes = epmf->epmfSrcIntf.empty() && config && config->congestionMonitor();
+  // The chips' entry tells, not the configuration: a session that goes, or stops monitoring congestion, may lose its
+  // last egress-ACL source first, and its congestion removal then finds no profile to take the entry away with.
+  const bool congestionEntryGoes =
+      epmf->epmfSrcIntf.empty() && in_.exemEmTableWriter->congestionEntryCarries(info.session);
   if (congestionEntryGoes) {
     in_.exemEmTableWriter->programExemCongestionEntry(info.session, false);
   }

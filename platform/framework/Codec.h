@@ -280,4 +280,45 @@ T decodeKey(const String& text, int line) {
   return key;
 }
 
+/// `expected`, an expected value of `T`, with each key that it names written as a patch reads it and as reflection
+/// writes it: `0x29` as 41, `"0,1,0x1"` as `0,1,1`. A match finds an entry by the text of its key, so the expectation
+/// then names the entry that a patch of the same text writes. Throws `ValueError` for a key that is none of its type.
+/// A `Value` has no type to tell, and stays as it is.
+template <class T>
+Value keysAsRead(Value expected) {
+  if constexpr (Composite<T>) {
+    T composite{};
+    for (auto& [name, member] : expected.members) {
+      forEachField(composite, [&]<class F>(const String& field, const F&) {
+        if (field == name) {
+          member = keysAsRead<F>(std::move(member));
+        }
+      });
+    }
+  } else if constexpr (requires(const T& value) { value.has_value(); }) {
+    return keysAsRead<typename T::value_type>(std::move(expected));
+  } else if constexpr (requires { typename T::mapped_type; }) {
+    for (auto& [key, member] : expected.members) {
+      key = encodeKey(decodeKey<typename T::key_type>(key, member.line));
+      member = keysAsRead<typename T::mapped_type>(std::move(member));
+    }
+  } else if constexpr (Sequence<T> && !std::is_same_v<T, String> && !std::is_same_v<T, Value>) {
+    for (Value& item : expected.items) {
+      item = keysAsRead<typename T::value_type>(std::move(item));
+    }
+  }
+  return expected;
+}
+
+/// The item of a list that patches a set or a map of flags of keys `K`, as `keysAsRead` gives it.
+template <class K>
+Value keyItemAsRead(Value item) {
+  if (item.isMap()) {
+    return keysAsRead<K>(std::move(item));
+  }
+  Value key = encodeKeyScalar(decodeKey<K>(item.asText(), item.line));
+  key.line = item.line;
+  return key;
+}
+
 }  // namespace Qel

@@ -57,6 +57,15 @@ const Value* findVacuous(const Entity& entity, const Value& expected) {
   return vacuous;
 }
 
+Value keysAsRead(const Entity& entity, Value expected) {
+  for (auto& [name, member] : expected.members) {
+    if (const auto found = name != Impl::typeKey ? findAttribute(entity, name) : std::nullopt) {
+      member = found->ops.keysAsRead(std::move(member));
+    }
+  }
+  return expected;
+}
+
 const std::set<const Attribute*>* Attribute::frozen_ = nullptr;
 
 bool Attribute::isFrozen() const { return frozen_->contains(this); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/framework/Codec.h"
@@ -22,6 +23,8 @@ struct AttributeOps {
   void (*visitChildren)(const Attribute&, const ChildVisitor&);
   /// The first `{}` of an expected value of the attribute that matches every value (`findVacuous`); null if none.
   const Value* (*findVacuous)(const Value& expected);
+  /// An expected value of the attribute with its keys as a patch reads them (`keysAsRead`).
+  Value (*keysAsRead)(Value expected);
 };
 
 struct AttributeRef {
@@ -43,6 +46,10 @@ void patch(Entity& entity, const Value& change);
 /// stand there, and so checks nothing: see `findVacuous` of Codec.h. An entity that an attribute points to may be
 /// absent, and an entity of a collection missing, so `{}` there checks that it is there. Null if there is none.
 const Value* findVacuous(const Entity& entity, const Value& expected);
+
+/// `expected`, an expected value of an entity of `entity`'s type, with each key that it names written as a patch reads
+/// it: see `keysAsRead` of Codec.h. An attribute that the type lacks stays as written. Throws `ValueError`.
+Value keysAsRead(const Entity& entity, Value expected);
 
 /// While it lives, the attributes of the given entities, and of all that they point to, ignore writes.
 class Freeze {
@@ -107,6 +114,23 @@ const Value* findVacuousValue(const Value& expected, bool mayBeMissing) {
   }
 }
 
+template <class T>
+Value keysAsReadValue(Value expected) {
+  if constexpr (EntityPtr<T>) {
+    using E = std::remove_const_t<typename T::element_type>;
+    // As for `findVacuousValue`, the entity that the expectation names or else the one declared.
+    Pelto::Ptr<Entity> child;
+    if (const Type* type = requestedType(nullptr, expected)) {
+      child = type->create();
+    } else if constexpr (std::is_default_constructible_v<E> && !std::is_same_v<E, Entity>) {
+      child = std::make_shared<E>();
+    }
+    return child ? Qel::keysAsRead(*child, std::move(expected)) : expected;
+  } else {
+    return Qel::keysAsRead<T>(std::move(expected));
+  }
+}
+
 /// Merges `change` into `value` and hands the result to `store`. A new entity is stored first and filled afterwards.
 template <class T, class Key, class Store>
 void patchValue(T value, const Value& change, [[maybe_unused]] const Key& key, const Store& store) {
@@ -145,6 +169,7 @@ struct Access<Attr<T>> {
   static void reset(A& attribute, const A& fresh) { attribute.is(fresh()); }
   static void visitChildren(const A& attribute, const ChildVisitor& visitor) { visitValue(attribute(), visitor); }
   static const Value* findVacuous(const Value& expected) { return findVacuousValue<T>(expected, false); }
+  static Value keysAsRead(Value expected) { return keysAsReadValue<T>(std::move(expected)); }
 };
 
 template <class K>
@@ -154,6 +179,29 @@ std::set<K> decodeKeys(const Value& list) {
     keys.insert(item.isMap() ? decode<K>(item) : decodeKey<K>(item.asText(), item.line));
   }
   return keys;
+}
+
+/// The first `{}` of an expected set, or map of flags, written as a list of its keys or as a map of flags: its members
+/// are keys or flags, which `{}` cannot stand for.
+inline const Value* findVacuousKey(const Value& expected) {
+  if (isEmptyMap(expected)) {
+    return &expected;
+  }
+  const auto item = std::ranges::find_if(expected.items, isEmptyMap);
+  const auto flag = std::ranges::find_if(expected.members, [](const Value::Member& m) { return isEmptyMap(m.second); });
+  return item != expected.items.end() ? &*item : flag != expected.members.end() ? &flag->second : nullptr;
+}
+
+/// An expected set, or map of flags, as a list of its keys or as a map of flags.
+template <class K>
+Value keysOfSetAsRead(Value expected) {
+  for (Value& item : expected.items) {
+    item = keyItemAsRead<K>(std::move(item));
+  }
+  for (auto& [key, flag] : expected.members) {
+    key = encodeKey(decodeKey<K>(key, flag.line));
+  }
+  return expected;
 }
 
 template <class K>
@@ -182,8 +230,8 @@ struct Access<Set<K>> {
   }
   static void reset(A& set, const A&) { set.delAll(); }
   static void visitChildren(const A&, const ChildVisitor&) {}
-  /// Its members are flags or keys, which `{}` cannot stand for.
-  static const Value* findVacuous(const Value& expected) { return isEmptyMap(expected) ? &expected : nullptr; }
+  static const Value* findVacuous(const Value& expected) { return findVacuousKey(expected); }
+  static Value keysAsRead(Value expected) { return keysOfSetAsRead<K>(std::move(expected)); }
 };
 
 template <class K, class V>
@@ -218,6 +266,11 @@ struct Access<Map<K, V>> {
     }
   }
   static const Value* findVacuous(const Value& expected) {
+    if constexpr (std::is_same_v<V, bool>) {
+      if (expected.isList()) {
+        return findVacuousKey(expected);
+      }
+    }
     if (isEmptyMap(expected)) {
       return &expected;
     }
@@ -226,6 +279,18 @@ struct Access<Map<K, V>> {
       vacuous = findVacuousValue<V>(entry->second, true);
     }
     return vacuous;
+  }
+  static Value keysAsRead(Value expected) {
+    if constexpr (std::is_same_v<V, bool>) {
+      if (expected.isList()) {
+        return keysOfSetAsRead<K>(std::move(expected));
+      }
+    }
+    for (auto& [key, member] : expected.members) {
+      key = encodeKey(decodeKey<K>(key, member.line));
+      member = keysAsReadValue<V>(std::move(member));
+    }
+    return expected;
   }
 
   /// A map of flags is often a set in disguise, and takes a list like one.
@@ -253,6 +318,7 @@ struct Access<SlotBase> {
   static void reset(A&, const A&) {}
   /// It reads as whether it is filled, which `{}` matches never.
   static const Value* findVacuous(const Value&) { return nullptr; }
+  static Value keysAsRead(Value expected) { return expected; }
   static void visitChildren(const A& slot, const ChildVisitor& visitor) {
     if (const Entity* child = slot.entityChild()) {
       visitor(*child);
@@ -273,7 +339,8 @@ inline constexpr AttributeOps opsOf{
     [](const Attribute& attribute, const ChildVisitor& visitor) {
       Ops::visitChildren(static_cast<const A&>(attribute), visitor);
     },
-    &Ops::findVacuous};
+    &Ops::findVacuous,
+    &Ops::keysAsRead};
 
 }  // namespace Impl
 

@@ -37,11 +37,11 @@ bool isUnprintable(char32_t point) {
   return point == 0x2028 || point == 0x2029 || point == 0xFEFF || point == 0xFFFE || point == 0xFFFF;
 }
 
-/// `text` with a backslash before each backslash, and an escape for each control character, each unprintable one and
-/// each byte that is not UTF-8: C0 controls and DEL as `\r` or `\x1B`, C1 controls and the unprintable ones as `\u009B`
-/// or `\u2028`, bad bytes as `\xFF`. A terminal then shows what was written rather than obeying it, and a NUL
-/// no longer ends the message where it is read as a C string.
-String escapedControls(std::string_view text) {
+/// `text` with a backslash before each backslash, unless `backslashes` says that they are escapes already, and an
+/// escape for each control character, each unprintable one and each byte that is not UTF-8: C0 controls and DEL as
+/// `\r` or `\x1B`, C1 controls and the unprintable ones as `\u009B` or `\u2028`, bad bytes as `\xFF`. A terminal then
+/// shows what was written rather than obeying it, and a NUL no longer ends the message where it is read as a C string.
+String escapedControls(std::string_view text, bool backslashes) {
   static constexpr std::pair<char32_t, char> named[] = {{'\0', '0'}, {'\a', 'a'}, {'\b', 'b'}, {'\t', 't'},
                                                         {'\n', 'n'}, {'\v', 'v'}, {'\f', 'f'}, {'\r', 'r'}};
   String result;
@@ -49,7 +49,7 @@ String escapedControls(std::string_view text) {
     const auto [point, size] = decodeUtf8(text, at);
     if (const auto name = std::ranges::find(named, point, &std::pair<char32_t, char>::first); name != std::end(named)) {
       result += {'\\', name->second};
-    } else if (point == '\\') {
+    } else if (point == '\\' && backslashes) {
       result += "\\\\";
     } else if (point < 0x20 || point == 0x7F) {
       result += Qel::format("\\x{:02X}", static_cast<U32>(point));
@@ -65,18 +65,24 @@ String escapedControls(std::string_view text) {
   return result;
 }
 
-}  // namespace
-
-String excerpt(std::string_view text) {
+/// `text`, or if it is long its beginning and its length, escaped. With `backslashes` false its backslashes are escapes
+/// already, and the beginning does not end within one.
+String excerptOf(std::string_view text, bool backslashes) {
   if (text.size() <= maxExcerpt) {
-    return escapedControls(text);
+    return escapedControls(text, backslashes);
   }
   std::size_t cut = maxExcerpt;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) {
     --cut;  // not within a character
   }
-  return Qel::format("{}... ({} bytes)", escapedControls(text.substr(0, cut)), text.size());
+  const std::size_t run = cut - std::min(cut, text.substr(0, cut).find_last_not_of('\\') + 1);
+  cut -= backslashes ? 0 : run % 2;
+  return Qel::format("{}... ({} bytes)", escapedControls(text.substr(0, cut), backslashes), text.size());
 }
+
+}  // namespace
+
+String excerpt(std::string_view text) { return excerptOf(text, true); }
 
 Value Value::boolean(bool value) { return {.kind = Kind::boolean, .scalar = value ? "true" : "false"}; }
 Value Value::number(String digits) { return {.kind = Kind::number, .scalar = std::move(digits)}; }
@@ -175,8 +181,16 @@ String written(const Value& value, String (*quote)(const String&)) {
 String Value::stringValue() const { return written(*this, quoted); }
 
 String excerpt(const Value& value) {
-  // Text as it stands between its quotes, for `excerpt` escapes it: JSON's escapes would be escaped again.
-  return excerpt(written(value, [](const String& text) { return "\"" + text + "\""; }));
+  // Between its quotes a text has a backslash before each backslash and each double quote, and its controls are
+  // escaped as `excerpt` escapes them: JSON's escapes of those would be escaped again.
+  const String form = written(value, [](const String& text) {
+    String quoted = "\"";
+    for (const char c : text) {
+      quoted += c == '"' || c == '\\' ? String{'\\', c} : String{c};
+    }
+    return quoted + '"';
+  });
+  return excerptOf(form, false);
 }
 
 }  // namespace Qel

@@ -372,7 +372,11 @@ TEST_F(HostProgram, ShowsEveryNameSoThatAReaderReadsItBack) {
 }
 
 TEST_F(HostProgram, AFailedExpectationSaysWhatWasFound) {
-  const std::pair<const char*, const char*> cases[] = {
+  const struct {
+    const char* expected;
+    const char* message;
+    int line = 5;
+  } cases[] = {
       {"echo/status: {word: {a: 2}}", "echo/status word a: expected 2, found 1"},
       {"echo/status: {word: {a: null}}", "echo/status word a: expected null, found 1"},
       {"echo/status: {word: null}", "echo/status word: expected null, found {\"a\": 1, \"c\": 250}"},
@@ -382,14 +386,72 @@ TEST_F(HostProgram, AFailedExpectationSaysWhatWasFound) {
       {"echo/status: {word: {b: 0}}", "echo/status word b: expected 0, found null"},
       {"echo/dir/child: {}", "echo/dir/child: expected {}, found null"},
       {"sim/process: {toggle: [A, B]}", "sim/process toggle: expected [\"A\", \"B\"], found [\"A\"]"},
+      // At the line of the value that differs, or of the key whose entry is missing.
+      {"echo/status:\n        word:\n          a: 1\n\n          c: 0xFB",
+       "echo/status word c: expected 0xFB, found 0xFA", 9},
+      {"echo/status:\n        starts: 1\n        word:\n          b: 3", "echo/status word b: expected 3, found null",
+       8},
+      {"sim/process:\n        toggle:\n          - B", "sim/process toggle[0]: expected B, found \"A\"", 7},
   };
-  for (const auto& [expected, message] : cases) {
+  for (const auto& [expected, message, line] : cases) {
     const Outcome outcome = run(oneFap +
                                 "state: {echo/config: {word: {a: 1, c: 0xFA}}, sim/process: {toggle: [A]}}\n"
                                 "steps:\n  - expect:\n      " +
                                 expected);
     EXPECT_EQ(outcome.status, 1) << expected;
-    EXPECT_EQ(outcome.errors, "s.yaml:5: " + std::string(message) + "\n");
+    EXPECT_EQ(outcome.errors, "s.yaml:" + std::to_string(line) + ": " + std::string(message) + "\n");
+  }
+}
+
+TEST_F(HostProgram, AnExpectationReadsItsKeysAsAPatchDoes) {
+  // A patch writes an entry under a key that holds a number in hexadecimal. An expectation that names the entry the
+  // same way finds it: null there fails, and what the patch wrote holds.
+  const struct {
+    const char* patch;
+    const char* absent;
+    const char* message;
+    const char* present;
+  } cases[] = {
+      {"hardware/duve/tm/mapping: {portTmMap: {0x29: {numVoqs: 3}}}",
+       "hardware/duve/tm/mapping: {portTmMap: {0x29: null}}",
+       "hardware/duve/tm/mapping portTmMap 41: expected null, found {\"voq\": 0, ",
+       "hardware/duve/tm/mapping: {portTmMap: {0x29: {numVoqs: 3}}}"},
+      {"tapagg/cliconfig: {mvGrePolicyIdToVlanMap: {0x9: {vlan: 7}}}",
+       "tapagg/cliconfig: {mvGrePolicyIdToVlanMap: {0x9: null}}",
+       "tapagg/cliconfig mvGrePolicyIdToVlanMap 9: expected null, found {\"vlan\": 7}\n", ""},
+      {"tapagg/cliconfig: {mvGreSwitchIdPortIdToVlanMap: {\"0x10,32\": {vlan: 1}}}",
+       "tapagg/cliconfig: {mvGreSwitchIdPortIdToVlanMap: {\"16,0x20\": null}}",
+       "tapagg/cliconfig mvGreSwitchIdPortIdToVlanMap 16,32: expected null, found {\"vlan\": 1}\n",
+       "tapagg/cliconfig: {mvGreSwitchIdPortIdToVlanMap: {\"0x10,0x20\": {vlan: 1}}}"},
+      // A set and a map of flags, as flags and as a list of keys.
+      {"hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [0x11]}",
+       "hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: {0x11: null}}",
+       "hardware/duve/sflowAccel/sflowPPConfig sflowAccelPPEnable 17: expected null, found true\n", ""},
+      {"hardware/sflowAccel/config: {slotDisabled: {0x2: true}}",
+       "hardware/sflowAccel/config: {slotDisabled: {0x2: null}}",
+       "hardware/sflowAccel/config slotDisabled 2: expected null, found true\n",
+       "hardware/sflowAccel/config: {slotDisabled: [0x2]}"},
+      // A directory's child, by the type that it has.
+      {"echo/dir/c: {_type: TapAgg::CliConfig, mvGrePolicyIdToVlanMap: {0x9: {vlan: 7}}}",
+       "echo/dir: {entityPtr: {c: {mvGrePolicyIdToVlanMap: {0x9: null}}}}",
+       "echo/dir entityPtr c mvGrePolicyIdToVlanMap 9: expected null, found {\"vlan\": 7}\n", ""},
+      // A chip entry's key.
+      {"sim/chip/Fap0/SnifActionTable: {\"0,1,0x1\": {destination: 5}}",
+       "sim/chip/Fap0/SnifActionTable: {\"0,1,0x1\": null}",
+       "sim/chip/Fap0/SnifActionTable 0,1,1: expected null, found {\"destination\": 5, ", ""},
+  };
+  for (const auto& [patch, absent, message, present] : cases) {
+    SCOPED_TRACE(patch);
+    const std::string steps = oneFap + "steps:\n  - patch: {" + patch + "}\n  - expect: {";
+    // Only the agent's plug-in describes the chips' tables.
+    const char* plugin = std::string_view(patch).starts_with("sim/chip/") ? realPlugin : echoPlugin;
+    const Outcome outcome = run(steps + absent + "}\n", "", plugin);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.errors.starts_with("s.yaml:4: " + std::string(message))) << outcome.errors;
+    if (*present) {
+      const Outcome held = run(steps + present + "}\n", "", plugin);
+      EXPECT_EQ(held.status, 0) << held.errors;
+    }
   }
 }
 
@@ -545,6 +607,14 @@ TEST_F(HostProgram, AnExpectationThatEveryValueMatchesIsRefusedAtItsLine) {
       {"sim/chip/Fap0/ExemEntry: {}", false},
       // A value without a type of its own cannot tell an entry from a field.
       {"sim/agent: {sflowAccel: {lagMapping: {lagToProfile: {}}}}", false},
+      // Nor does one that stands for a single value: a plain attribute, a field of a list's item, a chip entry's field,
+      // a member of a set or of a map of flags.
+      {"echo/status: {greeting: {}}", false},
+      {"sim/tcam/Fap0: {entry: [{bank: {}}]}", false},
+      {"sim/chip/Fap0/ExemEntry: {\"0,1,2\": {appId: {}}}", false},
+      {"hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1, {}]}", false},
+      {"hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: {1: {}}}", false},
+      {"sim/process: {toggle: [{}]}", false},
       {"sim/multicast: {group: {1: {}}}", true},
       {"sim/tcam/Fap0: {entry: [{}]}", true},
       {"sim/chip/Fap0/ExemEntry: {\"0,1,2\": {}}", true},
@@ -595,6 +665,9 @@ TEST_F(HostProgram, AMessageQuotesWhatWasWrittenWithItsControlCharactersEscaped)
        R"(3: unknown path 'echo/\u2028\u2029\uFEFF\uFFFE\uFFFF'; the nearest known are echo/status, echo/config, echo/dir)"},
       // Text is shown between its quotes and escaped once, as everywhere else.
       {steps + R"(patch: {sim/process: {yield: "\e[2J\\"}})", 2, R"(3: "\x1B[2J\\" is not a valid value here)"},
+      {steps + R"(patch: {sim/process: {yield: "Z\\q\""}})", 2, R"(3: "Z\\q\"" is not a valid value here)"},
+      {steps + R"(patch: {echo/config: {word: [{"a\"": "\"\\"}]}})", 2,
+       R"(3: expected a map, found [{"a\"": "\"\\"}])"},
       {steps + R"(patch: {echo/config: {word: ["\r"]}})", 2, R"(3: expected a map, found ["\r"])"},
       // A long one is cut, then escaped.
       {oneFap + R"("\e)" + std::string(129, 'k') + "\": 1", 2,

@@ -259,7 +259,13 @@ void walk(const Collection& collection, const Handler& handler) {
 
 void TapAggResourceMgrSm::doHandleConfig() {
   TRACE(8, "TapAggResourceMgrSm::{} tapAgg enabled {}", __func__, tapAggEnabled_);
-  if (!initialized_ || !tapAggEnabled_) {
+  if (!initialized_) {
+    return;
+  }
+  // With TAP aggregation off too: a start must take a tap port's truncation and stripping away wherever an agent
+  // before it left them, and turning it off must take them from the tap ports.
+  givePortsDefaults();
+  if (!tapAggEnabled_) {
     return;
   }
   const MivoStatus& status = *in_.mivoStatus;

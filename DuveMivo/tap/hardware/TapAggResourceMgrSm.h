@@ -244,9 +244,16 @@ class TapAggResourceMgrSm : public Qel::Reactor {
 
   // What each change rewrites (TapPortFeatures.cpp).
   void handleTapPort(Vorin::IntfId intf);
-  /// The same for the MAC and PTC settings of a tap port that has moved: its old place gets the defaults back, or is
+  /// The MAC and PTC settings of a port at its place, a tap port's or the defaults, after its old place.
+  void writePortSettings(Vorin::IntfId intf);
+  /// A port with a tap-port entry while TAP aggregation runs; no port is one while it is off.
+  bool isActiveTapPort(Vorin::IntfId intf) const;
+  /// The defaults at the place of each port of a managed FAP that is no active tap port, where they have not been
+  /// written.
+  void givePortsDefaults();
+  /// The old place of a port that has moved, or gone, gets the defaults back where no tap port has it now, or is
   /// cleared where no port has its MAC any more.
-  void restoreOldTapPortPlace(Vorin::IntfId intf);
+  void restoreOldPlace(Vorin::IntfId intf);
   /// Whether a port of the FAP has that MAC.
   bool macPortHeld(FapId fap, AradNifPortId nifPort) const;
   void handleFcsError(Vorin::IntfId intf, bool isTapPort, bool isActive);
@@ -268,6 +275,8 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   bool initialized_ = false;
   bool tapAggEnabled_ = false;
   std::map<SystemTcamId, U32> dbReqId_;
+  /// The MAC and PTC settings written at the place of each port: of each tap port, and once the configuration pass
+  /// has run, of every other port of a managed FAP.
   std::map<Vorin::IntfId, Pelto::Ptr<TapPortInfo>> hwTapPortInfo_;
   std::map<Vorin::IntfId, TcamPlace> tcamPlace_;
 

@@ -191,6 +191,10 @@ void TapAggResourceMgrSm::initPerPortTables() {
     in_.egressPerPortTableLlvp->removeEntriesForFap(fap);
     in_.egressPerPortTableFwdCtx->removeEntriesForFap(fap);
     in_.egressPerPortTableTermCtx->removeEntriesForFap(fap);
+    // With TAP aggregation off no port is a tool port, and a start writes no tool port's command.
+    if (!tapAggEnabled_) {
+      in_.egressPerPortTableEmCmd->removeEntriesForFap(fap);
+    }
   }
 }
 

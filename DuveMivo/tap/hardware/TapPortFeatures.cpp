@@ -4,6 +4,7 @@
 #include "DuveMivo/tap/hardware/TapAggResourceMgrSm.h"
 #include "DuveMivo/tap/query/TapAggDuvoHelper.h"
 #include "platform/duve/FapPortData.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/duve/TapAggValues.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/MivoStatus.h"
@@ -39,14 +40,18 @@ void TapAggResourceMgrSm::handleTapPort(IntfId intf) {
     TRACE(8, "TapAggResourceMgrSm::handleTapPort not yet initialized");
     return;
   }
+  writePortSettings(intf);
+  programTcamTapPort(intf);
+}
+
+void TapAggResourceMgrSm::writePortSettings(IntfId intf) {
   const AradNifPortId* nifPort = in_.duveStatus->nifPortId.find(intf);
-  restoreOldTapPortPlace(intf);
+  restoreOldPlace(intf);
   if (!validPortOnManagedFapType(intf)) {
     TRACE(8, "Intf {} invalid or not on managed Fap", intf);
-    programTcamTapPort(intf);
     return;
   }
-  const bool isActive = in_.mivoStatus->tapPortHas(intf);
+  const bool isActive = isActiveTapPort(intf);
   TRACE(8, "Intf {} is Tap Port: {}", intf, isActive);
   Pelto::Ptr<TapPortInfo>& info = hwTapPortInfo_[intf];
   if (!info) {
@@ -54,6 +59,7 @@ void TapAggResourceMgrSm::handleTapPort(IntfId intf) {
   }
   const PortMap portMap = in_.fapPortData->intfToPortMap(intf);
   info->nifPort = nifPort ? *nifPort : TapPortInfo::noNifPort;
+  info->clmac = isClmacBlock(in_.duveStatus, intf);
   info->fapId = portMap.fapId;
   info->fapPortId = portMap.fapPortId.value();
   info->coreId = in_.fapPortData->intfToLocalCoreId(intf);
@@ -61,31 +67,65 @@ void TapAggResourceMgrSm::handleTapPort(IntfId intf) {
   handleFcsError(intf, true, isActive);
   handleTapTruncation(intf);
   handleTapVxlanStrip(intf);
-  programTcamTapPort(intf);
 }
 
-void TapAggResourceMgrSm::restoreOldTapPortPlace(IntfId intf) {
+// A port of a switch that does not run TAP aggregation keeps none of its settings: a tap port's entry counts only
+// while it runs.
+bool TapAggResourceMgrSm::isActiveTapPort(IntfId intf) const {
+  return tapAggEnabled_ && in_.mivoStatus->tapPortHas(intf);
+}
+
+// An agent before this one may have left a tap port's truncation and stripping where a port that is no tap port sits
+// now: at the old place of a tap port that moved while no agent ran, or at a tap port unconfigured then, or at any tap
+// port once TAP aggregation is off. Nothing says where it wrote; so every other port is given the defaults at its
+// place once, as a tap port is when it stops being one, and again when it moves or when it held a tap port's settings.
+// The places of ports that have gone are given back first.
+void TapAggResourceMgrSm::givePortsDefaults() {
+  for (auto next = hwTapPortInfo_.begin(); next != hwTapPortInfo_.end();) {
+    const IntfId intf = (next++)->first;
+    if (!isActiveTapPort(intf) && !validPortOnManagedFapType(intf)) {
+      restoreOldPlace(intf);
+    }
+  }
+  for (const auto& [intf, portMap] : in_.fapPortData->intfToPortMap) {
+    if (isActiveTapPort(intf) || InternalRecircIntfId::isInternalRecircIntfId(intf) ||
+        !validPortOnManagedFapType(intf)) {
+      continue;
+    }
+    // The settings of a port that is no active tap port always hold the bits that only an active one clears.
+    const auto info = hwTapPortInfo(intf);
+    if (!info || info->fapId != portMap.fapId || FapPortId(info->fapPortId) != portMap.fapPortId ||
+        (info->macRsvMask & nonTapPortRsvBits) != nonTapPortRsvBits) {
+      writePortSettings(intf);
+    }
+  }
+}
+
+void TapAggResourceMgrSm::restoreOldPlace(IntfId intf) {
   const auto info = hwTapPortInfo(intf);
   const PortMap portMap = in_.fapPortData->intfToPortMap(intf);
   if (!info || (info->fapId == portMap.fapId && FapPortId(info->fapPortId) == portMap.fapPortId)) {
     return;
   }
-  if (!tapPortAt(info->fapId, FapPortId(info->fapPortId))) {
-    TRACE(5, "TapAggResourceMgrSm::restoreOldTapPortPlace {} left FAP {} port {}", intf, info->fapId, info->fapPortId);
+  // A FAP that has left takes its MACs with it.
+  if (!tapPortAt(info->fapId, FapPortId(info->fapPortId)) &&
+      in_.fapRevMajorList->has(in_.duveStatus->fapRevision(info->fapId))) {
+    TRACE(5, "TapAggResourceMgrSm::restoreOldPlace {} left FAP {} port {}", intf, info->fapId, info->fapPortId);
     const auto old = tapPortInfoFactory(in_.duveStatus, in_.mivoStatus, intf);
     old->nifPort = info->nifPort;
+    old->clmac = info->clmac;
     old->fapId = info->fapId;
     old->fapPortId = info->fapPortId;
     old->coreId = info->coreId;
-    // A MAC that no port has any more is cleared, as a start, which writes the MACs of tap ports alone, leaves it;
-    // the port that has it now is no tap port, and gets the defaults.
+    // A MAC that no port has any more is cleared, as a start, which writes the MACs of ports alone, leaves it; the
+    // port that has it now is no tap port, and gets the defaults.
     if (!macPortHeld(info->fapId, info->nifPort)) {
       old->macRsvMask = 0;
       old->rxMaxSize = 0;
     }
     old->writeRsvMask(in_.writeCmdRingConfig);
     old->writeRxMaxSize(in_.writeCmdRingConfig);
-    old->writePtcProfile(in_.writeCmdRingConfig);
+    old->writePtcProfile(in_.writeCmdRingConfig, tapAggEnabled_);
   }
   // The mask starts again from the defaults at the new place.
   hwTapPortInfo_.erase(intf);
@@ -150,7 +190,7 @@ void TapAggResourceMgrSm::handleTapTruncation(IntfId intf) {
     return;
   }
   U16 size = maxRxSize;
-  if (const auto tapPort = in_.mivoStatus->tapPort(intf); tapPort && tapPort->truncate() != 0) {
+  if (const auto tapPort = in_.mivoStatus->tapPort(intf); tapPort && tapAggEnabled_ && tapPort->truncate() != 0) {
     U32 truncate = tapPort->truncate();
     if (truncate == 1) {
       truncate = getTapAggGlobalTruncationSize(*in_.tapAggCliConfig, *in_.tapAggHwStatus);
@@ -190,7 +230,7 @@ void TapAggResourceMgrSm::handleTapVxlanStrip(IntfId intf) {
     TRACE(8, "{} was never initialized as a tap Port", intf);
     return;
   }
-  info->writePtcProfile(in_.writeCmdRingConfig);
+  info->writePtcProfile(in_.writeCmdRingConfig, tapAggEnabled_);
 }
 
 void TapAggResourceMgrSm::handleToolPort(IntfId intf) {
@@ -234,10 +274,14 @@ void TapAggResourceMgrSm::handleTimestampKeyframeConfig(const Pelto::String& pro
   }
 }
 
-// Only ports on managed FAPs have the per-port layout that the command is written into.
+// Only ports on managed FAPs have the per-port layout that the command is written into. While TAP aggregation is off
+// no port is a tool port; the configuration pass that turns it on writes the command.
 void TapAggResourceMgrSm::handleForwardingEngineEncryption(FapId fap) {
   TRACE(8, "TapAggResourceMgrSm::handleForwardingEngineEncryption forwardingEngineEncryption: {} for FapId: {}",
         in_.duveStatus->forwardingEngineEncryption(fap), fap);
+  if (!tapAggEnabled_) {
+    return;
+  }
   for (const IntfId intf : in_.mivoStatus->toolPort.keys()) {
     if (in_.fapPortData->intfIdToFap(intf) == fap && validPortOnManagedFapType(intf)) {
       writeEgressPerPortTableEmCmd(intf, false);

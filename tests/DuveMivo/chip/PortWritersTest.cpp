@@ -156,6 +156,7 @@ TEST(TapPortInfo, WritesTheRegistersOfThePortsKindOfMac) {
     const auto port = tapPortInfoFactory(bench.status, nullptr, IntfId(name));
     port->fapId = FapId(fap);
     port->nifPort = bench.status->nifPortId(port->intfId);
+    port->clmac = isClmacBlock(bench.status, port->intfId);
     port->updateMacRsvMask(0x20840, false);
     port->updateMacRsvMask(0x1, true);
     port->writeRsvMask(bench.writeRing());
@@ -189,12 +190,12 @@ TEST(TapPortInfo, ThePtcProfileGoesToThePortsCore) {
   const auto mivoStatus = std::make_shared<MivoStatus>();
   const auto port = tapPortInfoFactory(bench.status, mivoStatus, IntfId("Ethernet2"));
   mivoStatus->tapPortIs(port->intfId)->vxlanStripIs(true);
-  EXPECT_THROW(port->writePtcProfile(bench.writeRing()), Qel::RangeException);
+  EXPECT_THROW(port->writePtcProfile(bench.writeRing(), true), Qel::RangeException);
 
   port->fapId = FapId(0);
   port->fapPortId = 2;
   port->coreId = LocalCoreId(1);
-  port->writePtcProfile(bench.writeRing());
+  port->writePtcProfile(bench.writeRing(), true);
   bench.settle();
   bench.expect(R"(sim/chip/Fap0/IppeLlrPtcTable: {"1,0,2": {llrPtcProfile: 3}, "0,0,2": null})");
 }

@@ -63,13 +63,17 @@ TEST_F(WriteCmds, ThePtcEntryHoldsItsOwnPortOrItsGroupOfFour) {
   const TraceCapture unsupported("MivoCmdRing/3");
   for (const auto& [fap, port] : {std::pair(0U, 5U), {0U, 7U}, {1U, 1U}, {2U, 6U}}) {
     write(ippeLlrPtcTableWriteCmdFactory(SchanAccel::Fapmask::of(fap), bench.status,
-                                         bench.entity<MivoStatus>(mivoStatusPath), FapId(fap), port));
+                                         bench.entity<MivoStatus>(mivoStatusPath), FapId(fap), port, true));
   }
   bench.expect(R"(
     sim/chip/J2/IppeLlrPtcTable: {"0,0,5": {llrPtcProfile: 3}, "0,0,7": null}
     sim/chip/Packed/IppeLlrPtcTable: {"0,0,1": {llrPtcProfile: 0x330}}
     sim/chip/J3/IppeLlrPtcTable: {"0,0,1": null}
   )");
+  // With TAP aggregation off no port strips, whatever its tap-port entry says.
+  write(ippeLlrPtcTableWriteCmdFactory(SchanAccel::Fapmask::of(2), bench.status,
+                                       bench.entity<MivoStatus>(mivoStatusPath), FapId(2), 6, false));
+  bench.expect(R"(sim/chip/Packed/IppeLlrPtcTable: {"0,0,1": null})");
   EXPECT_EQ(unsupported.count("Not supported for chipType BCM88860_A0"), 1U);
   EXPECT_EQ(bench.ringSm->cmdRingSm()->unexpectedErrors(), 0U);
 }
