@@ -53,14 +53,14 @@ void DuveMivoAgentSm::handlePortMapVersion() {
     sflowAccel->sflowAccelMultiCollectorSm.ifFilled(&SflowAccelMultiCollectorSm::handlePortMapVersion);
     sflowAccel->sflowEventorSm.ifFilled(&SflowEventorSm::handlePortMapVersion);
     sflowAccel->downloadEoamTables();
-    sflowAccel->downloadEsemTables();
   }
   egressSflowSm.ifFilled(&EgressSflowSm::handlePortMapVersion);
+  // MvGre's flush, if it has entries, clears accelerated sFlow's ESEM entries too, which share the tables: those are
+  // written once, after it.
   if (const auto mvGreWriter = tapAggMvGreEsemMgrSm()) {
     mvGreWriter->handlePortMapVersion();
-    // Its flush, if there were MvGre entries, has cleared accelerated sFlow's ESEM entries too, which share the table.
-    sflowAccelRunnabilitySm.ifFilled(&SflowAccelRunnabilitySm::downloadEsemTables);
   }
+  sflowAccelRunnabilitySm.ifFilled(&SflowAccelRunnabilitySm::downloadEsemTables);
   tapGreTunnelTerminationSm.ifFilled(&TapGreTunnelTerminationSm::handlePortMapVersion);
   mirrorOnDropResourceMgrSm.ifFilled(&MirrorOnDropResourceMgrSm::handlePortMapVersion);
   clbResourceMgrSm.ifFilled(&ClbResourceMgrSm::handlePortMapVersion);
