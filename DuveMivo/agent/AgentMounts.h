@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "DuveMivo/postcard/DuvePostcardTelemetryMounts.h"
 #include "platform/entities/Bridging.h"
 #include "platform/entities/Coprocessor.h"
@@ -178,6 +180,9 @@ struct AgentMounts {
   Pelto::Ptr<const CounterEnginePollStatus> counterEnginePollStatus;
   Pelto::Ptr<DuveTunnel::InLifFeatureRequestDir> intfLifFeatureConfig;
   Pelto::Ptr<const DuveTunnel::InLifFeatureStatus> intfLifFeatureStatus;
+  /// The agent's share of each shared software table, on every system: a start without the components that write
+  /// them takes away what they left.
+  std::vector<Pelto::Ptr<SwTable>> everyShare;
 
   MirroringMounts mirroringMounts;
   SflowMounts sflowMounts;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "DuveMivo/agent/ChipGates.h"
 #include "platform/duve/Ids.h"
 #include "platform/framework/Slot.h"
@@ -37,6 +39,9 @@ class ToolGroupSm;
 class ToolPortSm;
 }  // namespace Nox::NoxTapAgg
 
+namespace Hardware {
+struct SwTable;
+}
 namespace Hardware::Duve {
 class ExemTableMirrorOnCongestion;
 struct FapPortData;
@@ -165,6 +170,10 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void withdrawTapEedbOutlifs();
   /// Takes away the tool-port outlifs that the tunnel agent gave while a Jericho2 FAP was there.
   void withdrawTunnelAgentToolPortOutlifs();
+  /// Takes away what accelerated sFlow published, when no FAP is left that it served.
+  void withdrawSflowAccel();
+  /// Takes away the entries that these shares hold for FAPs that are not there.
+  void withdrawSharesOfAbsentFaps(const std::vector<Pelto::Ptr<SwTable>>& shares);
   void startCommonData();
   void startActivityDecision();
   void startMirroringTimestamping();

@@ -11,7 +11,7 @@ namespace {
 
 /// Where a mounted entity goes, and on which systems.
 struct Target {
-  enum class Kind { always, gated, sharedTable };
+  enum class Kind { always, gated, sharedTable, everyShare };
 
   Kind kind = Kind::always;
   const Qel::Type* type = nullptr;
@@ -35,7 +35,8 @@ Target into(Pelto::Ptr<T>& member, Target::Kind kind = Target::Kind::always) {
           [&member](const Pelto::Ptr<Qel::Entity>& entity) { member = std::dynamic_pointer_cast<T>(entity); }};
 }
 
-/// Handed on only if a Jericho2 or Jericho3 FAP is present.
+/// Handed on only if a Jericho2 or Jericho3 FAP is present. A record that the components of those FAPs publish is
+/// handed on always instead (`into`): a start without them takes away what an earlier one left there.
 template <class T>
 Target gated(Pelto::Ptr<T>& member) {
   return into(member, Target::Kind::gated);
@@ -43,6 +44,13 @@ Target gated(Pelto::Ptr<T>& member) {
 
 /// Gated too, and obtained through the chip layer.
 Target sharedTable(Pelto::Ptr<SwTable>& member) { return into(member, Target::Kind::sharedTable); }
+
+/// Also into the list of every share, on every system.
+Target everyShare(std::vector<Pelto::Ptr<SwTable>>& shares) {
+  return {Target::Kind::everyShare, &SwTable::qelType, [&shares](const Pelto::Ptr<Qel::Entity>& entity) {
+            shares.push_back(std::dynamic_pointer_cast<SwTable>(entity));
+          }};
+}
 
 /// Handed to no component.
 template <class T>
@@ -81,7 +89,7 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"hardware/duve/mcastGroup/config/DuveMivoTapAgg/ClientConfig", "w", into(tapAgg.tapAggMcastConfig)},
       {"hardware/duve/mcastGroup/config/DuveMivoTapAggNhg/ClientConfig", "w", into(tapAgg.tapAggNhgMcastConfig)},
       {"hardware/duve/mcastGroup/config/DuveMivoMirroring/ClientConfig", "w", into(mirroring.mirroringMcastConfig)},
-      {"hardware/duve/mcastGroup/config/DuveMivoSflowAccel/ClientConfig", "w", gated(sflow.sflowMcastConfig)},
+      {"hardware/duve/mcastGroup/config/DuveMivoSflowAccel/ClientConfig", "w", into(sflow.sflowMcastConfig)},
       {"hardware/duve/mcastGroup/status", "r", into(agent.mcastStatus)},
       {"bridging/hwcapabilities", "r", into(agent.hwCapabilities)},
       {"tapagg/pmapgroupconfig", "r", into(tapAgg.tapAggPmapGroupConfigDir)},
@@ -134,51 +142,66 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"sflow/config", "r", gated(sflow.sflowConfig)},
       {"sflow/status", "r", gated(sflow.sflowStatus)},
       {"sflow/hwstatus/duve", "r", gated(sflow.sflowHwStatus)},
-      {"hardware/duve/sflow/intfStatus", "w", gated(sflow.sflowIntfStatus)},
+      {"hardware/duve/sflow/intfStatus", "w", into(sflow.sflowIntfStatus)},
       {"hardware/sflowAccel/hwConfig", "r", gated(sflow.sflowAccelHwConfig)},
       {"hardware/sflowAccel/mapping", "r", gated(sflow.sflowHwMapping)},
       {"hardware/sflowAccel/config", "r", gated(sflow.sflowAccelConfig)},
       {"hardware/sflowAccel/runnability", "r", gated(sflow.sflowAccelRunnability)},
       {"hardware/duve/sflowAccel/sflowPPConfig", "r", gated(sflow.sflowPPConfig)},
-      {"hardware/duve/sflowAccel/sflowPPMapping", "w", gated(sflow.sflowPPMapping)},
-      {"hardware/sflowAccel/status/duve", "w", gated(sflow.sflowAccelStatus)},
+      {"hardware/duve/sflowAccel/sflowPPMapping", "w", into(sflow.sflowPPMapping)},
+      {"hardware/sflowAccel/status/duve", "w", into(sflow.sflowAccelStatus)},
       {"hardware/sflowAccel/capabilities", "r", gated(sflow.sflowAccelCapabilities)},
       {"sflow/runintfs/requestorintfs", "r", gated(sflow.sflowRequestorIntfs)},
-      // Handed on always: a start with no component of sFlow takes away what an earlier one published here.
       {"hardware/duve/sflow/sflowSubIntfStatCodeMap", "w", into(sflow.sflowSubIntfStatCodeMap)},
       {"hardware/duve/tunnel/intfLifFeature/config/DuveMivo", "wc", into(agent.intfLifFeatureConfig)},
       {"hardware/duve/tunnel/intfLifFeature/status", "r", gated(agent.intfLifFeatureStatus)},
       {"sampledflowtracker/runintfs/requestorintfs", "r", gated(sflow.sftRequestorIntfs)},
-      {"flexCounter/featureConfigDir/duveMivo", "w", gated(sflow.sflowAccelFcFeatureConfig)},
+      {"flexCounter/featureConfigDir/duveMivo", "w", into(sflow.sflowAccelFcFeatureConfig)},
       {"interface/status/subintf", "r", gated(sflow.subIntfStatusDir)},
       {"hardware/duve/tunnel/subIntfOutLifStatus", "r", gated(sflow.subIntfOutlifStatus)},
-      {"hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc", "w", sharedTable(sflow.mivoIreCtxtMapPtc)},
+      {"hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc", "w", sharedTable(sflow.mivoIreCtxtMapPtc),
+       everyShare(agent.everyShare)},
       {"flexCounter/featureStatusDir", "ri", gated(sflow.sflowAccelFcFeatureStatusDir)},
       {"ip/status", "r", gated(sflow.ipStatus), into(postcard.ipStatus)},
       {"ip6/status", "r", gated(sflow.ip6Status)},
 
       // Shared software tables.
-      {"hardware/duve/shared-table/EgressLlvpTable/DuveMivo", "w", sharedTable(tapAgg.egressLlvpTable)},
-      {"hardware/duve/shared-table/EgressProtocolMap/DuveMivo", "w", sharedTable(tapAgg.egressProtocolMap)},
-      {"hardware/duve/shared-table/EtppaPphBaseFieldsCg2/DuveMivo", "w", sharedTable(tapAgg.etppaPphBaseFieldsCg2)},
-      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionStat", "w", sharedTable(sflow.mivoPinfoLlrStat)},
-      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionTrap", "w", sharedTable(mirroring.mivoPinfoLlrTrap)},
-      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionFwd", "w", sharedTable(sflow.mivoPinfoLlrActionFwd)},
-      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionSnp", "w", sharedTable(mirroring.mivoPinfoLlrActionSnp)},
-      {"hardware/duve/shared-table/FilteringActionProfiles/DuveMivo", "w", sharedTable(tapAgg.mivoFilteringAct)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdPrp", "w", sharedTable(sflow.egressPerPortFwdPrp)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoEmCmd", "w", sharedTable(tapAgg.egressPerPortEmCmd)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdCtx", "w", sharedTable(tapAgg.egressPerPortFwdCtx)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoLlvpFwdCode", "w",
-       sharedTable(tapAgg.egressPerPortLlvp)},
-      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoTermCtx", "w", sharedTable(tapAgg.egressPerPortTermCtx)},
+      {"hardware/duve/shared-table/EgressLlvpTable/DuveMivo", "w", sharedTable(tapAgg.egressLlvpTable),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressProtocolMap/DuveMivo", "w", sharedTable(tapAgg.egressProtocolMap),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EtppaPphBaseFieldsCg2/DuveMivo", "w", sharedTable(tapAgg.etppaPphBaseFieldsCg2),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionStat", "w", sharedTable(sflow.mivoPinfoLlrStat),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionTrap", "w", sharedTable(mirroring.mivoPinfoLlrTrap),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionFwd", "w", sharedTable(sflow.mivoPinfoLlrActionFwd),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/PinfoLlr/DuveMivoActionSnp", "w", sharedTable(mirroring.mivoPinfoLlrActionSnp),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/FilteringActionProfiles/DuveMivo", "w", sharedTable(tapAgg.mivoFilteringAct),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdPrp", "w", sharedTable(sflow.egressPerPortFwdPrp),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoEmCmd", "w", sharedTable(tapAgg.egressPerPortEmCmd),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoFwdCtx", "w", sharedTable(tapAgg.egressPerPortFwdCtx),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoLlvpFwdCode", "w", sharedTable(tapAgg.egressPerPortLlvp),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/EgressPerPortConfig/DuveMivoTermCtx", "w", sharedTable(tapAgg.egressPerPortTermCtx),
+       everyShare(agent.everyShare)},
       {"hardware/duve/shared-table/EgressPrpPerPortConfig/DuveMivoPrpCtx", "w",
-       sharedTable(mirroring.egressPrpContextPortProfile)},
+       sharedTable(mirroring.egressPrpContextPortProfile), everyShare(agent.everyShare)},
       {"hardware/duve/shared-table/Gen5EtppaOutPerPortTable/DuveMivoFwdCode", "w",
-       sharedTable(mirroring.egressPerPortTableFwdCode)},
-      {"hardware/duve/shared-table/IngressLlrLlvp/DuveMivo", "w", sharedTable(tapAgg.ingressLlrLlvp)},
-      {"hardware/duve/shared-table/IppaVttTrapStrengths0/DuveMivo", "w", sharedTable(tapAgg.ippaVttTrapStrengths0)},
-      {"hardware/duve/shared-table/IppfVttTrapStrengths0/DuveMivo", "w", sharedTable(tapAgg.ippfVttTrapStrengths0)},
+       sharedTable(mirroring.egressPerPortTableFwdCode), everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/IngressLlrLlvp/DuveMivo", "w", sharedTable(tapAgg.ingressLlrLlvp),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/IppaVttTrapStrengths0/DuveMivo", "w", sharedTable(tapAgg.ippaVttTrapStrengths0),
+       everyShare(agent.everyShare)},
+      {"hardware/duve/shared-table/IppfVttTrapStrengths0/DuveMivo", "w", sharedTable(tapAgg.ippfVttTrapStrengths0),
+       everyShare(agent.everyShare)},
 
       // Services of the chip layer.
       {"hardware/duve/schanAccelStatus", "r", into(agent.schanAccelStatus)},
@@ -191,7 +214,7 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"hardware/duve/system/status/mdbStatus", "r", gated(sflow.mdbStatus)},
       {"hardware/duve/virtualRegister/config/DuveMivo", "w", into(agent.virtualRegisterConfig)},
       {"hardware/duve/mirror/acl/config", "r", gated(mirroring.mirrorAclConfig)},
-      {"hardware/duve/mirror/egressAcl/status", "w", gated(mirroring.mirrorEgressAclStatus)},
+      {"hardware/duve/mirror/egressAcl/status", "w", into(mirroring.mirrorEgressAclStatus)},
 
       // Postcard telemetry.
       {"postcardtelemetry/hwCapability", "r", into(postcard.postcardHwCapability)},
@@ -218,7 +241,7 @@ std::vector<MountPoint> mountTable(AgentMounts& agent, const Pelto::String& pref
       {"flowtracking/input/config/mirrorOnDrop/cli", "r", into(mirrorOnDrop.mirrorOnDropConfig)},
       {"hardware/flowtracking/config/mirrorOnDrop", "r", into(mirrorOnDrop.mirrorOnDropHwConfig)},
       {"hardware/dropExport/dropExportHwAgentStatus/DuveMivo", "wc", into(mirrorOnDrop.mirrorOnDropHwAgentStatus)},
-      {"hardware/duve/tapagg/mcastNhgSelection", "wi", gated(tapAgg.mcastNhgSelection)},
+      {"hardware/duve/tapagg/mcastNhgSelection", "wi", into(tapAgg.mcastNhgSelection)},
   };
 }
 
@@ -239,9 +262,10 @@ void requestMounts(AgentBase::CAgent& agent, Vantry::MountGroup& group) {
 Pelto::Ptr<const AgentMounts> fetchMounts(const AgentBase::CAgent& agent, const Pelto::Ptr<const Status>& duveStatus) {
   const bool gateOpen = ChipGates::of(*duveStatus).jericho2OrJericho3;
   const auto deliver = [&](const Pelto::String& path, const Target& target) {
-    if (target.store && (target.kind == Target::Kind::always || gateOpen)) {
+    const bool share = target.kind == Target::Kind::sharedTable || target.kind == Target::Kind::everyShare;
+    if (target.store && (target.kind == Target::Kind::always || target.kind == Target::Kind::everyShare || gateOpen)) {
       const Vantry::EntityManager& mounted = *agent.entityManager();
-      target.store(target.kind == Target::Kind::sharedTable ? swTable(mounted, path) : mounted.getEntity(path));
+      target.store(share ? swTable(mounted, path) : mounted.getEntity(path));
     }
   };
 

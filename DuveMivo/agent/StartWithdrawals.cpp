@@ -2,13 +2,21 @@
 #include "DuveMivo/agent/ChipGates.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/common/FppMode.h"
+#include "DuveMivo/sflow/SflowAccelSm.h"
+#include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "DuveMivo/tap/jericho/TapAggEedbSm.h"
 #include "platform/duve/ResourceTable.h"
+#include "platform/entities/DuveMirroring.h"
+#include "platform/entities/DuveSflow.h"
 #include "platform/entities/EgressResource.h"
+#include "platform/entities/FlexCounter.h"
 #include "platform/entities/Ipkgv.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/entities/MulticastGroup.h"
+#include "platform/entities/NexthopGroup.h"
+#include "platform/entities/NoxTapAgg.h"
 #include "platform/entities/Recirculation.h"
+#include "platform/entities/SflowAccel.h"
 #include "platform/framework/Trace.h"
 
 QEL_TRACE_FACILITY("DuveMivo");
@@ -51,15 +59,43 @@ void DuveMivoAgentSm::withdrawUnownedState() {
   } else {
     withdrawTunnelAgentToolPortOutlifs();
   }
+  if (!gates_.tapStreams) {
+    // The Jericho-mode TAP state machine numbers its groups itself, and keeps no component status.
+    TRACE(3, "No generic TAP machines: withdrawing the group ids of their components");
+    Nox::NoxTapAgg::ComponentStatus& components = *mounts_->tapAggMounts.componentStatus;
+    components.componentGroupIdDelAll();
+    components.actionSetGroupIdDelAll();
+  }
   if (!gates_.jericho2OrJericho3) {
     TRACE(3, "No nexthop-group machine: withdrawing what one published");
     status.tapNexthopGroupDestinationDelAll();
     status.policyNexthopGroupDestinationDelAll();
     status.sourceComponentIdMapDelAll();
     mounts_->tapAggMounts.tapAggNhgMcastConfig->requestDelAll();
+    mounts_->tapAggMounts.tapAggNexthopGroupConfig->nexthopGroupRequestDelAll();
+    mounts_->tapAggMounts.mcastNhgSelection->chosenIntfDelAll();
     TRACE(3, "No sFlow machines: withdrawing the sub-interface codes and in-LIF requests that they published");
     mounts_->sflowMounts.sflowSubIntfStatCodeMap->subintfToHwSnifCodeDelAll();
     mounts_->intfLifFeatureConfig->requestDelAll();
+    SflowIntfStatus& sampled = *mounts_->sflowMounts.sflowIntfStatus;
+    sampled.egressActiveIntfIdDelAll();
+    sampled.egressActiveSubIntfMemberDelAll();
+    sampled.egressActiveSubIntfIdDelAll();
+    withdrawSflowAccel();
+    TRACE(3, "No mirroring machines: withdrawing the egress-ACL sessions' mirror profiles");
+    mounts_->mirroringMounts.mirrorEgressAclStatus->epmfMirrorProfileInfoDelAll();
+    // The MvGre writer serves only Jericho2 FAPs: none is left, and one that comes is a fresh chip.
+    status.mvGreEsemWrittenIs(false);
+    TRACE(3, "No component writes the shared software tables: withdrawing the entries of FAPs that are not there");
+    withdrawSharesOfAbsentFaps(mounts_->everyShare);
+  } else if (!gates_.jericho2) {
+    // The TAP resource manager, made only with a Jericho2 FAP, is the one writer of the TAP tables' shares.
+    TRACE(3, "No TAP resource manager: withdrawing the entries of its shares for FAPs that are not there");
+    const TapAggMounts& tap = mounts_->tapAggMounts;
+    withdrawSharesOfAbsentFaps({tap.mivoFilteringAct, tap.egressLlvpTable, tap.egressPerPortEmCmd,
+                                tap.egressPerPortLlvp, tap.egressPerPortTermCtx, tap.egressPerPortFwdCtx,
+                                tap.egressProtocolMap, tap.etppaPphBaseFieldsCg2, tap.ingressLlrLlvp,
+                                tap.ippaVttTrapStrengths0, tap.ippfVttTrapStrengths0});
   }
   if (!gates_.fppSflowAccel) {
     // The ordered table's entries outlive the agent, and only a requester's start gives back those it does not place
@@ -72,6 +108,44 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     status.postcardIntfDelAll();
     mounts_->postcardMounts.ipkgvClientConfig->ipkgvConfigDelAll();
     mounts_->postcardMounts.ip6IpkgvClientConfig->ipkgvConfigDelAll();
+  }
+}
+
+// Without a Jericho2 or Jericho3 FAP no chip holds what accelerated sFlow wrote, and one that comes is a fresh chip:
+// the gate's stop withdraws most of what it published, and here the rest goes too, which only the gate's next start
+// would overwrite: its status, the sFlow agent's collectors and the records of the ESEM entries and egress OAM
+// counters.
+void DuveMivoAgentSm::withdrawSflowAccel() {
+  TRACE(3, "No accelerated sFlow: withdrawing its requests and records");
+  const SflowMounts& sflow = mounts_->sflowMounts;
+  if (const auto client = mounts_->tapAggMounts.eedbTapAggConfig->client(sflowAccelClientName())) {
+    client->tunnelOutlifRequestDelAll();
+    client->sflowOutlifRequestDelAll();
+  }
+  sflow.sflowMcastConfig->requestDelAll();
+  sflow.sflowAccelFcFeatureConfig->featureDel(SflowAccelRunnabilitySm::sflowAccelCounterFeature);
+  SflowAccelPPMapping& mapping = *sflow.sflowPPMapping;
+  mapping.ahsUdpSessionsMappingDelAll();
+  mapping.collectorVrfIs(L3::VrfName());
+  mapping.lagToFapMappingDelAll();
+  mapping.intfToCounterIdxDelAll();
+  mapping.counterEntryDelAll();
+  mapping.esemWrittenIs(false);
+  SflowAccel::Status& accelStatus = *sflow.sflowAccelStatus;
+  accelStatus.collectorStatusDelAll();
+  accelStatus.inactiveFeatureDelAll();
+  accelStatus.runningIs(false);
+}
+
+// The platform keeps a FAP's entries in the shares while it is away, for a chip of its type that comes back: only the
+// components that wrote them would take them away. Their masks stay, as they always do once set up.
+void DuveMivoAgentSm::withdrawSharesOfAbsentFaps(const std::vector<Pelto::Ptr<SwTable>>& shares) {
+  for (const Pelto::Ptr<SwTable>& share : shares) {
+    for (const EntryKey& key : share->entry.keys()) {
+      if (!in_.duveSystemStatus->fapRevision.has(key.fapId)) {
+        share->delSwTableEntry(key);
+      }
+    }
   }
 }
 
