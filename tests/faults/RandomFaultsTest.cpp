@@ -1385,13 +1385,16 @@ std::map<std::string, std::string_view> macPlaces(U16 fap, Hardware::ChipType ch
 }
 
 /// Every place of a port's MAC or PTC entry that a port holds now: the snapshot's place of each MAC register of its
-/// NIF port, and "PTC fap core entry".
+/// NIF port, and "PTC fap core entry"; and each FAP port and egress queue pair that a port holds, "port fap core
+/// fapPort" and "qpair fap core pair".
 std::set<std::string> portPlacesHeld(TestSwitch& sw) {
   const Qel::Value status = sw.read("hardware/duve/system/status/duve");
   const Qel::Value* nifPorts = status.find("nifPortId");
   const Qel::Value* systemPorts = status.find("systemPhyPortId");
   const Qel::Value* portMap = status.find("portMap");
   const AsicUtils::AccessorClass* ptc = AsicUtils::Catalogue::find(ptcTable);
+  const Qel::Value tmMapping = sw.read("hardware/duve/tm/mapping");
+  const Qel::Value* portTmMap = tmMapping.find("portTmMap");
   std::set<std::string> held;
   for (const auto& [intf, systemPort] :
        systemPorts && systemPorts->isMap() ? systemPorts->asMap() : std::vector<Qel::Value::Member>{}) {
@@ -1414,8 +1417,17 @@ std::set<std::string> portPlacesHeld(TestSwitch& sw) {
     }
     const auto field = ptc ? ptc->field(chip->chipType(), "llrPtcProfile") : std::nullopt;
     const U64 portsPerEntry = field ? std::max<U64>(field->width / ptcProfileBits, 1) : 1;
-    held.insert(fmt::format("PTC {} {} {}", fap, at->find("core")->stringValue(),
-                            at->find("fapPortId")->asUnsigned(std::numeric_limits<U32>::max()) / portsPerEntry));
+    const U64 fapPort = at->find("fapPortId")->asUnsigned(std::numeric_limits<U32>::max());
+    held.insert(fmt::format("PTC {} {} {}", fap, at->find("core")->stringValue(), fapPort / portsPerEntry));
+    held.insert(fmt::format("port {} {} {}", fap, at->find("core")->stringValue(), fapPort));
+    const Qel::Value* tm = portTmMap ? portTmMap->find(systemPort.stringValue()) : nullptr;
+    const Qel::Value* base = tm ? tm->find("baseQPair") : nullptr;
+    const Qel::Value* count = tm ? tm->find("numQPairs") : nullptr;
+    for (U64 pair = base ? base->asUnsigned(std::numeric_limits<U32>::max()) : 0,
+             end = pair + (count ? count->asUnsigned(std::numeric_limits<U32>::max()) : 0);
+         pair < end; ++pair) {
+      held.insert(fmt::format("qpair {} {} {}", fap, at->find("core")->stringValue(), pair));
+    }
   }
   return held;
 }
@@ -1485,6 +1497,325 @@ void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRes
   });
 }
 
+/// What the run did that a start of its final state cannot know, and which leaves entries on purpose.
+struct RunHistory {
+  /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
+  /// restart's patch changed the port lists.
+  std::set<std::string> leftByRestart;
+  /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
+  /// interface: fap, core and FAP port.
+  std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
+  std::set<std::tuple<U64, U64, U64>> trapPorts;
+  /// Whether a Jericho2 FAP was ever there.
+  bool jericho2Seen = false;
+  /// Whether a restart's patch changed the mirror sessions while no agent ran.
+  bool sessionsChangedWhileDown = false;
+};
+
+/// The FAP, core and FAP port of `intf`, if it has a system port.
+std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus, const std::string& intf) {
+  const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
+  const Qel::Value* portMap = duveStatus.find("portMap");
+  const Qel::Value* systemPort = systemPorts ? systemPorts->find(intf) : nullptr;
+  const Qel::Value* at = systemPort && portMap ? portMap->find(systemPort->stringValue()) : nullptr;
+  if (!at) {
+    return std::nullopt;
+  }
+  const auto number = [&](std::string_view name) { return at->find(name)->asUnsigned(std::numeric_limits<U32>::max()); };
+  return std::tuple{number("fapId"), number("core"), number("fapPortId")};
+}
+
+/// Notes after a step what it did that `RunHistory` keeps.
+void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
+  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
+    history.sessionsChangedWhileDown = true;
+  }
+  const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
+  const Qel::Value* clients = grants.find("client");
+  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
+  const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
+  for (const auto& [session, grant] : granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* ports = grant.find("recircPort");
+    for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
+      U64 fap = 0;
+      U64 fapPort = 0;
+      U64 core = 0;
+      if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
+        history.mirroringRecyclePorts.insert({fap, core, fapPort});
+      }
+    }
+  }
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
+  const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
+  if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    for (const Qel::Value& intf : trapIntf->items) {
+      if (const auto at = fapPortOf(duveStatus, intf.stringValue())) {
+        history.trapPorts.insert(*at);
+      }
+    }
+  }
+  for (U16 id = 0; id < 64; ++id) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
+    history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
+                                                                Hardware::Duve::fapTypeJericho2);
+  }
+}
+
+/// A chip entry of a snapshot's place: its table, its key and its chip.
+struct NamedEntry {
+  std::string table;
+  U64 instance = 0;
+  U64 array = 0;
+  U64 index = 0;
+  U64 fap = 0;
+  Hardware::ChipType chipType{};
+};
+
+/// The tables that the entries kept on purpose are of.
+constexpr std::array keptTables{"IppePinfoLlr",        "Gen5EtppaOutPerPortTable", "SnifActionTable",
+                                "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd", "IhbSnifActProfile",
+                                "SnoopCodeToCmd",       "MirrQpToChannelMap",       "TxLlMirrorProfile",
+                                "IhpLlMirrorProfile"};
+
+/// The entry of `keptTables` at a snapshot's chip place; null for a place of none of them.
+std::optional<NamedEntry> namedEntry(TestSwitch& sw, const std::string& place) {
+  unsigned fap = 0;
+  Sim::ChipStore::Location at;
+  if (std::sscanf(place.c_str(), "chip %u block %u access %u address %x", &fap, &at.dstBlk, &at.accType,
+                  &at.schanAddr) != 4) {
+    return std::nullopt;
+  }
+  const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+  if (!chip) {
+    return std::nullopt;
+  }
+  // Built once for each chip type: the places of the tables' entries.
+  static std::map<Hardware::ChipType, std::map<Sim::ChipStore::Location, NamedEntry>> byChip;
+  auto [known, added] = byChip.try_emplace(chip->chipType());
+  if (added) {
+    for (const char* name : keptTables) {
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(name);
+      for (const AsicUtils::Position& position :
+           table ? table->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+        if (const auto location = Sim::ChipStore::Location::of(*table, chip->chipType(), position)) {
+          known->second.emplace(*location, NamedEntry{name, position.identifier, position.arrayIndex,
+                                                      position.tableEntry, 0, chip->chipType()});
+        }
+      }
+    }
+  }
+  const auto found = known->second.find(at);
+  if (found == known->second.end()) {
+    return std::nullopt;
+  }
+  NamedEntry entry = found->second;
+  entry.fap = fap;
+  return entry;
+}
+
+/// Whether a chip entry's text is exactly the image of `fields` (name and value in hexadecimal; all else 0), where the
+/// chip has each field.
+bool holdsExactly(const NamedEntry& entry, const std::string& text,
+                  std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  if (!table || text.size() % 2 != 0) {
+    return false;
+  }
+  Sim::ChipStore::Image expected(text.size() / 2);
+  for (const auto& [name, value] : fields) {
+    const auto field = table->field(entry.chipType, name);
+    const auto raw = Raw1024::parse(value);
+    if (field && raw) {
+      field->encode(expected, *raw);
+    }
+  }
+  std::string image;
+  for (const U8 byte : expected) {
+    image += fmt::format("{:02x}", byte);
+  }
+  return image == text;
+}
+
+/// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.
+constexpr std::string_view plainTrapShare = "0x2400000000";
+bool isPlainTrapRow(const NamedEntry& entry, const std::string& text) {
+  return entry.table == "IppePinfoLlr" && entry.array == 0 && holdsExactly(entry, text, {{"defaultCpuTrapCode", "0x9"}});
+}
+
+/// The share entry `place` of a PinfoLlr share: its table, and its FAP, FAP port and core.
+std::optional<std::tuple<std::string, U64, U64, U64>> pinfoShareEntry(const std::string& place) {
+  constexpr std::string_view prefix = "hardware/duve/shared-table/PinfoLlr/";
+  std::array<char, 64> share{};
+  U64 fap = 0;
+  U64 port = 0;
+  U64 array = 0;
+  U64 core = 0;
+  if (!place.starts_with(prefix) ||
+      std::sscanf(place.c_str() + prefix.size(), "%63s entry %" SCNu64 ",%" SCNu64 ",%" SCNu64 ",%" SCNu64,
+                  share.data(), &fap, &port, &array, &core) != 5 ||
+      array != 0) {
+    return std::nullopt;
+  }
+  return std::tuple{std::string(share.data()), fap, port, core};
+}
+
+/// The FAP types that are there now.
+std::set<U64> fapTypesThere(TestSwitch& sw) {
+  std::set<U64> types;
+  for (U16 id = 0; id < 64; ++id) {
+    if (const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id))) {
+      types.insert(Hardware::Duve::chipTypeToFapType(chip->chipType()));
+    }
+  }
+  return types;
+}
+
+/// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
+/// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
+///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
+///   (overwritten, not removed), and the shares outlive the agent.
+/// - The same trap row and share at a former trap interface of the accelerator: taking a port out of `trapIntf` writes
+///   trap code 9 with strength 0 there, and nothing removes it.
+/// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
+///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
+///   what a start leaves alone stays as run time left it.
+/// - Once the last Jericho2 FAP has gone, a session with several targets that asked for a recirculation port while
+///   one was there keeps its request, its grant and `mirrorRecircPortMap`, and the port keeps the multi-destination
+///   trap (256) that the grant gave it, in its row and shares (docs/scenarios.md: the session "keeps its request, and
+///   the port, while it has several targets").
+/// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
+///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
+///   start gives every such profile, it is inert.
+/// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
+///   mirror profile at a queue pair or FAP port that no port holds; and after a restart whose patch changed the
+///   sessions, a TX profile of "none" (7) at every VLAN index of a port: the new agent does not know the old FAP
+///   ports nor the sessions gone while it was down, no start writes where no port is, and with no session every TX
+///   profile leads nowhere. Run time clears such places itself.
+void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
+                         const HardwareSnapshot& cold) {
+  const std::set<U64> types = fapTypesThere(sw);
+  const bool jericho2Gone = history.jericho2Seen && !types.contains(Hardware::Duve::fapTypeJericho2);
+  const std::set<std::string> held = history.leftByRestart.empty() ? std::set<std::string>{} : portPlacesHeld(sw);
+  const auto leftByRestart = [&](const std::string& place) {
+    return history.leftByRestart.contains(place) && !held.contains(place);
+  };
+  // The recycle ports that multi-target sessions keep, with their sessions, once the last Jericho2 FAP has gone.
+  std::set<std::tuple<U64, U64, U64>> keptRecyclePorts;
+  std::set<std::string> keptSessions;
+  if (jericho2Gone) {
+    const Qel::Value config = sw.read("mirroring/config");
+    const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
+    const Qel::Value* sessions = config.find("session");
+    const Qel::Value* clients = grants.find("client");
+    const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
+    const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
+    for (const auto& [name, grant] :
+         granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
+      const Qel::Value* session = sessions ? sessions->find(name) : nullptr;
+      const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
+      const std::size_t count = !targets ? 0 : targets->isList() ? targets->items.size() : targets->members.size();
+      if (count < 2) {
+        continue;
+      }
+      keptSessions.insert(name);
+      const Qel::Value* ports = grant.find("recircPort");
+      for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
+        U64 fap = 0;
+        U64 fapPort = 0;
+        U64 core = 0;
+        if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
+          keptRecyclePorts.insert({fap, core, fapPort});
+        }
+      }
+    }
+  }
+  constexpr U64 firstRecyclePort = 201;
+  constexpr U64 firstAccelProfile = 2;
+  constexpr U64 lastAccelProfile = 18;
+  constexpr U64 snifTypeSampled = 2;
+  constexpr U64 sysHeaderProfilesPerType = 32;
+  const auto plainTrapPort = [&](const std::tuple<U64, U64, U64>& at) {
+    return (std::get<2>(at) >= firstRecyclePort && history.mirroringRecyclePorts.contains(at)) ||
+           history.trapPorts.contains(at);
+  };
+  std::erase_if(run, [&](const auto& item) {
+    const auto& [place, text] = item;
+    if (cold.contains(place)) {
+      return false;
+    }
+    for (const std::string& session : keptSessions) {
+      for (const std::string& kept :
+           {"hardware/duve/system/recirc/duveMivoRequest > client > mirroring > request > " + session + " > ",
+            "hardware/duve/system/recirc/duveMivoGrant > client > mirroring > grant > " + session + " > ",
+            "hardware/duve/mivo > mirrorRecircPortMap > " + session + " > "}) {
+        if (place.starts_with(kept)) {
+          return true;
+        }
+      }
+    }
+    if (const auto share = pinfoShareEntry(place)) {
+      const auto& [table, fap, port, core] = *share;
+      return (table == "DuveMivoActionTrap" && text == plainTrapShare && plainTrapPort({fap, core, port})) ||
+             (keptRecyclePorts.contains({fap, core, port}) &&
+              (table == "DuveMivoActionTrap" || table == "DuveMivoActionFwd"));
+    }
+    const auto entry = namedEntry(sw, place);
+    if (!entry) {
+      return false;
+    }
+    const std::tuple<U64, U64, U64> port{entry->fap, entry->instance, entry->index};
+    if (isPlainTrapRow(*entry, text) && plainTrapPort(port)) {
+      return true;
+    }
+    if (entry->table == "IppePinfoLlr" && entry->array == 0 && keptRecyclePorts.contains(port)) {
+      return true;
+    }
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
+    if (jericho2Gone && chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho3 &&
+        isPostcardSnoopPath(sw, place)) {
+      return true;
+    }
+    if (entry->table == "SnifActionTable" && entry->array == snifTypeSampled && entry->index >= firstAccelProfile &&
+        entry->index <= lastAccelProfile) {
+      return holdsExactly(*entry, text, {{"destination", "0x1fffff"}, {"destinationOw", "0x1"}}) ||
+             holdsExactly(*entry, text, {{"destination", "0x1fffff"}});
+    }
+    const U64 profile = entry->index % sysHeaderProfilesPerType;
+    if (entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1 &&
+        profile >= firstAccelProfile && profile <= lastAccelProfile) {
+      return holdsExactly(*entry, text,
+                          {{"newSystemHeader", "0x180000000000000000000000000000"},
+                           {"ftmhBaseSelect", "0x1800000000"},
+                           {"tmActionTypeEn", "0x3"},
+                           {"keepIncomingSystemHeadrs", "0x1"}});
+    }
+    if (entry->table == "IppdStatSampleCodeToCmd" && entry->array == 0 && entry->index >= firstAccelProfile &&
+        entry->index <= lastAccelProfile) {
+      return holdsExactly(*entry, text, {{"statSamplingCommand", fmt::format("{:#x}", entry->index)}});
+    }
+    const auto at = [&](std::string_view kind, U64 index) {
+      return fmt::format("{} {} {} {}", kind, entry->fap, entry->instance, index);
+    };
+    if (entry->table == "MirrQpToChannelMap") {
+      return leftByRestart(at("qpair", entry->index));
+    }
+    if (entry->table == "TxLlMirrorProfile") {
+      return leftByRestart(at("port", entry->index)) ||
+             (history.sessionsChangedWhileDown && text.ends_with(" profiles 7 7 7 7 7 7 7 7"));
+    }
+    if (entry->table == "IhpLlMirrorProfile") {
+      constexpr U64 vlanIndexes = 8;
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry->table);
+      const U64 ports = table ? table->create(entry->chipType)->entries() / vlanIndexes : 0;
+      return ports && leftByRestart(at("port", entry->index % ports));
+    }
+    return false;
+  });
+}
+
 /// Leaves out of both sides what a start programs for a postcard policy that run time refused and the cold start
 /// installed: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a database or a
 /// label service that comes back brings it back only with the next start (as `exceptRefusedPostcardPolicies` for the
@@ -1523,8 +1854,8 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
 /// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
 /// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
 void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
-                       const std::vector<Qel::Value>& switchChanges, const std::set<std::string>& leftByRestart,
-                       Qel::Seconds settle, std::string_view when) {
+                       const std::vector<Qel::Value>& switchChanges, const RunHistory& history, Qel::Seconds settle,
+                       std::string_view when) {
   HardwareSnapshot run = wholeSwitchSnapshot(*sw);
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, runState(*sw, switchChanges), settle);
   if (!cold) {
@@ -1544,7 +1875,8 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   std::erase_if(run, [](const auto& entry) { return isCountOrTime(entry.first); });
   std::erase_if(*cold, [](const auto& entry) { return isCountOrTime(entry.first); });
   exceptRefusedPostcardPolicies(*sw, run, *cold);
-  exceptPortPlacesKept(*sw, leftByRestart, run, *cold);
+  exceptPortPlacesKept(*sw, history.leftByRestart, run, *cold);
+  exceptLeftOnPurpose(*sw, history, run, *cold);
   const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
   const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
   if (renamedRun == renamedCold) {
@@ -2016,12 +2348,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
       std::set<std::string> refusedPostcard;
       // Every change of the switch's FAPs since it was built, for a cold start to make the same FAPs.
       std::vector<Qel::Value> switchChanges;
-      // The places of MAC and PTC entries that no port has held since a restart's patch changed the port lists.
-      std::set<std::string> leftByRestart;
+      RunHistory history;
+      std::set<std::string>& leftByRestart = history.leftByRestart;
       for (const std::string& step : steps) {
         tell(stepBegun);
         if (step == endingAsFresh) {
-          expectAsColdStart(kind, owned, switchChanges, leftByRestart, endingSettle, "at the ending");
+          expectAsColdStart(kind, owned, switchChanges, history, endingSettle, "at the ending");
         } else if (step == settledRestart) {
           const std::vector<std::string> parts = settledRestartSteps(kind);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
@@ -2041,7 +2373,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
           EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware or the peers:\n"
                                                    << differences(sw, before, comparedRestarted);
-          expectAsColdStart(kind, owned, switchChanges, leftByRestart, restartSettle, "after the settled restart");
+          expectAsColdStart(kind, owned, switchChanges, history, restartSettle, "after the settled restart");
           if (hasParityHandlers(sw)) {
             damageWhatParityRepairs(sw);
           }
@@ -2073,6 +2405,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           _exit(slotsApartStatus);
         }
         refusedPostcard.merge(refusedPostcardPolicies(sw));
+        noteHistory(sw, step, history);
         if (step == nothingGranted) {
           const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
           for (const auto& [name, client] :
