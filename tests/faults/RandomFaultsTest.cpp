@@ -1247,25 +1247,25 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
 /// What a start numbers in an order of its own, which the comparison with a cold start renames one to one (see
 /// `renumbered`). Each is taken first-free, by the agent or by the peer that answers it, in the order in which the
 /// requests come, and a start makes them in an order of its own: the multicast service's group ids, and the
-/// destinations and TCAM actions that hold them; the request ids that each client of the agent gives its multicast
-/// requests (each counts apart; an answer of a kind that none of them names is in a space of its own); the
-/// ids of the components that the nexthop groups of policies take, one for each policy class, by which they ask for
-/// their multicast groups (kind 24); the ids of the TAP groups' components, by which they are published and ask for
-/// their outlifs; the indexes under which TAP aggregation (kind 19) and mirroring (kind 22) ask for multicast groups,
-/// each a space of its own, since in mode Jericho the TAP requests count apart from the components (the index of a
-/// group of another kind, as 23's, a FAP id, which a start keeps, is renamed one to one too, apart); the outlifs of the
-/// TAP groups and of the
-/// Jericho-mode tool ports, which the groups' members carry as their VLAN, the egress-resource service's answers (a
-/// tool port's outlif among them), and the nexthop groups' indexes, which the peers give. The peers give outlifs from
-/// ranges apart, so that one space holds them all.
+/// destinations and TCAM actions that hold them (a destination by its kind: a multicast or snoop-multicast one holds
+/// a group id, a nexthop one the index of a nexthop group, and a port keeps its number); the request ids that each
+/// client of the agent gives its multicast requests (each counts apart; an answer of a kind that none of them names is
+/// in a space of its own); the ids of the components that the nexthop groups of policies take, one for each policy
+/// class, by which they ask for their multicast groups (kind 24); the ids of the TAP groups' components, by which they
+/// are published and ask for their outlifs; the indexes under which TAP aggregation (kind 19) and mirroring (kind 22)
+/// ask for multicast groups, each a space of its own, since in mode Jericho the TAP requests count apart from the
+/// components (the index of a group of another kind, as 23's, a FAP id, which a start keeps, is renamed one to one too,
+/// apart); the outlifs of the TAP groups and of the Jericho-mode tool ports, which the groups' members carry as their
+/// VLAN, the egress-resource service's answers (a tool port's outlif among them), and the nexthop groups' indexes,
+/// which the peers give, with the nexthop destinations that hold them. The peers give outlifs from ranges apart, so
+/// that one space holds them all.
 const std::vector<NumberSpace> coldStartNumbers{
     {"multicast",
      {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
-      "hardware/duve/mivo > mirrorMultiDestinationMap > * > destination > destination > =#",
-      "hardware/duve/mivo > tapNexthopGroupDestination > * > destination > destination > =#",
-      "hardware/duve/mivo > policyNexthopGroupDestination > * > destination > destination > =#",
-      "hardware/duve/mivo > destination > * > destination > destination > =#",
-      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > =#"}},
+      "hardware/duve/mivo > * > * > destination > destination > 4 > =#",
+      "hardware/duve/mivo > * > * > destination > destination > 7 > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 4 > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 7 > =#"}},
     {"multicastDestination", {"tcam * > action > 1 > =#"}},
     {"nexthopComponent",
      {"hardware/duve/mivo > sourceComponentIdMap > * > =#", "hardware/duve/mcastGroup/config/* > request > 24,#",
@@ -1312,7 +1312,10 @@ const std::vector<NumberSpace> coldStartNumbers{
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > arpOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > sflowOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#"}},
-    {"nexthopIndex", {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#"}},
+    {"nexthopIndex",
+     {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#",
+      "hardware/duve/mivo > * > * > destination > destination > 5 > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 5 > =#"}},
 };
 
 /// What the comparison with a cold start leaves out, each a count of changes or a time, which tells the history and
@@ -1521,7 +1524,9 @@ std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus,
   if (!at) {
     return std::nullopt;
   }
-  const auto number = [&](std::string_view name) { return at->find(name)->asUnsigned(std::numeric_limits<U32>::max()); };
+  const auto number = [&](std::string_view name) {
+    return at->find(name)->asUnsigned(std::numeric_limits<U32>::max());
+  };
   return std::tuple{number("fapId"), number("core"), number("fapPortId")};
 }
 
@@ -1534,7 +1539,8 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
   const Qel::Value* clients = grants.find("client");
   const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
   const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
-  for (const auto& [session, grant] : granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
+  for (const auto& [session, grant] :
+       granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
     const Qel::Value* ports = grant.find("recircPort");
     for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
       U64 fap = 0;
@@ -1575,9 +1581,9 @@ struct NamedEntry {
 };
 
 /// The tables that the entries kept on purpose are of.
-constexpr std::array keptTables{"IppePinfoLlr",        "Gen5EtppaOutPerPortTable", "SnifActionTable",
-                                "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd", "IhbSnifActProfile",
-                                "SnoopCodeToCmd",       "MirrQpToChannelMap",       "TxLlMirrorProfile",
+constexpr std::array keptTables{"IppePinfoLlr",           "Gen5EtppaOutPerPortTable", "SnifActionTable",
+                                "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd",  "IhbSnifActProfile",
+                                "SnoopCodeToCmd",         "MirrQpToChannelMap",       "TxLlMirrorProfile",
                                 "IhpLlMirrorProfile"};
 
 /// The entry of `keptTables` at a snapshot's chip place; null for a place of none of them.
@@ -1642,7 +1648,8 @@ bool holdsExactly(const NamedEntry& entry, const std::string& text,
 /// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.
 constexpr std::string_view plainTrapShare = "0x2400000000";
 bool isPlainTrapRow(const NamedEntry& entry, const std::string& text) {
-  return entry.table == "IppePinfoLlr" && entry.array == 0 && holdsExactly(entry, text, {{"defaultCpuTrapCode", "0x9"}});
+  return entry.table == "IppePinfoLlr" && entry.array == 0 &&
+         holdsExactly(entry, text, {{"defaultCpuTrapCode", "0x9"}});
 }
 
 /// The share entry `place` of a PinfoLlr share: its table, and its FAP, FAP port and core.
@@ -1774,7 +1781,8 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
       return true;
     }
     const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
-    if (jericho2Gone && chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho3 &&
+    if (jericho2Gone && chip &&
+        Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho3 &&
         isPostcardSnoopPath(sw, place)) {
       return true;
     }

@@ -110,6 +110,24 @@ void indexUnderKind(Qel::Value& group) {
   }
 }
 
+/// Puts each destination's number under its kind, `{destination: {idType: number}}`, so that a renaming tells the
+/// spaces apart: a multicast group's id, a nexthop group's index and a system port are numbers of different spaces.
+void destinationUnderKind(Qel::Value& value) {
+  if (!value.isMap()) {
+    return;
+  }
+  const Qel::Value* idType = value.find("idType");
+  for (auto& [field, member] : value.members) {
+    if (field == "destination" && member.isScalar() && idType && idType->isScalar()) {
+      Qel::Value byKind = Qel::Value::map();
+      byKind.add(idType->stringValue(), member);
+      member = std::move(byKind);
+    } else {
+      destinationUnderKind(member);
+    }
+  }
+}
+
 }  // namespace
 
 HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
@@ -135,6 +153,9 @@ HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
           indexUnderKind(group);
         }
       }
+    }
+    if (path == "hardware/duve/mivo") {
+      destinationUnderKind(value);
     }
     addLeaves(snapshot, path, value);
   }
@@ -269,8 +290,11 @@ HardwareSnapshot renumbered(const HardwareSnapshot& snapshot, const std::vector<
     places.push_back(std::move(at));
   }
   // Each number is named by what its value does not decide: by every place that holds it, with itself shown as "@"
-  // there and each other number by what stands around it in its turn, a few times over, so that an outlif is told by
-  // the group that holds it and the group by its members; the numbers of a space then in the order of that.
+  // there and each other number by what stands around it in its turn, over and over until no name splits any more,
+  // so that an outlif is told by the group that holds it and the group by its members. Numbers that still share a
+  // name stand alike so far: the first of them by value is set apart, and the others are told again by whether they
+  // stand with it, until each has a name of its own. Where they stand truly alike, whichever is set apart gives the
+  // same snapshot; where they do not, setting one apart tells the others apart by where they stand with it.
   using Number = std::pair<std::size_t, std::string>;
   std::map<Number, std::string> told;
   for (const Place& place : places) {
@@ -278,25 +302,57 @@ HardwareSnapshot renumbered(const HardwareSnapshot& snapshot, const std::vector<
       told[{hit.space, hit.found.number}] = spaces[hit.space].name;
     }
   }
-  constexpr int rounds = 3;
-  for (int round = 0; round < rounds; ++round) {
-    std::map<Number, std::vector<std::string>> seenAt;
-    for (const Place& place : places) {
-      for (const Hit& self : place.hits) {
-        std::vector<std::string> elements = place.elements;
-        std::string content = place.content;
-        for (const Hit& hit : place.hits) {
-          (hit.found.inContent ? content : elements[hit.found.element]) =
-              hit.found.prefix + (&hit == &self ? std::string("@") : told.at({hit.space, hit.found.number}));
+  const auto nameCount = [&] {
+    std::set<std::string> distinct;
+    for (const auto& [number, tale] : told) {
+      distinct.insert(tale);
+    }
+    return distinct.size();
+  };
+  const auto refine = [&] {
+    for (std::size_t count = nameCount();;) {
+      std::map<Number, std::vector<std::string>> seenAt;
+      for (const Place& place : places) {
+        for (const Hit& self : place.hits) {
+          std::vector<std::string> elements = place.elements;
+          std::string content = place.content;
+          for (const Hit& hit : place.hits) {
+            (hit.found.inContent ? content : elements[hit.found.element]) =
+                hit.found.prefix + (&hit == &self ? std::string("@") : told.at({hit.space, hit.found.number}));
+          }
+          seenAt[{self.space, self.found.number}].push_back(
+              fmt::format("{} = {}", fmt::join(elements, " > "), content));
         }
-        seenAt[{self.space, self.found.number}].push_back(fmt::format("{} = {}", fmt::join(elements, " > "), content));
+      }
+      for (auto& [number, where] : seenAt) {
+        std::ranges::sort(where);
+        told[number] =
+            fmt::format("{}:{:x}", spaces[number.first].name,
+                        std::hash<std::string>{}(fmt::format("{}\n{}", told.at(number), fmt::join(where, "\n"))));
+      }
+      if (const std::size_t now = nameCount(); now == count) {
+        return;
+      } else {
+        count = now;
       }
     }
-    for (auto& [number, where] : seenAt) {
-      std::ranges::sort(where);
-      told[number] = fmt::format("{}:{:x}", spaces[number.first].name,
-                                 std::hash<std::string>{}(fmt::format("{}", fmt::join(where, "\n"))));
+  };
+  refine();
+  for (;;) {
+    // The first name, in the order of names, that several numbers share, and the first of them by value.
+    std::map<std::pair<std::size_t, std::string>, std::vector<Number>> sharing;
+    for (const auto& [number, tale] : told) {
+      sharing[{number.first, tale}].push_back(number);
     }
+    const auto shared = std::ranges::find_if(sharing, [](const auto& name) { return name.second.size() > 1; });
+    if (shared == sharing.end()) {
+      break;
+    }
+    const auto first = std::ranges::min_element(shared->second, [](const Number& a, const Number& b) {
+      return std::pair(a.second.size(), a.second) < std::pair(b.second.size(), b.second);
+    });
+    told[*first] += " apart";
+    refine();
   }
   std::vector<std::vector<std::pair<std::string, std::string>>> bySpace(spaces.size());
   for (const auto& [number, tale] : told) {
