@@ -7,7 +7,8 @@
 
 namespace {
 
-const std::vector<NumberSpace> spaces{{"group", {"group > #"}}, {"outlif", {"group > * > member > #", "dest > * > =#"}}};
+const std::vector<NumberSpace> spaces{{"group", {"group > #"}},
+                                      {"outlif", {"group > * > member > #", "dest > * > =#"}}};
 
 struct Case {
   const char* name;
