@@ -1248,9 +1248,9 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
 /// `renumbered`). Each is taken first-free, by the agent or by the peer that answers it, in the order in which the
 /// requests come, and a start makes them in an order of its own: the multicast service's group ids, and the
 /// destinations and TCAM actions that hold them (a destination by its kind: a multicast or snoop-multicast one holds
-/// a group id, a nexthop one the index of a nexthop group, and a port keeps its number); the request ids that each
-/// client of the agent gives its multicast requests (each counts apart; an answer of a kind that none of them names is
-/// in a space of its own); the ids of the components that the nexthop groups of policies take, one for each policy
+/// a group id, a nexthop one the index of a nexthop group, and a port keeps its number); not the ids of the multicast
+/// requests, which count each request's changes (`wholeSwitchSnapshot` says instead whether each answer answers its
+/// request's last change); the ids of the components that the nexthop groups of policies take, one for each policy
 /// class, by which they ask for their multicast groups (kind 24); the ids of the TAP groups' components, by which they
 /// are published and ask for their outlifs; the indexes under which TAP aggregation (kind 19) and mirroring (kind 22)
 /// ask for multicast groups, each a space of its own, since in mode Jericho the TAP requests count apart from the
@@ -1294,15 +1294,6 @@ const std::vector<NumberSpace> coldStartNumbers{
      {"hardware/duve/mcastGroup/config/* > request > * > key > index > =#",
       "hardware/duve/mcastGroup/status > response > * > key > index > =#",
       "sim/multicast > group > * > index > * > =#"}},
-    {"tapAggRequest",
-     {"hardware/duve/mcastGroup/config/DuveMivoTapAgg/* > request > * > requestId > =#",
-      "hardware/duve/mcastGroup/status > response > 19,* > requestId > =#"}},
-    {"mirroringRequest",
-     {"hardware/duve/mcastGroup/config/DuveMivoMirroring/* > request > * > requestId > =#",
-      "hardware/duve/mcastGroup/status > response > 22,* > requestId > =#"}},
-    {"nexthopRequest", {"hardware/duve/mcastGroup/config/DuveMivoTapAggNhg/* > request > * > requestId > =#"}},
-    {"sflowAccelRequest", {"hardware/duve/mcastGroup/config/DuveMivoSflowAccel/* > request > * > requestId > =#"}},
-    {"otherRequest", {"hardware/duve/mcastGroup/status > response > * > requestId > =#"}},
     {"outlif",
      {"hardware/duve/mivo > destination > * > outlif > =#",
       "hardware/duve/mivo > portBindingList > * > portBinding > * > outlif > =#",

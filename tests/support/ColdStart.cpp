@@ -144,8 +144,39 @@ HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
     }
     snapshot[place] = content;
   }
+  // A request's id counts its changes, which tells the history and not the state: what counts is whether the answer
+  // to a request answers its last change. So each answer that does says so in place of the id, and the requests hold
+  // none; an answer to an earlier change keeps its number.
+  std::map<std::string, std::string> requestIds;
+  for (const std::string& path : publishedPaths) {
+    if (path.starts_with("hardware/duve/mcastGroup/config/")) {
+      const Qel::Value config = readOrNull(sw, path);
+      const Qel::Value* requests = config.find("request");
+      for (const auto& [key, request] : requests && requests->isMap() ? requests->members : noMembers) {
+        if (const Qel::Value* id = request.find("requestId"); id && id->isScalar()) {
+          requestIds[key] = id->stringValue();
+        }
+      }
+    }
+  }
   for (const std::string& path : publishedPaths) {
     Qel::Value value = readOrNull(sw, path);
+    for (auto& [attribute, requests] : value.members) {
+      const bool isConfig = path.starts_with("hardware/duve/mcastGroup/config/") && attribute == "request";
+      const bool isStatus = path == "hardware/duve/mcastGroup/status" && attribute == "response";
+      for (auto& [key, request] : isConfig || isStatus ? requests.members : noMembers) {
+        const auto asked = requestIds.find(key);
+        for (auto& [field, id] : request.members) {
+          if (field == "requestId" && isStatus && asked != requestIds.end() && id.isScalar() &&
+              id.stringValue() == asked->second) {
+            id = Qel::Value::text("answers the request's last change");
+          }
+        }
+        if (isConfig) {
+          std::erase_if(request.members, [](const Qel::Value::Member& member) { return member.first == "requestId"; });
+        }
+      }
+    }
     // A multicast group's index is a number of the space that its kind names: it stands under its kind.
     if (path == "sim/multicast") {
       for (auto& [attribute, groups] : value.members) {
