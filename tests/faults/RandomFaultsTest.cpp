@@ -1887,7 +1887,10 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   ADD_FAILURE() << when
                 << ", the switch differs from a cold start of the same state (before: the run, after: the cold start)."
                 << "\nWhatever the numbering (how many places hold each):\n"
-                << differences(*sw, maskedRun, maskedCold) << "Numbered:\n"
+                << (maskedRun == maskedCold ? "  nothing: the same places hold numbers, but no renaming makes the "
+                                              "numbers stand together as they do in the cold start\n"
+                                            : differences(*sw, maskedRun, maskedCold))
+                << "Numbered:\n"
                 << differences(*sw, renamedRun, renamedCold);
 }
 
