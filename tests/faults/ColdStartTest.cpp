@@ -41,6 +41,11 @@ const Case cases[] = {
      {{"group > 1 > member > 10", "x"}, {"dest > a", "10"}},
      {{"group > 1 > member > 10", "x"}, {"dest > a", "20"}},
      false},
+    // A destination with an outlif against one with none, while the same outlifs stand elsewhere.
+    {"an outlif against none",
+     {{"group > 1 > member > 10", "x"}, {"dest > a", "20"}, {"dest > b", "4294967295"}},
+     {{"group > 1 > member > 10", "x"}, {"dest > a", "4294967295"}, {"dest > b", "20"}},
+     false},
     // Two destinations that share one outlif against two that have one each.
     {"one outlif in two places against two",
      {{"group > 1 > member > 10", "x"}, {"group > 2 > member > 20", "x"}, {"dest > a", "10"}, {"dest > b", "10"}},

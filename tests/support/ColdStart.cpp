@@ -278,7 +278,12 @@ std::optional<Found> find(const std::vector<std::string>& place, const std::stri
       return std::nullopt;
     }
   }
-  return leaf ? std::optional<Found>(Found{content, true, 0, ""}) : found;
+  std::optional<Found> number = leaf ? std::optional<Found>(Found{content, true, 0, ""}) : found;
+  // All ones says that there is none (no outlif, no group): a value of its own, not a number that a start gives out.
+  if (number && (number->number == "65535" || number->number == "4294967295")) {
+    return std::nullopt;
+  }
+  return number;
 }
 
 void countIn(HardwareSnapshot& counts, const std::string& place) {

@@ -34,8 +34,8 @@ struct NumberSpace {
 
 /// Renames in `snapshot` each number of each space one to one, so that the same number in two places stays the same
 /// number in both, by where it stands and not by its value: two snapshots that differ only in how they number things
-/// are the same once renamed. A leaf holds one number at most: the first
-/// space whose pattern names it.
+/// are the same once renamed. A leaf holds one number at most: the first space whose pattern names it. All ones of
+/// 16 or 32 bits says that there is none, and is no number.
 /// With `masked`, each number of a space is only its space's name, and the result counts each place with what it holds:
 /// where two snapshots differ so, they differ whatever the numbering.
 HardwareSnapshot renumbered(const HardwareSnapshot& snapshot, const std::vector<NumberSpace>& spaces,
