@@ -144,6 +144,7 @@ void TapAggHelper::configReplaySweep() {
   MivoStatus& status = *in_.smcd->status();
   if (in_.smcd->hitfulRestart()) {
     sweepRecircPorts();
+    sweepPortBindingLists();
     TRACE(3, "Hitful restart, skipping configReplaySweep");
     status.restartInProgressIs(false);
     TRACE(9, "Set restartInProgress to {}", status.restartInProgress());
@@ -180,6 +181,18 @@ void TapAggHelper::sweepRecircPorts() {
   for (const auto& [port, intf] : std::map(status.recircPortMap())) {
     if (!status.tapPortHas(intf)) {
       status.recircPortMapDel(port);
+    }
+  }
+}
+
+// A hitful start keeps the port bindings while the replay programs the groups afresh, under ids of its own: those of an
+// id that no group took again would go on sending their ports to multicast groups that no longer serve them.
+void TapAggHelper::sweepPortBindingLists() {
+  MivoStatus& status = *in_.smcd->status();
+  for (const GroupId id : status.portBindingList.keys()) {
+    if (!helperStatus_.toolGroupHas(id)) {
+      TRACE(8, "TapAggHelper::sweepPortBindingLists Removing port binding list {}...", id);
+      status.portBindingListDel(id);
     }
   }
 }
