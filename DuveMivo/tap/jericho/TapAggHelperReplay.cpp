@@ -185,12 +185,14 @@ void TapAggHelper::sweepRecircPorts() {
   }
 }
 
-// A hitful start keeps the port bindings while the replay programs the groups afresh, under ids of its own: those of an
-// id that no group took again would go on sending their ports to multicast groups that no longer serve them.
+// A hitful start keeps the port bindings while the replay programs the groups afresh, under ids of its own, and writes
+// each group's bindings again with its destination. A list whose id has no destination by the sweep was written by
+// no group of this start: under an id that no group took again, or one whose group has yet to reach its multicast
+// group, it would go on sending its ports to multicast groups that no longer serve them.
 void TapAggHelper::sweepPortBindingLists() {
   MivoStatus& status = *in_.smcd->status();
   for (const GroupId id : status.portBindingList.keys()) {
-    if (!helperStatus_.toolGroupHas(id)) {
+    if (!status.destinationHas(id)) {
       TRACE(8, "TapAggHelper::sweepPortBindingLists Removing port binding list {}...", id);
       status.portBindingListDel(id);
     }
