@@ -208,6 +208,8 @@ class SequenceMaker {
     away_.assign(kind.chips.size(), false);
     changed_.assign(kind.chips.size(), false);
     slot_.assign(kind.chips.size(), firstSlot);
+    chip_ = kind.chips;
+    ports_.assign(kind.chips.size(), std::nullopt);
     for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
       id_.push_back(fap);
     }
@@ -233,6 +235,21 @@ class SequenceMaker {
     // the step that brought one back. One that came back as another chip or in another slot leaves first, then comes
     // back whole, with the slot and Eventor port of its own chip: the FAPs that are there then are all in the first
     // slot, so each one that comes takes a FAP id next to theirs. One of those that stay that never left is left alone.
+    // First every FAP that is there gets its own ports back, the holder of a relisted port before its origin.
+    std::vector<std::string> ownPorts;
+    for (const bool holders : {true, false}) {
+      for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+        const bool holder = relisted_ && relisted_->second == fap;
+        if (!away_[fap] && ports_[fap] && holder == holders) {
+          ownPorts.push_back(fmt::format(
+              "{{sim/switch: {{fap: {{{}: {{ports: \"{}\"}}}}}}}}", fapName(fap),
+              chip_[fap] == "Jericho" ? fapPorts(fap) : fmt::format("L3Flood{},{}", fap + 1, fapPorts(fap))));
+        }
+      }
+    }
+    if (!ownPorts.empty()) {
+      steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(ownPorts, ", ")));
+    }
     for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
       if (changed_[fap]) {
         steps.push_back(fapPatch(fap, "null"));
@@ -775,6 +792,10 @@ class SequenceMaker {
     away_[fap] = !away_[fap];
     if (away_[fap]) {
       id_[fap].reset();
+      // A FAP that leaves takes the port relisted on it along.
+      if (relisted_ && relisted_->second == fap) {
+        relisted_.reset();
+      }
       return fapPatch(fap, "null");
     }
     // A FAP that comes takes the lowest FAP id that none holds, and a slot's FAPs hold ids next to one another: where
@@ -784,8 +805,115 @@ class SequenceMaker {
       slot_[fap] = slot_[fap] == firstSlot ? otherSlot : firstSlot;
       changed_[fap] = true;
     }
-    return fapPatch(fap, fmt::format("{{{}{}}}", fapFields(chip, fap),
-                                     slot_[fap] == firstSlot ? "" : fmt::format(", slot: {}", slot_[fap])));
+    chip_[fap] = chip;
+    ports_[fap].reset();
+    const std::string comes =
+        fmt::format("{{sim/switch: {{fap: {{{}: {{{}{}}}}}}}}}", fapName(fap), fapFields(chip, fap),
+                    slot_[fap] == firstSlot ? "" : fmt::format(", slot: {}", slot_[fap]));
+    // A FAP whose port another FAP holds for now takes it back: the other FAP gives it up first.
+    if (relisted_ && relisted_->first == fap) {
+      const std::size_t holder = relisted_->second;
+      relisted_.reset();
+      ports_[holder].reset();
+      return fmt::format("{{patch: [{}, {}]}}", portsChange(holder), comes);
+    }
+    if (relisted_ && relisted_->second == fap) {
+      relisted_.reset();
+    }
+    return fmt::format("{{patch: {}}}", comes);
+  }
+
+  /// A FAP's ports as a switch lists them: its own, or as a port-list step left them.
+  std::string portList(std::size_t fap) const {
+    if (ports_[fap]) {
+      return *ports_[fap];
+    }
+    const std::string own = fapPorts(fap);
+    return chip_[fap] == "Jericho" ? own : fmt::format("L3Flood{},{}", fap + 1, own);
+  }
+
+  /// The change of `sim/switch` that gives a FAP the ports that `ports_` says.
+  std::string portsChange(std::size_t fap) const {
+    return fmt::format("{{sim/switch: {{fap: {{{}: {{ports: \"{}\"}}}}}}}}", fapName(fap), portList(fap));
+  }
+
+  /// A FAP that is there changes its port list at run time, or in a restart's patch: its first port goes, so that
+  /// every later port moves down one FAP port (its Eventor port among them); a port comes in the middle; two ports swap
+  /// places; a port is relisted on another FAP that is there; or the FAPs get their own ports back.
+  std::string portListStep() {
+    const std::size_t fap = below(kind_.chips.size());
+    const std::size_t change = below(5);
+    const bool inRestart = below(4) == 0;
+    if (away_[fap]) {
+      return "{wait: 0}";
+    }
+    const int first = static_cast<int>(fap) * portsPerFap + 1;
+    const int last = first + portsPerFap - 1;
+    const std::string flood = chip_[fap] == "Jericho" ? "" : fmt::format("L3Flood{},", fap + 1);
+    std::vector<std::string> changes;
+    // A relisted port goes back before either FAP's list changes again.
+    if (relisted_ && (relisted_->first == fap || relisted_->second == fap || change == 3)) {
+      const auto [origin, holder] = *relisted_;
+      relisted_.reset();
+      ports_[holder].reset();
+      changes.push_back(portsChange(holder));
+      // An origin that is away gets its own ports back when it comes.
+      ports_[origin].reset();
+      if (origin != fap && !away_[origin]) {
+        changes.push_back(portsChange(origin));
+      }
+    }
+    switch (change) {
+      case 0: ports_[fap] = fmt::format("{}Ethernet{}-{}", flood, first + 1, last); break;
+      case 1:
+        ports_[fap] =
+            fmt::format("{}Ethernet{}-{},Ethernet{},Ethernet{}-{}", flood, first, first + 3, 97 + fap, first + 4, last);
+        break;
+      case 2:
+        ports_[fap] = fmt::format("{}Ethernet{},Ethernet{},Ethernet{},Ethernet{}-{}", flood, first, first + 2,
+                                  first + 1, first + 3, last);
+        break;
+      case 3: {
+        std::vector<std::size_t> others;
+        for (std::size_t other = 0; other < kind_.chips.size(); ++other) {
+          if (other != fap && !away_[other]) {
+            others.push_back(other);
+          }
+        }
+        if (others.empty()) {
+          break;
+        }
+        const std::size_t holder = pick(others);
+        ports_[fap] = fmt::format("{}Ethernet{},Ethernet{}-{}", flood, first, first + 2, last);
+        changes.push_back(portsChange(fap));
+        ports_[holder] = fmt::format("{},Ethernet{}", portList(holder), first + 1);
+        changes.push_back(portsChange(holder));
+        relisted_ = {fap, holder};
+        break;
+      }
+      default: ports_[fap].reset();
+    }
+    if (change != 3) {
+      changes.push_back(portsChange(fap));
+    }
+    if (changes.empty()) {
+      return "{wait: 0}";
+    }
+    if (inRestart) {
+      // A restart's patch is one map: the changes of one FAP each, the relisted port's holder giving it up first.
+      std::string merged;
+      std::map<std::string, std::string> byFap;
+      for (std::size_t other = 0; other < kind_.chips.size(); ++other) {
+        if (!away_[other]) {
+          byFap[fapName(other)] = portList(other);
+        }
+      }
+      for (const auto& [name, ports] : byFap) {
+        merged += fmt::format("{}{}: {{ports: \"{}\"}}", merged.empty() ? "" : ", ", name, ports);
+      }
+      return fmt::format("{{restart: {{sim/switch: {{fap: {{{}}}}}}}}}", merged);
+    }
+    return fmt::format("{{patch: [{}]}}", fmt::join(changes, ", "));
   }
 
   std::size_t lowestFreeId() const {
@@ -854,7 +982,8 @@ class SequenceMaker {
         {&SequenceMaker::postcardStep, 6},  {&SequenceMaker::lagStep, 8},
         {&SequenceMaker::fapStep, 7},       {&SequenceMaker::peerStep, 11},
         {&SequenceMaker::interruptStep, 2}, {&SequenceMaker::modeStep, 4},
-        {&SequenceMaker::restartStep, 5},   {&SequenceMaker::waitStep, 5},
+        {&SequenceMaker::restartStep, 5},   {&SequenceMaker::waitStep, 3},
+        {&SequenceMaker::portListStep, 2},
     };
     return kinds;
   }
@@ -882,6 +1011,12 @@ class SequenceMaker {
   std::vector<std::string> slot_;
   /// The FAP id of each FAP that is there.
   std::vector<std::optional<std::size_t>> id_;
+  /// The chip of each FAP, or of its last time there.
+  std::vector<std::string> chip_;
+  /// The port list that a port-list step gave each FAP, while it holds it.
+  std::vector<std::optional<std::string>> ports_;
+  /// A port relisted from one FAP (first) on another (second), while it is.
+  std::optional<std::pair<std::size_t, std::size_t>> relisted_;
   /// The last time at which the command line asked for the tunnels' counts.
   int counterRequestTime_ = 1000;
 };
