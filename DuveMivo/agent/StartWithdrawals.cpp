@@ -108,6 +108,7 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     status.postcardIntfDelAll();
     mounts_->postcardMounts.ipkgvClientConfig->ipkgvConfigDelAll();
     mounts_->postcardMounts.ip6IpkgvClientConfig->ipkgvConfigDelAll();
+    mounts_->postcardMounts.policyStatus->policyDelAll();
   }
 }
 

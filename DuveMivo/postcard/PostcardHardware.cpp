@@ -299,6 +299,11 @@ void DuvePostcardPolicyClientSm::doCleanup(bool forceClean) {
     postcardPolicySm_->allowIpv6AclIs(false);
     TRACE(4, "PolicySm cleanup done.");
   }
+  // The answers go with what they answered. The policies that are still bound are answered again once they are
+  // installed anew; one that went while nothing was installed, or while no agent ran, would keep its answer for ever.
+  if (mounts.policyStatus) {
+    mounts.policyStatus->policyDelAll();
+  }
   postcardIntfDelAll();
   in_.aclHelper->activeIntf()->intfDelAll();
   initialized_ = false;

@@ -857,8 +857,9 @@ class SequenceMaker {
       relisted_.reset();
       ports_[holder].reset();
       changes.push_back(portsChange(holder));
-      if (origin != fap) {
-        ports_[origin].reset();
+      // An origin that is away gets its own ports back when it comes.
+      ports_[origin].reset();
+      if (origin != fap && !away_[origin]) {
         changes.push_back(portsChange(origin));
       }
     }
