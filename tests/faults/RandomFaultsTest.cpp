@@ -1684,4 +1684,30 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(, RandomFaults, testing::ValuesIn(switchKinds),
                          [](const testing::TestParamInfo<SwitchKind>& info) { return info.param.name; });
+
+/// Histories that the random sequences reach seldom, each played on its switch as a sequence is.
+struct History {
+  std::string switchKind;
+  std::vector<std::string> steps;
+};
+
+const std::vector<History> histories{
+    // The accelerator runs, and stops while the coprocessor holds its answers; a FAP that comes back as a chip of
+    // another family restarts the agent's operations, and that start gives every accelerated profile the null command,
+    // which no command keeps: the parity report of the settled restart writes none of them again.
+    {"Jericho2",
+     {"{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null}}}",
+      "{patch: {sim/coprocessor: {hold: true}}}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88860_A0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, "
+      "slot: Linecard2}}}}}",
+      settledRestart}},
+};
+
+TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
+  for (const History& history : histories) {
+    const auto kind = std::ranges::find(switchKinds, history.switchKind, &SwitchKind::name);
+    ASSERT_NE(kind, switchKinds.end()) << history.switchKind;
+    EXPECT_TRUE(playApart(*kind, history.steps).passed) << scenarioText(*kind, 0, history.steps);
+  }
+}
 }  // namespace
