@@ -1701,13 +1701,23 @@ const std::vector<History> histories{
       "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88860_A0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, "
       "slot: Linecard2}}}}}",
       settledRestart}},
+    // The accelerator samples a port of each FAP into its Eventor port, and stops: each profile gets the null
+    // command, which no command keeps.
+    {"Jericho2",
+     {"{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 7, datagramTransmissionThresholdType: 1},"
+      " sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1,"
+      " collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}},"
+      " sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2, Ethernet9: 2}},"
+      " hardware/sflowAccel/runnability: {runnable: true}}}",
+      "{wait: 80}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}", "{wait: 10}", settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
   for (const History& history : histories) {
     const auto kind = std::ranges::find(switchKinds, history.switchKind, &SwitchKind::name);
     ASSERT_NE(kind, switchKinds.end()) << history.switchKind;
-    EXPECT_TRUE(playApart(*kind, history.steps).passed) << scenarioText(*kind, 0, history.steps);
+    // A sequence's process carries on the failures of its parent: one history that fails ends the test.
+    ASSERT_TRUE(playApart(*kind, history.steps).passed) << scenarioText(*kind, 0, history.steps);
   }
 }
 }  // namespace
