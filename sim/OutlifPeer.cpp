@@ -25,13 +25,17 @@ OutlifPeer::OutlifPeer(Switch& sw)
   // The agent takes away the outlifs that its own client published once a Jericho2 FAP comes: the port gets one here.
   watch(agentStatus_->toolPortToOutLifMap,
         [this](Vorin::IntfId intf) { later([this, intf] { handleToolPort(intf); }); });
-  watch(duveStatus_->oldestFapInSystem, [this] {
+  // Whether it serves the tool ports changes with the mode and with the families of the FAPs: a Jericho2 FAP that
+  // comes to a switch in mode Jericho changes no entry of the agent's, and the ports that have none must get one.
+  const auto servedChanged = [this] {
     later([this] {
       for (const Vorin::IntfId intf : hwConfig_->toolPort.keys()) {
         handleToolPort(intf);
       }
     });
-  });
+  };
+  watch(duveStatus_->oldestFapInSystem, servedChanged);
+  watch(duveStatus_->fapRevMajor, servedChanged);
   const auto knobs = sw.entity<ServiceKnobs>(knobsPath);
   const auto retry = [this] { later([this] { serveWaiting(); }); };
   watch(knobs->fail, retry);

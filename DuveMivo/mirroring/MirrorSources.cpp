@@ -393,6 +393,10 @@ void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& inf
     // A start writes no entry for a port that nothing sends to egress; egress sFlow, told next, writes its own.
     in_.txMirroringResourceMgr->ireCtxtMapDel(info.intfId);
     in_.txMirroringResourceMgr->txMirrorIntfDel(info.intfId);
+  } else {
+    // Nor for a port that an earlier agent sent there and this one does not, as when the session's targets went while
+    // no agent ran.
+    in_.txMirroringResourceMgr->earlierIreCtxtRowDel(info.intfId);
   }
 }
 

@@ -168,6 +168,12 @@ void TxMirroringResourceMgr::ireCtxtMapDel(IntfId intf) {
   dropIreCtxtRow(intf);
 }
 
+void TxMirroringResourceMgr::earlierIreCtxtRowDel(IntfId intf) {
+  if (!ireCtxtRow_.contains(intf)) {
+    dropIreCtxtRow(intf);
+  }
+}
+
 // An entry that an earlier agent wrote has no record: it stands where the port's channel puts it, unless an interface
 // of this agent's has written there since.
 void TxMirroringResourceMgr::dropIreCtxtRow(IntfId intf) {

@@ -50,6 +50,8 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   /// Takes the interface's entry away, or its parked one, as a start writes none for a port that nothing sends to
   /// egress.
   void ireCtxtMapDel(Vorin::IntfId intf);
+  /// Takes away the entry that an earlier agent wrote for a port that this one has written none for.
+  void earlierIreCtxtRowDel(Vorin::IntfId intf);
   /// Takes away the entries of the interfaces, on the FAPs given or on another FAP, that are no longer where their
   /// port's place, channel and base address put them now.
   void dropMovedIreCtxtRows(const std::set<FapId>& faps);

@@ -226,6 +226,9 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
     if (!enable) {
       dropUnreachable(intf);
       withdrawKeptRequest(intf);
+    } else if (!placeOf(intf, "doConfigureIntf")) {
+      // Its FAP has left, with what it programmed there: a start finds the port on no FAP and samples nothing.
+      dropUnreachable(intf);
     }
     return;
   }

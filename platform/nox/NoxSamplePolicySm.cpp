@@ -116,17 +116,18 @@ void NoxSamplePolicySm::reconcile() {
       sent->second = config;
       continue;
     }
-    auto step = std::make_shared<AclConfig>(*sent->second);
+    // Each interface event takes a copy of the steps so far; the running one needs no block of its own.
+    AclConfig step = *sent->second;
     for (const Vorin::IntfId intf : sent->second->policyIntf) {
       if (!config->policyIntf.contains(intf)) {
-        step->policyIntf.erase(intf);
-        enqueue({eventIntf, std::make_shared<const AclConfig>(*step), intf});
+        step.policyIntf.erase(intf);
+        enqueue({eventIntf, std::make_shared<const AclConfig>(step), intf});
       }
     }
     for (const Vorin::IntfId intf : config->policyIntf) {
-      if (!step->policyIntf.contains(intf)) {
-        step->policyIntf.insert(intf);
-        additions.push_back({eventIntf, std::make_shared<const AclConfig>(*step), intf});
+      if (!step.policyIntf.contains(intf)) {
+        step.policyIntf.insert(intf);
+        additions.push_back({eventIntf, std::make_shared<const AclConfig>(step), intf});
       }
     }
     sent->second = config;

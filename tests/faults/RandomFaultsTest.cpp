@@ -1951,6 +1951,8 @@ struct DamagedFap {
   std::set<U64> sessionProfiles;
   /// The mirror profiles whose sniff action drops, with their core.
   std::set<std::pair<U64, U64>> droppingProfiles;
+  /// The accelerated sFlow profiles whose sniff action holds the null command, with their core.
+  std::set<std::pair<U64, U64>> nullSampleProfiles;
   /// The egress queue pairs of the FAP's Ethernet ports, each with its core.
   std::set<std::pair<U64, U64>> portQueuePairs;
 };
@@ -1970,6 +1972,13 @@ struct RepairedTable {
 constexpr U64 snifTypeMirror = 1;
 constexpr U64 snifTypeSample = 2;
 constexpr U64 profilesPerSnifType = 32;
+/// Accelerated sFlow's profiles of type 2. One that holds the null command (the destination none, all ones like the
+/// drop action's) has no command: the null command is written when the profile loses its Eventor destination, or by a
+/// start that clears what a run which stopped while no agent ran may have left, and is kept nowhere, so no rewrite
+/// writes it, its system header or the statistics codes that map to it again. A profile that has a command sends to
+/// its Eventor port.
+constexpr U64 firstAccelProfile = 2;
+constexpr U64 lastAccelProfile = 18;
 /// Mirroring writes its profiles 1 to 14 again whether sessions hold them or not, and the GRE copy of each, the drop
 /// action for those that none holds; profile 15, session 14's, only while its session holds it, and so its GRE copy. A
 /// profile that none holds and no rewrite covers keeps what it last held: the drop action that a removal wrote, or
@@ -1980,7 +1989,7 @@ constexpr U64 greCopyProfiles = 16;
 
 bool isRepairedSniffEntry(const DamagedFap& fap, U64 core, U64 type, U64 profile) {
   const U64 session = profile > greCopyProfiles ? profile - greCopyProfiles : profile;
-  return type == snifTypeSample ||
+  return (type == snifTypeSample && !fap.nullSampleProfiles.contains({core, profile})) ||
          (type == snifTypeMirror &&
           (session <= lastProfileAlwaysRewritten ||
            (fap.sessionProfiles.contains(profile) && !fap.droppingProfiles.contains({core, profile}))));
@@ -1990,13 +1999,20 @@ bool isRepairedSniffType(const DamagedFap& fap, const ChipEntryKey& key, const Q
   return isRepairedSniffEntry(fap, key.instance, key.array, key.index);
 }
 
-/// The drop action's destination is all ones.
+/// The drop action's destination is all ones, as is the null command's.
 bool isDropAction(const DamagedFap& fap, const ChipEntryKey&, const Qel::Value& entry) {
   const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find("SnifActionTable");
   const auto field = table ? table->field(fap.chipType, "destination") : std::nullopt;
   const Qel::Value* destination = entry.find("destination");
   return field && destination &&
          destination->asUnsigned(std::numeric_limits<U64>::max()) == (U64{1} << field->width) - 1;
+}
+
+/// The statistics-code map sends each code to a sniff profile of type 2.
+bool isRepairedSampleCode(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value& entry) {
+  const Qel::Value* profile = entry.find("statSamplingCommand");
+  return !profile ||
+         isRepairedSniffEntry(fap, key.instance, snifTypeSample, profile->asUnsigned(std::numeric_limits<U64>::max()));
 }
 
 bool isRepairedSniffSystemHeader(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
@@ -2103,7 +2119,7 @@ const std::vector<BlockRepair> blockRepairs{
      {{"IhbSnifActProfile", isRepairedSniffType},
       {"SnifActionTable", isRepairedSniffType},
       {"SnifSysHeaderInfoTable", isRepairedSniffSystemHeader},
-      {"IppdStatSampleCodeToCmd", nullptr},
+      {"IppdStatSampleCodeToCmd", isRepairedSampleCode},
       {"TxMirrorAction", nullptr}},
      true},
     {{238}, {{"FwdActProfileTable", isRepairedTrap}}},
@@ -2232,6 +2248,10 @@ DamagedFap damagedFap(TestSwitch& sw, const DamageInputs& in, const std::string&
     const ChipEntryKey at = chipEntryKey(key);
     if (at.array == snifTypeMirror && isDropAction(facts, at, entry)) {
       facts.droppingProfiles.insert({at.instance, at.index});
+    }
+    if (at.array == snifTypeSample && at.index >= firstAccelProfile && at.index <= lastAccelProfile &&
+        isDropAction(facts, at, entry)) {
+      facts.nullSampleProfiles.insert({at.instance, at.index});
     }
   }
   return facts;
@@ -2559,4 +2579,40 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(, RandomFaults, testing::ValuesIn(switchKinds),
                          [](const testing::TestParamInfo<SwitchKind>& info) { return info.param.name; });
+
+/// Histories that the random sequences reach seldom, each played on its switch as a sequence is.
+struct History {
+  std::string switchKind;
+  std::vector<std::string> steps;
+};
+
+const std::vector<History> histories{
+    // The accelerator runs, and stops while the coprocessor holds its answers; a FAP that comes back as a chip of
+    // another family restarts the agent's operations, and that start gives every accelerated profile the null command,
+    // which no command keeps: the parity report of the settled restart writes none of them again.
+    {"Jericho2",
+     {"{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null}}}",
+      "{patch: {sim/coprocessor: {hold: true}}}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88860_A0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, "
+      "slot: Linecard2}}}}}",
+      settledRestart}},
+    // The accelerator samples a port of each FAP into its Eventor port, and stops: each profile gets the null
+    // command, which no command keeps.
+    {"Jericho2",
+     {"{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 7, datagramTransmissionThresholdType: 1},"
+      " sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1,"
+      " collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}},"
+      " sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2, Ethernet9: 2}},"
+      " hardware/sflowAccel/runnability: {runnable: true}}}",
+      "{wait: 80}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}", "{wait: 10}", settledRestart}},
+};
+
+TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
+  for (const History& history : histories) {
+    const auto kind = std::ranges::find(switchKinds, history.switchKind, &SwitchKind::name);
+    ASSERT_NE(kind, switchKinds.end()) << history.switchKind;
+    // A sequence's process carries on the failures of its parent: one history that fails ends the test.
+    ASSERT_TRUE(playApart(*kind, history.steps).passed) << scenarioText(*kind, 0, history.steps);
+  }
+}
 }  // namespace

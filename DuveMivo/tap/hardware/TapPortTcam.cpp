@@ -1,3 +1,5 @@
+#include <set>
+
 #include "DuveMivo/chip/DuveMivoSchanCmd.h"
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
@@ -80,9 +82,13 @@ void TapAggResourceMgrSm::doRequestReleaseTcamBank() {
   TRACE(8, "TapAggResourceMgrSm::doRequestReleaseTcamBank");
   const Status& status = *in_.duveStatus;
   RuviVO::EntryRequest& entryRequest = *in_.dbData->entryRequest();
+  std::set<SystemTcamId> present;
   for (const auto& [fap, revision] : status.fapRevision) {
     if (!in_.fapRevMajorList->has(revision)) {
       continue;
+    }
+    for (const U32 id : getAllValidTcamIds(status, SchanAccel::Fapmask::of(fap))) {
+      present.insert(SystemTcamId(id));
     }
     const auto dir =
         in_.tcamDbStatusDirBySlice ? in_.tcamDbStatusDirBySlice->tcamDbStatusDir(fapIdToSliceId(fap, status)) : nullptr;
@@ -115,6 +121,15 @@ void TapAggResourceMgrSm::doRequestReleaseTcamBank() {
       }
     }
   }
+  // The TCAMs of a FAP that has left: a start would ask for none of them.
+  std::erase_if(dbReqId_, [&](const auto& held) {
+    if (present.contains(held.first)) {
+      return false;
+    }
+    TRACE(8, "Releasing reqId {}", held.second);
+    entryRequest.requestDel(held.second);
+    return true;
+  });
 }
 
 // A new key version is a new TCAM profile: the entries move, so they are asked for again from a new entry manager.

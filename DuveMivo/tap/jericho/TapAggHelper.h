@@ -175,6 +175,7 @@ class TapAggHelper : public Nox::TapAggHelper {
   void rebuildComponentState();
   void sweepDirtyFlags();
   void sweepRecircPorts();
+  void sweepPortBindingLists();
 
   /// Sets one flag of the port, making its entry if need be, and acts on the flags.
   void featureFlagIs(IntfId intf, bool TapPortFeatureFlags::*flag, bool value);

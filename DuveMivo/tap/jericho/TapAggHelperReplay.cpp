@@ -144,6 +144,7 @@ void TapAggHelper::configReplaySweep() {
   MivoStatus& status = *in_.smcd->status();
   if (in_.smcd->hitfulRestart()) {
     sweepRecircPorts();
+    sweepPortBindingLists();
     TRACE(3, "Hitful restart, skipping configReplaySweep");
     status.restartInProgressIs(false);
     TRACE(9, "Set restartInProgress to {}", status.restartInProgress());
@@ -180,6 +181,20 @@ void TapAggHelper::sweepRecircPorts() {
   for (const auto& [port, intf] : std::map(status.recircPortMap())) {
     if (!status.tapPortHas(intf)) {
       status.recircPortMapDel(port);
+    }
+  }
+}
+
+// A hitful start keeps the port bindings while the replay programs the groups afresh, under ids of its own, and writes
+// each group's bindings again with its destination. A list whose id has no destination by the sweep was written by
+// no group of this start: under an id that no group took again, or one whose group has yet to reach its multicast
+// group, it would go on sending its ports to multicast groups that no longer serve them.
+void TapAggHelper::sweepPortBindingLists() {
+  MivoStatus& status = *in_.smcd->status();
+  for (const GroupId id : status.portBindingList.keys()) {
+    if (!status.destinationHas(id)) {
+      TRACE(8, "TapAggHelper::sweepPortBindingLists Removing port binding list {}...", id);
+      status.portBindingListDel(id);
     }
   }
 }

@@ -123,9 +123,11 @@ void TapAggConfigSm::eventToSystemPhyPortIdStream(IntfId intfId, std::optional<S
   TRACE(7, "systemPhyPortIdStream = from( duveStatus.systemPhyPortId[] ): intfId={} maybeSystemPhyPortId={}", intfId,
         maybeSystemPhyPortId);
   TRACE(5, "systemPhyPortIdStream: {}", intfId);
+  const IntfId lagIntfId = helper_->getParentLag(intfId);
+  // A port that loses its system port, as when its FAP leaves, is no tap port of its own any more: a start publishes
+  // no entry for it. A tool port needs none, so its entry stays as a start writes it.
+  publishTapPort(intfId, lagIntfId);
   if (filter(maybeSystemPhyPortId.has_value(), "maybeSystemPhyPortId")) {
-    const IntfId lagIntfId = helper_->getParentLag(intfId);
-    publishTapPort(intfId, lagIntfId);
     publishToolPort(intfId, lagIntfId);
   }
 }
