@@ -152,8 +152,11 @@ U16 TapAggDuvoHelper::getActionSetMcastIndex(const Pelto::String& name) const {
 // left it so.
 VaveZirUze::GroupId TapAggDuvoHelper::getActionSetGroupId(const ComponentKey& key) const {
   const auto isOnePort = [this](const Pelto::String& name) {
+    if (isIntfName(name)) {
+      return isValidToolPort(IntfId(name));
+    }
     const auto group = in_.fwdInfo->toolGroupMap(name);
-    return isIntfName(name) ? isValidToolPort(IntfId(name)) : group && group->toolPort.size() == 1;
+    return group && group->toolPort.size() == 1 && isValidToolPort(group->toolPort.begin()->first);
   };
   for (const auto& [name, properties] : key.actionSetProperties) {
     if (std::ranges::any_of(properties.destination, isOnePort)) {
