@@ -38,6 +38,26 @@ RecircService::RecircService(Switch& sw)
   watchers_ = clients;
   watch(knobs_->capacity, [this] { retryRefused(std::nullopt); });
   watch(knobs_->retry, [this] { retryRefused(std::nullopt); });
+  watch(status_->fapType, &RecircService::handleFap);
+}
+
+void RecircService::handleFap(const FapId fap) {
+  if (status_->fapType.get(fap)) {
+    return;
+  }
+  std::set<std::pair<Pelto::String, Pelto::String>> holders;
+  for (const auto& [port, holder] : used_) {
+    if (port.fapId == fap) {
+      holders.insert(holder);
+    }
+  }
+  for (const auto& [client, name] : holders) {
+    const auto dir = requests_->client(client);
+    const auto request = dir ? dir->request(name) : nullptr;
+    if (request && request->core().value() == anyCore) {
+      handleRequest(client, name);
+    }
+  }
 }
 
 void RecircService::handleRequest(const Pelto::String& client, const Pelto::String& name) {

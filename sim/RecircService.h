@@ -18,7 +18,8 @@ struct RecircKnobs : ServiceKnobs {
 /// all, the lowest free by FAP, core and index, on those FAPs of its mask that are of the Jericho2 or Jericho3 family.
 /// A grant goes with its request, and a port changes in it by a removal and then an insertion. A port is published in
 /// the Duve status (Chassis) with its FAP. A refused request is not tried again until it changes, unless `retry` is
-/// set.
+/// set. A FAP that leaves takes its pools along: a request for `anyCore` that held a port of it is served again, on
+/// the FAPs that stay.
 class RecircService : public Service {
  public:
   /// The FAP ports of core c are `firstPort` + c * `portsPerCore` onwards, behind the front-panel ports.
@@ -33,6 +34,7 @@ class RecircService : public Service {
   using Port = Hardware::Duve::RecircPort;
 
   void handleRequest(const Pelto::String& client, const Pelto::String& name);
+  void handleFap(Hardware::Duve::FapId fap);
   void serve(const Pelto::String& client, const Pelto::String& name);
   void release(const Pelto::String& client, const Pelto::String& name);
   /// With `retry`, the refused requests that a port of `freed`, or of every pool if none, may serve.
