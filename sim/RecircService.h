@@ -10,6 +10,9 @@ struct RecircKnobs : ServiceKnobs {
   QEL_ENTITY(RecircKnobs, ServiceKnobs);
   /// A refused request is served again when a port of its FAP and core frees, or the pool grows.
   QEL_ATTR(bool, retry);
+  /// By `client/request`, ports that such a request takes first, where they are free: the grants of another switch
+  /// that a fresh one is to hold.
+  QEL_MAP(Pelto::String, std::set<Hardware::Duve::RecircPort>, granted);
 };
 
 /// The service that hands out recirculation ports, which TAP aggregation, mirroring and sFlow share. Each FAP and core
@@ -39,8 +42,10 @@ class RecircService : public Service {
   void release(const Pelto::String& client, const Pelto::String& name);
   /// With `retry`, the refused requests that a port of `freed`, or of every pool if none, may serve.
   void retryRefused(const std::optional<Port>& freed);
-  std::optional<std::vector<Port>> take(const Hardware::Duve::Recirculation::Request& request);
-  std::optional<std::vector<Port>> takeOnAnyCore(const Hardware::Duve::Recirculation::Request& request);
+  std::optional<std::vector<Port>> take(const Hardware::Duve::Recirculation::Request& request,
+                                        const std::set<Port>& granted);
+  std::optional<std::vector<Port>> takeOnAnyCore(const Hardware::Duve::Recirculation::Request& request,
+                                                 const std::set<Port>& granted);
   /// Whether the pool of the port's FAP and core holds it, and nobody else does.
   bool free(const Port& port, const std::vector<Port>& taken) const;
 
