@@ -1712,10 +1712,6 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it.
-/// - Once the last Jericho2 FAP has gone, a session with several targets that asked for a recirculation port while
-///   one was there keeps its request, its grant and `mirrorRecircPortMap`, and the port keeps the multi-destination
-///   trap (256) that the grant gave it, in its row and shares (docs/scenarios.md: the session "keeps its request, and
-///   the port, while it has several targets").
 /// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
 ///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
 ///   start gives every such profile, it is inert.
@@ -1732,36 +1728,6 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
   const auto leftByRestart = [&](const std::string& place) {
     return history.leftByRestart.contains(place) && !held.contains(place);
   };
-  // The recycle ports that multi-target sessions keep, with their sessions, once the last Jericho2 FAP has gone.
-  std::set<std::tuple<U64, U64, U64>> keptRecyclePorts;
-  std::set<std::string> keptSessions;
-  if (jericho2Gone) {
-    const Qel::Value config = sw.read("mirroring/config");
-    const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
-    const Qel::Value* sessions = config.find("session");
-    const Qel::Value* clients = grants.find("client");
-    const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
-    const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
-    for (const auto& [name, grant] :
-         granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
-      const Qel::Value* session = sessions ? sessions->find(name) : nullptr;
-      const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
-      const std::size_t count = !targets ? 0 : targets->isList() ? targets->items.size() : targets->members.size();
-      if (count < 2) {
-        continue;
-      }
-      keptSessions.insert(name);
-      const Qel::Value* ports = grant.find("recircPort");
-      for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
-        U64 fap = 0;
-        U64 fapPort = 0;
-        U64 core = 0;
-        if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
-          keptRecyclePorts.insert({fap, core, fapPort});
-        }
-      }
-    }
-  }
   constexpr U64 firstRecyclePort = 201;
   constexpr U64 firstAccelProfile = 2;
   constexpr U64 lastAccelProfile = 18;
@@ -1776,21 +1742,9 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     if (cold.contains(place)) {
       return false;
     }
-    for (const std::string& session : keptSessions) {
-      for (const std::string& kept :
-           {"hardware/duve/system/recirc/duveMivoRequest > client > mirroring > request > " + session + " > ",
-            "hardware/duve/system/recirc/duveMivoGrant > client > mirroring > grant > " + session + " > ",
-            "hardware/duve/mivo > mirrorRecircPortMap > " + session + " > "}) {
-        if (place.starts_with(kept)) {
-          return true;
-        }
-      }
-    }
     if (const auto share = pinfoShareEntry(place)) {
       const auto& [table, fap, port, core] = *share;
-      return (table == "DuveMivoActionTrap" && text == plainTrapShare && plainTrapPort({fap, core, port})) ||
-             (keptRecyclePorts.contains({fap, core, port}) &&
-              (table == "DuveMivoActionTrap" || table == "DuveMivoActionFwd"));
+      return table == "DuveMivoActionTrap" && text == plainTrapShare && plainTrapPort({fap, core, port});
     }
     const auto entry = namedEntry(sw, place);
     if (!entry) {
@@ -1798,9 +1752,6 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     }
     const std::tuple<U64, U64, U64> port{entry->fap, entry->instance, entry->index};
     if (isPlainTrapRow(*entry, text) && plainTrapPort(port)) {
-      return true;
-    }
-    if (entry->table == "IppePinfoLlr" && entry->array == 0 && keptRecyclePorts.contains(port)) {
       return true;
     }
     const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
