@@ -89,6 +89,7 @@ void RecircService::serve(const Pelto::String& client, const Pelto::String& name
       grantDir->grantDel(name);
     }
     for (const Port& port : freed) {
+      switch_.peer<Chassis>().recircPortReleased(port);
       retryRefused(port);
     }
     return;
@@ -102,6 +103,11 @@ void RecircService::serve(const Pelto::String& client, const Pelto::String& name
   for (const Port& port : grant->recircPort.keys()) {
     if (std::ranges::find(granted, port) == granted.end()) {
       grant->recircPortDel(port);
+    }
+  }
+  for (const Port& port : freed) {
+    if (std::ranges::find(granted, port) == granted.end()) {
+      switch_.peer<Chassis>().recircPortReleased(port);
     }
   }
   for (const Port& port : granted) {
