@@ -78,7 +78,8 @@ void EgressPortProfileSm::handleListedAndMvGrePorts() {
 }
 
 // A port that has moved leaves its entries at its old place, where they would apply to the next port. A tool port that
-// has moved, or whose FAP has come back, is programmed at its place as its entry's coming programs it at a start.
+// has moved, or whose FAP has come back, is programmed at its new place, as a start programs it when its status entry
+// comes.
 void EgressPortProfileSm::handlePortMapVersion() {
   TRACE(0, "EgressPortProfileSm::handlePortMapVersion");
   reconcile(*in_.egressPerPortTableFwdPrp);
