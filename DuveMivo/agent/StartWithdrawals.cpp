@@ -50,6 +50,8 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     }
     status.snoopDestinationMapDelAll();
     status.portBindingListDelAll();
+    // The slices' TCAM profiles are the TAP state machine's requests.
+    mounts_->tcamProfileInputDir->sliceProfileConfigDelAll();
     mounts_->recircPortClientRequestDir->clientIs(recircPortTapAggRequestName)->requestDelAll();
     if (const auto eedb = mounts_->tapAggMounts.eedbTapAggConfig->client(TapAggEedbSm::eedbClientName)) {
       eedb->arpOutlifRequestDelAll();

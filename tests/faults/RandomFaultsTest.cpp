@@ -1290,7 +1290,8 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
 /// apart); the outlifs of the TAP groups and of the Jericho-mode tool ports, which the groups' members carry as their
 /// VLAN, the egress-resource service's answers (a tool port's outlif among them), and the nexthop groups' indexes,
 /// which the peers give, with the nexthop destinations that hold them. The peers give outlifs from ranges apart, so
-/// that one space holds them all.
+/// that one space holds them all. Accelerated sFlow gives each sampled interface a counter first-free as interfaces
+/// come, and its egress LIF's OAM entry a counter base by it: each a space of its own.
 const std::vector<NumberSpace> coldStartNumbers{
     {"multicast",
      {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
@@ -1335,6 +1336,10 @@ const std::vector<NumberSpace> coldStartNumbers{
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > arpOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > sflowOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#"}},
+    // Accelerated sFlow's counters, given out first-free as interfaces come, and the OAM counter bases of the egress
+    // LIFs that count with them.
+    {"sflowCounter", {"hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > * > =#"}},
+    {"oamCounterBase", {"chip* > oamCounterBase > =#"}},
     {"nexthopIndex",
      {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#",
       "hardware/duve/mivo > * > * > destination > destination > 5 > =#",
