@@ -1586,7 +1586,7 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
   if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
     const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
     for (const Qel::Value& intf : trapIntf->items) {
-      if (const auto at = fapPortOf(duveStatus, intf.stringValue())) {
+      if (const auto at = fapPortOf(duveStatus, intf.asText())) {
         history.trapPorts.insert(*at);
       }
     }
