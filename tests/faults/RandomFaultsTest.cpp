@@ -1838,40 +1838,65 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
   std::erase_if(cold, leftOut);
 }
 
-/// The recirculation requests of the sessions with several targets that the run keeps though a start now asks for
-/// none, because no Jericho2 FAP is there or a Jericho FAP is: a request goes only with its session or its targets,
-/// and a start keeps the request of a session that is still configured (docs/scenarios.md: the session "keeps its
-/// request, and the port, while it has several targets"). The fresh switch holds them as an earlier agent left them,
-/// so that its start serves the session as the run does; null when there are none.
+/// The recirculation requests that the run keeps on purpose where a start now makes none. The fresh switch holds them
+/// as an earlier agent left them, so that its start takes them over as the run's did; null when there are none.
+/// - Those of the sessions with several targets, once no Jericho2 FAP is there or a Jericho FAP is: a request goes only
+///   with its session or its targets, and a start keeps the request of a session that is still configured
+///   (docs/scenarios.md: the session "keeps its request, and the port, while it has several targets").
+/// - Egress sFlow's of a Jericho2 FAP beside a Jericho3 FAP, which the start that the Jericho3 FAP brought no longer
+///   manages: it takes over the port granted there and keeps it while a port of that FAP and core is sampled
+///   (docs/scenarios.md).
 std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw) {
   const std::set<U64> types = fapTypesThere(sw);
-  if (types.contains(Hardware::Duve::fapTypeJericho2) && !types.contains(Hardware::Duve::fapTypeJericho)) {
-    return std::nullopt;
-  }
-  const Qel::Value config = sw.read("mirroring/config");
   const Qel::Value requests = sw.read("hardware/duve/system/recirc/duveMivoRequest");
-  const Qel::Value* sessions = config.find("session");
   const Qel::Value* clients = requests.find("client");
-  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
-  const Qel::Value* byName = mirroring ? mirroring->find("request") : nullptr;
+  const auto requestsOf = [&](const char* client) {
+    const Qel::Value* dir = clients ? clients->find(client) : nullptr;
+    const Qel::Value* byName = dir ? dir->find("request") : nullptr;
+    return byName && byName->isMap() ? byName->asMap() : std::vector<Qel::Value::Member>{};
+  };
   Qel::Value kept = Qel::Value::map();
-  for (const auto& [name, request] : byName && byName->isMap() ? byName->asMap() : std::vector<Qel::Value::Member>{}) {
-    const Qel::Value* session = sessions ? sessions->find(name) : nullptr;
-    const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
-    const std::size_t count = !targets ? 0 : targets->isList() ? targets->items.size() : targets->members.size();
-    if (count >= 2) {
-      kept.add(name, request);
+  if (!types.contains(Hardware::Duve::fapTypeJericho2) || types.contains(Hardware::Duve::fapTypeJericho)) {
+    const Qel::Value config = sw.read("mirroring/config");
+    const Qel::Value* sessions = config.find("session");
+    Qel::Value mirroring = Qel::Value::map();
+    for (const auto& [name, request] : requestsOf("mirroring")) {
+      const Qel::Value* session = sessions ? sessions->find(name) : nullptr;
+      const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
+      const std::size_t count = !targets ? 0 : targets->isList() ? targets->items.size() : targets->members.size();
+      if (count >= 2) {
+        mirroring.add(name, request);
+      }
+    }
+    if (!mirroring.members.empty()) {
+      Qel::Value dir = Qel::Value::map();
+      dir.add("request", std::move(mirroring));
+      kept.add("mirroring", std::move(dir));
+    }
+  }
+  if (types.contains(Hardware::Duve::fapTypeJericho3)) {
+    Qel::Value egressSflow = Qel::Value::map();
+    for (const auto& [name, request] : requestsOf("egressSflow")) {
+      unsigned fap = 0;
+      unsigned core = 0;
+      const Sim::ChipStore* chip = std::sscanf(name.c_str(), "EgressSflow%u/%u", &fap, &core) == 2
+                                       ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)))
+                                       : nullptr;
+      if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+        egressSflow.add(name, request);
+      }
+    }
+    if (!egressSflow.members.empty()) {
+      Qel::Value dir = Qel::Value::map();
+      dir.add("request", std::move(egressSflow));
+      kept.add("egressSflow", std::move(dir));
     }
   }
   if (kept.members.empty()) {
     return std::nullopt;
   }
-  Qel::Value dir = Qel::Value::map();
-  dir.add("request", std::move(kept));
-  Qel::Value client = Qel::Value::map();
-  client.add("mirroring", std::move(dir));
   Qel::Value all = Qel::Value::map();
-  all.add("client", std::move(client));
+  all.add("client", std::move(kept));
   return all;
 }
 
