@@ -1531,8 +1531,12 @@ void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRes
 /// What the run did that a start of its final state cannot know, and which leaves entries on purpose.
 struct RunHistory {
   /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
-  /// restart's patch changed the port lists.
+  /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
+  /// the agent's operations ended: the coprocessor held them until a restart or a change of the FAPs' families, or the
+  /// families changed in the same step.
   std::set<std::string> leftByRestart;
+  /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
+  std::set<std::string> clearingHeld;
   /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
   /// interface: fap, core and FAP port.
   std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
@@ -1541,6 +1545,9 @@ struct RunHistory {
   bool jericho2Seen = false;
   /// Whether a restart's patch changed the mirror sessions while no agent ran.
   bool sessionsChangedWhileDown = false;
+  /// Whether a Jericho3 FAP is there, and the RX mirror profiles of the Jericho2 FAPs as the first of them found them.
+  bool jericho3There = false;
+  std::map<std::string, std::string> rxProfilesKept;
 };
 
 /// The FAP, core and FAP port of `intf`, if it has a system port.
@@ -1556,46 +1563,6 @@ std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus,
     return at->find(name)->asUnsigned(std::numeric_limits<U32>::max());
   };
   return std::tuple{number("fapId"), number("core"), number("fapPortId")};
-}
-
-/// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
-  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
-    history.sessionsChangedWhileDown = true;
-  }
-  const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
-  const Qel::Value* clients = grants.find("client");
-  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
-  const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
-  for (const auto& [session, grant] :
-       granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
-    const Qel::Value* ports = grant.find("recircPort");
-    for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
-      U64 fap = 0;
-      U64 fapPort = 0;
-      U64 core = 0;
-      if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
-        history.mirroringRecyclePorts.insert({fap, core, fapPort});
-      }
-    }
-  }
-  const Qel::Value agent = sw.read("sim/agent");
-  const Qel::Value* accel = agent.find("sflowAccel");
-  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
-  const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
-  if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
-    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-    for (const Qel::Value& intf : trapIntf->items) {
-      if (const auto at = fapPortOf(duveStatus, intf.asText())) {
-        history.trapPorts.insert(*at);
-      }
-    }
-  }
-  for (U16 id = 0; id < 64; ++id) {
-    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
-    history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
-                                                                Hardware::Duve::fapTypeJericho2);
-  }
 }
 
 /// A chip entry of a snapshot's place: its table, its key and its chip.
@@ -1708,6 +1675,59 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
   return types;
 }
 
+/// Notes after a step what it did that `RunHistory` keeps.
+void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
+  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
+    history.sessionsChangedWhileDown = true;
+  }
+  const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
+  const Qel::Value* clients = grants.find("client");
+  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
+  const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
+  for (const auto& [session, grant] :
+       granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* ports = grant.find("recircPort");
+    for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
+      U64 fap = 0;
+      U64 fapPort = 0;
+      U64 core = 0;
+      if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
+        history.mirroringRecyclePorts.insert({fap, core, fapPort});
+      }
+    }
+  }
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
+  const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
+  if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    for (const Qel::Value& intf : trapIntf->items) {
+      if (const auto at = fapPortOf(duveStatus, intf.asText())) {
+        history.trapPorts.insert(*at);
+      }
+    }
+  }
+  for (U16 id = 0; id < 64; ++id) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
+    history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
+                                                                Hardware::Duve::fapTypeJericho2);
+  }
+  const bool jericho3There = fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3);
+  if (jericho3There && !history.jericho3There) {
+    for (const auto& [place, text] : hardwareSnapshot(sw)) {
+      const auto entry = namedEntry(sw, place);
+      if (entry && entry->table == "IhpLlMirrorProfile" &&
+          Hardware::Duve::chipTypeToFapType(entry->chipType) == Hardware::Duve::fapTypeJericho2) {
+        history.rxProfilesKept.emplace(place, text);
+      }
+    }
+  } else if (!jericho3There) {
+    history.rxProfilesKept.clear();
+  }
+  history.jericho3There = jericho3There;
+}
+
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
 /// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
@@ -1717,6 +1737,9 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it.
+/// - On a Jericho2 FAP beside a Jericho3 FAP, each RX mirror profile that it held when the first Jericho3 FAP came: the
+///   start that the Jericho3 FAP brought manages the Jericho3 family alone, and what a start leaves alone stays as run
+///   time left it (docs/scenarios.md: a Jericho2 FAP "keeps the RX sources it had then").
 /// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
 ///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
 ///   start gives every such profile, it is inert.
@@ -1758,6 +1781,9 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     const std::tuple<U64, U64, U64> port{entry->fap, entry->instance, entry->index};
     if (isPlainTrapRow(*entry, text) && plainTrapPort(port)) {
       return true;
+    }
+    if (const auto kept = history.rxProfilesKept.find(place); kept != history.rxProfilesKept.end()) {
+      return kept->second == text;
     }
     const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
     if (jericho2Gone && chip &&
@@ -2463,13 +2489,35 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
             refusedPostcard.clear();
           }
           std::vector<Qel::Value> changes = switchChangesOf(step);
-          const bool restartMoves = step.starts_with("{restart:") && !changes.empty();
-          const std::set<std::string> heldBefore = restartMoves ? portPlacesHeld(sw) : std::set<std::string>{};
+          const bool restarts = step.starts_with("{restart:");
+          const std::set<U64> typesBefore = fapTypesThere(sw);
+          const std::set<std::string> heldBefore = !changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
           sw.play("[" + step + "]");
+          const bool familiesChange = fapTypesThere(sw) != typesBefore;
           const std::set<std::string> heldAfter =
-              restartMoves || !leftByRestart.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+              !changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty() ? portPlacesHeld(sw)
+                                                                                          : std::set<std::string>{};
+          std::set<std::string> left;
+          std::ranges::set_difference(heldBefore, heldAfter, std::inserter(left, left.end()));
+          // What clears a place that a port left runs on the coprocessor, after the step: a restart of the agent or of
+          // its operations drops what waits there.
+          const Qel::Value coprocessor = sw.read("sim/coprocessor");
+          const Qel::Value* hold = coprocessor.find("hold");
+          const Qel::Value* attached = coprocessor.find("attached");
+          const bool coprocessorRuns =
+              !(hold && hold->stringValue() == "true") && !(attached && attached->stringValue() == "false");
+          std::set<std::string>& clearingHeld = history.clearingHeld;
+          if (restarts || familiesChange) {
+            leftByRestart.merge(clearingHeld);
+            leftByRestart.merge(left);
+            clearingHeld.clear();
+          } else if (!coprocessorRuns) {
+            clearingHeld.merge(left);
+          } else if (step.starts_with("{wait:")) {
+            clearingHeld.clear();
+          }
           std::erase_if(leftByRestart, [&](const std::string& place) { return heldAfter.contains(place); });
-          std::ranges::set_difference(heldBefore, heldAfter, std::inserter(leftByRestart, leftByRestart.end()));
+          std::erase_if(clearingHeld, [&](const std::string& place) { return heldAfter.contains(place); });
           for (Qel::Value& change : changes) {
             switchChanges.push_back(std::move(change));
           }
