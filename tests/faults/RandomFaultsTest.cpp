@@ -1647,6 +1647,17 @@ bool isPlainTrapRow(const NamedEntry& entry, const std::string& text) {
          holdsExactly(entry, text, {{"defaultCpuTrapCode", "0x9"}});
 }
 
+/// The FAP of the share entry `place`.
+std::optional<Hardware::Duve::FapId> shareEntryFap(const std::string& place) {
+  const std::size_t entry = place.find(" entry ");
+  unsigned fap = 0;
+  if (!place.starts_with("hardware/duve/shared-table/") || entry == std::string::npos ||
+      std::sscanf(place.c_str() + entry, " entry %u,", &fap) != 1) {
+    return std::nullopt;
+  }
+  return Hardware::Duve::FapId(static_cast<U16>(fap));
+}
+
 /// The share entry `place` of a PinfoLlr share: its table, and its FAP, FAP port and core.
 std::optional<std::tuple<std::string, U64, U64, U64>> pinfoShareEntry(const std::string& place) {
   constexpr std::string_view prefix = "hardware/duve/shared-table/PinfoLlr/";
@@ -1729,6 +1740,9 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 }
 
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
+/// - A share's entry of a FAP that is not there, while its writer runs: the platform keeps it for a chip of its type
+/// that
+///   comes back, and the writer writes it again for the chip that comes (docs/architecture.md).
 /// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
 ///   (overwritten, not removed), and the shares outlive the agent.
@@ -1769,6 +1783,9 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     const auto& [place, text] = item;
     if (cold.contains(place)) {
       return false;
+    }
+    if (const auto fap = shareEntryFap(place); fap && !sw.peer<Sim::Chips>().chip(*fap)) {
+      return true;
     }
     if (const auto share = pinfoShareEntry(place)) {
       const auto& [table, fap, port, core] = *share;
