@@ -1289,9 +1289,11 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
 /// components (the index of a group of another kind, as 23's, a FAP id, which a start keeps, is renamed one to one too,
 /// apart); the outlifs of the TAP groups and of the Jericho-mode tool ports, which the groups' members carry as their
 /// VLAN, the egress-resource service's answers (a tool port's outlif among them), and the nexthop groups' indexes,
-/// which the peers give, with the nexthop destinations that hold them. The peers give outlifs from ranges apart, so
-/// that one space holds them all. Accelerated sFlow gives each sampled interface a counter first-free as interfaces
-/// come, and its egress LIF's OAM entry a counter base by it: each a space of its own.
+/// which the peers give, with the nexthop destinations that hold them; the LAG peer's LAG numbers, given first-free
+/// as LAGs come, with the LAG destinations that hold them; the TAP group that a destination's action set names. The
+/// peers give outlifs from ranges apart, so that one space holds them all. Accelerated sFlow gives each sampled
+/// interface a counter first-free as interfaces come, and its egress LIF's OAM entry a counter base by it: each a space
+/// of its own.
 const std::vector<NumberSpace> coldStartNumbers{
     {"multicast",
      {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
@@ -1309,6 +1311,7 @@ const std::vector<NumberSpace> coldStartNumbers{
     {"component",
      {"hardware/duve/mivo > destination > #", "hardware/duve/mivo > destination > * > groupId > =#",
       "hardware/duve/mivo > tapPort > * > groupId > =#", "hardware/duve/mivo > session > * > groupId > =#",
+      "hardware/duve/mivo > destination > * > actionSetSinglePortDestGroupId > =#",
       "hardware/duve/mivo > portBindingList > #", "hardware/duve/mivo > portBindingList > * > groupId > =#",
       "tapagg/componentstatus > componentGroupId > * > =#", "tapagg/componentstatus > actionSetGroupId > * > =#",
       "hardware/duve/tunnel/tapagg > groupIdOutlifMap > #",
@@ -1340,6 +1343,9 @@ const std::vector<NumberSpace> coldStartNumbers{
     // LIFs that count with them.
     {"sflowCounter", {"hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > * > =#"}},
     {"oamCounterBase", {"chip* > oamCounterBase > =#"}},
+    {"lagNumber",
+     {"hardware/duve/mivo > * > * > destination > destination > 3 > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 3 > =#"}},
     {"nexthopIndex",
      {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#",
       "hardware/duve/mivo > * > * > destination > destination > 5 > =#",
