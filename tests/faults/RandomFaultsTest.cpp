@@ -2434,10 +2434,15 @@ struct Outcome {
   /// Whether a step put a FAP apart from its slot's other FAPs, a layout that no switch has: the sequence then tells
   /// nothing of the agent.
   bool slotsApart = false;
+  /// Whether the switch refused a step of a shortened sequence, as a patch of a FAP that is not there: the sequence is
+  /// then no history at all.
+  bool refused = false;
 };
 
 /// The exit status of a sequence's process whose steps put a FAP apart from its slot's other FAPs.
 constexpr int slotsApartStatus = 3;
+/// The exit status of a quiet sequence's process whose step the switch refused.
+constexpr int refusedStatus = 4;
 
 /// Plays `steps` in a child process; a quiet one says nothing of what fails.
 Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps, bool quiet = false) {
@@ -2515,7 +2520,15 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const bool restarts = step.starts_with("{restart:");
           const std::set<U64> typesBefore = fapTypesThere(sw);
           const std::set<std::string> heldBefore = !changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
-          sw.play("[" + step + "]");
+          try {
+            sw.play("[" + step + "]");
+          } catch (const Qel::ValueError&) {
+            if (!quiet) {
+              throw;
+            }
+            std::cout.flush();
+            _exit(refusedStatus);
+          }
           const bool familiesChange = fapTypesThere(sw) != typesBefore;
           const std::set<std::string> heldAfter =
               !changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty() ? portPlacesHeld(sw)
@@ -2602,6 +2615,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
   }
   outcome.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   outcome.slotsApart = WIFEXITED(status) && WEXITSTATUS(status) == slotsApartStatus;
+  outcome.refused = WIFEXITED(status) && WEXITSTATUS(status) == refusedStatus;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return outcome;
 }
@@ -2625,8 +2639,9 @@ std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string>
         if (testing::Test::HasFailure()) {
           return steps;
         }
-        // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs.
-        if (!outcome.passed && !outcome.slotsApart) {
+        // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs, and
+        // leaving out the one that brought a FAP may leave a later step to patch a FAP that is not there.
+        if (!outcome.passed && !outcome.slotsApart && !outcome.refused) {
           const std::size_t firstKept = candidate.size() - kept;
           candidate.resize(outcome.stepsBegun);
           kept = candidate.size() > firstKept ? candidate.size() - firstKept : 0;
