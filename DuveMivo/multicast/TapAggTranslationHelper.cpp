@@ -241,11 +241,12 @@ void TapAggTranslationHelper::writeOutDestinationProfile(const Pelto::Ptr<const 
     changed = true;
   }
 
-  if (changed) {
-    if (const GroupIdOutlifMap* outlif = smcd_->tunnelStatus()->groupIdOutlifMap.find(tg->groupId())) {
-      destination->outlifIs(outlif->outlif);
-      destination->versionNumInc(1);
-    }
+  // The record carries the group's outlif, also one that comes when no port is bound to the group: else the record
+  // would say whether a port was bound while the outlif came, which a start of the same state does not know.
+  const GroupIdOutlifMap* outlif = smcd_->tunnelStatus()->groupIdOutlifMap.find(tg->groupId());
+  if (outlif && (changed || destination->outlif() != outlif->outlif)) {
+    destination->outlifIs(outlif->outlif);
+    destination->versionNumInc(1);
   }
 }
 
