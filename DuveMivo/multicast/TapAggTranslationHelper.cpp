@@ -219,14 +219,13 @@ void TapAggTranslationHelper::writeOutDestinationProfile(const Pelto::Ptr<const 
     stale.erase(sppid);
   }
 
-  bool deletedStale = false;
   if (const Pelto::Ptr<PortBindingList> bindings = status.portBindingList(tg->groupId())) {
     for (const SystemPhyPortId sppid : stale) {
       TRACE(5, "writeOutDestinationProfile: deleting port binding for sppid {}, for tool group {}", sppid, tg->name());
       bindings->portBindingDel(sppid);
-      deletedStale = true;
     }
-    if (!tunnel && deletedStale && startsWith(tg->name(), "gr_") && bindings->portBinding.empty()) {
+    // A list that binds no port is none, whatever the group: a start writes none for a group whose ports are away.
+    if (bindings->portBinding.empty()) {
       status.portBindingListDel(tg->groupId());
       changed = true;
     }
