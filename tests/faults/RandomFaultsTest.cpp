@@ -1128,6 +1128,34 @@ void pinSessionIds(Qel::Value& config, const Qel::Value& hwConfig) {
   }
 }
 
+/// Gives the recirculation service the ports that it granted in the run, by client and request: which free port a
+/// request gets is the service's choice, and it depends on what came and went before.
+void pinRecircPorts(Qel::Value& knobs, const Qel::Value& grants) {
+  Qel::Value granted = Qel::Value::map();
+  const Qel::Value* clients = grants.find("client");
+  for (const auto& [client, dir] : clients ? clients->members : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* byName = dir.find("grant");
+    for (const auto& [name, grant] : byName ? byName->members : std::vector<Qel::Value::Member>{}) {
+      Qel::Value ports = Qel::Value::list();
+      const Qel::Value* recircPorts = grant.find("recircPort");
+      for (const auto& [port, flag] : recircPorts ? recircPorts->members : std::vector<Qel::Value::Member>{}) {
+        // A port's key reads "FAP,FAP port,core".
+        std::istringstream fields(port);
+        Qel::Value value = Qel::Value::map();
+        std::string field;
+        for (const char* name : {"fapId", "fapPortId", "core"}) {
+          std::getline(fields, field, ',');
+          value.add(name, Qel::Value::number(field));
+        }
+        ports.items.push_back(std::move(value));
+      }
+      granted.add(client + "/" + name, std::move(ports));
+    }
+  }
+  std::erase_if(knobs.members, [](const Qel::Value::Member& member) { return member.first == "granted"; });
+  knobs.add("granted", std::move(granted));
+}
+
 /// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
 struct RunState {
   std::vector<Qel::Value> switchChanges;
@@ -1139,8 +1167,8 @@ struct RunState {
 /// `sim/switch` since the run's switch was built and before the agent starts: so each FAP holds the id that it holds in
 /// the run, with the holes that FAPs that left made, and each port the system port that the run gave it, which the
 /// platform keeps for good. A mirror session holds the id that the mirroring agent gave it in the run, which that agent
-/// keeps for as long as the session lives. Not taken: the fault reports of `sim/interrupt`, which are events of the
-/// past, not state.
+/// keeps for as long as the session lives, and a recirculation request the ports that the service granted it. Not
+/// taken: the fault reports of `sim/interrupt`, which are events of the past, not state.
 RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges) {
   RunState state{.switchChanges = switchChanges};
   for (const auto& [path, shown] : knobPaths) {
@@ -1148,6 +1176,9 @@ RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges)
     std::erase_if(knobs.members, [&](const Qel::Value::Member& member) {
       return std::ranges::find(shown, member.first) != shown.end();
     });
+    if (path == "sim/recirc") {
+      pinRecircPorts(knobs, run.read("hardware/duve/system/recirc/duveMivoGrant"));
+    }
     state.knobs.emplace_back(path, std::move(knobs));
   }
   const Qel::Value hwConfig = run.read("mirroring/hwconfig");
@@ -1259,7 +1290,8 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
 /// apart); the outlifs of the TAP groups and of the Jericho-mode tool ports, which the groups' members carry as their
 /// VLAN, the egress-resource service's answers (a tool port's outlif among them), and the nexthop groups' indexes,
 /// which the peers give, with the nexthop destinations that hold them. The peers give outlifs from ranges apart, so
-/// that one space holds them all.
+/// that one space holds them all. Accelerated sFlow gives each sampled interface a counter first-free as interfaces
+/// come, and its egress LIF's OAM entry a counter base by it: each a space of its own.
 const std::vector<NumberSpace> coldStartNumbers{
     {"multicast",
      {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
@@ -1304,6 +1336,10 @@ const std::vector<NumberSpace> coldStartNumbers{
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > arpOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > sflowOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#"}},
+    // Accelerated sFlow's counters, given out first-free as interfaces come, and the OAM counter bases of the egress
+    // LIFs that count with them.
+    {"sflowCounter", {"hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > * > =#"}},
+    {"oamCounterBase", {"chip* > oamCounterBase > =#"}},
     {"nexthopIndex",
      {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#",
       "hardware/duve/mivo > * > * > destination > destination > 5 > =#",
@@ -1495,8 +1531,12 @@ void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRes
 /// What the run did that a start of its final state cannot know, and which leaves entries on purpose.
 struct RunHistory {
   /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
-  /// restart's patch changed the port lists.
+  /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
+  /// the agent's operations ended: the coprocessor held them until a restart or a change of the FAPs' families, or the
+  /// families changed in the same step.
   std::set<std::string> leftByRestart;
+  /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
+  std::set<std::string> clearingHeld;
   /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
   /// interface: fap, core and FAP port.
   std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
@@ -1505,6 +1545,9 @@ struct RunHistory {
   bool jericho2Seen = false;
   /// Whether a restart's patch changed the mirror sessions while no agent ran.
   bool sessionsChangedWhileDown = false;
+  /// Whether a Jericho3 FAP is there, and the RX mirror profiles of the Jericho2 FAPs as the first of them found them.
+  bool jericho3There = false;
+  std::map<std::string, std::string> rxProfilesKept;
 };
 
 /// The FAP, core and FAP port of `intf`, if it has a system port.
@@ -1520,46 +1563,6 @@ std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus,
     return at->find(name)->asUnsigned(std::numeric_limits<U32>::max());
   };
   return std::tuple{number("fapId"), number("core"), number("fapPortId")};
-}
-
-/// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
-  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
-    history.sessionsChangedWhileDown = true;
-  }
-  const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
-  const Qel::Value* clients = grants.find("client");
-  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
-  const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
-  for (const auto& [session, grant] :
-       granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
-    const Qel::Value* ports = grant.find("recircPort");
-    for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
-      U64 fap = 0;
-      U64 fapPort = 0;
-      U64 core = 0;
-      if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
-        history.mirroringRecyclePorts.insert({fap, core, fapPort});
-      }
-    }
-  }
-  const Qel::Value agent = sw.read("sim/agent");
-  const Qel::Value* accel = agent.find("sflowAccel");
-  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
-  const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
-  if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
-    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-    for (const Qel::Value& intf : trapIntf->items) {
-      if (const auto at = fapPortOf(duveStatus, intf.stringValue())) {
-        history.trapPorts.insert(*at);
-      }
-    }
-  }
-  for (U16 id = 0; id < 64; ++id) {
-    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
-    history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
-                                                                Hardware::Duve::fapTypeJericho2);
-  }
 }
 
 /// A chip entry of a snapshot's place: its table, its key and its chip.
@@ -1672,6 +1675,59 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
   return types;
 }
 
+/// Notes after a step what it did that `RunHistory` keeps.
+void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
+  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
+    history.sessionsChangedWhileDown = true;
+  }
+  const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
+  const Qel::Value* clients = grants.find("client");
+  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
+  const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
+  for (const auto& [session, grant] :
+       granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* ports = grant.find("recircPort");
+    for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
+      U64 fap = 0;
+      U64 fapPort = 0;
+      U64 core = 0;
+      if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
+        history.mirroringRecyclePorts.insert({fap, core, fapPort});
+      }
+    }
+  }
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
+  const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
+  if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    for (const Qel::Value& intf : trapIntf->items) {
+      if (const auto at = fapPortOf(duveStatus, intf.asText())) {
+        history.trapPorts.insert(*at);
+      }
+    }
+  }
+  for (U16 id = 0; id < 64; ++id) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
+    history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
+                                                                Hardware::Duve::fapTypeJericho2);
+  }
+  const bool jericho3There = fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3);
+  if (jericho3There && !history.jericho3There) {
+    for (const auto& [place, text] : hardwareSnapshot(sw)) {
+      const auto entry = namedEntry(sw, place);
+      if (entry && entry->table == "IhpLlMirrorProfile" &&
+          Hardware::Duve::chipTypeToFapType(entry->chipType) == Hardware::Duve::fapTypeJericho2) {
+        history.rxProfilesKept.emplace(place, text);
+      }
+    }
+  } else if (!jericho3There) {
+    history.rxProfilesKept.clear();
+  }
+  history.jericho3There = jericho3There;
+}
+
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
 /// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
@@ -1681,10 +1737,9 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it.
-/// - Once the last Jericho2 FAP has gone, a session with several targets that asked for a recirculation port while
-///   one was there keeps its request, its grant and `mirrorRecircPortMap`, and the port keeps the multi-destination
-///   trap (256) that the grant gave it, in its row and shares (docs/scenarios.md: the session "keeps its request, and
-///   the port, while it has several targets").
+/// - On a Jericho2 FAP beside a Jericho3 FAP, each RX mirror profile that it held when the first Jericho3 FAP came: the
+///   start that the Jericho3 FAP brought manages the Jericho3 family alone, and what a start leaves alone stays as run
+///   time left it (docs/scenarios.md: a Jericho2 FAP "keeps the RX sources it had then").
 /// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
 ///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
 ///   start gives every such profile, it is inert.
@@ -1701,36 +1756,6 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
   const auto leftByRestart = [&](const std::string& place) {
     return history.leftByRestart.contains(place) && !held.contains(place);
   };
-  // The recycle ports that multi-target sessions keep, with their sessions, once the last Jericho2 FAP has gone.
-  std::set<std::tuple<U64, U64, U64>> keptRecyclePorts;
-  std::set<std::string> keptSessions;
-  if (jericho2Gone) {
-    const Qel::Value config = sw.read("mirroring/config");
-    const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
-    const Qel::Value* sessions = config.find("session");
-    const Qel::Value* clients = grants.find("client");
-    const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
-    const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
-    for (const auto& [name, grant] :
-         granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
-      const Qel::Value* session = sessions ? sessions->find(name) : nullptr;
-      const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
-      const std::size_t count = !targets ? 0 : targets->isList() ? targets->items.size() : targets->members.size();
-      if (count < 2) {
-        continue;
-      }
-      keptSessions.insert(name);
-      const Qel::Value* ports = grant.find("recircPort");
-      for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
-        U64 fap = 0;
-        U64 fapPort = 0;
-        U64 core = 0;
-        if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
-          keptRecyclePorts.insert({fap, core, fapPort});
-        }
-      }
-    }
-  }
   constexpr U64 firstRecyclePort = 201;
   constexpr U64 firstAccelProfile = 2;
   constexpr U64 lastAccelProfile = 18;
@@ -1745,21 +1770,9 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     if (cold.contains(place)) {
       return false;
     }
-    for (const std::string& session : keptSessions) {
-      for (const std::string& kept :
-           {"hardware/duve/system/recirc/duveMivoRequest > client > mirroring > request > " + session + " > ",
-            "hardware/duve/system/recirc/duveMivoGrant > client > mirroring > grant > " + session + " > ",
-            "hardware/duve/mivo > mirrorRecircPortMap > " + session + " > "}) {
-        if (place.starts_with(kept)) {
-          return true;
-        }
-      }
-    }
     if (const auto share = pinfoShareEntry(place)) {
       const auto& [table, fap, port, core] = *share;
-      return (table == "DuveMivoActionTrap" && text == plainTrapShare && plainTrapPort({fap, core, port})) ||
-             (keptRecyclePorts.contains({fap, core, port}) &&
-              (table == "DuveMivoActionTrap" || table == "DuveMivoActionFwd"));
+      return table == "DuveMivoActionTrap" && text == plainTrapShare && plainTrapPort({fap, core, port});
     }
     const auto entry = namedEntry(sw, place);
     if (!entry) {
@@ -1769,8 +1782,8 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     if (isPlainTrapRow(*entry, text) && plainTrapPort(port)) {
       return true;
     }
-    if (entry->table == "IppePinfoLlr" && entry->array == 0 && keptRecyclePorts.contains(port)) {
-      return true;
+    if (const auto kept = history.rxProfilesKept.find(place); kept != history.rxProfilesKept.end()) {
+      return kept->second == text;
     }
     const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
     if (jericho2Gone && chip &&
@@ -1851,13 +1864,79 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
   std::erase_if(cold, leftOut);
 }
 
+/// The recirculation requests that the run keeps on purpose where a start now makes none. The fresh switch holds them
+/// as an earlier agent left them, so that its start takes them over as the run's did; null when there are none.
+/// - Those of the sessions with several targets, once no Jericho2 FAP is there or a Jericho FAP is: a request goes only
+///   with its session or its targets, and a start keeps the request of a session that is still configured
+///   (docs/scenarios.md: the session "keeps its request, and the port, while it has several targets").
+/// - Egress sFlow's of a Jericho2 FAP beside a Jericho3 FAP, which the start that the Jericho3 FAP brought no longer
+///   manages: it takes over the port granted there and keeps it while a port of that FAP and core is sampled
+///   (docs/scenarios.md).
+std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw) {
+  const std::set<U64> types = fapTypesThere(sw);
+  const Qel::Value requests = sw.read("hardware/duve/system/recirc/duveMivoRequest");
+  const Qel::Value* clients = requests.find("client");
+  const auto requestsOf = [&](const char* client) {
+    const Qel::Value* dir = clients ? clients->find(client) : nullptr;
+    const Qel::Value* byName = dir ? dir->find("request") : nullptr;
+    return byName && byName->isMap() ? byName->asMap() : std::vector<Qel::Value::Member>{};
+  };
+  Qel::Value kept = Qel::Value::map();
+  if (!types.contains(Hardware::Duve::fapTypeJericho2) || types.contains(Hardware::Duve::fapTypeJericho)) {
+    const Qel::Value config = sw.read("mirroring/config");
+    const Qel::Value* sessions = config.find("session");
+    Qel::Value mirroring = Qel::Value::map();
+    for (const auto& [name, request] : requestsOf("mirroring")) {
+      const Qel::Value* session = sessions ? sessions->find(name) : nullptr;
+      const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
+      const std::size_t count = !targets ? 0 : targets->isList() ? targets->items.size() : targets->members.size();
+      if (count >= 2) {
+        mirroring.add(name, request);
+      }
+    }
+    if (!mirroring.members.empty()) {
+      Qel::Value dir = Qel::Value::map();
+      dir.add("request", std::move(mirroring));
+      kept.add("mirroring", std::move(dir));
+    }
+  }
+  if (types.contains(Hardware::Duve::fapTypeJericho3)) {
+    Qel::Value egressSflow = Qel::Value::map();
+    for (const auto& [name, request] : requestsOf("egressSflow")) {
+      unsigned fap = 0;
+      unsigned core = 0;
+      const Sim::ChipStore* chip = std::sscanf(name.c_str(), "EgressSflow%u/%u", &fap, &core) == 2
+                                       ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)))
+                                       : nullptr;
+      if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+        egressSflow.add(name, request);
+      }
+    }
+    if (!egressSflow.members.empty()) {
+      Qel::Value dir = Qel::Value::map();
+      dir.add("request", std::move(egressSflow));
+      kept.add("egressSflow", std::move(dir));
+    }
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
+  }
+  Qel::Value all = Qel::Value::map();
+  all.add("client", std::move(kept));
+  return all;
+}
+
 /// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
 /// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
 void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
                        const std::vector<Qel::Value>& switchChanges, const RunHistory& history, Qel::Seconds settle,
                        std::string_view when) {
   HardwareSnapshot run = wholeSwitchSnapshot(*sw);
-  std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, runState(*sw, switchChanges), settle);
+  RunState state = runState(*sw, switchChanges);
+  if (std::optional<Qel::Value> kept = recircRequestsKept(*sw)) {
+    state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));
+  }
+  std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, state, settle);
   if (!cold) {
     return;
   }
@@ -2410,13 +2489,35 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
             refusedPostcard.clear();
           }
           std::vector<Qel::Value> changes = switchChangesOf(step);
-          const bool restartMoves = step.starts_with("{restart:") && !changes.empty();
-          const std::set<std::string> heldBefore = restartMoves ? portPlacesHeld(sw) : std::set<std::string>{};
+          const bool restarts = step.starts_with("{restart:");
+          const std::set<U64> typesBefore = fapTypesThere(sw);
+          const std::set<std::string> heldBefore = !changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
           sw.play("[" + step + "]");
+          const bool familiesChange = fapTypesThere(sw) != typesBefore;
           const std::set<std::string> heldAfter =
-              restartMoves || !leftByRestart.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+              !changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty() ? portPlacesHeld(sw)
+                                                                                          : std::set<std::string>{};
+          std::set<std::string> left;
+          std::ranges::set_difference(heldBefore, heldAfter, std::inserter(left, left.end()));
+          // What clears a place that a port left runs on the coprocessor, after the step: a restart of the agent or of
+          // its operations drops what waits there.
+          const Qel::Value coprocessor = sw.read("sim/coprocessor");
+          const Qel::Value* hold = coprocessor.find("hold");
+          const Qel::Value* attached = coprocessor.find("attached");
+          const bool coprocessorRuns =
+              !(hold && hold->stringValue() == "true") && !(attached && attached->stringValue() == "false");
+          std::set<std::string>& clearingHeld = history.clearingHeld;
+          if (restarts || familiesChange) {
+            leftByRestart.merge(clearingHeld);
+            leftByRestart.merge(left);
+            clearingHeld.clear();
+          } else if (!coprocessorRuns) {
+            clearingHeld.merge(left);
+          } else if (step.starts_with("{wait:")) {
+            clearingHeld.clear();
+          }
           std::erase_if(leftByRestart, [&](const std::string& place) { return heldAfter.contains(place); });
-          std::ranges::set_difference(heldBefore, heldAfter, std::inserter(leftByRestart, leftByRestart.end()));
+          std::erase_if(clearingHeld, [&](const std::string& place) { return heldAfter.contains(place); });
           for (Qel::Value& change : changes) {
             switchChanges.push_back(std::move(change));
           }

@@ -347,8 +347,21 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
       snapshot[chipPlace(id, at)] = text;
     }
     for (const auto& [key, image] : chip->exactMatch()) {
-      snapshot[fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key)] =
-          hexImage(image);
+      const std::string place =
+          fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key);
+      // An egress LIF's OAM counter is a number that its owner gives out: it stands apart, so that a comparison can
+      // rename it.
+      const AsicUtils::AccessorClass* layout = AsicUtils::Catalogue::find(key.layout);
+      const auto counter =
+          layout && key.layout == "EgressOamLifDb" ? layout->field(chip->chipType(), "oamCounterBase") : std::nullopt;
+      if (counter && image.size() * 8 >= std::size_t(counter->offset) + counter->width) {
+        Sim::ChipStore::Image rest = image;
+        snapshot[place + " > oamCounterBase"] = fmt::format("{}", counter->decode(image).bits(0, counter->width));
+        counter->encode(rest, Raw1024());
+        snapshot[place] = hexImage(rest);
+      } else {
+        snapshot[place] = hexImage(image);
+      }
     }
   }
   const Qel::Value switchKnobs = sw.read("sim/switch");
