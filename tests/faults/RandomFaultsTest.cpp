@@ -1646,6 +1646,28 @@ bool holdsExactly(const NamedEntry& entry, const std::string& text,
   return image == text;
 }
 
+/// `text`, an entry's image in hexadecimal, with its field `name` set to `value`; nothing if the table has no such
+/// field.
+std::optional<std::string> withField(const NamedEntry& entry, const std::string& text, std::string_view name,
+                                     std::string_view value) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  const auto field = table ? table->field(entry.chipType, name) : std::nullopt;
+  const auto raw = Raw1024::parse(value);
+  if (!field || !raw || text.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  Sim::ChipStore::Image image(text.size() / 2);
+  for (std::size_t byte = 0; byte < image.size(); ++byte) {
+    image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
+  }
+  field->encode(image, *raw);
+  std::string changed;
+  for (const U8 byte : image) {
+    changed += fmt::format("{:02x}", byte);
+  }
+  return changed;
+}
+
 /// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.
 constexpr std::string_view plainTrapShare = "0x2400000000";
 bool isPlainTrapRow(const NamedEntry& entry, const std::string& text) {
@@ -1753,7 +1775,8 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
 ///   (overwritten, not removed), and the shares outlive the agent.
 /// - The same trap row and share at a former trap interface of the accelerator: taking a port out of `trapIntf` writes
-///   trap code 9 with strength 0 there, and nothing removes it.
+///   trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a port writes its own
+///   fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it.
@@ -1785,6 +1808,17 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     return (std::get<2>(at) >= firstRecyclePort && history.mirroringRecyclePorts.contains(at)) ||
            history.trapPorts.contains(at);
   };
+  // A port whose plain trap code was written back keeps it under what a later user of the port writes there.
+  for (auto& [place, text] : run) {
+    const auto there = cold.find(place);
+    const auto entry = there != cold.end() && there->second != text ? namedEntry(sw, place) : std::nullopt;
+    if (entry && entry->table == "IppePinfoLlr" && entry->array == 0 &&
+        plainTrapPort({entry->fap, entry->instance, entry->index}) &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x0") == there->second &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x9") == text) {
+      text = there->second;
+    }
+  }
   std::erase_if(run, [&](const auto& item) {
     const auto& [place, text] = item;
     if (cold.contains(place)) {
