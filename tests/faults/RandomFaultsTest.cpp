@@ -1156,6 +1156,24 @@ void pinRecircPorts(Qel::Value& knobs, const Qel::Value& grants) {
   knobs.add("granted", std::move(granted));
 }
 
+/// Gives the LAG peer the numbers that it gave the run's LAGs: it gives each LAG the lowest free number as it comes,
+/// and the LAGs came in an order of the history's.
+void pinLagNumbers(Qel::Value& knobs, const Qel::Value& lagStatus) {
+  Qel::Value numbers = Qel::Value::map();
+  const Qel::Value* lags = lagStatus.find("lagStatus");
+  for (const auto& [lag, status] : lags && lags->isMap() ? lags->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* destination = status.find("lagDestId");
+    const Qel::Value* lagNumber = destination ? destination->find("lagNumber") : nullptr;
+    const Qel::Value* number = lagNumber ? lagNumber->find("lagNumber") : nullptr;
+    if (number) {
+      numbers.add(lag, *number);
+    }
+  }
+  // Before the members, which bring the LAGs.
+  std::erase_if(knobs.members, [](const Qel::Value::Member& member) { return member.first == "number"; });
+  knobs.members.insert(knobs.members.begin(), {"number", std::move(numbers)});
+}
+
 /// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
 struct RunState {
   std::vector<Qel::Value> switchChanges;
@@ -1167,7 +1185,8 @@ struct RunState {
 /// `sim/switch` since the run's switch was built and before the agent starts: so each FAP holds the id that it holds in
 /// the run, with the holes that FAPs that left made, and each port the system port that the run gave it, which the
 /// platform keeps for good. A mirror session holds the id that the mirroring agent gave it in the run, which that agent
-/// keeps for as long as the session lives, and a recirculation request the ports that the service granted it. Not
+/// keeps for as long as the session lives, a recirculation request the ports that the service granted it, and a LAG
+/// the number that the LAG peer gave it. Not
 /// taken: the fault reports of `sim/interrupt`, which are events of the past, not state.
 RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges) {
   RunState state{.switchChanges = switchChanges};
@@ -1178,6 +1197,9 @@ RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges)
     });
     if (path == "sim/recirc") {
       pinRecircPorts(knobs, run.read("hardware/duve/system/recirc/duveMivoGrant"));
+    }
+    if (path == "sim/lag") {
+      pinLagNumbers(knobs, run.read("hardware/duve/lag/duveLagStatus"));
     }
     state.knobs.emplace_back(path, std::move(knobs));
   }
