@@ -211,11 +211,15 @@ std::string everyBlockParity(const SwitchKind& kind) {
 /// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
 /// and until then run time holds what the event may still undo.
 /// How long the restart of the settled restart, and the ending, settle: a cold start in their place settles as long.
-constexpr Qel::Seconds restartSettle = 15;
+/// After a restart, accelerated sFlow programs the Eventor 45 s after the last event of its FAPs and turns sampling on
+/// 30 s after that.
+constexpr Qel::Seconds restartSettle = 80;
 constexpr Qel::Seconds endingSettle = 30;
 
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
-  return {healing(), "{wait: 315}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
+  return {
+      healing(),   "{wait: 315}", "{restart: {}}", fmt::format("{{wait: {}}}", restartSettle), everyBlockParity(kind),
+      "{wait: 15}"};
 }
 
 /// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
@@ -1360,10 +1364,14 @@ const std::vector<NumberSpace> coldStartNumbers{
       "tcam * > action > 25 > =#", "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > outlif > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > arpOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > sflowOutlif > * > =#",
-      "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#"}},
+      "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#",
+      "sim/resourceTable > entry > * > outlif > =#"}},
     // Accelerated sFlow's counters, given out first-free as interfaces come, and the OAM counter bases of the egress
     // LIFs that count with them.
     {"sflowCounter", {"hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > * > =#"}},
+    // The requests of the resource table, given out first-free by the accelerator for each application and kind.
+    {"tunnelRequest", {"sim/resourceTable > entry > appIdDuveMivoTunnel,1793,#"}},
+    {"sflowRequest", {"sim/resourceTable > entry > appIdDuveMivoSflow,2048,#"}},
     {"oamCounterBase", {"chip* > oamCounterBase > =#"}},
     {"lagNumber",
      {"hardware/duve/mivo > * > * > destination > destination > 3 > =#",
