@@ -1178,6 +1178,9 @@ void pinLagNumbers(Qel::Value& knobs, const Qel::Value& lagStatus) {
   knobs.members.insert(knobs.members.begin(), {"number", std::move(numbers)});
 }
 
+/// The agent's in-LIF feature requests.
+constexpr const char* inLifRequestPath = "hardware/duve/tunnel/intfLifFeature/config/DuveMivo";
+
 /// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
 struct RunState {
   std::vector<Qel::Value> switchChanges;
@@ -2013,6 +2016,43 @@ std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw) {
   return all;
 }
 
+/// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, which the run
+/// keeps where a start now makes none: the start that the Jericho3 FAP brought manages the Jericho3 family alone, and
+/// its reconciliation takes away only the requests that no port carries any more. The fresh switch holds them as an
+/// earlier agent left them; null when there are none.
+std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw) {
+  if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3)) {
+    return std::nullopt;
+  }
+  constexpr unsigned filteredSampling = 34;
+  constexpr unsigned tcamsPerFap = 6;
+  const Qel::Value config = sw.read(inLifRequestPath);
+  const Qel::Value* requests = config.find("request");
+  Qel::Value kept = Qel::Value::map();
+  for (const auto& [key, request] :
+       requests && requests->isMap() ? requests->asMap() : std::vector<Qel::Value::Member>{}) {
+    const std::size_t last = key.rfind(',');
+    const std::size_t middle = last == std::string::npos ? std::string::npos : key.rfind(',', last - 1);
+    unsigned tcam = 0;
+    unsigned feature = 0;
+    if (middle == std::string::npos || std::sscanf(key.c_str() + middle, ",%u,%u", &tcam, &feature) != 2 ||
+        feature != filteredSampling) {
+      continue;
+    }
+    const Sim::ChipStore* chip =
+        sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(tcam / tcamsPerFap)));
+    if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+      kept.add(key, request);
+    }
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
+  }
+  Qel::Value all = Qel::Value::map();
+  all.add("request", std::move(kept));
+  return all;
+}
+
 /// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
 /// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
 void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
@@ -2022,6 +2062,9 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   RunState state = runState(*sw, switchChanges);
   if (std::optional<Qel::Value> kept = recircRequestsKept(*sw)) {
     state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));
+  }
+  if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw)) {
+    state.inputs.emplace_back(inLifRequestPath, std::move(*kept));
   }
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, state, settle);
   if (!cold) {
