@@ -367,7 +367,10 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   const Qel::Value switchKnobs = sw.read("sim/switch");
   if (const Qel::Value* faps = switchKnobs.find("fap"); faps && faps->isMap()) {
     for (const auto& [name, fap] : faps->asMap()) {
-      addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
+      // A FAP of the knobs whose chip has not come, or has gone, has no TCAM.
+      if (sw.peer<Sim::Chips>().find(name)) {
+        addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
+      }
     }
   }
   // Each entry of a share stands apart, and one of zero puts the same bits into the chip as no entry: only its bits
