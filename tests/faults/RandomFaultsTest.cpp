@@ -1646,6 +1646,28 @@ bool holdsExactly(const NamedEntry& entry, const std::string& text,
   return image == text;
 }
 
+/// `text`, an entry's image in hexadecimal, with its field `name` set to `value`; nothing if the table has no such
+/// field.
+std::optional<std::string> withField(const NamedEntry& entry, const std::string& text, std::string_view name,
+                                     std::string_view value) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  const auto field = table ? table->field(entry.chipType, name) : std::nullopt;
+  const auto raw = Raw1024::parse(value);
+  if (!field || !raw || text.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  Sim::ChipStore::Image image(text.size() / 2);
+  for (std::size_t byte = 0; byte < image.size(); ++byte) {
+    image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
+  }
+  field->encode(image, *raw);
+  std::string changed;
+  for (const U8 byte : image) {
+    changed += fmt::format("{:02x}", byte);
+  }
+  return changed;
+}
+
 /// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.
 constexpr std::string_view plainTrapShare = "0x2400000000";
 bool isPlainTrapRow(const NamedEntry& entry, const std::string& text) {
@@ -1753,7 +1775,8 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
 ///   (overwritten, not removed), and the shares outlive the agent.
 /// - The same trap row and share at a former trap interface of the accelerator: taking a port out of `trapIntf` writes
-///   trap code 9 with strength 0 there, and nothing removes it.
+///   trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a port writes its own
+///   fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it.
@@ -1785,6 +1808,17 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     return (std::get<2>(at) >= firstRecyclePort && history.mirroringRecyclePorts.contains(at)) ||
            history.trapPorts.contains(at);
   };
+  // A port whose plain trap code was written back keeps it under what a later user of the port writes there.
+  for (auto& [place, text] : run) {
+    const auto there = cold.find(place);
+    const auto entry = there != cold.end() && there->second != text ? namedEntry(sw, place) : std::nullopt;
+    if (entry && entry->table == "IppePinfoLlr" && entry->array == 0 &&
+        plainTrapPort({entry->fap, entry->instance, entry->index}) &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x0") == there->second &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x9") == text) {
+      text = there->second;
+    }
+  }
   std::erase_if(run, [&](const auto& item) {
     const auto& [place, text] = item;
     if (cold.contains(place)) {
@@ -2434,10 +2468,15 @@ struct Outcome {
   /// Whether a step put a FAP apart from its slot's other FAPs, a layout that no switch has: the sequence then tells
   /// nothing of the agent.
   bool slotsApart = false;
+  /// Whether the switch refused a step of a shortened sequence, as a patch of a FAP that is not there: the sequence is
+  /// then no history at all.
+  bool refused = false;
 };
 
 /// The exit status of a sequence's process whose steps put a FAP apart from its slot's other FAPs.
 constexpr int slotsApartStatus = 3;
+/// The exit status of a quiet sequence's process whose step the switch refused.
+constexpr int refusedStatus = 4;
 
 /// Plays `steps` in a child process; a quiet one says nothing of what fails.
 Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps, bool quiet = false) {
@@ -2515,7 +2554,15 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const bool restarts = step.starts_with("{restart:");
           const std::set<U64> typesBefore = fapTypesThere(sw);
           const std::set<std::string> heldBefore = !changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
-          sw.play("[" + step + "]");
+          try {
+            sw.play("[" + step + "]");
+          } catch (const Qel::ValueError&) {
+            if (!quiet) {
+              throw;
+            }
+            std::cout.flush();
+            _exit(refusedStatus);
+          }
           const bool familiesChange = fapTypesThere(sw) != typesBefore;
           const std::set<std::string> heldAfter =
               !changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty() ? portPlacesHeld(sw)
@@ -2602,6 +2649,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
   }
   outcome.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   outcome.slotsApart = WIFEXITED(status) && WEXITSTATUS(status) == slotsApartStatus;
+  outcome.refused = WIFEXITED(status) && WEXITSTATUS(status) == refusedStatus;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return outcome;
 }
@@ -2625,8 +2673,9 @@ std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string>
         if (testing::Test::HasFailure()) {
           return steps;
         }
-        // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs.
-        if (!outcome.passed && !outcome.slotsApart) {
+        // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs, and
+        // leaving out the one that brought a FAP may leave a later step to patch a FAP that is not there.
+        if (!outcome.passed && !outcome.slotsApart && !outcome.refused) {
           const std::size_t firstKept = candidate.size() - kept;
           candidate.resize(outcome.stepsBegun);
           kept = candidate.size() > firstKept ? candidate.size() - firstKept : 0;
