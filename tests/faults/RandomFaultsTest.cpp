@@ -211,11 +211,15 @@ std::string everyBlockParity(const SwitchKind& kind) {
 /// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
 /// and until then run time holds what the event may still undo.
 /// How long the restart of the settled restart, and the ending, settle: a cold start in their place settles as long.
-constexpr Qel::Seconds restartSettle = 15;
+/// After a restart, accelerated sFlow programs the Eventor 45 s after the last event of its FAPs and turns sampling on
+/// 30 s after that.
+constexpr Qel::Seconds restartSettle = 80;
 constexpr Qel::Seconds endingSettle = 30;
 
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
-  return {healing(), "{wait: 315}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
+  return {
+      healing(),   "{wait: 315}", "{restart: {}}", fmt::format("{{wait: {}}}", restartSettle), everyBlockParity(kind),
+      "{wait: 15}"};
 }
 
 /// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
@@ -1156,6 +1160,27 @@ void pinRecircPorts(Qel::Value& knobs, const Qel::Value& grants) {
   knobs.add("granted", std::move(granted));
 }
 
+/// Gives the LAG peer the numbers that it gave the run's LAGs: it gives each LAG the lowest free number as it comes,
+/// and the LAGs came in an order of the history's.
+void pinLagNumbers(Qel::Value& knobs, const Qel::Value& lagStatus) {
+  Qel::Value numbers = Qel::Value::map();
+  const Qel::Value* lags = lagStatus.find("lagStatus");
+  for (const auto& [lag, status] : lags && lags->isMap() ? lags->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* destination = status.find("lagDestId");
+    const Qel::Value* lagNumber = destination ? destination->find("lagNumber") : nullptr;
+    const Qel::Value* number = lagNumber ? lagNumber->find("lagNumber") : nullptr;
+    if (number) {
+      numbers.add(lag, *number);
+    }
+  }
+  // Before the members, which bring the LAGs.
+  std::erase_if(knobs.members, [](const Qel::Value::Member& member) { return member.first == "number"; });
+  knobs.members.insert(knobs.members.begin(), {"number", std::move(numbers)});
+}
+
+/// The agent's in-LIF feature requests.
+constexpr const char* inLifRequestPath = "hardware/duve/tunnel/intfLifFeature/config/DuveMivo";
+
 /// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
 struct RunState {
   std::vector<Qel::Value> switchChanges;
@@ -1167,7 +1192,8 @@ struct RunState {
 /// `sim/switch` since the run's switch was built and before the agent starts: so each FAP holds the id that it holds in
 /// the run, with the holes that FAPs that left made, and each port the system port that the run gave it, which the
 /// platform keeps for good. A mirror session holds the id that the mirroring agent gave it in the run, which that agent
-/// keeps for as long as the session lives, and a recirculation request the ports that the service granted it. Not
+/// keeps for as long as the session lives, a recirculation request the ports that the service granted it, and a LAG
+/// the number that the LAG peer gave it. Not
 /// taken: the fault reports of `sim/interrupt`, which are events of the past, not state.
 RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges) {
   RunState state{.switchChanges = switchChanges};
@@ -1178,6 +1204,9 @@ RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges)
     });
     if (path == "sim/recirc") {
       pinRecircPorts(knobs, run.read("hardware/duve/system/recirc/duveMivoGrant"));
+    }
+    if (path == "sim/lag") {
+      pinLagNumbers(knobs, run.read("hardware/duve/lag/duveLagStatus"));
     }
     state.knobs.emplace_back(path, std::move(knobs));
   }
@@ -1338,10 +1367,14 @@ const std::vector<NumberSpace> coldStartNumbers{
       "tcam * > action > 25 > =#", "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > outlif > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > arpOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > sflowOutlif > * > =#",
-      "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#"}},
+      "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#",
+      "sim/resourceTable > entry > * > outlif > =#"}},
     // Accelerated sFlow's counters, given out first-free as interfaces come, and the OAM counter bases of the egress
     // LIFs that count with them.
     {"sflowCounter", {"hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > * > =#"}},
+    // The requests of the resource table, given out first-free by the accelerator for each application and kind.
+    {"tunnelRequest", {"sim/resourceTable > entry > appIdDuveMivoTunnel,1793,#"}},
+    {"sflowRequest", {"sim/resourceTable > entry > appIdDuveMivoSflow,2048,#"}},
     {"oamCounterBase", {"chip* > oamCounterBase > =#"}},
     {"lagNumber",
      {"hardware/duve/mivo > * > * > destination > destination > 3 > =#",
@@ -1646,6 +1679,28 @@ bool holdsExactly(const NamedEntry& entry, const std::string& text,
   return image == text;
 }
 
+/// `text`, an entry's image in hexadecimal, with its field `name` set to `value`; nothing if the table has no such
+/// field.
+std::optional<std::string> withField(const NamedEntry& entry, const std::string& text, std::string_view name,
+                                     std::string_view value) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  const auto field = table ? table->field(entry.chipType, name) : std::nullopt;
+  const auto raw = Raw1024::parse(value);
+  if (!field || !raw || text.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  Sim::ChipStore::Image image(text.size() / 2);
+  for (std::size_t byte = 0; byte < image.size(); ++byte) {
+    image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
+  }
+  field->encode(image, *raw);
+  std::string changed;
+  for (const U8 byte : image) {
+    changed += fmt::format("{:02x}", byte);
+  }
+  return changed;
+}
+
 /// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.
 constexpr std::string_view plainTrapShare = "0x2400000000";
 bool isPlainTrapRow(const NamedEntry& entry, const std::string& text) {
@@ -1753,7 +1808,8 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
 ///   (overwritten, not removed), and the shares outlive the agent.
 /// - The same trap row and share at a former trap interface of the accelerator: taking a port out of `trapIntf` writes
-///   trap code 9 with strength 0 there, and nothing removes it.
+///   trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a port writes its own
+///   fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it.
@@ -1785,6 +1841,17 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     return (std::get<2>(at) >= firstRecyclePort && history.mirroringRecyclePorts.contains(at)) ||
            history.trapPorts.contains(at);
   };
+  // A port whose plain trap code was written back keeps it under what a later user of the port writes there.
+  for (auto& [place, text] : run) {
+    const auto there = cold.find(place);
+    const auto entry = there != cold.end() && there->second != text ? namedEntry(sw, place) : std::nullopt;
+    if (entry && entry->table == "IppePinfoLlr" && entry->array == 0 &&
+        plainTrapPort({entry->fap, entry->instance, entry->index}) &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x0") == there->second &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x9") == text) {
+      text = there->second;
+    }
+  }
   std::erase_if(run, [&](const auto& item) {
     const auto& [place, text] = item;
     if (cold.contains(place)) {
@@ -1949,6 +2016,43 @@ std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw) {
   return all;
 }
 
+/// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, which the run
+/// keeps where a start now makes none: the start that the Jericho3 FAP brought manages the Jericho3 family alone, and
+/// its reconciliation takes away only the requests that no port carries any more. The fresh switch holds them as an
+/// earlier agent left them; null when there are none.
+std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw) {
+  if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3)) {
+    return std::nullopt;
+  }
+  constexpr unsigned filteredSampling = 34;
+  constexpr unsigned tcamsPerFap = 6;
+  const Qel::Value config = sw.read(inLifRequestPath);
+  const Qel::Value* requests = config.find("request");
+  Qel::Value kept = Qel::Value::map();
+  for (const auto& [key, request] :
+       requests && requests->isMap() ? requests->asMap() : std::vector<Qel::Value::Member>{}) {
+    const std::size_t last = key.rfind(',');
+    const std::size_t middle = last == std::string::npos ? std::string::npos : key.rfind(',', last - 1);
+    unsigned tcam = 0;
+    unsigned feature = 0;
+    if (middle == std::string::npos || std::sscanf(key.c_str() + middle, ",%u,%u", &tcam, &feature) != 2 ||
+        feature != filteredSampling) {
+      continue;
+    }
+    const Sim::ChipStore* chip =
+        sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(tcam / tcamsPerFap)));
+    if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+      kept.add(key, request);
+    }
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
+  }
+  Qel::Value all = Qel::Value::map();
+  all.add("request", std::move(kept));
+  return all;
+}
+
 /// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
 /// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
 void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
@@ -1958,6 +2062,9 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   RunState state = runState(*sw, switchChanges);
   if (std::optional<Qel::Value> kept = recircRequestsKept(*sw)) {
     state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));
+  }
+  if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw)) {
+    state.inputs.emplace_back(inLifRequestPath, std::move(*kept));
   }
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, state, settle);
   if (!cold) {
