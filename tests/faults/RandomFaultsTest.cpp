@@ -2086,6 +2086,7 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   exceptRefusedPostcardPolicies(*sw, run, *cold);
   exceptPortPlacesKept(*sw, history.leftByRestart, run, *cold);
   exceptLeftOnPurpose(*sw, history, run, *cold);
+  renameEpmfProfilesAs(*sw, run, *cold);
   const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
   const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
   if (renamedRun == renamedCold) {
@@ -2497,6 +2498,10 @@ void damageWhatParityRepairs(TestSwitch& sw) {
   const DamageInputs in(sw);
   const Qel::Value switchKnobs = sw.read("sim/switch");
   for (const auto& [fap, knobs] : DamageInputs::members(switchKnobs.find("fap"))) {
+    // A FAP of the knobs whose chip has not come, or has gone, has nothing to damage.
+    if (!sw.peer<Sim::Chips>().find(fap)) {
+      continue;
+    }
     Sim::ChipStore& chip = sw.peer<Sim::Chips>().named(fap);
     const DamagedFap facts = damagedFap(sw, in, fap, chip.chipType());
     std::string patch;
