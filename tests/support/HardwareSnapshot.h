@@ -97,8 +97,8 @@ void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U6
                                   HardwareSnapshot& before, HardwareSnapshot& after);
 
 /// Renames in `snapshot` the egress PMF profiles of the sessions as `other` numbers them, one to one, in the published
-/// profiles and in every chip's egress PMF map: a start takes them first-free, in an order of its own. Nothing changes
-/// where no such renaming exists.
+/// profiles, in every chip's egress PMF map and in the congestion entry: a start takes them first-free, in an order of
+/// its own. Nothing changes where no such renaming exists.
 void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const HardwareSnapshot& other);
 
 /// The places where `before` and `after` differ, with what each holds there.
