@@ -20,8 +20,6 @@
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
 
-namespace {
-
 std::string hexImage(const Sim::ChipStore::Image& image) {
   std::string text;
   for (const U8 byte : image) {
@@ -29,6 +27,16 @@ std::string hexImage(const Sim::ChipStore::Image& image) {
   }
   return text;
 }
+
+Sim::ChipStore::Image imageOfHex(const std::string& text) {
+  Sim::ChipStore::Image image(text.size() / 2);
+  for (std::size_t byte = 0; byte < image.size(); ++byte) {
+    image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
+  }
+  return image;
+}
+
+namespace {
 
 /// Whether `at` holds a word of a TCAM's keys or actions. Those are compared as `sim/tcam` decodes the valid entries,
 /// by where each stands among its database's banks (`addTcamEntries`): the TCAM service takes back the banks of an
@@ -830,10 +838,7 @@ void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const Hard
         place.find(fmt::format(" {} table ", Hardware::Duve::ExemEntry::layoutName)) == std::string::npos) {
       continue;
     }
-    Sim::ChipStore::Image image(text.size() / 2);
-    for (std::size_t byte = 0; byte < image.size(); ++byte) {
-      image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
-    }
+    Sim::ChipStore::Image image = imageOfHex(text);
     Raw1024 word = payload->decode(image);
     const U64 actionProfile = (word.bits(0, 32) >> profileOffset) & profileMask;
     const auto renamed = actionProfile % 2 == 1 ? to.find(actionProfile / 2) : to.end();
