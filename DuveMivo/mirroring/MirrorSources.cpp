@@ -266,11 +266,18 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   const bool reset = !in_.mirroringHwConfig->session.empty();
   in_.txMirroringResourceMgr->unclaimedPortsResetIs(reset);
   std::map<IntfId, PortPlace> kept;
+  std::map<IntfId, PortPlace> blank;
   std::set<PortPlace> held;
   std::vector<std::pair<IntfId, bool>> ports;
   // Without a session a start writes no TX profile: the ports that were reset get what a start leaves them, and are
   // reset again with the next session. A source's port gets it as its source goes.
   std::set<PortPlace> vacant;
+  // Nor does a port keep a TX profile that an earlier agent gave it: each start numbers the TX profiles anew, and the
+  // next session to take that number would receive the port's copies. Each port is blanked once while no session
+  // exists, as it is reset once while one does; writing what it already holds changes nothing. A port that egress
+  // sFlow samples for its sub-interfaces keeps its 7 for egress sFlow to take back: blank, it would be sampled whole
+  // meanwhile.
+  std::set<FapId> blankMaps;
   for (const auto& [intf, port] : status.systemPhyPortId) {
     const auto where = portPlace(status, port);
     if (!where || !programmed(where->fapId)) {
@@ -279,9 +286,16 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     held.insert(*where);
     const auto found = uncoveredPortsReset_.find(intf);
     if (!reset) {
-      if (found != uncoveredPortsReset_.end() && !txWriteReq_.contains(intf) &&
+      const auto given = uncoveredPortsBlank_.find(intf);
+      const bool fresh = (given == uncoveredPortsBlank_.end() || given->second != *where) &&
+                         !in_.txMirroringResourceMgr->sflowSubIntfProfileHas(intf);
+      blank.emplace(intf, *where);
+      if ((found != uncoveredPortsReset_.end() || fresh) && !txWriteReq_.contains(intf) &&
           !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
         vacant.insert(*where);
+        if (fresh) {
+          blankMaps.insert(where->fapId);
+        }
       }
     } else if (found != uncoveredPortsReset_.end() && found->second == *where) {
       kept.emplace(intf, *where);
@@ -297,6 +311,7 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     }
   }
   uncoveredPortsReset_ = std::move(kept);
+  uncoveredPortsBlank_ = std::move(blank);
   for (const PortPlace& where : vacant) {
     TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts FAP {} port {} core {} mirrors nothing", where.fapId,
           where.fapPortId, where.core);
@@ -306,6 +321,10 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
                           .localCoreId = where.core,
                           .withRx = managed(where.fapId)}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  }
+  // What the TX profiles stand for, as the start that blanks them writes it.
+  for (const FapId fap : blankMaps) {
+    writeTxMirrorProfileMapping(fap);
   }
   if (ports.empty()) {
     return;
