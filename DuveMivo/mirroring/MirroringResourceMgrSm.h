@@ -307,6 +307,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Writes the entry of that session, if any: after another session's entry went, the key would otherwise mirror
   /// nothing while that session still monitors congestion.
   void programCongestionEntryOfSession();
+  /// At a start: what the congestion sessions of an earlier agent left and no session of this one holds.
+  void takeAwayLeftCongestionMirroring();
 
   const Inputs in_;
   Pelto::Ptr<MirrorSnifActionHwTable> mirrorSnifActionTable_;

@@ -97,6 +97,8 @@ class TxMirroringResourceMgr : public Qel::Reactor {
  private:
   void handleInitialized();
   void ireCtxtMapInfoIs();
+  /// No FAP's base addresses are read while a Jericho3-family FAP is present.
+  bool baseAddressesRead() const;
   /// Only these families have the two tables.
   bool writable(FapId fap, const char* writer) const;
   /// Where the interface's entry would stand now; nothing for a port without a place or a channel.

@@ -1156,6 +1156,24 @@ void pinRecircPorts(Qel::Value& knobs, const Qel::Value& grants) {
   knobs.add("granted", std::move(granted));
 }
 
+/// Gives the LAG peer the numbers that it gave the run's LAGs: it gives each LAG the lowest free number as it comes,
+/// and the LAGs came in an order of the history's.
+void pinLagNumbers(Qel::Value& knobs, const Qel::Value& lagStatus) {
+  Qel::Value numbers = Qel::Value::map();
+  const Qel::Value* lags = lagStatus.find("lagStatus");
+  for (const auto& [lag, status] : lags && lags->isMap() ? lags->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* destination = status.find("lagDestId");
+    const Qel::Value* lagNumber = destination ? destination->find("lagNumber") : nullptr;
+    const Qel::Value* number = lagNumber ? lagNumber->find("lagNumber") : nullptr;
+    if (number) {
+      numbers.add(lag, *number);
+    }
+  }
+  // Before the members, which bring the LAGs.
+  std::erase_if(knobs.members, [](const Qel::Value::Member& member) { return member.first == "number"; });
+  knobs.members.insert(knobs.members.begin(), {"number", std::move(numbers)});
+}
+
 /// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
 struct RunState {
   std::vector<Qel::Value> switchChanges;
@@ -1167,7 +1185,8 @@ struct RunState {
 /// `sim/switch` since the run's switch was built and before the agent starts: so each FAP holds the id that it holds in
 /// the run, with the holes that FAPs that left made, and each port the system port that the run gave it, which the
 /// platform keeps for good. A mirror session holds the id that the mirroring agent gave it in the run, which that agent
-/// keeps for as long as the session lives, and a recirculation request the ports that the service granted it. Not
+/// keeps for as long as the session lives, a recirculation request the ports that the service granted it, and a LAG
+/// the number that the LAG peer gave it. Not
 /// taken: the fault reports of `sim/interrupt`, which are events of the past, not state.
 RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges) {
   RunState state{.switchChanges = switchChanges};
@@ -1178,6 +1197,9 @@ RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges)
     });
     if (path == "sim/recirc") {
       pinRecircPorts(knobs, run.read("hardware/duve/system/recirc/duveMivoGrant"));
+    }
+    if (path == "sim/lag") {
+      pinLagNumbers(knobs, run.read("hardware/duve/lag/duveLagStatus"));
     }
     state.knobs.emplace_back(path, std::move(knobs));
   }
@@ -1289,9 +1311,11 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
 /// components (the index of a group of another kind, as 23's, a FAP id, which a start keeps, is renamed one to one too,
 /// apart); the outlifs of the TAP groups and of the Jericho-mode tool ports, which the groups' members carry as their
 /// VLAN, the egress-resource service's answers (a tool port's outlif among them), and the nexthop groups' indexes,
-/// which the peers give, with the nexthop destinations that hold them. The peers give outlifs from ranges apart, so
-/// that one space holds them all. Accelerated sFlow gives each sampled interface a counter first-free as interfaces
-/// come, and its egress LIF's OAM entry a counter base by it: each a space of its own.
+/// which the peers give, with the nexthop destinations that hold them; the LAG peer's LAG numbers, given first-free
+/// as LAGs come, with the LAG destinations that hold them; the TAP group that a destination's action set names. The
+/// peers give outlifs from ranges apart, so that one space holds them all. Accelerated sFlow gives each sampled
+/// interface a counter first-free as interfaces come, and its egress LIF's OAM entry a counter base by it: each a space
+/// of its own.
 const std::vector<NumberSpace> coldStartNumbers{
     {"multicast",
      {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
@@ -1309,6 +1333,7 @@ const std::vector<NumberSpace> coldStartNumbers{
     {"component",
      {"hardware/duve/mivo > destination > #", "hardware/duve/mivo > destination > * > groupId > =#",
       "hardware/duve/mivo > tapPort > * > groupId > =#", "hardware/duve/mivo > session > * > groupId > =#",
+      "hardware/duve/mivo > destination > * > actionSetSinglePortDestGroupId > =#",
       "hardware/duve/mivo > portBindingList > #", "hardware/duve/mivo > portBindingList > * > groupId > =#",
       "tapagg/componentstatus > componentGroupId > * > =#", "tapagg/componentstatus > actionSetGroupId > * > =#",
       "hardware/duve/tunnel/tapagg > groupIdOutlifMap > #",
@@ -1340,6 +1365,9 @@ const std::vector<NumberSpace> coldStartNumbers{
     // LIFs that count with them.
     {"sflowCounter", {"hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > * > =#"}},
     {"oamCounterBase", {"chip* > oamCounterBase > =#"}},
+    {"lagNumber",
+     {"hardware/duve/mivo > * > * > destination > destination > 3 > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 3 > =#"}},
     {"nexthopIndex",
      {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#",
       "hardware/duve/mivo > * > * > destination > destination > 5 > =#",
@@ -1531,8 +1559,12 @@ void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRes
 /// What the run did that a start of its final state cannot know, and which leaves entries on purpose.
 struct RunHistory {
   /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
-  /// restart's patch changed the port lists.
+  /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
+  /// the agent's operations ended: the coprocessor held them until a restart or a change of the FAPs' families, or the
+  /// families changed in the same step.
   std::set<std::string> leftByRestart;
+  /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
+  std::set<std::string> clearingHeld;
   /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
   /// interface: fap, core and FAP port.
   std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
@@ -1541,6 +1573,9 @@ struct RunHistory {
   bool jericho2Seen = false;
   /// Whether a restart's patch changed the mirror sessions while no agent ran.
   bool sessionsChangedWhileDown = false;
+  /// Whether a Jericho3 FAP is there, and the RX mirror profiles of the Jericho2 FAPs as the first of them found them.
+  bool jericho3There = false;
+  std::map<std::string, std::string> rxProfilesKept;
 };
 
 /// The FAP, core and FAP port of `intf`, if it has a system port.
@@ -1556,46 +1591,6 @@ std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus,
     return at->find(name)->asUnsigned(std::numeric_limits<U32>::max());
   };
   return std::tuple{number("fapId"), number("core"), number("fapPortId")};
-}
-
-/// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
-  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
-    history.sessionsChangedWhileDown = true;
-  }
-  const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
-  const Qel::Value* clients = grants.find("client");
-  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
-  const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
-  for (const auto& [session, grant] :
-       granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
-    const Qel::Value* ports = grant.find("recircPort");
-    for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
-      U64 fap = 0;
-      U64 fapPort = 0;
-      U64 core = 0;
-      if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
-        history.mirroringRecyclePorts.insert({fap, core, fapPort});
-      }
-    }
-  }
-  const Qel::Value agent = sw.read("sim/agent");
-  const Qel::Value* accel = agent.find("sflowAccel");
-  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
-  const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
-  if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
-    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-    for (const Qel::Value& intf : trapIntf->items) {
-      if (const auto at = fapPortOf(duveStatus, intf.asText())) {
-        history.trapPorts.insert(*at);
-      }
-    }
-  }
-  for (U16 id = 0; id < 64; ++id) {
-    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
-    history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
-                                                                Hardware::Duve::fapTypeJericho2);
-  }
 }
 
 /// A chip entry of a snapshot's place: its table, its key and its chip.
@@ -1673,11 +1668,44 @@ bool holdsExactly(const NamedEntry& entry, const std::string& text,
   return image == text;
 }
 
+/// `text`, an entry's image in hexadecimal, with its field `name` set to `value`; nothing if the table has no such
+/// field.
+std::optional<std::string> withField(const NamedEntry& entry, const std::string& text, std::string_view name,
+                                     std::string_view value) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  const auto field = table ? table->field(entry.chipType, name) : std::nullopt;
+  const auto raw = Raw1024::parse(value);
+  if (!field || !raw || text.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  Sim::ChipStore::Image image(text.size() / 2);
+  for (std::size_t byte = 0; byte < image.size(); ++byte) {
+    image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
+  }
+  field->encode(image, *raw);
+  std::string changed;
+  for (const U8 byte : image) {
+    changed += fmt::format("{:02x}", byte);
+  }
+  return changed;
+}
+
 /// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.
 constexpr std::string_view plainTrapShare = "0x2400000000";
 bool isPlainTrapRow(const NamedEntry& entry, const std::string& text) {
   return entry.table == "IppePinfoLlr" && entry.array == 0 &&
          holdsExactly(entry, text, {{"defaultCpuTrapCode", "0x9"}});
+}
+
+/// The FAP of the share entry `place`.
+std::optional<Hardware::Duve::FapId> shareEntryFap(const std::string& place) {
+  const std::size_t entry = place.find(" entry ");
+  unsigned fap = 0;
+  if (!place.starts_with("hardware/duve/shared-table/") || entry == std::string::npos ||
+      std::sscanf(place.c_str() + entry, " entry %u,", &fap) != 1) {
+    return std::nullopt;
+  }
+  return Hardware::Duve::FapId(static_cast<U16>(fap));
 }
 
 /// The share entry `place` of a PinfoLlr share: its table, and its FAP, FAP port and core.
@@ -1708,15 +1736,75 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
   return types;
 }
 
+/// Notes after a step what it did that `RunHistory` keeps.
+void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
+  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
+    history.sessionsChangedWhileDown = true;
+  }
+  const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
+  const Qel::Value* clients = grants.find("client");
+  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
+  const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
+  for (const auto& [session, grant] :
+       granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* ports = grant.find("recircPort");
+    for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
+      U64 fap = 0;
+      U64 fapPort = 0;
+      U64 core = 0;
+      if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
+        history.mirroringRecyclePorts.insert({fap, core, fapPort});
+      }
+    }
+  }
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
+  const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
+  if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    for (const Qel::Value& intf : trapIntf->items) {
+      if (const auto at = fapPortOf(duveStatus, intf.asText())) {
+        history.trapPorts.insert(*at);
+      }
+    }
+  }
+  for (U16 id = 0; id < 64; ++id) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
+    history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
+                                                                Hardware::Duve::fapTypeJericho2);
+  }
+  const bool jericho3There = fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3);
+  if (jericho3There && !history.jericho3There) {
+    for (const auto& [place, text] : hardwareSnapshot(sw)) {
+      const auto entry = namedEntry(sw, place);
+      if (entry && entry->table == "IhpLlMirrorProfile" &&
+          Hardware::Duve::chipTypeToFapType(entry->chipType) == Hardware::Duve::fapTypeJericho2) {
+        history.rxProfilesKept.emplace(place, text);
+      }
+    }
+  } else if (!jericho3There) {
+    history.rxProfilesKept.clear();
+  }
+  history.jericho3There = jericho3There;
+}
+
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
+/// - A share's entry of a FAP that is not there, while its writer runs: the platform keeps it for a chip of its type
+/// that
+///   comes back, and the writer writes it again for the chip that comes (docs/architecture.md).
 /// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
 ///   (overwritten, not removed), and the shares outlive the agent.
 /// - The same trap row and share at a former trap interface of the accelerator: taking a port out of `trapIntf` writes
-///   trap code 9 with strength 0 there, and nothing removes it.
+///   trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a port writes its own
+///   fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it.
+/// - On a Jericho2 FAP beside a Jericho3 FAP, each RX mirror profile that it held when the first Jericho3 FAP came: the
+///   start that the Jericho3 FAP brought manages the Jericho3 family alone, and what a start leaves alone stays as run
+///   time left it (docs/scenarios.md: a Jericho2 FAP "keeps the RX sources it had then").
 /// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
 ///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
 ///   start gives every such profile, it is inert.
@@ -1742,10 +1830,24 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     return (std::get<2>(at) >= firstRecyclePort && history.mirroringRecyclePorts.contains(at)) ||
            history.trapPorts.contains(at);
   };
+  // A port whose plain trap code was written back keeps it under what a later user of the port writes there.
+  for (auto& [place, text] : run) {
+    const auto there = cold.find(place);
+    const auto entry = there != cold.end() && there->second != text ? namedEntry(sw, place) : std::nullopt;
+    if (entry && entry->table == "IppePinfoLlr" && entry->array == 0 &&
+        plainTrapPort({entry->fap, entry->instance, entry->index}) &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x0") == there->second &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x9") == text) {
+      text = there->second;
+    }
+  }
   std::erase_if(run, [&](const auto& item) {
     const auto& [place, text] = item;
     if (cold.contains(place)) {
       return false;
+    }
+    if (const auto fap = shareEntryFap(place); fap && !sw.peer<Sim::Chips>().chip(*fap)) {
+      return true;
     }
     if (const auto share = pinfoShareEntry(place)) {
       const auto& [table, fap, port, core] = *share;
@@ -1758,6 +1860,9 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     const std::tuple<U64, U64, U64> port{entry->fap, entry->instance, entry->index};
     if (isPlainTrapRow(*entry, text) && plainTrapPort(port)) {
       return true;
+    }
+    if (const auto kept = history.rxProfilesKept.find(place); kept != history.rxProfilesKept.end()) {
+      return kept->second == text;
     }
     const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
     if (jericho2Gone && chip &&
@@ -2385,10 +2490,15 @@ struct Outcome {
   /// Whether a step put a FAP apart from its slot's other FAPs, a layout that no switch has: the sequence then tells
   /// nothing of the agent.
   bool slotsApart = false;
+  /// Whether the switch refused a step of a shortened sequence, as a patch of a FAP that is not there: the sequence is
+  /// then no history at all.
+  bool refused = false;
 };
 
 /// The exit status of a sequence's process whose steps put a FAP apart from its slot's other FAPs.
 constexpr int slotsApartStatus = 3;
+/// The exit status of a quiet sequence's process whose step the switch refused.
+constexpr int refusedStatus = 4;
 
 /// Plays `steps` in a child process; a quiet one says nothing of what fails.
 Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps, bool quiet = false) {
@@ -2463,13 +2573,43 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
             refusedPostcard.clear();
           }
           std::vector<Qel::Value> changes = switchChangesOf(step);
-          const bool restartMoves = step.starts_with("{restart:") && !changes.empty();
-          const std::set<std::string> heldBefore = restartMoves ? portPlacesHeld(sw) : std::set<std::string>{};
-          sw.play("[" + step + "]");
+          const bool restarts = step.starts_with("{restart:");
+          const std::set<U64> typesBefore = fapTypesThere(sw);
+          const std::set<std::string> heldBefore = !changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+          try {
+            sw.play("[" + step + "]");
+          } catch (const Qel::ValueError&) {
+            if (!quiet) {
+              throw;
+            }
+            std::cout.flush();
+            _exit(refusedStatus);
+          }
+          const bool familiesChange = fapTypesThere(sw) != typesBefore;
           const std::set<std::string> heldAfter =
-              restartMoves || !leftByRestart.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+              !changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty() ? portPlacesHeld(sw)
+                                                                                          : std::set<std::string>{};
+          std::set<std::string> left;
+          std::ranges::set_difference(heldBefore, heldAfter, std::inserter(left, left.end()));
+          // What clears a place that a port left runs on the coprocessor, after the step: a restart of the agent or of
+          // its operations drops what waits there.
+          const Qel::Value coprocessor = sw.read("sim/coprocessor");
+          const Qel::Value* hold = coprocessor.find("hold");
+          const Qel::Value* attached = coprocessor.find("attached");
+          const bool coprocessorRuns =
+              !(hold && hold->stringValue() == "true") && !(attached && attached->stringValue() == "false");
+          std::set<std::string>& clearingHeld = history.clearingHeld;
+          if (restarts || familiesChange) {
+            leftByRestart.merge(clearingHeld);
+            leftByRestart.merge(left);
+            clearingHeld.clear();
+          } else if (!coprocessorRuns) {
+            clearingHeld.merge(left);
+          } else if (step.starts_with("{wait:")) {
+            clearingHeld.clear();
+          }
           std::erase_if(leftByRestart, [&](const std::string& place) { return heldAfter.contains(place); });
-          std::ranges::set_difference(heldBefore, heldAfter, std::inserter(leftByRestart, leftByRestart.end()));
+          std::erase_if(clearingHeld, [&](const std::string& place) { return heldAfter.contains(place); });
           for (Qel::Value& change : changes) {
             switchChanges.push_back(std::move(change));
           }
@@ -2531,6 +2671,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
   }
   outcome.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   outcome.slotsApart = WIFEXITED(status) && WEXITSTATUS(status) == slotsApartStatus;
+  outcome.refused = WIFEXITED(status) && WEXITSTATUS(status) == refusedStatus;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return outcome;
 }
@@ -2554,8 +2695,9 @@ std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string>
         if (testing::Test::HasFailure()) {
           return steps;
         }
-        // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs.
-        if (!outcome.passed && !outcome.slotsApart) {
+        // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs, and
+        // leaving out the one that brought a FAP may leave a later step to patch a FAP that is not there.
+        if (!outcome.passed && !outcome.slotsApart && !outcome.refused) {
           const std::size_t firstKept = candidate.size() - kept;
           candidate.resize(outcome.stepsBegun);
           kept = candidate.size() > firstKept ? candidate.size() - firstKept : 0;
