@@ -276,7 +276,8 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   // next session to take that number would receive the port's copies. Each port is blanked once while no session
   // exists, as it is reset once while one does; writing what it already holds changes nothing. A port that egress
   // sFlow samples for its sub-interfaces keeps its 7 for egress sFlow to take back: blank, it would be sampled whole
-  // meanwhile.
+  // meanwhile. Their RX profiles name sessions by their own ids, and stay.
+  std::set<PortPlace> txBlank;
   std::set<FapId> blankMaps;
   for (const auto& [intf, port] : status.systemPhyPortId) {
     const auto where = portPlace(status, port);
@@ -290,9 +291,12 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
       const bool fresh = (given == uncoveredPortsBlank_.end() || given->second != *where) &&
                          !in_.txMirroringResourceMgr->sflowSubIntfProfileHas(intf);
       blank.emplace(intf, *where);
-      if ((found != uncoveredPortsReset_.end() || fresh) && !txWriteReq_.contains(intf) &&
-          !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
-        vacant.insert(*where);
+      if (!txWriteReq_.contains(intf) && !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
+        if (found != uncoveredPortsReset_.end()) {
+          vacant.insert(*where);
+        } else if (fresh) {
+          txBlank.insert(*where);
+        }
         if (fresh) {
           blankMaps.insert(where->fapId);
         }
@@ -312,15 +316,23 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   }
   uncoveredPortsReset_ = std::move(kept);
   uncoveredPortsBlank_ = std::move(blank);
-  for (const PortPlace& where : vacant) {
+  const auto blankPort = [&](const PortPlace& where, bool withRx) {
     TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts FAP {} port {} core {} mirrors nothing", where.fapId,
           where.fapPortId, where.core);
     BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
                           .fapId = where.fapId,
                           .localPortId = where.fapPortId.value(),
                           .localCoreId = where.core,
-                          .withRx = managed(where.fapId)}
+                          .withRx = withRx}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  };
+  for (const PortPlace& where : vacant) {
+    blankPort(where, managed(where.fapId));
+  }
+  for (const PortPlace& where : txBlank) {
+    if (!vacant.contains(where)) {
+      blankPort(where, false);
+    }
   }
   // What the TX profiles stand for, as the start that blanks them writes it.
   for (const FapId fap : blankMaps) {
