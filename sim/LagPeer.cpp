@@ -47,7 +47,7 @@ void LagPeer::handleLag(Vorin::IntfId lag) {
 Pelto::Ptr<LagStatus> LagPeer::lagIs(Vorin::IntfId lag) {
   const auto status = status_->lagStatusIs(lag);
   const auto pinned = knobs_->number.get(lag);
-  if (const auto number = status->lagDestId().valid        ? std::nullopt
+  if (const auto number = status->lagDestId().valid                ? std::nullopt
                           : pinned && lagNumbers_.reserve(*pinned) ? pinned
                                                                    : lagNumbers_.alloc()) {
     status->lagDestIdIs(

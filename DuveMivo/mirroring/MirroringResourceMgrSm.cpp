@@ -74,9 +74,7 @@ void MirroringResourceMgrSm::handleInitialized() {
   }
   sweepStaleEpmfMirrorProfile();
   programEpmfHardwareResourceAll();
-  if (earlierEpmfProfiles) {
-    takeAwayLeftCongestionMirroring();
-  }
+  takeAwayLeftCongestionMirroring(earlierEpmfProfiles);
   in_.duveMivoStatus->greTsMirrorSessionDelAll();
   in_.duveMivoStatus->headerRemovalSessionDelAll();
   initialized_ = true;

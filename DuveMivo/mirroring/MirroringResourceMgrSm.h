@@ -307,8 +307,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Writes the entry of that session, if any: after another session's entry went, the key would otherwise mirror
   /// nothing while that session still monitors congestion.
   void programCongestionEntryOfSession();
-  /// At a start: what the congestion sessions of an earlier agent left and no session of this one holds.
-  void takeAwayLeftCongestionMirroring();
+  /// At a start: what the congestion sessions of an earlier agent left and no session of this one holds. The TX
+  /// profile map only when that agent published egress-PMF profiles; the entry whatever it published.
+  void takeAwayLeftCongestionMirroring(bool earlierEpmfProfiles);
 
   const Inputs in_;
   Pelto::Ptr<MirrorSnifActionHwTable> mirrorSnifActionTable_;

@@ -211,11 +211,15 @@ std::string everyBlockParity(const SwitchKind& kind) {
 /// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
 /// and until then run time holds what the event may still undo.
 /// How long the restart of the settled restart, and the ending, settle: a cold start in their place settles as long.
-constexpr Qel::Seconds restartSettle = 15;
+/// After a restart, accelerated sFlow programs the Eventor 45 s after the last event of its FAPs and turns sampling on
+/// 30 s after that.
+constexpr Qel::Seconds restartSettle = 80;
 constexpr Qel::Seconds endingSettle = 30;
 
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
-  return {healing(), "{wait: 315}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
+  return {
+      healing(),   "{wait: 315}", "{restart: {}}", fmt::format("{{wait: {}}}", restartSettle), everyBlockParity(kind),
+      "{wait: 15}"};
 }
 
 /// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
@@ -1174,6 +1178,9 @@ void pinLagNumbers(Qel::Value& knobs, const Qel::Value& lagStatus) {
   knobs.members.insert(knobs.members.begin(), {"number", std::move(numbers)});
 }
 
+/// The agent's in-LIF feature requests.
+constexpr const char* inLifRequestPath = "hardware/duve/tunnel/intfLifFeature/config/DuveMivo";
+
 /// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
 struct RunState {
   std::vector<Qel::Value> switchChanges;
@@ -1360,10 +1367,14 @@ const std::vector<NumberSpace> coldStartNumbers{
       "tcam * > action > 25 > =#", "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > outlif > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > arpOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > sflowOutlif > * > =#",
-      "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#"}},
+      "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#",
+      "sim/resourceTable > entry > * > outlif > =#"}},
     // Accelerated sFlow's counters, given out first-free as interfaces come, and the OAM counter bases of the egress
     // LIFs that count with them.
     {"sflowCounter", {"hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > * > =#"}},
+    // The requests of the resource table, given out first-free by the accelerator for each application and kind.
+    {"tunnelRequest", {"sim/resourceTable > entry > appIdDuveMivoTunnel,1793,#"}},
+    {"sflowRequest", {"sim/resourceTable > entry > appIdDuveMivoSflow,2048,#"}},
     {"oamCounterBase", {"chip* > oamCounterBase > =#"}},
     {"lagNumber",
      {"hardware/duve/mivo > * > * > destination > destination > 3 > =#",
@@ -2005,6 +2016,43 @@ std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw) {
   return all;
 }
 
+/// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, which the run
+/// keeps where a start now makes none: the start that the Jericho3 FAP brought manages the Jericho3 family alone, and
+/// its reconciliation takes away only the requests that no port carries any more. The fresh switch holds them as an
+/// earlier agent left them; null when there are none.
+std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw) {
+  if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3)) {
+    return std::nullopt;
+  }
+  constexpr unsigned filteredSampling = 34;
+  constexpr unsigned tcamsPerFap = 6;
+  const Qel::Value config = sw.read(inLifRequestPath);
+  const Qel::Value* requests = config.find("request");
+  Qel::Value kept = Qel::Value::map();
+  for (const auto& [key, request] :
+       requests && requests->isMap() ? requests->asMap() : std::vector<Qel::Value::Member>{}) {
+    const std::size_t last = key.rfind(',');
+    const std::size_t middle = last == std::string::npos ? std::string::npos : key.rfind(',', last - 1);
+    unsigned tcam = 0;
+    unsigned feature = 0;
+    if (middle == std::string::npos || std::sscanf(key.c_str() + middle, ",%u,%u", &tcam, &feature) != 2 ||
+        feature != filteredSampling) {
+      continue;
+    }
+    const Sim::ChipStore* chip =
+        sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(tcam / tcamsPerFap)));
+    if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+      kept.add(key, request);
+    }
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
+  }
+  Qel::Value all = Qel::Value::map();
+  all.add("request", std::move(kept));
+  return all;
+}
+
 /// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
 /// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
 void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
@@ -2014,6 +2062,9 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   RunState state = runState(*sw, switchChanges);
   if (std::optional<Qel::Value> kept = recircRequestsKept(*sw)) {
     state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));
+  }
+  if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw)) {
+    state.inputs.emplace_back(inLifRequestPath, std::move(*kept));
   }
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, state, settle);
   if (!cold) {
@@ -2035,6 +2086,7 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   exceptRefusedPostcardPolicies(*sw, run, *cold);
   exceptPortPlacesKept(*sw, history.leftByRestart, run, *cold);
   exceptLeftOnPurpose(*sw, history, run, *cold);
+  renameEpmfProfilesAs(*sw, run, *cold);
   const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
   const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
   if (renamedRun == renamedCold) {
@@ -2446,6 +2498,10 @@ void damageWhatParityRepairs(TestSwitch& sw) {
   const DamageInputs in(sw);
   const Qel::Value switchKnobs = sw.read("sim/switch");
   for (const auto& [fap, knobs] : DamageInputs::members(switchKnobs.find("fap"))) {
+    // A FAP of the knobs whose chip has not come, or has gone, has nothing to damage.
+    if (!sw.peer<Sim::Chips>().find(fap)) {
+      continue;
+    }
     Sim::ChipStore& chip = sw.peer<Sim::Chips>().named(fap);
     const DamagedFap facts = damagedFap(sw, in, fap, chip.chipType());
     std::string patch;

@@ -269,7 +269,7 @@ std::optional<Found> find(const std::vector<std::string>& place, const std::stri
     }
     if (want == "#") {
       found = Found{is, false, i, ""};
-    } else if (const std::string_view prefix = std::string_view(want).substr(0, want.find(',') + 1);
+    } else if (const std::string_view prefix = std::string_view(want).substr(0, want.rfind(',') + 1);
                want == "*,#" && is.find(',') != std::string::npos) {
       found = Found{is.substr(is.rfind(',') + 1), false, i, is.substr(0, is.rfind(',') + 1)};
     } else if (want.ends_with(",#") && std::string_view(is).starts_with(prefix)) {

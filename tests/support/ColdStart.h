@@ -25,8 +25,8 @@ void makeHold(TestSwitch& to, const std::string& path, const Qel::Value& want);
 
 /// Where a start may give out a number of its own. Each pattern names places element by element (a snapshot's place
 /// is its path and keys joined by " > "): "*" is any element, "a*" any that begins with "a", "#" an element that is
-/// such a number, "K,#" one whose second part is (a key of two parts whose first is K), "*,#" one whose last part is,
-/// and a last element "=#" says that the leaf holds one.
+/// such a number, "K,#" one whose last part is and whose other parts are K ("a,b,#": a key of three parts that begins
+/// with a and b), "*,#" one whose last part is, and a last element "=#" says that the leaf holds one.
 struct NumberSpace {
   std::string name;
   std::vector<std::string> patterns;

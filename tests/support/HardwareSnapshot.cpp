@@ -367,7 +367,10 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   const Qel::Value switchKnobs = sw.read("sim/switch");
   if (const Qel::Value* faps = switchKnobs.find("fap"); faps && faps->isMap()) {
     for (const auto& [name, fap] : faps->asMap()) {
-      addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
+      // A FAP of the knobs whose chip has not come, or has gone, has no TCAM.
+      if (sw.peer<Sim::Chips>().find(name)) {
+        addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
+      }
     }
   }
   // Each entry of a share stands apart, and one of zero puts the same bits into the chip as no entry: only its bits
@@ -740,6 +743,84 @@ std::optional<std::string> epmfMapLeads(const std::string& text, const std::set<
 
 }  // namespace
 
+/// The places of the egress PMF maps of every chip.
+std::set<std::string> epmfMapPlaces(TestSwitch& sw) {
+  std::set<std::string> places;
+  const AsicUtils::AccessorClass* map = AsicUtils::Catalogue::find("CfgMapSniffToMirrorAction");
+  for (U16 id = 0; id < 64 && map; ++id) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
+    for (const AsicUtils::Position& position :
+         chip ? map->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+      if (const auto at = Sim::ChipStore::Location::of(*map, chip->chipType(), position)) {
+        places.insert(chipPlace(id, *at));
+      }
+    }
+  }
+  return places;
+}
+
+void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const HardwareSnapshot& other) {
+  const std::string published = "hardware/duve/mirror/egressAcl/status > epmfMirrorProfileInfo > ";
+  std::map<U64, U64> to;
+  std::set<U64> taken;
+  for (auto place = snapshot.lower_bound(published); place != snapshot.end() && place->first.starts_with(published);
+       ++place) {
+    const auto there = other.find(place->first);
+    if (there == other.end()) {
+      continue;
+    }
+    const U64 from = std::stoull(place->second);
+    const U64 into = std::stoull(there->second);
+    if (to.contains(from) || taken.contains(into)) {
+      return;
+    }
+    to.emplace(from, into);
+    taken.insert(into);
+  }
+  // A profile that the renaming takes for another gives its own number to one that nobody's is renamed into.
+  std::vector<U64> vacant;
+  for (const auto& [from, into] : to) {
+    if (!taken.contains(from)) {
+      vacant.push_back(from);
+    }
+  }
+  for (const U64 into : taken) {
+    if (!to.contains(into)) {
+      to.emplace(into, vacant.back());
+      vacant.pop_back();
+    }
+  }
+  if (std::ranges::all_of(to, [](const auto& renamed) { return renamed.first == renamed.second; })) {
+    return;
+  }
+  for (auto place = snapshot.lower_bound(published); place != snapshot.end() && place->first.starts_with(published);
+       ++place) {
+    if (const auto renamed = to.find(std::stoull(place->second)); renamed != to.end()) {
+      place->second = std::to_string(renamed->second);
+    }
+  }
+  for (const std::string& place : epmfMapPlaces(sw)) {
+    const auto entry = snapshot.find(place);
+    const std::size_t at = entry == snapshot.end() ? std::string::npos : entry->second.find(" profiles ");
+    if (at == std::string::npos) {
+      continue;
+    }
+    std::istringstream read(entry->second.substr(at + std::string_view(" profiles ").size()));
+    std::vector<std::string> elements;
+    for (std::string element; read >> element;) {
+      elements.push_back(element);
+    }
+    std::vector<std::string> renamed = elements;
+    for (const auto& [from, into] : to) {
+      if (from < elements.size() && into < elements.size()) {
+        // A free profile leads to its own number.
+        renamed[into] = elements[from] == std::to_string(from) ? std::to_string(into) : elements[from];
+      }
+    }
+    entry->second = fmt::format("{} profiles {}", entry->second.substr(0, at), fmt::join(renamed, " "));
+  }
+}
+
 void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U64>& profilesBefore,
                                   HardwareSnapshot& before, HardwareSnapshot& after) {
   std::set<U64> moved;
@@ -752,17 +833,7 @@ void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U6
   if (moved.empty()) {
     return;
   }
-  std::set<std::string> epmfMaps;
-  const AsicUtils::AccessorClass* map = AsicUtils::Catalogue::find("CfgMapSniffToMirrorAction");
-  for (U16 id = 0; id < 64 && map; ++id) {
-    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
-    for (const AsicUtils::Position& position :
-         chip ? map->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
-      if (const auto at = Sim::ChipStore::Location::of(*map, chip->chipType(), position)) {
-        epmfMaps.insert(chipPlace(id, *at));
-      }
-    }
-  }
+  const std::set<std::string> epmfMaps = epmfMapPlaces(sw);
   const HardwareSnapshot beforeAsWas = before;
   const HardwareSnapshot afterAsWas = after;
   leaveOutDiffering(before, after, [&](const std::string& place) {

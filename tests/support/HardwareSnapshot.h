@@ -96,5 +96,10 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
 void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U64>& profilesBefore,
                                   HardwareSnapshot& before, HardwareSnapshot& after);
 
+/// Renames in `snapshot` the egress PMF profiles of the sessions as `other` numbers them, one to one, in the published
+/// profiles and in every chip's egress PMF map: a start takes them first-free, in an order of its own. Nothing changes
+/// where no such renaming exists.
+void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const HardwareSnapshot& other);
+
 /// The places where `before` and `after` differ, with what each holds there.
 std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after);
