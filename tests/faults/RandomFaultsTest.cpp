@@ -1571,8 +1571,8 @@ void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRes
 struct RunHistory {
   /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
   /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
-  /// the agent's operations ended: the coprocessor held them until a restart or a change of the FAPs' families, or the
-  /// families changed in the same step.
+  /// the agent's operations ended or its FAP changed: the coprocessor held them until a restart, a change of the FAPs'
+  /// families or of a FAP, or the families changed in the same step.
   std::set<std::string> leftByRestart;
   /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
   std::set<std::string> clearingHeld;
@@ -2644,7 +2644,8 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const bool coprocessorRuns =
               !(hold && hold->stringValue() == "true") && !(attached && attached->stringValue() == "false");
           std::set<std::string>& clearingHeld = history.clearingHeld;
-          if (restarts || familiesChange) {
+          // So does a FAP that leaves or comes again while the coprocessor holds: what was made for it goes to no FAP.
+          if (restarts || familiesChange || (!coprocessorRuns && !changes.empty())) {
             leftByRestart.merge(clearingHeld);
             leftByRestart.merge(left);
             clearingHeld.clear();
