@@ -24,6 +24,10 @@ constexpr U32 firstRecircSystemPort = 4096;
 constexpr U32 recircSystemPortsPerFap = 32;
 constexpr U32 firstRecircFapPort = 201;
 
+Vorin::IntfId recircIntf(const Hardware::Duve::RecircPort& port) {
+  return Vorin::IntfId(Qel::format("InternalRecirc{}/{}", port.fapId.value(), port.fapPortId.value()));
+}
+
 /// A FAP's n-th port takes its n-th MAC and SerDes. A port beyond the last has neither.
 std::size_t macCount(Hardware::ChipType chipType) {
   switch (chipType) {
@@ -302,7 +306,7 @@ void Chassis::placePort(Vorin::IntfId intf, FapId fap, U32 index) {
 // Published from the bottom up, as a front-panel port is, and with the lookup of recirculation ports before the
 // interface is announced.
 void Chassis::recircPortIs(const RecircPort& port) {
-  const Vorin::IntfId intf(Qel::format("InternalRecirc{}/{}", port.fapId.value(), port.fapPortId.value()));
+  const Vorin::IntfId intf = recircIntf(port);
   if (recircPorts_.contains(intf) || !status_->fapRevision.get(port.fapId)) {
     return;
   }
@@ -316,6 +320,13 @@ void Chassis::recircPortIs(const RecircPort& port) {
   status_->portMapToIntfIdIs(place, intf);
   status_->recircPortToSystemPhyPortIdIs(port, systemPort);
   status_->systemPhyPortIdIs(intf, systemPort);
+}
+
+void Chassis::recircPortReleased(const RecircPort& port) {
+  const FapType fapType = status_->fapType.get(port.fapId).value_or(fapTypeUnknown);
+  if (fapType != fapTypeJericho2 && fapType != fapTypeJericho3) {
+    withdrawPort(recircIntf(port));
+  }
 }
 
 void Chassis::withdrawPort(Vorin::IntfId intf) {

@@ -46,7 +46,10 @@ void LagPeer::handleLag(Vorin::IntfId lag) {
 
 Pelto::Ptr<LagStatus> LagPeer::lagIs(Vorin::IntfId lag) {
   const auto status = status_->lagStatusIs(lag);
-  if (const auto number = status->lagDestId().valid ? std::nullopt : lagNumbers_.alloc()) {
+  const auto pinned = knobs_->number.get(lag);
+  if (const auto number = status->lagDestId().valid                ? std::nullopt
+                          : pinned && lagNumbers_.reserve(*pinned) ? pinned
+                                                                   : lagNumbers_.alloc()) {
     status->lagDestIdIs(
         {.valid = true, .isHwLag = true, .lagNumber = {LagPartition::partitionPortChannel_, LagNumber(*number)}});
   }

@@ -10,6 +10,9 @@ namespace Sim {
 struct LagKnobs : Qel::Entity {
   QEL_ENTITY(LagKnobs);
   QEL_MAP(Vorin::IntfId, std::set<Vorin::IntfId>, member);
+  /// The LAG number that a LAG takes when it comes, where it is free: the numbers of another switch that a fresh one is
+  /// to hold.
+  QEL_MAP(Vorin::IntfId, U32, number);
 };
 
 /// The LAG agent's stand-in: it publishes the LAGs of `sim/lag`. A LAG has its hardware id before its first member, and

@@ -38,6 +38,26 @@ RecircService::RecircService(Switch& sw)
   watchers_ = clients;
   watch(knobs_->capacity, [this] { retryRefused(std::nullopt); });
   watch(knobs_->retry, [this] { retryRefused(std::nullopt); });
+  watch(status_->fapType, &RecircService::handleFap);
+}
+
+void RecircService::handleFap(const FapId fap) {
+  if (status_->fapType.get(fap)) {
+    return;
+  }
+  std::set<std::pair<Pelto::String, Pelto::String>> holders;
+  for (const auto& [port, holder] : used_) {
+    if (port.fapId == fap) {
+      holders.insert(holder);
+    }
+  }
+  for (const auto& [client, name] : holders) {
+    const auto dir = requests_->client(client);
+    const auto request = dir ? dir->request(name) : nullptr;
+    if (request && request->core().value() == anyCore) {
+      handleRequest(client, name);
+    }
+  }
 }
 
 void RecircService::handleRequest(const Pelto::String& client, const Pelto::String& name) {
@@ -69,18 +89,25 @@ void RecircService::serve(const Pelto::String& client, const Pelto::String& name
       grantDir->grantDel(name);
     }
     for (const Port& port : freed) {
+      switch_.peer<Chassis>().recircPortReleased(port);
       retryRefused(port);
     }
     return;
   }
+  const std::set<Port> pinned = knobs_->granted.get(client + "/" + name).value_or(std::set<Port>{});
   const std::optional<std::vector<Port>> ports = failing()                            ? std::nullopt
-                                                 : request->core().value() == anyCore ? takeOnAnyCore(*request)
-                                                                                      : take(*request);
+                                                 : request->core().value() == anyCore ? takeOnAnyCore(*request, pinned)
+                                                                                      : take(*request, pinned);
   const std::vector<Port> granted = ports.value_or(std::vector<Port>{});
   const auto grant = grants_->clientIs(client)->grantIs(name);
   for (const Port& port : grant->recircPort.keys()) {
     if (std::ranges::find(granted, port) == granted.end()) {
       grant->recircPortDel(port);
+    }
+  }
+  for (const Port& port : freed) {
+    if (std::ranges::find(granted, port) == granted.end()) {
+      switch_.peer<Chassis>().recircPortReleased(port);
     }
   }
   for (const Port& port : granted) {
@@ -123,10 +150,17 @@ bool RecircService::free(const Port& port, const std::vector<Port>& taken) const
   return index < poolSize && !used_.contains(port) && std::ranges::find(taken, port) == taken.end();
 }
 
-std::optional<std::vector<RecircService::Port>> RecircService::take(const Recirculation::Request& request) {
+std::optional<std::vector<RecircService::Port>> RecircService::take(const Recirculation::Request& request,
+                                                                    const std::set<Port>& granted) {
   std::vector<Port> ports;
   for (const FapId fap : request.fapmask().fapIds()) {
     U32 found = 0;
+    for (const Port& port : granted) {
+      if (port.fapId == fap && port.core == request.core() && found < request.count() && free(port, ports)) {
+        ports.push_back(port);
+        ++found;
+      }
+    }
     for (U32 index = 0; index < portsPerCore && found < request.count(); ++index) {
       const Port port{fap, FapPortId(firstPort + request.core().value() * portsPerCore + index), request.core()};
       if (free(port, ports)) {
@@ -141,8 +175,16 @@ std::optional<std::vector<RecircService::Port>> RecircService::take(const Recirc
   return ports;
 }
 
-std::optional<std::vector<RecircService::Port>> RecircService::takeOnAnyCore(const Recirculation::Request& request) {
+std::optional<std::vector<RecircService::Port>> RecircService::takeOnAnyCore(const Recirculation::Request& request,
+                                                                             const std::set<Port>& granted) {
   std::vector<Port> ports;
+  for (const Port& port : granted) {
+    const FapType fapType = status_->fapType.get(port.fapId).value_or(fapTypeUnknown);
+    if (request.fapmask().has(port.fapId) && (fapType == fapTypeJericho2 || fapType == fapTypeJericho3) &&
+        port.core.value() < status_->numCores(port.fapId) && ports.size() < request.count() && free(port, ports)) {
+      ports.push_back(port);
+    }
+  }
   for (const auto& [fap, fapType] : status_->fapType) {
     if (!request.fapmask().has(fap) || (fapType != fapTypeJericho2 && fapType != fapTypeJericho3)) {
       continue;

@@ -10,6 +10,9 @@ struct RecircKnobs : ServiceKnobs {
   QEL_ENTITY(RecircKnobs, ServiceKnobs);
   /// A refused request is served again when a port of its FAP and core frees, or the pool grows.
   QEL_ATTR(bool, retry);
+  /// By `client/request`, ports that such a request takes first, where they are free: the grants of another switch
+  /// that a fresh one is to hold.
+  QEL_MAP(Pelto::String, std::set<Hardware::Duve::RecircPort>, granted);
 };
 
 /// The service that hands out recirculation ports, which TAP aggregation, mirroring and sFlow share. Each FAP and core
@@ -18,7 +21,8 @@ struct RecircKnobs : ServiceKnobs {
 /// all, the lowest free by FAP, core and index, on those FAPs of its mask that are of the Jericho2 or Jericho3 family.
 /// A grant goes with its request, and a port changes in it by a removal and then an insertion. A port is published in
 /// the Duve status (Chassis) with its FAP. A refused request is not tried again until it changes, unless `retry` is
-/// set.
+/// set. A FAP that leaves takes its pools along: a request for `anyCore` that held a port of it is served again, on
+/// the FAPs that stay.
 class RecircService : public Service {
  public:
   /// The FAP ports of core c are `firstPort` + c * `portsPerCore` onwards, behind the front-panel ports.
@@ -33,12 +37,15 @@ class RecircService : public Service {
   using Port = Hardware::Duve::RecircPort;
 
   void handleRequest(const Pelto::String& client, const Pelto::String& name);
+  void handleFap(Hardware::Duve::FapId fap);
   void serve(const Pelto::String& client, const Pelto::String& name);
   void release(const Pelto::String& client, const Pelto::String& name);
   /// With `retry`, the refused requests that a port of `freed`, or of every pool if none, may serve.
   void retryRefused(const std::optional<Port>& freed);
-  std::optional<std::vector<Port>> take(const Hardware::Duve::Recirculation::Request& request);
-  std::optional<std::vector<Port>> takeOnAnyCore(const Hardware::Duve::Recirculation::Request& request);
+  std::optional<std::vector<Port>> take(const Hardware::Duve::Recirculation::Request& request,
+                                        const std::set<Port>& granted);
+  std::optional<std::vector<Port>> takeOnAnyCore(const Hardware::Duve::Recirculation::Request& request,
+                                                 const std::set<Port>& granted);
   /// Whether the pool of the port's FAP and core holds it, and nobody else does.
   bool free(const Port& port, const std::vector<Port>& taken) const;
 

@@ -50,6 +50,8 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     }
     status.snoopDestinationMapDelAll();
     status.portBindingListDelAll();
+    // The slices' TCAM profiles are the TAP state machine's requests.
+    mounts_->tcamProfileInputDir->sliceProfileConfigDelAll();
     mounts_->recircPortClientRequestDir->clientIs(recircPortTapAggRequestName)->requestDelAll();
     if (const auto eedb = mounts_->tapAggMounts.eedbTapAggConfig->client(TapAggEedbSm::eedbClientName)) {
       eedb->arpOutlifRequestDelAll();
@@ -65,6 +67,13 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     Nox::NoxTapAgg::ComponentStatus& components = *mounts_->tapAggMounts.componentStatus;
     components.componentGroupIdDelAll();
     components.actionSetGroupIdDelAll();
+    // The generic machine copies these settings of a tap port from its configuration. The Jericho-mode machine writes
+    // none of them: GRE stripping is the GRE termination's to set again, tunnel by tunnel.
+    for (const auto& [intf, tapPort] : status.tapPort) {
+      tapPort->greStripIs(false);
+      tapPort->gtpStripIs(false);
+      tapPort->mvGrePortIdIs({});
+    }
   }
   if (!gates_.jericho2OrJericho3) {
     TRACE(3, "No nexthop-group machine: withdrawing what one published");

@@ -23,7 +23,16 @@ void ExemEmTableWriter::programExemCongestionEntry(const Pelto::String& sessionN
   }
   const U8 actionProfile = actionProfileOf(*session);
   TRACE(4, "ExemEmTableWriter::programExemCongestionEntry, add: {}, Action Profile: {}", add, actionProfile);
+  writeExemCongestionEntry(actionProfile, add);
+}
 
+void ExemEmTableWriter::removeExemCongestionEntry() const {
+  TRACE(4, "ExemEmTableWriter::removeExemCongestionEntry");
+  // The key alone finds the entry.
+  writeExemCongestionEntry(0, false);
+}
+
+void ExemEmTableWriter::writeExemCongestionEntry(U8 actionProfile, bool add) const {
   ExemEntry entry{{}, ExemPayloadMirrorActionProfile(actionProfile)};
   const auto allFaps = SchanAccel::Fapmask::allFaps();
   if (add) {

@@ -34,10 +34,14 @@ class ExemEmTableWriter : public Pelto::Node {
   /// Adds the entry on the FAPs that do not run TAP aggregation, or removes it from all. Does nothing for a session
   /// that holds no EPMF profile.
   void programExemCongestionEntry(const Pelto::String& sessionName, bool add) const;
+  /// Removes the entry from all FAPs, whichever session's profile it carries: one that an earlier agent wrote.
+  void removeExemCongestionEntry() const;
   /// Whether the entry that the chips hold carries the session's EPMF profile.
   bool congestionEntryCarries(const Pelto::String& sessionName) const;
 
  private:
+  void writeExemCongestionEntry(U8 actionProfile, bool add) const;
+
   const Inputs in_;
 };
 

@@ -454,6 +454,21 @@ void MirroringResourceMgrSm::sweepStaleEpmfMirrorProfile() {
   }
 }
 
+// An earlier agent that published egress-PMF profiles may have left the congestion entry, and the TX profile map that
+// its profiles lead through, in the chips, which keep both over a restart: a session that went, or stopped monitoring
+// congestion, while no agent ran has nobody to take them away. A start writes neither for sessions it does not hold.
+// What the earlier agent published does not tell of the entry: its own removal may still have waited in the rings when
+// it was killed, after it had withdrawn the profile, and those messages never run.
+void MirroringResourceMgrSm::takeAwayLeftCongestionMirroring(bool earlierEpmfProfiles) {
+  if (!congestionEntrySession()) {
+    in_.exemEmTableWriter->removeExemCongestionEntry();
+  }
+  // A TX profile taken in this start has written the map on every FAP already.
+  if (earlierEpmfProfiles && in_.txMirrorInfo->txMirrorSessionInfo.empty()) {
+    writeTxMirrorProfileMappingOnAllFaps();
+  }
+}
+
 // Each refusal is reported once, until the pair is programmed or its last source goes.
 
 void MirroringResourceMgrSm::maybeLogStatusForSessionAndAcl(const Pelto::String& session, const Nox::AclKey& aclKey,

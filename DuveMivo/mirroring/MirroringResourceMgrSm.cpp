@@ -61,6 +61,7 @@ void MirroringResourceMgrSm::handleInitialized() {
   // The sessions that held an egress PMF profile before a restart take it again, before anyone else takes a profile;
   // the ACLs' actions still carry it. With filtered TX mirroring to GRE on, only congestion sessions do so here.
   markStaleEpmfMirrorProfile();
+  const bool earlierEpmfProfiles = !staleEpmfMirrorProfile_.empty();
   for (const MirrorSessionAndSrcInfo& info : in_.mirrorAclConfig->filteredTxMirrorInfo.keys()) {
     if (staleEpmfMirrorProfile_.contains(info.session)) {
       filteredTxMirroringToGre() ? localFilteredTxMirrorInfoIs(info) : handleFilteredTxMirrorInfo(info);
@@ -73,6 +74,7 @@ void MirroringResourceMgrSm::handleInitialized() {
   }
   sweepStaleEpmfMirrorProfile();
   programEpmfHardwareResourceAll();
+  takeAwayLeftCongestionMirroring(earlierEpmfProfiles);
   in_.duveMivoStatus->greTsMirrorSessionDelAll();
   in_.duveMivoStatus->headerRemovalSessionDelAll();
   initialized_ = true;

@@ -95,8 +95,11 @@ void MirroringSm::handleRecircPort(const Pelto::String& session) {
   if (record->targetIntf.empty()) {
     return;
   }
+  // Targets count as the configuration names them, as the resource manager counts them when it sends a session's
+  // copies to its recirculation port: a session whose other targets are away still waits for its next port.
+  const bool severalTargets = record->configuredTargets > 1;
   IntfId target = record->destIntf;
-  if (record->targetIntf.size() == 1) {
+  if (!severalTargets) {
     target = record->targetIntf.front();
     if (Vorin::PortChannelIntfId::isPortChannelIntfId(target)) {
       const auto members = inputs().commonData->lagToPort(target);
@@ -114,7 +117,6 @@ void MirroringSm::handleRecircPort(const Pelto::String& session) {
   const int globalId = record->globalId;
   const int mirrorGroup = record->mirrorGroup;
   const bool flag = record->flag;
-  const bool severalTargets = record->targetIntf.size() > 1;
   const Nox::NoxPortList ports = record->dstPortList;
   bool created = false;
   const auto create = [&] { created = platformHelper()->createMirror(session, globalId, mirrorGroup, target, flag); };

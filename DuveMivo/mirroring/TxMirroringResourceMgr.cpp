@@ -12,6 +12,7 @@
 #include "DuveMivo/registers/Ire.h"
 #include "platform/duve/MirrorPorts.h"
 #include "platform/duve/StatusQueries.h"
+#include "platform/entities/DuveSflow.h"
 #include "platform/framework/Reflection.h"
 #include "platform/framework/Trace.h"
 
@@ -41,7 +42,29 @@ TxMirroringResourceMgr::~TxMirroringResourceMgr() = default;
 void TxMirroringResourceMgr::handleInitialized() {
   TRACE(8, "TxMirroringResourceMgr::handleInitialized");
   ireCtxtMapInfoIs();
+  // Without base addresses no entry is written, nor found again to be taken away: those that stand were written
+  // before a Jericho3-family FAP came, and a start writes none of them.
+  if (!baseAddressesRead()) {
+    std::set<FapId> faps;
+    for (const auto& [key, image] : in_.mivoIreCtxtMapPtc->entry) {
+      faps.insert(key.fapId);
+    }
+    for (const FapId fap : faps) {
+      TRACE(8, "TxMirroringResourceMgr::handleInitialized Removing entries for FAP {}, whose base address is not read",
+            fap);
+      in_.mivoIreCtxtMapPtc->removeEntriesForFap(fap);
+    }
+  }
   readIreIntfBaseConfig();
+}
+
+bool TxMirroringResourceMgr::baseAddressesRead() const {
+  for (const auto& [id, type] : in_.smcd->duveSystemStatus()->fapType) {
+    if (type == fapTypeJericho3) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void TxMirroringResourceMgr::ireCtxtMapInfoIs() {
@@ -73,12 +96,10 @@ void TxMirroringResourceMgr::readIreIntfBaseConfig() {
 
 void TxMirroringResourceMgr::readIreIntfBaseConfigPerFap(FapId fap) {
   TRACE(8, "TxMirroringResourceMgr::readIreIntfBaseConfigPerFap fap:{}", fap);
-  const auto& status = in_.smcd->duveSystemStatus();
-  for (const auto& [id, type] : status->fapType) {
-    if (type == fapTypeJericho3) {
-      return;
-    }
+  if (!baseAddressesRead()) {
+    return;
   }
+  const auto& status = in_.smcd->duveSystemStatus();
   const U16 reqNum = in_.cmdRingHelper->takeReqNum();
   auto config = std::make_shared<IreIntfBaseAddrReadConfig>(
       ReadConfig::Inputs{.duveStatus = status, .smcd = in_.smcd, .socket = 0, .reqNum = reqNum, .fapId = fap},
@@ -313,6 +334,10 @@ void TxMirroringResourceMgr::sflowTxPortRelease(IntfId intf) {
   SflowTxPortConfig{.duveStatus = in_.smcd->duveSystemStatus(), .intfId = intf, .snifProfile = SnifProfile(profile)}
       .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
   sflowTxIntfDel(intf);
+}
+
+bool TxMirroringResourceMgr::sflowSubIntfProfileHas(IntfId intf) const {
+  return sflowTxIntfHas(intf) || (in_.sflowIntfStatus && in_.sflowIntfStatus->egressActiveSubIntfMemberHas(intf));
 }
 
 void TxMirroringResourceMgr::doCleanup() {

@@ -219,14 +219,13 @@ void TapAggTranslationHelper::writeOutDestinationProfile(const Pelto::Ptr<const 
     stale.erase(sppid);
   }
 
-  bool deletedStale = false;
   if (const Pelto::Ptr<PortBindingList> bindings = status.portBindingList(tg->groupId())) {
     for (const SystemPhyPortId sppid : stale) {
       TRACE(5, "writeOutDestinationProfile: deleting port binding for sppid {}, for tool group {}", sppid, tg->name());
       bindings->portBindingDel(sppid);
-      deletedStale = true;
     }
-    if (!tunnel && deletedStale && startsWith(tg->name(), "gr_") && bindings->portBinding.empty()) {
+    // A list that binds no port is none, whatever the group: a start writes none for a group whose ports are away.
+    if (bindings->portBinding.empty()) {
       status.portBindingListDel(tg->groupId());
       changed = true;
     }
@@ -241,11 +240,12 @@ void TapAggTranslationHelper::writeOutDestinationProfile(const Pelto::Ptr<const 
     changed = true;
   }
 
-  if (changed) {
-    if (const GroupIdOutlifMap* outlif = smcd_->tunnelStatus()->groupIdOutlifMap.find(tg->groupId())) {
-      destination->outlifIs(outlif->outlif);
-      destination->versionNumInc(1);
-    }
+  // The record carries the group's outlif, also one that comes when no port is bound to the group: else the record
+  // would say whether a port was bound while the outlif came, which a start of the same state does not know.
+  const GroupIdOutlifMap* outlif = smcd_->tunnelStatus()->groupIdOutlifMap.find(tg->groupId());
+  if (outlif && (changed || destination->outlif() != outlif->outlif)) {
+    destination->outlifIs(outlif->outlif);
+    destination->versionNumInc(1);
   }
 }
 

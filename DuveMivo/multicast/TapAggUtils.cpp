@@ -100,6 +100,10 @@ void TapAggUtils::updateToolIntfCache() {
   for (const auto& [intf, config] : in_.smcd->status()->toolPort) {
     updateToolIntfCache(intf);
   }
+  // A tap port whose FAP has left is bound nowhere, as at a start, which never saw its system port.
+  for (const auto& [intf, config] : in_.smcd->status()->tapPort) {
+    updateToolIntfCache(intf);
+  }
 }
 
 void TapAggUtils::updateToolIntfCache(Vorin::IntfId intf) {

@@ -139,7 +139,9 @@ void SflowAccelPPConfigSm::removeFapSnifProfiles(FapId fapId) {
 void SflowAccelPPConfigSm::handleSflowAccelFapEnable(FapId fapId) {
   TRACE(8, "SflowAccelPPConfigSm::handleSflowAccelFapEnable FapId:{}", fapId);
   const Vorin::IpGenAddr agentIp = in_.sflowCollectorInfo->agentIpAddr();
-  if (agentIp == Vorin::IpGenAddr()) {
+  // Without an agent address no FAP is enabled, and one that was is disabled as a FAP that is not ready is.
+  const bool hasAgentIp = agentIp != Vorin::IpGenAddr();
+  if (!hasAgentIp && !eventorIntfId_.contains(fapId)) {
     TRACE(0, "SflowAccelPPConfigSm::handleSflowAccelFapEnable No agent ip configured");
     return;
   }
@@ -147,7 +149,7 @@ void SflowAccelPPConfigSm::handleSflowAccelFapEnable(FapId fapId) {
   // An Eventor port that is no system port, or that the port map does not know yet, leaves the FAP not ready: the
   // port map's change brings it back here.
   std::optional<Vorin::IntfId> readyIntf;
-  if (in_.sflowAccelPPStatus->sflowAccelPPStatusHas(fapId) && in_.smcd->activeFapIdHas(fapId)) {
+  if (hasAgentIp && in_.sflowAccelPPStatus->sflowAccelPPStatusHas(fapId) && in_.smcd->activeFapIdHas(fapId)) {
     if (const auto eventorSppId = duveStatus.eventorPort.get(fapId); eventorSppId && *eventorSppId != noSystemPort) {
       readyIntf = in_.smcd->sppidToIntfId.get(*eventorSppId);
     }
@@ -220,6 +222,12 @@ void SflowAccelPPConfigSm::handleAgentIpAddr() {
   disableSflowAccelOnFaps();
   if (in_.sflowCollectorInfo->agentIpAddr() != Vorin::IpGenAddr()) {
     enableSflowAccelOnFaps();
+    return;
+  }
+  // A new address overwrites what each FAP had; with none, each FAP also gives up its Eventor interface, enrolment and
+  // trap interface, which would trap its Eventor port's packets still and which a start without an address never has.
+  while (!eventorIntfId_.empty()) {
+    handleSflowAccelFapEnable(eventorIntfId_.begin()->first);
   }
 }
 

@@ -138,9 +138,11 @@ bool CmdRingSm::fillSlots(Work& work) {
     }
     const Cmdlet& cmdlet = (*work.cmdlets)[work.filled];
     RingSlot& slot = ring.memory.slot(filled);
+    // The messages were laid out when the command first found room, and a FAP may have come under their id since,
+    // while the ring was full: those go to no FAP, as the messages already in the ring do.
     slot = {.cmdSequence = work.sequence,
             .headerFormat = work.cmd->headerFormat(),
-            .fapId = cmdlet.fapId.value(),
+            .fapId = work.cmd->reaches(cmdlet) ? cmdlet.fapId.value() : U16{FapId::null},
             .requestWords = cmdlet.requestWords};
     work.cmd->fillCmdlet(&slot.message, cmdlet);
   }

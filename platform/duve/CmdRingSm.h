@@ -56,8 +56,8 @@ class SchanErrorHelper : public Pelto::Node {
 /// Commands run in the order in which they were announced, across all rings, so a read sees every earlier write. Their
 /// messages are filled from a task, as slots become free, and not before a coprocessor is there. Each command completes
 /// once, also if it fails or is for no FAP. The coprocessors found in `coprocessorStatus` are shown in
-/// `attachedCoprocessor`. A message that still waits in a ring when another chip has taken its FAP's id, or the same
-/// FAP has come again, goes to no FAP, and fails there: it was made for the chip that left.
+/// `attachedCoprocessor`. A message that still waits in a ring, or for room in one, when another chip has taken its
+/// FAP's id, or the same FAP has come again, goes to no FAP, and fails there: it was made for the chip that left.
 class CmdRingSm : public Qel::Reactor {
  public:
   struct Inputs {

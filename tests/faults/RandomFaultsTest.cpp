@@ -6,6 +6,14 @@
 // was. Before the report, the test takes out of the chips what the report's rewrites write again, so that the report
 // must repair what it is meant to.
 //
+// A restart keeps what the run left, so the test also asks a cold start. After the settled restart, and at the end of
+// the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record that the agent publishes
+// and every answer of a peer to it) must hold what a fresh switch of the same FAPs holds, given the same inputs and
+// knobs and started and settled as long, but for what a start numbers otherwise (`coldStartNumbers`), counts and
+// times (`isCountOrTime`), and what the run keeps on purpose (`keptOnPurpose`, `exceptPortPlacesKept`,
+// `exceptRefusedPostcardPolicies`). The fresh switch runs in a process of its own; a scenario that the test prints
+// shows where it compares, but `duve-host run` does not compare.
+//
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays.
 //
@@ -22,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cinttypes>
@@ -37,12 +46,14 @@
 #include <set>
 #include <sstream>
 
+#include "host/Yaml.h"
 #include "platform/duve/Catalogue.h"
 #include "platform/duve/DestinationId.h"
 #include "platform/duve/FapRevision.h"
 #include "platform/duve/tcam/TcamFormat.h"
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
+#include "tests/support/ColdStart.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HardwareSnapshot.h"
 
@@ -89,6 +100,9 @@ const std::vector<std::string> postcardPolicies{"p4", "p6"};
 /// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and then every
 /// block reports a parity error; after each the hardware must be as it was before.
 const std::string settledRestart = "settled restart";
+/// Another, the last of the ending: the whole switch holds what a fresh switch of the same FAPs holds with nothing
+/// configured, started and settled as long.
+const std::string endingAsFresh = "ending as fresh";
 /// A check of the test's own, which an expectation cannot say: no client of the recirculation service holds a port.
 const std::string nothingGranted = "{show: hardware/duve/system/recirc/duveMivoGrant}";
 /// Another: no client of the agent requests an egress resource. A client keeps its lists, empty, once it has made them.
@@ -196,8 +210,16 @@ std::string everyBlockParity(const SwitchKind& kind) {
 /// the agent settles past its longest time-out, that of a postcard policy's programming (300 s from its first
 /// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
 /// and until then run time holds what the event may still undo.
+/// How long the restart of the settled restart, and the ending, settle: a cold start in their place settles as long.
+/// After a restart, accelerated sFlow programs the Eventor 45 s after the last event of its FAPs and turns sampling on
+/// 30 s after that.
+constexpr Qel::Seconds restartSettle = 80;
+constexpr Qel::Seconds endingSettle = 30;
+
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
-  return {healing(), "{wait: 315}", "{restart: {}}", "{wait: 15}", everyBlockParity(kind), "{wait: 15}"};
+  return {
+      healing(),   "{wait: 315}", "{restart: {}}", fmt::format("{{wait: {}}}", restartSettle), everyBlockParity(kind),
+      "{wait: 15}"};
 }
 
 /// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
@@ -288,32 +310,7 @@ class SequenceMaker {
     steps.push_back("{wait: 15}");
     steps.push_back("{patch: {postcardtelemetry/activeAgent/postcardTelemetry: null}}");
     steps.push_back("{wait: 15}");
-    // Not the tunnels' counts in the agent's status: the command line's last counts of a tunnel stay after it goes.
-    std::string expectation =
-        "{expect: {hardware/duve/mivo: {active: false, destination: null, recircPortMap: null, toolPortToOutLifMap: "
-        "null, mirrorRecircPortMap: null, mirrorMultiDestinationMap: null, tapTunnel: null, postcardIntf: null},"
-        " sim/multicast: {group: null},"
-        " hardware/duve/system/recirc/duveMivoRequest: {client: {tap-aggregation: {request: null}, mirroring: "
-        "{request: null}, egressSflow: {request: null}}},"
-        " sim/resourceTable: {entry: null},"
-
-        " hardware/duve/tunnel/tapagg: {groupIdOutlifMap: null},"
-        " hardware/duve/tunnel/intfLifFeature/config/DuveMivo: {request: null},"
-        " hardware/duve/sflow/sflowSubIntfStatCodeMap: {subintfToHwSnifCode: null},"
-        " hardware/duve/ipkgvLabel/config/mivoPostcard: {ipkgvConfig: null},"
-        " hardware/duve/ipkgvLabel/config/mivoIp6Postcard: {ipkgvConfig: null},"
-        " hardware/duve/ipkgvLabel/status/mivoPostcard: {ipkgvStatus: null},"
-        " hardware/duve/ipkgvLabel/status/mivoIp6Postcard: {ipkgvStatus: null}";
-    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
-      if (kind_.chips[fap] != "Jericho") {
-        const std::string chip = "sim/chip/" + fapName(fap) + "/";
-        // Not the ports' RX mirror profiles: a source removed while the agent was down keeps its profile until some
-        // session is configured again, and with none configured every profile leads to a drop.
-        expectation += ", sim/tcam/" + fapName(fap) + ": {entry: null}, " + chip + "EgressOamLifDb: null, " + chip +
-                       "EsemSnmpSrcDb: null, " + chip + "EsemSnmpDestDb: null";
-      }
-    }
-    steps.push_back(expectation + "}}");
+    steps.push_back(endingAsFresh);
     steps.push_back(nothingGranted);
     steps.push_back(nothingRequested);
     return steps;
@@ -1026,6 +1023,1085 @@ int fromEnvironment(const char* name, int fallback) {
   return text ? std::atoi(text) : fallback;
 }
 
+/// The agent's inputs that the sequences write, in the order in which a fresh switch takes them: the configuration,
+/// and the status that the test publishes in the place of other agents. The mirroring agent's stand-in writes
+/// `mirroring/hwconfig` and `mirroring/status` from `mirroring/config`, and the forwarding models of the targets
+/// beside those that the test writes, which therefore come after.
+const std::vector<std::string> inputPaths{
+    "tapagg/cliconfig",
+    "tapagg/hwconfig",
+    "tapagg/intfconfig",
+    "tapagg/pmapconfig",
+    "tapagg/pmapgroupconfig",
+    "trafficPolicies/input/cli",
+    "trafficPolicies/intf/input/ivrel",
+    "interface/config/tunnel/intf",
+    "mirroring/config",
+    "interface/input/forwardingmodel/mirroring",
+    "hardware/duve/mirroringGreTunnel/status",
+    "hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel",
+    "sflow/hwconfigdir/sflow",
+    "sflow/status",
+    "sflow/runintfs/requestorintfs",
+    "interface/status/subintf",
+    "hardware/sflowAccel/mapping",
+    "hardware/sflowAccel/runnability",
+    "hardware/sflowAccel/config",
+    "hardware/duve/sflowAccel/sflowPPConfig",
+    "ip/status",
+    "ip6/status",
+    "postcardtelemetry/activeAgent",
+    "postcardtelemetry/samplePolicies/input/cli",
+    "postcardtelemetry/samplePolicies/intf/input",
+    "postcardtelemetry/sampleData",
+};
+
+/// The simulator's knobs, each with what it only shows, which a fresh switch makes of its own: the multicast groups,
+/// the placed resource entries, the chip driver's requests.
+const std::vector<std::pair<std::string, std::vector<std::string>>> knobPaths{
+    {"sim/process", {}},
+    {"sim/lag", {}},
+    {"sim/multicast", {"group"}},
+    {"sim/outlif", {}},
+    {"sim/tcamService", {}},
+    {"sim/nexthopGroup", {}},
+    {"sim/recirc", {}},
+    {"sim/egressResource", {}},
+    {"sim/ipkgv", {}},
+    {"sim/resourceTable", {"entry"}},
+    {"sim/counterEngine", {}},
+    {"sim/coprocessor", {}},
+    {"sim/fabric", {"write", "setting"}},
+};
+
+/// The changes of `sim/switch` that a step makes, in their order.
+std::vector<Qel::Value> switchChangesOf(const std::string& step) {
+  std::vector<Qel::Value> changes;
+  const Qel::Value parsed = Host::parseYaml(step);
+  for (const char* kind : {"patch", "restart"}) {
+    const Qel::Value* body = parsed.find(kind);
+    const std::vector<Qel::Value> maps = body && body->isList() ? body->items : std::vector<Qel::Value>{};
+    for (const Qel::Value& map : body && body->isMap() ? std::vector<Qel::Value>{*body} : maps) {
+      if (const Qel::Value* change = map.find("sim/switch")) {
+        changes.push_back(*change);
+      }
+    }
+  }
+  return changes;
+}
+
+/// The types of the policy actions that the sequences write, by action type: a read shows an action without its type,
+/// which a patch needs to make it.
+const std::map<std::string, std::string> policyActionTypes{
+    {"10", "PolicyMap::SetIdentityTag"}, {"26", "PolicyMap::ActionSet"}, {"40", "PolicyMap::Sample"}};
+
+/// Names the type of each policy action in `value`, a policy configuration as read.
+void typePolicyActions(Qel::Value& value) {
+  for (auto& [name, member] : value.members) {
+    if (name == "policyAction") {
+      for (auto& [type, action] : member.members) {
+        const auto known = policyActionTypes.find(type);
+        if (known != policyActionTypes.end() && action.isMap() && !action.find("_type")) {
+          action.members.insert(action.members.begin(), {"_type", Qel::Value::text(known->second)});
+        }
+      }
+    } else {
+      typePolicyActions(member);
+    }
+  }
+}
+
+/// Gives each session of a mirroring configuration the id that the mirroring agent wrote for it.
+void pinSessionIds(Qel::Value& config, const Qel::Value& hwConfig) {
+  const Qel::Value* written = hwConfig.find("session");
+  for (auto& [attribute, sessions] : config.members) {
+    if (attribute != "session") {
+      continue;
+    }
+    for (auto& [name, session] : sessions.members) {
+      const Qel::Value* writtenSession = written ? written->find(name) : nullptr;
+      const Qel::Value* id = writtenSession ? writtenSession->find("id") : nullptr;
+      if (!id) {
+        continue;
+      }
+      session.members.erase(std::remove_if(session.members.begin(), session.members.end(),
+                                           [](const Qel::Value::Member& member) { return member.first == "id"; }),
+                            session.members.end());
+      session.add("id", *id);
+    }
+  }
+}
+
+/// Gives the recirculation service the ports that it granted in the run, by client and request: which free port a
+/// request gets is the service's choice, and it depends on what came and went before.
+void pinRecircPorts(Qel::Value& knobs, const Qel::Value& grants) {
+  Qel::Value granted = Qel::Value::map();
+  const Qel::Value* clients = grants.find("client");
+  for (const auto& [client, dir] : clients ? clients->members : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* byName = dir.find("grant");
+    for (const auto& [name, grant] : byName ? byName->members : std::vector<Qel::Value::Member>{}) {
+      Qel::Value ports = Qel::Value::list();
+      const Qel::Value* recircPorts = grant.find("recircPort");
+      for (const auto& [port, flag] : recircPorts ? recircPorts->members : std::vector<Qel::Value::Member>{}) {
+        // A port's key reads "FAP,FAP port,core".
+        std::istringstream fields(port);
+        Qel::Value value = Qel::Value::map();
+        std::string field;
+        for (const char* name : {"fapId", "fapPortId", "core"}) {
+          std::getline(fields, field, ',');
+          value.add(name, Qel::Value::number(field));
+        }
+        ports.items.push_back(std::move(value));
+      }
+      granted.add(client + "/" + name, std::move(ports));
+    }
+  }
+  std::erase_if(knobs.members, [](const Qel::Value::Member& member) { return member.first == "granted"; });
+  knobs.add("granted", std::move(granted));
+}
+
+/// Gives the LAG peer the numbers that it gave the run's LAGs: it gives each LAG the lowest free number as it comes,
+/// and the LAGs came in an order of the history's.
+void pinLagNumbers(Qel::Value& knobs, const Qel::Value& lagStatus) {
+  Qel::Value numbers = Qel::Value::map();
+  const Qel::Value* lags = lagStatus.find("lagStatus");
+  for (const auto& [lag, status] : lags && lags->isMap() ? lags->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* destination = status.find("lagDestId");
+    const Qel::Value* lagNumber = destination ? destination->find("lagNumber") : nullptr;
+    const Qel::Value* number = lagNumber ? lagNumber->find("lagNumber") : nullptr;
+    if (number) {
+      numbers.add(lag, *number);
+    }
+  }
+  // Before the members, which bring the LAGs.
+  std::erase_if(knobs.members, [](const Qel::Value::Member& member) { return member.first == "number"; });
+  knobs.members.insert(knobs.members.begin(), {"number", std::move(numbers)});
+}
+
+/// The agent's in-LIF feature requests.
+constexpr const char* inLifRequestPath = "hardware/duve/tunnel/intfLifFeature/config/DuveMivo";
+
+/// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
+struct RunState {
+  std::vector<Qel::Value> switchChanges;
+  std::vector<std::pair<std::string, Qel::Value>> knobs;
+  std::vector<std::pair<std::string, Qel::Value>> inputs;
+};
+
+/// What a fresh switch of the run's FAPs takes from the run. Its FAPs come as the run's did, by every change of
+/// `sim/switch` since the run's switch was built and before the agent starts: so each FAP holds the id that it holds in
+/// the run, with the holes that FAPs that left made, and each port the system port that the run gave it, which the
+/// platform keeps for good. A mirror session holds the id that the mirroring agent gave it in the run, which that agent
+/// keeps for as long as the session lives, a recirculation request the ports that the service granted it, and a LAG
+/// the number that the LAG peer gave it. Not
+/// taken: the fault reports of `sim/interrupt`, which are events of the past, not state.
+RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges) {
+  RunState state{.switchChanges = switchChanges};
+  for (const auto& [path, shown] : knobPaths) {
+    Qel::Value knobs = run.read(path);
+    std::erase_if(knobs.members, [&](const Qel::Value::Member& member) {
+      return std::ranges::find(shown, member.first) != shown.end();
+    });
+    if (path == "sim/recirc") {
+      pinRecircPorts(knobs, run.read("hardware/duve/system/recirc/duveMivoGrant"));
+    }
+    if (path == "sim/lag") {
+      pinLagNumbers(knobs, run.read("hardware/duve/lag/duveLagStatus"));
+    }
+    state.knobs.emplace_back(path, std::move(knobs));
+  }
+  const Qel::Value hwConfig = run.read("mirroring/hwconfig");
+  for (const std::string& path : inputPaths) {
+    Qel::Value input = run.read(path);
+    if (path == "mirroring/config") {
+      pinSessionIds(input, hwConfig);
+    }
+    typePolicyActions(input);
+    state.inputs.emplace_back(path, std::move(input));
+  }
+  return state;
+}
+
+/// What a fresh switch of `kind` given `state` holds once its agent has started and settled for `settle` seconds
+/// (`wholeSwitchSnapshot`). One event loop runs at a time, so the fresh switch lives in a process of its own, which
+/// drops its copy of the run's switch (`run`) first; null if that process fails, with the failure added.
+std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::unique_ptr<TestSwitch>& run,
+                                                  const RunState& state, Qel::Seconds settle) {
+  int out[2];
+  if (pipe(out) != 0) {
+    ADD_FAILURE() << "no pipe to a cold start's process: " << std::strerror(errno);
+    return std::nullopt;
+  }
+  std::cout.flush();
+  const pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "no process for a cold start: " << std::strerror(errno);
+    close(out[0]);
+    close(out[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    close(out[0]);
+    run.reset();
+    std::string text;
+    {
+      TestSwitch fresh(fapsYaml(kind));
+      for (const Qel::Value& change : state.switchChanges) {
+        fresh.inspector().patch("sim/switch", change);
+      }
+      for (const auto* entities : {&state.knobs, &state.inputs}) {
+        for (const auto& [path, value] : *entities) {
+          makeHold(fresh, path, value);
+        }
+      }
+      fresh.start("{}");
+      fresh.play(fmt::format("[{{wait: {}}}]", settle));
+      for (const auto& [place, content] : wholeSwitchSnapshot(fresh)) {
+        text += place;
+        text += '\0';
+        text += content;
+        text += '\0';
+      }
+    }
+    for (std::size_t written = 0; written < text.size();) {
+      const ssize_t now = write(out[1], text.data() + written, text.size() - written);
+      if (now <= 0) {
+        _exit(1);
+      }
+      written += static_cast<std::size_t>(now);
+    }
+    // Not `HasFailure()`: the process inherits what failed in the run before it.
+    std::cout.flush();
+    _exit(0);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[65536];
+  for (ssize_t got = 0; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "the cold start of the same state failed"
+                  << (WIFSIGNALED(status) ? fmt::format(", ended by signal {}", WTERMSIG(status)) : "");
+    return std::nullopt;
+  }
+  HardwareSnapshot snapshot;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t placeEnd = text.find('\0', at);
+    const std::size_t contentEnd = text.find('\0', placeEnd + 1);
+    snapshot[text.substr(at, placeEnd - at)] = text.substr(placeEnd + 1, contentEnd - placeEnd - 1);
+    at = contentEnd + 1;
+  }
+  return snapshot;
+}
+
+/// What a start numbers in an order of its own, which the comparison with a cold start renames one to one (see
+/// `renumbered`). Each is taken first-free, by the agent or by the peer that answers it, in the order in which the
+/// requests come, and a start makes them in an order of its own: the multicast service's group ids, and the
+/// destinations and TCAM actions that hold them (a destination by its kind: a multicast or snoop-multicast one holds
+/// a group id, a nexthop one the index of a nexthop group, and a port keeps its number); not the ids of the multicast
+/// requests, which count each request's changes (`wholeSwitchSnapshot` says instead whether each answer answers its
+/// request's last change); the ids of the components that the nexthop groups of policies take, one for each policy
+/// class, by which they ask for their multicast groups (kind 24); the ids of the TAP groups' components, by which they
+/// are published and ask for their outlifs; the indexes under which TAP aggregation (kind 19) and mirroring (kind 22)
+/// ask for multicast groups, each a space of its own, since in mode Jericho the TAP requests count apart from the
+/// components (the index of a group of another kind, as 23's, a FAP id, which a start keeps, is renamed one to one too,
+/// apart); the outlifs of the TAP groups and of the Jericho-mode tool ports, which the groups' members carry as their
+/// VLAN, the egress-resource service's answers (a tool port's outlif among them), and the nexthop groups' indexes,
+/// which the peers give, with the nexthop destinations that hold them; the LAG peer's LAG numbers, given first-free
+/// as LAGs come, with the LAG destinations that hold them; the TAP group that a destination's action set names. The
+/// peers give outlifs from ranges apart, so that one space holds them all. Accelerated sFlow gives each sampled
+/// interface a counter first-free as interfaces come, and its egress LIF's OAM entry a counter base by it: each a space
+/// of its own.
+const std::vector<NumberSpace> coldStartNumbers{
+    {"multicast",
+     {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
+      "hardware/duve/mivo > * > * > destination > destination > 4 > =#",
+      "hardware/duve/mivo > * > * > destination > destination > 7 > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 4 > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 7 > =#"}},
+    {"multicastDestination", {"tcam * > action > 1 > =#"}},
+    {"nexthopComponent",
+     {"hardware/duve/mivo > sourceComponentIdMap > * > =#", "hardware/duve/mcastGroup/config/* > request > 24,#",
+      "hardware/duve/mcastGroup/status > response > 24,#",
+      "hardware/duve/mcastGroup/config/* > request > 24,* > key > index > =#",
+      "hardware/duve/mcastGroup/status > response > 24,* > key > index > =#",
+      "sim/multicast > group > * > index > 24 > =#"}},
+    {"component",
+     {"hardware/duve/mivo > destination > #", "hardware/duve/mivo > destination > * > groupId > =#",
+      "hardware/duve/mivo > tapPort > * > groupId > =#", "hardware/duve/mivo > session > * > groupId > =#",
+      "hardware/duve/mivo > destination > * > actionSetSinglePortDestGroupId > =#",
+      "hardware/duve/mivo > portBindingList > #", "hardware/duve/mivo > portBindingList > * > groupId > =#",
+      "tapagg/componentstatus > componentGroupId > * > =#", "tapagg/componentstatus > actionSetGroupId > * > =#",
+      "hardware/duve/tunnel/tapagg > groupIdOutlifMap > #",
+      "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > groupId > =#"}},
+    {"tapAggIndex",
+     {"hardware/duve/mcastGroup/config/* > request > 19,#", "hardware/duve/mcastGroup/status > response > 19,#",
+      "hardware/duve/mcastGroup/config/* > request > 19,* > key > index > =#",
+      "hardware/duve/mcastGroup/status > response > 19,* > key > index > =#",
+      "sim/multicast > group > * > index > 19 > =#"}},
+    {"mirroringIndex",
+     {"hardware/duve/mcastGroup/config/* > request > 22,#", "hardware/duve/mcastGroup/status > response > 22,#",
+      "hardware/duve/mcastGroup/config/* > request > 22,* > key > index > =#",
+      "hardware/duve/mcastGroup/status > response > 22,* > key > index > =#",
+      "sim/multicast > group > * > index > 22 > =#"}},
+    {"otherIndex",
+     {"hardware/duve/mcastGroup/config/* > request > * > key > index > =#",
+      "hardware/duve/mcastGroup/status > response > * > key > index > =#",
+      "sim/multicast > group > * > index > * > =#"}},
+    {"outlif",
+     {"hardware/duve/mivo > destination > * > outlif > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > outlif > =#",
+      "hardware/duve/mivo > toolPortToOutLifMap > * > =#", "hardware/duve/mivo > toolPortToOutLifMap > * > outlif > =#",
+      "hardware/duve/mcastGroup/config/* > request > * > portVlan > *,#", "sim/multicast > group > * > member > *,#",
+      "tcam * > action > 25 > =#", "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > outlif > =#",
+      "hardware/duve/l3/egressResource/status/duvemivo > client > * > arpOutlif > * > =#",
+      "hardware/duve/l3/egressResource/status/duvemivo > client > * > sflowOutlif > * > =#",
+      "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#",
+      "sim/resourceTable > entry > * > outlif > =#"}},
+    // Accelerated sFlow's counters, given out first-free as interfaces come, and the OAM counter bases of the egress
+    // LIFs that count with them.
+    {"sflowCounter", {"hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > * > =#"}},
+    // The requests of the resource table, given out first-free by the accelerator for each application and kind.
+    {"tunnelRequest", {"sim/resourceTable > entry > appIdDuveMivoTunnel,1793,#"}},
+    {"sflowRequest", {"sim/resourceTable > entry > appIdDuveMivoSflow,2048,#"}},
+    {"oamCounterBase", {"chip* > oamCounterBase > =#"}},
+    {"lagNumber",
+     {"hardware/duve/mivo > * > * > destination > destination > 3 > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 3 > =#"}},
+    {"nexthopIndex",
+     {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#",
+      "hardware/duve/mivo > * > * > destination > destination > 5 > =#",
+      "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 5 > =#"}},
+};
+
+/// What the comparison with a cold start leaves out, each a count of changes or a time, which tells the history and
+/// not the state: the versions of records and answers, the platform's count of TCAM key changes, the answers' ids and
+/// the last id that the agent gave a TCAM request, and the time of the agent's last cleanup.
+bool isCountOrTime(const std::string& place) {
+  // Also the tunnels' counts with their time: the command line's last counts of a tunnel stay after the tunnel goes,
+  // and a start publishes counts only when the command line asks again.
+  if (place.starts_with("hardware/duve/mivo > tapTunnelCounter")) {
+    return true;
+  }
+  for (const std::string_view leaf :
+       {" > versionNum", " > version", " > responseId", " > tcamKeyVersion", " > lastRequestId"}) {
+    if (place.ends_with(leaf)) {
+      return true;
+    }
+  }
+  return place == "hardware/duve/mivo > doCleanup";
+}
+
+/// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
+/// lacks it or holds 0.
+bool keptOnPurpose(const std::string& place) {
+  // A share's mask, once set up for a FAP, is never taken away; a start sets up only those that it uses.
+  if (place.starts_with("hardware/duve/shared-table/") && place.find(" > entryMask > ") != std::string::npos) {
+    return true;
+  }
+  // The label service's client type, which postcard telemetry gives its clients when it first runs; nothing takes it
+  // away, and a start that never runs postcard telemetry leaves it 0.
+  if (place.starts_with("hardware/duve/ipkgvLabel/config/") && place.ends_with(" > ipkgvType")) {
+    return true;
+  }
+  // The GRE payload type's virtual register of a FAP stays as written when the FAP leaves.
+  return place.starts_with("hardware/duve/virtualRegister/config/DuveMivo > config > ");
+}
+
+/// The registers of a port's MAC that TAP aggregation writes, each with its field and the default that it gives a port
+/// that is no tap port.
+struct MacDefault {
+  std::string_view table;
+  std::string_view field;
+  U64 value;
+};
+const std::vector<MacDefault> macDefaults{{"CdmacRsvMask", "mask", 0x20858},
+                                          {"ClportMacRsvMask", "mask", 0x20858},
+                                          {"CdmacRxMaxSize", "rxMaxSize", 16360},
+                                          {"ClmacRxMaxSize", "rxMaxSize", 16360}};
+/// The port table whose LLR profile a tap port's VXLAN stripping writes; an entry of 16 bits holds four ports.
+constexpr std::string_view ptcTable = "IppeLlrPtcTable";
+constexpr unsigned ptcProfileBits = 4;
+
+/// The identifiers that a MAC register takes: the NIF ports of a chip, below the largest count of any chip.
+constexpr U16 nifPortBound = 1280;
+
+/// The snapshot's place of each MAC register entry that a FAP's chip has, with its table; several NIF ports may share
+/// one.
+std::map<std::string, std::string_view> macPlaces(U16 fap, Hardware::ChipType chipType) {
+  std::map<std::string, std::string_view> places;
+  for (const MacDefault& mac : macDefaults) {
+    const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(mac.table);
+    for (U16 nif = 0; table && nif < nifPortBound; ++nif) {
+      if (const auto at = table->address(chipType, {.identifier = nif})) {
+        places.emplace(
+            fmt::format("chip {} block {} access {} address {:#x}", fap, at->dstBlk, at->accType, at->schanAddr),
+            mac.table);
+      }
+    }
+  }
+  return places;
+}
+
+/// Every place of a port's MAC or PTC entry that a port holds now: the snapshot's place of each MAC register of its
+/// NIF port, and "PTC fap core entry"; and each FAP port and egress queue pair that a port holds, "port fap core
+/// fapPort" and "qpair fap core pair".
+std::set<std::string> portPlacesHeld(TestSwitch& sw) {
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* nifPorts = status.find("nifPortId");
+  const Qel::Value* systemPorts = status.find("systemPhyPortId");
+  const Qel::Value* portMap = status.find("portMap");
+  const AsicUtils::AccessorClass* ptc = AsicUtils::Catalogue::find(ptcTable);
+  const Qel::Value tmMapping = sw.read("hardware/duve/tm/mapping");
+  const Qel::Value* portTmMap = tmMapping.find("portTmMap");
+  std::set<std::string> held;
+  for (const auto& [intf, systemPort] :
+       systemPorts && systemPorts->isMap() ? systemPorts->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* at = portMap ? portMap->find(systemPort.stringValue()) : nullptr;
+    const auto fap = at ? static_cast<U16>(at->find("fapId")->asUnsigned(std::numeric_limits<U16>::max())) : 0;
+    const Sim::ChipStore* chip = at ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(fap)) : nullptr;
+    if (!chip) {
+      continue;
+    }
+    const Qel::Value* nif = nifPorts ? nifPorts->find(intf) : nullptr;
+    for (const MacDefault& mac : nif ? macDefaults : std::vector<MacDefault>{}) {
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(mac.table);
+      const auto place =
+          table ? table->address(chip->chipType(), {.identifier = static_cast<U16>(nif->asUnsigned(nifPortBound))})
+                : std::nullopt;
+      if (place) {
+        held.insert(fmt::format("chip {} block {} access {} address {:#x}", fap, place->dstBlk, place->accType,
+                                place->schanAddr));
+      }
+    }
+    const auto field = ptc ? ptc->field(chip->chipType(), "llrPtcProfile") : std::nullopt;
+    const U64 portsPerEntry = field ? std::max<U64>(field->width / ptcProfileBits, 1) : 1;
+    const U64 fapPort = at->find("fapPortId")->asUnsigned(std::numeric_limits<U32>::max());
+    held.insert(fmt::format("PTC {} {} {}", fap, at->find("core")->stringValue(), fapPort / portsPerEntry));
+    held.insert(fmt::format("port {} {} {}", fap, at->find("core")->stringValue(), fapPort));
+    const Qel::Value* tm = portTmMap ? portTmMap->find(systemPort.stringValue()) : nullptr;
+    const Qel::Value* base = tm ? tm->find("baseQPair") : nullptr;
+    const Qel::Value* count = tm ? tm->find("numQPairs") : nullptr;
+    for (U64 pair = base ? base->asUnsigned(std::numeric_limits<U32>::max()) : 0,
+             end = pair + (count ? count->asUnsigned(std::numeric_limits<U32>::max()) : 0);
+         pair < end; ++pair) {
+      held.insert(fmt::format("qpair {} {} {}", fap, at->find("core")->stringValue(), pair));
+    }
+  }
+  return held;
+}
+
+/// The bits of a chip entry's text, the hexadecimal bytes of its image from the lowest; none if it holds more than 64.
+std::optional<U64> imageBits(const std::string& text) {
+  if (text.size() % 2 != 0 || text.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    return std::nullopt;
+  }
+  U64 bits = 0;
+  for (std::size_t byte = 0; byte < text.size() / 2; ++byte) {
+    const U64 value = std::stoull(text.substr(2 * byte, 2), nullptr, 16);
+    if (byte >= sizeof bits) {
+      if (value != 0) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    bits |= value << (8 * byte);
+  }
+  return bits;
+}
+
+/// Leaves out of the run the MAC and PTC entries that it holds on purpose where the cold start holds nothing:
+/// - Once TAP aggregation is off, a MAC register that holds exactly the default that TAP aggregation gives a port that
+///   is no tap port: a start with it off writes no MAC, and the chips read 0 from reset.
+/// - An entry at a place that no port holds since a restart's patch changed the port lists (`leftByRestart`): it keeps
+///   what the agent before the restart wrote, for no start writes where no port is. Run time clears such a place
+///   itself when its port moves away.
+void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRestart, HardwareSnapshot& run,
+                          const HardwareSnapshot& cold) {
+  const Qel::Value tapConfig = sw.read("tapagg/cliconfig");
+  const Qel::Value* mode = tapConfig.find("mode");
+  const bool tapOff = !mode || mode->asUnsigned(std::numeric_limits<U32>::max()) == 0;
+  const std::set<std::string> held = leftByRestart.empty() ? std::set<std::string>{} : portPlacesHeld(sw);
+  std::map<U16, std::map<std::string, std::string_view>> macs;
+  std::erase_if(run, [&](const auto& entry) {
+    const auto& [place, text] = entry;
+    unsigned fap = 0;
+    if (cold.contains(place) || std::sscanf(place.c_str(), "chip %u ", &fap) != 1) {
+      return false;
+    }
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+    if (!chip) {
+      return false;
+    }
+    auto [of, added] = macs.try_emplace(static_cast<U16>(fap));
+    if (added) {
+      of->second = macPlaces(static_cast<U16>(fap), chip->chipType());
+    }
+    const auto mac = of->second.find(place);
+    std::optional<std::string> heldPlace = mac != of->second.end() ? std::optional(place) : std::nullopt;
+    unsigned core = 0;
+    unsigned index = 0;
+    const std::string name = heldPlace || leftByRestart.empty() ? "" : chipEntryName(sw, place);
+    if (const std::size_t at = name.find(fmt::format(" {} \"", ptcTable));
+        at != std::string::npos &&
+        std::sscanf(name.c_str() + at + ptcTable.size() + 2, "\"%u,0,%u\"", &core, &index) == 2) {
+      heldPlace = fmt::format("PTC {} {} {}", fap, core, index);
+    }
+    if (heldPlace && leftByRestart.contains(*heldPlace) && !held.contains(*heldPlace)) {
+      return true;
+    }
+    const auto bits = imageBits(text);
+    return tapOff && mac != of->second.end() && bits &&
+           *bits == std::ranges::find(macDefaults, mac->second, &MacDefault::table)->value;
+  });
+}
+
+/// What the run did that a start of its final state cannot know, and which leaves entries on purpose.
+struct RunHistory {
+  /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
+  /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
+  /// the agent's operations ended or its FAP changed: the coprocessor held them until a restart, a change of the FAPs'
+  /// families or of a FAP, or the families changed in the same step.
+  std::set<std::string> leftByRestart;
+  /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
+  std::set<std::string> clearingHeld;
+  /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
+  /// interface: fap, core and FAP port.
+  std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
+  std::set<std::tuple<U64, U64, U64>> trapPorts;
+  /// Whether a Jericho2 FAP was ever there.
+  bool jericho2Seen = false;
+  /// Whether a restart's patch changed the mirror sessions while no agent ran.
+  bool sessionsChangedWhileDown = false;
+  /// Whether a Jericho3 FAP is there, and the RX mirror profiles of the Jericho2 FAPs as the first of them found them.
+  bool jericho3There = false;
+  std::map<std::string, std::string> rxProfilesKept;
+};
+
+/// The FAP, core and FAP port of `intf`, if it has a system port.
+std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus, const std::string& intf) {
+  const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
+  const Qel::Value* portMap = duveStatus.find("portMap");
+  const Qel::Value* systemPort = systemPorts ? systemPorts->find(intf) : nullptr;
+  const Qel::Value* at = systemPort && portMap ? portMap->find(systemPort->stringValue()) : nullptr;
+  if (!at) {
+    return std::nullopt;
+  }
+  const auto number = [&](std::string_view name) {
+    return at->find(name)->asUnsigned(std::numeric_limits<U32>::max());
+  };
+  return std::tuple{number("fapId"), number("core"), number("fapPortId")};
+}
+
+/// A chip entry of a snapshot's place: its table, its key and its chip.
+struct NamedEntry {
+  std::string table;
+  U64 instance = 0;
+  U64 array = 0;
+  U64 index = 0;
+  U64 fap = 0;
+  Hardware::ChipType chipType{};
+};
+
+/// The tables that the entries kept on purpose are of.
+constexpr std::array keptTables{"IppePinfoLlr",           "Gen5EtppaOutPerPortTable", "SnifActionTable",
+                                "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd",  "IhbSnifActProfile",
+                                "SnoopCodeToCmd",         "MirrQpToChannelMap",       "TxLlMirrorProfile",
+                                "IhpLlMirrorProfile"};
+
+/// The entry of `keptTables` at a snapshot's chip place; null for a place of none of them.
+std::optional<NamedEntry> namedEntry(TestSwitch& sw, const std::string& place) {
+  unsigned fap = 0;
+  Sim::ChipStore::Location at;
+  if (std::sscanf(place.c_str(), "chip %u block %u access %u address %x", &fap, &at.dstBlk, &at.accType,
+                  &at.schanAddr) != 4) {
+    return std::nullopt;
+  }
+  const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+  if (!chip) {
+    return std::nullopt;
+  }
+  // Built once for each chip type: the places of the tables' entries.
+  static std::map<Hardware::ChipType, std::map<Sim::ChipStore::Location, NamedEntry>> byChip;
+  auto [known, added] = byChip.try_emplace(chip->chipType());
+  if (added) {
+    for (const char* name : keptTables) {
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(name);
+      for (const AsicUtils::Position& position :
+           table ? table->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+        if (const auto location = Sim::ChipStore::Location::of(*table, chip->chipType(), position)) {
+          known->second.emplace(*location, NamedEntry{name, position.identifier, position.arrayIndex,
+                                                      position.tableEntry, 0, chip->chipType()});
+        }
+      }
+    }
+  }
+  const auto found = known->second.find(at);
+  if (found == known->second.end()) {
+    return std::nullopt;
+  }
+  NamedEntry entry = found->second;
+  entry.fap = fap;
+  return entry;
+}
+
+/// Whether a chip entry's text is exactly the image of `fields` (name and value in hexadecimal; all else 0), where the
+/// chip has each field.
+bool holdsExactly(const NamedEntry& entry, const std::string& text,
+                  std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  if (!table || text.size() % 2 != 0) {
+    return false;
+  }
+  Sim::ChipStore::Image expected(text.size() / 2);
+  for (const auto& [name, value] : fields) {
+    const auto field = table->field(entry.chipType, name);
+    const auto raw = Raw1024::parse(value);
+    if (field && raw) {
+      field->encode(expected, *raw);
+    }
+  }
+  return hexImage(expected) == text;
+}
+
+/// `text`, an entry's image in hexadecimal, with its field `name` set to `value`; nothing if the table has no such
+/// field.
+std::optional<std::string> withField(const NamedEntry& entry, const std::string& text, std::string_view name,
+                                     std::string_view value) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  const auto field = table ? table->field(entry.chipType, name) : std::nullopt;
+  const auto raw = Raw1024::parse(value);
+  if (!field || !raw || text.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  Sim::ChipStore::Image image = imageOfHex(text);
+  field->encode(image, *raw);
+  return hexImage(image);
+}
+
+/// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.
+constexpr std::string_view plainTrapShare = "0x2400000000";
+bool isPlainTrapRow(const NamedEntry& entry, const std::string& text) {
+  return entry.table == "IppePinfoLlr" && entry.array == 0 &&
+         holdsExactly(entry, text, {{"defaultCpuTrapCode", "0x9"}});
+}
+
+/// The FAP of the share entry `place`.
+std::optional<Hardware::Duve::FapId> shareEntryFap(const std::string& place) {
+  const std::size_t entry = place.find(" entry ");
+  unsigned fap = 0;
+  if (!place.starts_with("hardware/duve/shared-table/") || entry == std::string::npos ||
+      std::sscanf(place.c_str() + entry, " entry %u,", &fap) != 1) {
+    return std::nullopt;
+  }
+  return Hardware::Duve::FapId(static_cast<U16>(fap));
+}
+
+/// The share entry `place` of a PinfoLlr share: its table, and its FAP, FAP port and core.
+std::optional<std::tuple<std::string, U64, U64, U64>> pinfoShareEntry(const std::string& place) {
+  constexpr std::string_view prefix = "hardware/duve/shared-table/PinfoLlr/";
+  std::array<char, 64> share{};
+  U64 fap = 0;
+  U64 port = 0;
+  U64 array = 0;
+  U64 core = 0;
+  if (!place.starts_with(prefix) ||
+      std::sscanf(place.c_str() + prefix.size(), "%63s entry %" SCNu64 ",%" SCNu64 ",%" SCNu64 ",%" SCNu64,
+                  share.data(), &fap, &port, &array, &core) != 5 ||
+      array != 0) {
+    return std::nullopt;
+  }
+  return std::tuple{std::string(share.data()), fap, port, core};
+}
+
+/// The FAP types that are there now.
+std::set<U64> fapTypesThere(TestSwitch& sw) {
+  std::set<U64> types;
+  for (U16 id = 0; id < 64; ++id) {
+    if (const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id))) {
+      types.insert(Hardware::Duve::chipTypeToFapType(chip->chipType()));
+    }
+  }
+  return types;
+}
+
+/// Notes after a step what it did that `RunHistory` keeps.
+void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
+  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
+    history.sessionsChangedWhileDown = true;
+  }
+  const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
+  const Qel::Value* clients = grants.find("client");
+  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
+  const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
+  for (const auto& [session, grant] :
+       granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* ports = grant.find("recircPort");
+    for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
+      U64 fap = 0;
+      U64 fapPort = 0;
+      U64 core = 0;
+      if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
+        history.mirroringRecyclePorts.insert({fap, core, fapPort});
+      }
+    }
+  }
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
+  const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
+  if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    for (const Qel::Value& intf : trapIntf->items) {
+      if (const auto at = fapPortOf(duveStatus, intf.asText())) {
+        history.trapPorts.insert(*at);
+      }
+    }
+  }
+  for (U16 id = 0; id < 64; ++id) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
+    history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
+                                                                Hardware::Duve::fapTypeJericho2);
+  }
+  const bool jericho3There = fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3);
+  if (jericho3There && !history.jericho3There) {
+    for (const auto& [place, text] : hardwareSnapshot(sw)) {
+      const auto entry = namedEntry(sw, place);
+      if (entry && entry->table == "IhpLlMirrorProfile" &&
+          Hardware::Duve::chipTypeToFapType(entry->chipType) == Hardware::Duve::fapTypeJericho2) {
+        history.rxProfilesKept.emplace(place, text);
+      }
+    }
+  } else if (!jericho3There) {
+    history.rxProfilesKept.clear();
+  }
+  history.jericho3There = jericho3There;
+}
+
+/// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
+/// - A share's entry of a FAP that is not there, while its writer runs: the platform keeps it for a chip of its type
+/// that
+///   comes back, and the writer writes it again for the chip that comes (docs/architecture.md).
+/// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
+///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
+///   (overwritten, not removed), and the shares outlive the agent.
+/// - The same trap row and share at a former trap interface of the accelerator: taking a port out of `trapIntf` writes
+///   trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a port writes its own
+///   fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
+/// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
+///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
+///   what a start leaves alone stays as run time left it.
+/// - On a Jericho2 FAP beside a Jericho3 FAP, each RX mirror profile that it held when the first Jericho3 FAP came: the
+///   start that the Jericho3 FAP brought manages the Jericho3 family alone, and what a start leaves alone stays as run
+///   time left it (docs/scenarios.md: a Jericho2 FAP "keeps the RX sources it had then").
+/// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
+///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
+///   start gives every such profile, it is inert. Written beside a first-generation Jericho FAP, its system header
+///   holds that FAP's fields, and it stays so when the Jericho FAP leaves.
+/// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
+///   mirror profile at a queue pair or FAP port that no port holds; and after a restart whose patch changed the
+///   sessions, a TX profile of "none" (7) at every VLAN index of a port: the new agent does not know the old FAP
+///   ports nor the sessions gone while it was down, no start writes where no port is, and with no session every TX
+///   profile leads nowhere. Run time clears such places itself.
+void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
+                         const HardwareSnapshot& cold) {
+  const std::set<U64> types = fapTypesThere(sw);
+  const bool jericho2Gone = history.jericho2Seen && !types.contains(Hardware::Duve::fapTypeJericho2);
+  const std::set<std::string> held = history.leftByRestart.empty() ? std::set<std::string>{} : portPlacesHeld(sw);
+  const auto leftByRestart = [&](const std::string& place) {
+    return history.leftByRestart.contains(place) && !held.contains(place);
+  };
+  constexpr U64 firstRecyclePort = 201;
+  constexpr U64 firstAccelProfile = 2;
+  constexpr U64 lastAccelProfile = 18;
+  constexpr U64 snifTypeSampled = 2;
+  constexpr U64 sysHeaderProfilesPerType = 32;
+  const auto plainTrapPort = [&](const std::tuple<U64, U64, U64>& at) {
+    return (std::get<2>(at) >= firstRecyclePort && history.mirroringRecyclePorts.contains(at)) ||
+           history.trapPorts.contains(at);
+  };
+  // A port whose plain trap code was written back keeps it under what a later user of the port writes there.
+  for (auto& [place, text] : run) {
+    const auto there = cold.find(place);
+    const auto entry = there != cold.end() && there->second != text ? namedEntry(sw, place) : std::nullopt;
+    if (entry && entry->table == "IppePinfoLlr" && entry->array == 0 &&
+        plainTrapPort({entry->fap, entry->instance, entry->index}) &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x0") == there->second &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x9") == text) {
+      text = there->second;
+    }
+  }
+  std::erase_if(run, [&](const auto& item) {
+    const auto& [place, text] = item;
+    if (cold.contains(place)) {
+      return false;
+    }
+    if (const auto fap = shareEntryFap(place); fap && !sw.peer<Sim::Chips>().chip(*fap)) {
+      return true;
+    }
+    if (const auto share = pinfoShareEntry(place)) {
+      const auto& [table, fap, port, core] = *share;
+      return table == "DuveMivoActionTrap" && text == plainTrapShare && plainTrapPort({fap, core, port});
+    }
+    const auto entry = namedEntry(sw, place);
+    if (!entry) {
+      return false;
+    }
+    const std::tuple<U64, U64, U64> port{entry->fap, entry->instance, entry->index};
+    if (isPlainTrapRow(*entry, text) && plainTrapPort(port)) {
+      return true;
+    }
+    if (const auto kept = history.rxProfilesKept.find(place); kept != history.rxProfilesKept.end()) {
+      return kept->second == text;
+    }
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
+    if (jericho2Gone && chip &&
+        Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho3 &&
+        isPostcardSnoopPath(sw, place)) {
+      return true;
+    }
+    if (entry->table == "SnifActionTable" && entry->array == snifTypeSampled && entry->index >= firstAccelProfile &&
+        entry->index <= lastAccelProfile) {
+      return holdsExactly(*entry, text, {{"destination", "0x1fffff"}, {"destinationOw", "0x1"}}) ||
+             holdsExactly(*entry, text, {{"destination", "0x1fffff"}});
+    }
+    const U64 profile = entry->index % sysHeaderProfilesPerType;
+    if (entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1 &&
+        profile >= firstAccelProfile && profile <= lastAccelProfile) {
+      // Beside a first-generation Jericho FAP the command carries that FAP's system header fields.
+      return holdsExactly(*entry, text,
+                          {{"newSystemHeader", "0x180000000000000000000000000000"},
+                           {"ftmhBaseSelect", "0x1800000000"},
+                           {"tmActionTypeEn", "0x3"},
+                           {"keepIncomingSystemHeadrs", "0x1"}}) ||
+             holdsExactly(*entry, text,
+                          {{"newSystemHeader", "0x1800000000000000000000000000"},
+                           {"ftmhBaseSelect", "0x18000000"},
+                           {"mcidOrMcrepidxOrOutlifEn", "0x18000"},
+                           {"jTmActionTypeEn", "0x3"},
+                           {"keepIncomingSystemHeadrs", "0x1"}});
+    }
+    if (entry->table == "IppdStatSampleCodeToCmd" && entry->array == 0 && entry->index >= firstAccelProfile &&
+        entry->index <= lastAccelProfile) {
+      return holdsExactly(*entry, text, {{"statSamplingCommand", fmt::format("{:#x}", entry->index)}});
+    }
+    const auto at = [&](std::string_view kind, U64 index) {
+      return fmt::format("{} {} {} {}", kind, entry->fap, entry->instance, index);
+    };
+    if (entry->table == "MirrQpToChannelMap") {
+      return leftByRestart(at("qpair", entry->index));
+    }
+    if (entry->table == "TxLlMirrorProfile") {
+      return leftByRestart(at("port", entry->index)) ||
+             (history.sessionsChangedWhileDown && text.ends_with(" profiles 7 7 7 7 7 7 7 7"));
+    }
+    if (entry->table == "IhpLlMirrorProfile") {
+      constexpr U64 vlanIndexes = 8;
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry->table);
+      const U64 ports = table ? table->create(entry->chipType)->entries() / vlanIndexes : 0;
+      return ports && leftByRestart(at("port", entry->index % ports));
+    }
+    return false;
+  });
+}
+
+/// Leaves out of both sides what a start programs for a postcard policy that run time refused and the cold start
+/// installed: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a database or a
+/// label service that comes back brings it back only with the next start (as `exceptRefusedPostcardPolicies` for the
+/// restart). Then its published outcome, its database's TCAM entries, the snoop path of the policies' copies, the
+/// interfaces published as carrying a policy and the label requests differ on purpose.
+void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
+  const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
+  std::set<unsigned> databases;
+  std::set<std::string> policies;
+  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
+    const auto installed = cold.find(status + name + " > statusType");
+    if (outcome.refused && installed != cold.end() && installed->second == "0") {
+      policies.insert(name);
+      databases.insert(outcome.database);
+    }
+  }
+  if (policies.empty()) {
+    return;
+  }
+  const auto leftOut = [&](const auto& entry) {
+    const std::string& place = entry.first;
+    std::array<char, 32> fap{};
+    unsigned database = 0;
+    if (std::sscanf(place.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2) {
+      return databases.contains(database);
+    }
+    return std::ranges::any_of(policies,
+                               [&](const std::string& policy) { return place.starts_with(status + policy + " > "); }) ||
+           place.starts_with("hardware/duve/mivo > postcardIntf") || place.starts_with("hardware/duve/ipkgvLabel/") ||
+           isPostcardSnoopPath(sw, place);
+  };
+  std::erase_if(run, leftOut);
+  std::erase_if(cold, leftOut);
+}
+
+/// The recirculation requests that the run keeps on purpose where a start now makes none. The fresh switch holds them
+/// as an earlier agent left them, so that its start takes them over as the run's did; null when there are none.
+/// - Those of the sessions with several targets, once no Jericho2 FAP is there or a Jericho FAP is: a request goes only
+///   with its session or its targets, and a start keeps the request of a session that is still configured
+///   (docs/scenarios.md: the session "keeps its request, and the port, while it has several targets").
+/// - Egress sFlow's of a Jericho2 FAP beside a Jericho3 FAP, which the start that the Jericho3 FAP brought no longer
+///   manages: it takes over the port granted there and keeps it while a port of that FAP and core is sampled
+///   (docs/scenarios.md).
+std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw) {
+  const std::set<U64> types = fapTypesThere(sw);
+  const Qel::Value requests = sw.read("hardware/duve/system/recirc/duveMivoRequest");
+  const Qel::Value* clients = requests.find("client");
+  const auto requestsOf = [&](const char* client) {
+    const Qel::Value* dir = clients ? clients->find(client) : nullptr;
+    const Qel::Value* byName = dir ? dir->find("request") : nullptr;
+    return byName && byName->isMap() ? byName->asMap() : std::vector<Qel::Value::Member>{};
+  };
+  Qel::Value kept = Qel::Value::map();
+  if (!types.contains(Hardware::Duve::fapTypeJericho2) || types.contains(Hardware::Duve::fapTypeJericho)) {
+    const Qel::Value config = sw.read("mirroring/config");
+    const Qel::Value* sessions = config.find("session");
+    Qel::Value mirroring = Qel::Value::map();
+    for (const auto& [name, request] : requestsOf("mirroring")) {
+      const Qel::Value* session = sessions ? sessions->find(name) : nullptr;
+      const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
+      const std::size_t count = !targets ? 0 : targets->isList() ? targets->items.size() : targets->members.size();
+      if (count >= 2) {
+        mirroring.add(name, request);
+      }
+    }
+    if (!mirroring.members.empty()) {
+      Qel::Value dir = Qel::Value::map();
+      dir.add("request", std::move(mirroring));
+      kept.add("mirroring", std::move(dir));
+    }
+  }
+  if (types.contains(Hardware::Duve::fapTypeJericho3)) {
+    Qel::Value egressSflow = Qel::Value::map();
+    for (const auto& [name, request] : requestsOf("egressSflow")) {
+      unsigned fap = 0;
+      unsigned core = 0;
+      const Sim::ChipStore* chip = std::sscanf(name.c_str(), "EgressSflow%u/%u", &fap, &core) == 2
+                                       ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)))
+                                       : nullptr;
+      if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+        egressSflow.add(name, request);
+      }
+    }
+    if (!egressSflow.members.empty()) {
+      Qel::Value dir = Qel::Value::map();
+      dir.add("request", std::move(egressSflow));
+      kept.add("egressSflow", std::move(dir));
+    }
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
+  }
+  Qel::Value all = Qel::Value::map();
+  all.add("client", std::move(kept));
+  return all;
+}
+
+/// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, which the run
+/// keeps where a start now makes none: the start that the Jericho3 FAP brought manages the Jericho3 family alone, and
+/// its reconciliation takes away only the requests that no port carries any more. The fresh switch holds them as an
+/// earlier agent left them; null when there are none.
+std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw) {
+  if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3)) {
+    return std::nullopt;
+  }
+  constexpr unsigned filteredSampling = 34;
+  constexpr unsigned tcamsPerFap = 6;
+  const Qel::Value config = sw.read(inLifRequestPath);
+  const Qel::Value* requests = config.find("request");
+  Qel::Value kept = Qel::Value::map();
+  for (const auto& [key, request] :
+       requests && requests->isMap() ? requests->asMap() : std::vector<Qel::Value::Member>{}) {
+    const std::size_t last = key.rfind(',');
+    const std::size_t middle = last == std::string::npos ? std::string::npos : key.rfind(',', last - 1);
+    unsigned tcam = 0;
+    unsigned feature = 0;
+    if (middle == std::string::npos || std::sscanf(key.c_str() + middle, ",%u,%u", &tcam, &feature) != 2 ||
+        feature != filteredSampling) {
+      continue;
+    }
+    const Sim::ChipStore* chip =
+        sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(tcam / tcamsPerFap)));
+    if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+      kept.add(key, request);
+    }
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
+  }
+  Qel::Value all = Qel::Value::map();
+  all.add("request", std::move(kept));
+  return all;
+}
+
+/// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
+/// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
+void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
+                       const std::vector<Qel::Value>& switchChanges, const RunHistory& history, Qel::Seconds settle,
+                       std::string_view when) {
+  HardwareSnapshot run = wholeSwitchSnapshot(*sw);
+  RunState state = runState(*sw, switchChanges);
+  if (std::optional<Qel::Value> kept = recircRequestsKept(*sw)) {
+    state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));
+  }
+  if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw)) {
+    state.inputs.emplace_back(inLifRequestPath, std::move(*kept));
+  }
+  std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, state, settle);
+  if (!cold) {
+    return;
+  }
+  for (auto entry = run.begin(); entry != run.end();) {
+    const auto there = cold->find(entry->first);
+    if (keptOnPurpose(entry->first) && (there == cold->end() || there->second == "0")) {
+      if (there != cold->end()) {
+        cold->erase(there);
+      }
+      entry = run.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  std::erase_if(run, [](const auto& entry) { return isCountOrTime(entry.first); });
+  std::erase_if(*cold, [](const auto& entry) { return isCountOrTime(entry.first); });
+  exceptRefusedPostcardPolicies(*sw, run, *cold);
+  exceptPortPlacesKept(*sw, history.leftByRestart, run, *cold);
+  exceptLeftOnPurpose(*sw, history, run, *cold);
+  renameEpmfProfilesAs(*sw, run, *cold);
+  const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
+  const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
+  if (renamedRun == renamedCold) {
+    return;
+  }
+  // What differs whatever the numbering comes first: a real difference also moves the names of what it touches.
+  const HardwareSnapshot maskedRun = renumbered(run, coldStartNumbers, true);
+  const HardwareSnapshot maskedCold = renumbered(*cold, coldStartNumbers, true);
+  ADD_FAILURE() << when
+                << ", the switch differs from a cold start of the same state (before: the run, after: the cold start)."
+                << "\nWhatever the numbering (how many places hold each):\n"
+                << (maskedRun == maskedCold ? "  nothing: the same places hold numbers, but no renaming makes the "
+                                              "numbers stand together as they do in the cold start\n"
+                                            : differences(*sw, maskedRun, maskedCold))
+                << "Numbered:\n"
+                << differences(*sw, renamedRun, renamedCold);
+}
+
 /// The steps as a scenario file.
 std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::vector<std::string>& steps) {
   std::string text =
@@ -1034,11 +2110,17 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
   for (const std::string& step : steps) {
     if (step == settledRestart) {
       text +=
-          "  # The hardware after the restart, and after a parity report of every block, must be as it was before.\n"
+          "  # The hardware after the restart, and after a parity report of every block, must be as it was before;\n"
+          "  # after the restart, the whole switch must also hold what a fresh switch of the same state holds once\n"
+          "  # started and settled as long.\n"
           "  # Unless the oldest FAP is a Jericho, the test first clears what the report's rewrites write again.\n";
       for (const std::string& part : settledRestartSteps(kind)) {
         text += "  - " + part + "\n";
       }
+    } else if (step == endingAsFresh) {
+      text +=
+          "  # The whole switch must hold what a fresh switch of the same FAPs, given the same inputs, holds once\n"
+          "  # started and settled as long.\n";
     } else {
       text += "  - " + step + "\n";
     }
@@ -1413,6 +2495,10 @@ void damageWhatParityRepairs(TestSwitch& sw) {
   const DamageInputs in(sw);
   const Qel::Value switchKnobs = sw.read("sim/switch");
   for (const auto& [fap, knobs] : DamageInputs::members(switchKnobs.find("fap"))) {
+    // A FAP of the knobs whose chip has not come, or has gone, has nothing to damage.
+    if (!sw.peer<Sim::Chips>().find(fap)) {
+      continue;
+    }
     Sim::ChipStore& chip = sw.peer<Sim::Chips>().named(fap);
     const DamagedFap facts = damagedFap(sw, in, fap, chip.chipType());
     std::string patch;
@@ -1457,10 +2543,15 @@ struct Outcome {
   /// Whether a step put a FAP apart from its slot's other FAPs, a layout that no switch has: the sequence then tells
   /// nothing of the agent.
   bool slotsApart = false;
+  /// Whether the switch refused a step of a shortened sequence, as a patch of a FAP that is not there: the sequence is
+  /// then no history at all.
+  bool refused = false;
 };
 
 /// The exit status of a sequence's process whose steps put a FAP apart from its slot's other FAPs.
 constexpr int slotsApartStatus = 3;
+/// The exit status of a quiet sequence's process whose step the switch refused.
+constexpr int refusedStatus = 4;
 
 /// Plays `steps` in a child process; a quiet one says nothing of what fails.
 Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps, bool quiet = false) {
@@ -1488,13 +2579,21 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
     }
     const auto tell = [&](Progress what) { (void)!write(progress[1], &what, 1); };
     {
-      TestSwitch sw(fapsYaml(kind));
+      // Owned, so that a cold start's process can drop its copy.
+      auto owned = std::make_unique<TestSwitch>(fapsYaml(kind));
+      TestSwitch& sw = *owned;
       sw.start(initialState);
       // The postcard policies published as refused after some step since the agent last started.
       std::set<std::string> refusedPostcard;
+      // Every change of the switch's FAPs since it was built, for a cold start to make the same FAPs.
+      std::vector<Qel::Value> switchChanges;
+      RunHistory history;
+      std::set<std::string>& leftByRestart = history.leftByRestart;
       for (const std::string& step : steps) {
         tell(stepBegun);
-        if (step == settledRestart) {
+        if (step == endingAsFresh) {
+          expectAsColdStart(kind, owned, switchChanges, history, endingSettle, "at the ending");
+        } else if (step == settledRestart) {
           const std::vector<std::string> parts = settledRestartSteps(kind);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
           HardwareSnapshot before = hardwareSnapshot(sw);
@@ -1513,6 +2612,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           exceptRenumberedEpmfProfiles(sw, epmfBefore, before, comparedRestarted);
           EXPECT_TRUE(before == comparedRestarted) << "the settled restart changed the hardware or the peers:\n"
                                                    << differences(sw, before, comparedRestarted);
+          expectAsColdStart(kind, owned, switchChanges, history, restartSettle, "after the settled restart");
           if (hasParityHandlers(sw)) {
             damageWhatParityRepairs(sw);
           }
@@ -1525,7 +2625,48 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           if (step.starts_with("{restart:")) {
             refusedPostcard.clear();
           }
-          sw.play("[" + step + "]");
+          std::vector<Qel::Value> changes = switchChangesOf(step);
+          const bool restarts = step.starts_with("{restart:");
+          const std::set<U64> typesBefore = fapTypesThere(sw);
+          const std::set<std::string> heldBefore = !changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+          try {
+            sw.play("[" + step + "]");
+          } catch (const Qel::ValueError&) {
+            if (!quiet) {
+              throw;
+            }
+            std::cout.flush();
+            _exit(refusedStatus);
+          }
+          const bool familiesChange = fapTypesThere(sw) != typesBefore;
+          const std::set<std::string> heldAfter =
+              !changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty() ? portPlacesHeld(sw)
+                                                                                          : std::set<std::string>{};
+          std::set<std::string> left;
+          std::ranges::set_difference(heldBefore, heldAfter, std::inserter(left, left.end()));
+          // What clears a place that a port left runs on the coprocessor, after the step: a restart of the agent or of
+          // its operations drops what waits there.
+          const Qel::Value coprocessor = sw.read("sim/coprocessor");
+          const Qel::Value* hold = coprocessor.find("hold");
+          const Qel::Value* attached = coprocessor.find("attached");
+          const bool coprocessorRuns =
+              !(hold && hold->stringValue() == "true") && !(attached && attached->stringValue() == "false");
+          std::set<std::string>& clearingHeld = history.clearingHeld;
+          // So does a FAP that leaves or comes again while the coprocessor holds: what was made for it goes to no FAP.
+          if (restarts || familiesChange || (!coprocessorRuns && !changes.empty())) {
+            leftByRestart.merge(clearingHeld);
+            leftByRestart.merge(left);
+            clearingHeld.clear();
+          } else if (!coprocessorRuns) {
+            clearingHeld.merge(left);
+          } else if (step.starts_with("{wait:")) {
+            clearingHeld.clear();
+          }
+          std::erase_if(leftByRestart, [&](const std::string& place) { return heldAfter.contains(place); });
+          std::erase_if(clearingHeld, [&](const std::string& place) { return heldAfter.contains(place); });
+          for (Qel::Value& change : changes) {
+            switchChanges.push_back(std::move(change));
+          }
         }
         try {
           sw.inspector().checkPatch("sim/switch", Qel::Value());
@@ -1534,6 +2675,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           _exit(slotsApartStatus);
         }
         refusedPostcard.merge(refusedPostcardPolicies(sw));
+        noteHistory(sw, step, history);
         if (step == nothingGranted) {
           const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
           for (const auto& [name, client] :
@@ -1583,6 +2725,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
   }
   outcome.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   outcome.slotsApart = WIFEXITED(status) && WEXITSTATUS(status) == slotsApartStatus;
+  outcome.refused = WIFEXITED(status) && WEXITSTATUS(status) == refusedStatus;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return outcome;
 }
@@ -1606,8 +2749,9 @@ std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string>
         if (testing::Test::HasFailure()) {
           return steps;
         }
-        // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs.
-        if (!outcome.passed && !outcome.slotsApart) {
+        // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs, and
+        // leaving out the one that brought a FAP may leave a later step to patch a FAP that is not there.
+        if (!outcome.passed && !outcome.slotsApart && !outcome.refused) {
           const std::size_t firstKept = candidate.size() - kept;
           candidate.resize(outcome.stepsBegun);
           kept = candidate.size() > firstKept ? candidate.size() - firstKept : 0;

@@ -12,14 +12,13 @@
 
 #include "platform/duve/Catalogue.h"
 #include "platform/duve/DestinationId.h"
+#include "platform/duve/ExactMatch.h"
 #include "platform/duve/FapRevision.h"
 #include "platform/duve/tcam/TcamFormat.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/entities/Recirculation.h"
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
-
-namespace {
 
 std::string hexImage(const Sim::ChipStore::Image& image) {
   std::string text;
@@ -28,6 +27,16 @@ std::string hexImage(const Sim::ChipStore::Image& image) {
   }
   return text;
 }
+
+Sim::ChipStore::Image imageOfHex(const std::string& text) {
+  Sim::ChipStore::Image image(text.size() / 2);
+  for (std::size_t byte = 0; byte < image.size(); ++byte) {
+    image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
+  }
+  return image;
+}
+
+namespace {
 
 /// Whether `at` holds a word of a TCAM's keys or actions. Those are compared as `sim/tcam` decodes the valid entries,
 /// by where each stands among its database's banks (`addTcamEntries`): the TCAM service takes back the banks of an
@@ -347,14 +356,30 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
       snapshot[chipPlace(id, at)] = text;
     }
     for (const auto& [key, image] : chip->exactMatch()) {
-      snapshot[fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key)] =
-          hexImage(image);
+      const std::string place =
+          fmt::format("chip {} {} table {} key {:#x}", id, key.layout, key.physicalTable, key.key);
+      // An egress LIF's OAM counter is a number that its owner gives out: it stands apart, so that a comparison can
+      // rename it.
+      const AsicUtils::AccessorClass* layout = AsicUtils::Catalogue::find(key.layout);
+      const auto counter =
+          layout && key.layout == "EgressOamLifDb" ? layout->field(chip->chipType(), "oamCounterBase") : std::nullopt;
+      if (counter && image.size() * 8 >= std::size_t(counter->offset) + counter->width) {
+        Sim::ChipStore::Image rest = image;
+        snapshot[place + " > oamCounterBase"] = fmt::format("{}", counter->decode(image).bits(0, counter->width));
+        counter->encode(rest, Raw1024());
+        snapshot[place] = hexImage(rest);
+      } else {
+        snapshot[place] = hexImage(image);
+      }
     }
   }
   const Qel::Value switchKnobs = sw.read("sim/switch");
   if (const Qel::Value* faps = switchKnobs.find("fap"); faps && faps->isMap()) {
     for (const auto& [name, fap] : faps->asMap()) {
-      addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
+      // A FAP of the knobs whose chip has not come, or has gone, has no TCAM.
+      if (sw.peer<Sim::Chips>().find(name)) {
+        addTcamEntries(snapshot, name, sw.read("sim/tcam/" + name));
+      }
     }
   }
   // Each entry of a share stands apart, and one of zero puts the same bits into the chip as no entry: only its bits
@@ -493,9 +518,6 @@ HardwareSnapshot peerSnapshot(TestSwitch& sw) {
   return snapshot;
 }
 
-namespace {
-
-/// The table or register entry of a snapshot's chip place, as `sim/chip` names it; the place itself if none is found.
 std::string chipEntryName(TestSwitch& sw, const std::string& place) {
   unsigned fap = 0;
   Sim::ChipStore::Location at;
@@ -515,6 +537,8 @@ std::string chipEntryName(TestSwitch& sw, const std::string& place) {
   }
   return place;
 }
+
+namespace {
 
 /// The FAP port of core 0's TX mirror port; core c has port 248 + c.
 constexpr unsigned firstTxMirrorPort = 248;
@@ -628,8 +652,6 @@ std::set<std::string> postcardCarriers(TestSwitch& sw) {
   return intfs;
 }
 
-namespace {
-
 /// Whether a snapshot's place holds postcard's snoop path, which a policy's sampled copies take: the command of snoop
 /// code 177, or sniff profile 15 of sniff type 0 on a core.
 bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
@@ -648,8 +670,6 @@ bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
   }
   return false;
 }
-
-}  // namespace
 
 void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
                                    const std::set<std::string>& refusedInRun,
@@ -732,6 +752,106 @@ std::optional<std::string> epmfMapLeads(const std::string& text, const std::set<
 
 }  // namespace
 
+/// The places of the egress PMF maps of every chip.
+std::set<std::string> epmfMapPlaces(TestSwitch& sw) {
+  std::set<std::string> places;
+  const AsicUtils::AccessorClass* map = AsicUtils::Catalogue::find("CfgMapSniffToMirrorAction");
+  for (U16 id = 0; id < 64 && map; ++id) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
+    for (const AsicUtils::Position& position :
+         chip ? map->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+      if (const auto at = Sim::ChipStore::Location::of(*map, chip->chipType(), position)) {
+        places.insert(chipPlace(id, *at));
+      }
+    }
+  }
+  return places;
+}
+
+void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const HardwareSnapshot& other) {
+  const std::string published = "hardware/duve/mirror/egressAcl/status > epmfMirrorProfileInfo > ";
+  std::map<U64, U64> to;
+  std::set<U64> taken;
+  for (auto place = snapshot.lower_bound(published); place != snapshot.end() && place->first.starts_with(published);
+       ++place) {
+    const auto there = other.find(place->first);
+    if (there == other.end()) {
+      continue;
+    }
+    const U64 from = std::stoull(place->second);
+    const U64 into = std::stoull(there->second);
+    if (to.contains(from) || taken.contains(into)) {
+      return;
+    }
+    to.emplace(from, into);
+    taken.insert(into);
+  }
+  // A profile that the renaming takes for another gives its own number to one that nobody's is renamed into.
+  std::vector<U64> vacant;
+  for (const auto& [from, into] : to) {
+    if (!taken.contains(from)) {
+      vacant.push_back(from);
+    }
+  }
+  for (const U64 into : taken) {
+    if (!to.contains(into)) {
+      to.emplace(into, vacant.back());
+      vacant.pop_back();
+    }
+  }
+  if (std::ranges::all_of(to, [](const auto& renamed) { return renamed.first == renamed.second; })) {
+    return;
+  }
+  for (auto place = snapshot.lower_bound(published); place != snapshot.end() && place->first.starts_with(published);
+       ++place) {
+    if (const auto renamed = to.find(std::stoull(place->second)); renamed != to.end()) {
+      place->second = std::to_string(renamed->second);
+    }
+  }
+  for (const std::string& place : epmfMapPlaces(sw)) {
+    const auto entry = snapshot.find(place);
+    const std::size_t at = entry == snapshot.end() ? std::string::npos : entry->second.find(" profiles ");
+    if (at == std::string::npos) {
+      continue;
+    }
+    std::istringstream read(entry->second.substr(at + std::string_view(" profiles ").size()));
+    std::vector<std::string> elements;
+    for (std::string element; read >> element;) {
+      elements.push_back(element);
+    }
+    std::vector<std::string> renamed = elements;
+    for (const auto& [from, into] : to) {
+      if (from < elements.size() && into < elements.size()) {
+        // A free profile leads to its own number.
+        renamed[into] = elements[from] == std::to_string(from) ? std::to_string(into) : elements[from];
+      }
+    }
+    entry->second = fmt::format("{} profiles {}", entry->second.substr(0, at), fmt::join(renamed, " "));
+  }
+  // The congestion entry's payload names its session's profile p as the mirror action profile 2p + 1.
+  const std::vector<AsicUtils::FieldInfo> exemFields = Hardware::Duve::ExemEntry::fields();
+  const auto payload = std::ranges::find(exemFields, std::string_view("payload"), &AsicUtils::FieldInfo::name);
+  constexpr U32 profileOffset = 6;
+  constexpr U32 profileMask = 0xF;
+  for (auto& [place, text] : snapshot) {
+    if (payload == exemFields.end() || !place.starts_with("chip ") ||
+        place.find(fmt::format(" {} table ", Hardware::Duve::ExemEntry::layoutName)) == std::string::npos) {
+      continue;
+    }
+    Sim::ChipStore::Image image = imageOfHex(text);
+    Raw1024 word = payload->decode(image);
+    const U64 actionProfile = (word.bits(0, 32) >> profileOffset) & profileMask;
+    const auto renamed = actionProfile % 2 == 1 ? to.find(actionProfile / 2) : to.end();
+    if (renamed != to.end()) {
+      word.bitsIs(0, 32,
+                  (word.bits(0, 32) & ~U64{profileMask << profileOffset}) | ((2 * renamed->second + 1) & profileMask)
+                                                                                << profileOffset);
+      payload->encode(image, word);
+      text = hexImage(image);
+    }
+  }
+}
+
 void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U64>& profilesBefore,
                                   HardwareSnapshot& before, HardwareSnapshot& after) {
   std::set<U64> moved;
@@ -744,17 +864,7 @@ void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U6
   if (moved.empty()) {
     return;
   }
-  std::set<std::string> epmfMaps;
-  const AsicUtils::AccessorClass* map = AsicUtils::Catalogue::find("CfgMapSniffToMirrorAction");
-  for (U16 id = 0; id < 64 && map; ++id) {
-    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
-    for (const AsicUtils::Position& position :
-         chip ? map->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
-      if (const auto at = Sim::ChipStore::Location::of(*map, chip->chipType(), position)) {
-        epmfMaps.insert(chipPlace(id, *at));
-      }
-    }
-  }
+  const std::set<std::string> epmfMaps = epmfMapPlaces(sw);
   const HardwareSnapshot beforeAsWas = before;
   const HardwareSnapshot afterAsWas = after;
   leaveOutDiffering(before, after, [&](const std::string& place) {

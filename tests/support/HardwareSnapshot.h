@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "sim/ChipStore.h"
 #include "tests/support/Fixtures.h"
 
 // The hardware of a test switch as a snapshot, to compare what the chips hold after one history with what they hold
@@ -62,6 +63,14 @@ std::set<std::string> refusedPostcardPolicies(TestSwitch& sw);
 /// The interfaces that the agent publishes as carrying a postcard policy.
 std::set<std::string> postcardCarriers(TestSwitch& sw);
 
+/// The table or register entry of a snapshot's chip place, as `sim/chip` names it (`place NAME
+/// "instance,array,index"`); the place itself if none is found.
+std::string chipEntryName(TestSwitch& sw, const std::string& place);
+
+/// Whether a snapshot's place holds postcard's snoop path, which a policy's sampled copies take: the command of snoop
+/// code 177, or sniff profile 15 of sniff type 0 on a core.
+bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place);
+
 /// Leaves out what a restart programs for a postcard policy that run time refused and the restarted agent installed:
 /// from `after`, the policy database's TCAM entries that `before` lacks, and from both sides, where they differ, the
 /// snoop path that the policies' copies take. A refused policy is failed and undone at once (its sniff profile written
@@ -87,6 +96,15 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
 /// the profile that it publishes for the session's ACLs to the session, and a free one to none.
 void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U64>& profilesBefore,
                                   HardwareSnapshot& before, HardwareSnapshot& after);
+
+/// Renames in `snapshot` the egress PMF profiles of the sessions as `other` numbers them, one to one, in the published
+/// profiles, in every chip's egress PMF map and in the congestion entry: a start takes them first-free, in an order of
+/// its own. Nothing changes where no such renaming exists.
+void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const HardwareSnapshot& other);
+
+/// A chip entry's image as a snapshot holds it, in hexadecimal, and back.
+std::string hexImage(const Sim::ChipStore::Image& image);
+Sim::ChipStore::Image imageOfHex(const std::string& text);
 
 /// The places where `before` and `after` differ, with what each holds there.
 std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after);

@@ -96,10 +96,16 @@ void TapAggForwardingSm::writeMember(Oyx::Step target, GroupKey mcastKey, const 
   }
 }
 
+// The record's action set follows the component here too: a start looks at each component before any group has its
+// outlif, so without a request, and a run whose component sends two copies at once would otherwise never name one.
 void TapAggForwardingSm::submitRequest(const ComponentKey& key, const Pelto::Ptr<Multicast::Group::Request>& request) {
   into("request.featureFlag").write(request->featureFlag, helper_->getReplicateModeForRequest(request));
   into("mcastKeyMap[ key ]", key).write(local_.mcastKeyMap, request->key());
   into("request.requestId").write(request->requestId, request->requestId() + 1);
+  if (const DestinationPtr record = mivoStatus_->destination(GroupId(static_cast<U16>(request->key().index)))) {
+    into("destination.actionSetSinglePortDestGroupId")
+        .write(record->actionSetSinglePortDestGroupId, helper_->getActionSetGroupId(key));
+  }
 }
 
 // No answer will come, so the record gets its destination here: the only tool port, or none.

@@ -77,16 +77,22 @@ void EgressPortProfileSm::handleListedAndMvGrePorts() {
   }
 }
 
-// A port that has moved leaves its entries at its old place, where they would apply to the next port.
+// A port that has moved leaves its entries at its old place, where they would apply to the next port. A tool port that
+// has moved, or whose FAP has come back, is programmed at its new place, as a start programs it when its status entry
+// comes.
 void EgressPortProfileSm::handlePortMapVersion() {
   TRACE(0, "EgressPortProfileSm::handlePortMapVersion");
   reconcile(*in_.egressPerPortTableFwdPrp);
   reconcile(*in_.egressPerPortTableFwdCode);
-  handleListedAndMvGrePorts();
+  handleListedAndToolPorts();
 }
 
 void EgressPortProfileSm::resume() {
   TRACE(0, "EgressPortProfileSm::resume");
+  handleListedAndToolPorts();
+}
+
+void EgressPortProfileSm::handleListedAndToolPorts() {
   handleListedAndMvGrePorts();
   for (const IntfId intf : in_.duveMivoStatus->toolPort.keys()) {
     handleIntf(intf);

@@ -48,6 +48,7 @@ class EgressPortProfileSm : public Qel::Reactor {
   /// Drops the entries of FAPs that are gone, and of ports that need none; re-evaluates the others.
   void reconcile(SwTable& table);
   void handleListedAndMvGrePorts();
+  void handleListedAndToolPorts();
   bool needsEntries(Vorin::IntfId intf) const;
   Vorin::IntfId intfOf(const EntryKey& key) const;
 

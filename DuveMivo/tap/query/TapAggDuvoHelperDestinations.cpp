@@ -148,10 +148,15 @@ U16 TapAggDuvoHelper::getActionSetMcastIndex(const Pelto::String& name) const {
   return component ? component->groupId() : noGroupId;
 }
 
+// A port that is no tool port, or is on no FAP, takes no copy: a start finds no action set served by it, whatever
+// left it so.
 VaveZirUze::GroupId TapAggDuvoHelper::getActionSetGroupId(const ComponentKey& key) const {
   const auto isOnePort = [this](const Pelto::String& name) {
+    if (isIntfName(name)) {
+      return isValidToolPort(IntfId(name));
+    }
     const auto group = in_.fwdInfo->toolGroupMap(name);
-    return isIntfName(name) || (group && group->toolPort.size() == 1);
+    return group && group->toolPort.size() == 1 && isValidToolPort(group->toolPort.begin()->first);
   };
   for (const auto& [name, properties] : key.actionSetProperties) {
     if (std::ranges::any_of(properties.destination, isOnePort)) {
