@@ -173,6 +173,10 @@ void TapAggForwardingSm::eventToActionSetGroupIdStream(const String& asetName, M
     TRACE(5, "Adding destination for {}, groupId {}", asetName, groupId);
     const GroupId asetGroupId(*groupId);
     const DestinationPtr record = createRecord("mivoStatus.destination[ ( *asetGroupId ) ]", asetGroupId);
+    // An action set's group sends nowhere of its own; a record that another group left at this id (the ids change
+    // when the machine starts again) would hand its port to every request that reads the group as one port.
+    into("destination.destination").write(record->destination, DestinationId());
+    into("destination.actionSetSinglePortDestGroupId").write(record->actionSetSinglePortDestGroupId, GroupId());
     const ActionSetProperties properties = helper_->getActionSetProperties(asetName);
     writeEdits(*record, properties.identityTag, properties.macAddress, properties.removeVlans);
     into("asetGroupIdMap[ GroupId( U32( ( *groupId ) ) ) ]", asetGroupId).write(local_.asetGroupIdMap, asetName);
