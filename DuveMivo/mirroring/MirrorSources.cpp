@@ -197,6 +197,39 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
   }
 }
 
+// A start adds no source on a FAP that mirroring does not serve: a port that moved there with its requests loses them,
+// and its place in the TX sessions, so that its TX profile no longer leads to the session that held the number.
+// Nothing is written there for RX, which such a FAP keeps as it was; the FAP port that the port left is reset with
+// the others that moved.
+void MirroringResourceMgrSm::dropRequestsOfUnservedPorts() {
+  const Status& status = *in_.duveStatus;
+  const auto unserved = [&](IntfId intf) {
+    const auto where = portPlace(status, intf);
+    if (!where) {
+      return false;
+    }
+    const auto revision = status.fapRevision.get(where->fapId);
+    return revision && !in_.fapRevMajorList->has(*revision);
+  };
+  std::erase_if(rxWriteReq_, [&](const auto& request) { return unserved(request.first); });
+  for (const auto& [intf, request] : std::map(txWriteReq_)) {
+    if (!unserved(intf)) {
+      continue;
+    }
+    TRACE(4, "MirroringResourceMgrSm::dropRequestsOfUnservedPorts {} is on a FAP that mirroring does not serve", intf);
+    for (const auto& [session, info] : in_.txMirrorInfo->txMirrorSessionInfo) {
+      if (!info->txSrcIntfDel(InterfaceAndAclKey{.intf = intf}) || !info->txSrcIntf.empty() ||
+          (in_.epmfMirrorInfo && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session))) {
+        continue;
+      }
+      const U32 txProfile = info->txProfileId();
+      releaseTxProfile(session);
+      TRACE(0, "Freed TX profile {} with port source moved away", txProfile);
+    }
+    txPortMirrorInfoWriteReqDel(intf);
+  }
+}
+
 RxPortMirrorInfo MirroringResourceMgrSm::rxPortMirrorInfoWriteReq(IntfId intf) const {
   return requestOf(rxWriteReq_, intf);
 }

@@ -143,6 +143,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void handleRxPortMirrorInfoWriteReq(Vorin::IntfId intf);
   void programRxPortMirrorInfo(const RxPortMirrorInfo& info);
   void programIreCtxMap(Vorin::IntfId intf);
+  /// Takes away the requests of the ports that now stand on a FAP that mirroring does not serve.
+  void dropRequestsOfUnservedPorts();
   /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent
   /// was down must not go on mirroring to whichever session now holds its profile. The chip machine calls it once its
   /// sessions are programmed, and at each change of them; each port is reset once while its FAP is programmed, with the
