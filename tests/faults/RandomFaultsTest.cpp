@@ -1672,11 +1672,7 @@ bool holdsExactly(const NamedEntry& entry, const std::string& text,
       field->encode(expected, *raw);
     }
   }
-  std::string image;
-  for (const U8 byte : expected) {
-    image += fmt::format("{:02x}", byte);
-  }
-  return image == text;
+  return hexImage(expected) == text;
 }
 
 /// `text`, an entry's image in hexadecimal, with its field `name` set to `value`; nothing if the table has no such
@@ -1689,16 +1685,9 @@ std::optional<std::string> withField(const NamedEntry& entry, const std::string&
   if (!field || !raw || text.size() % 2 != 0) {
     return std::nullopt;
   }
-  Sim::ChipStore::Image image(text.size() / 2);
-  for (std::size_t byte = 0; byte < image.size(); ++byte) {
-    image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
-  }
+  Sim::ChipStore::Image image = imageOfHex(text);
   field->encode(image, *raw);
-  std::string changed;
-  for (const U8 byte : image) {
-    changed += fmt::format("{:02x}", byte);
-  }
-  return changed;
+  return hexImage(image);
 }
 
 /// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.

@@ -12,14 +12,13 @@
 
 #include "platform/duve/Catalogue.h"
 #include "platform/duve/DestinationId.h"
+#include "platform/duve/ExactMatch.h"
 #include "platform/duve/FapRevision.h"
 #include "platform/duve/tcam/TcamFormat.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/entities/Recirculation.h"
 #include "platform/statedb/Database.h"
 #include "sim/Chips.h"
-
-namespace {
 
 std::string hexImage(const Sim::ChipStore::Image& image) {
   std::string text;
@@ -28,6 +27,16 @@ std::string hexImage(const Sim::ChipStore::Image& image) {
   }
   return text;
 }
+
+Sim::ChipStore::Image imageOfHex(const std::string& text) {
+  Sim::ChipStore::Image image(text.size() / 2);
+  for (std::size_t byte = 0; byte < image.size(); ++byte) {
+    image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
+  }
+  return image;
+}
+
+namespace {
 
 /// Whether `at` holds a word of a TCAM's keys or actions. Those are compared as `sim/tcam` decodes the valid entries,
 /// by where each stands among its database's banks (`addTcamEntries`): the TCAM service takes back the banks of an
@@ -818,6 +827,28 @@ void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const Hard
       }
     }
     entry->second = fmt::format("{} profiles {}", entry->second.substr(0, at), fmt::join(renamed, " "));
+  }
+  // The congestion entry's payload names its session's profile p as the mirror action profile 2p + 1.
+  const std::vector<AsicUtils::FieldInfo> exemFields = Hardware::Duve::ExemEntry::fields();
+  const auto payload = std::ranges::find(exemFields, std::string_view("payload"), &AsicUtils::FieldInfo::name);
+  constexpr U32 profileOffset = 6;
+  constexpr U32 profileMask = 0xF;
+  for (auto& [place, text] : snapshot) {
+    if (payload == exemFields.end() || !place.starts_with("chip ") ||
+        place.find(fmt::format(" {} table ", Hardware::Duve::ExemEntry::layoutName)) == std::string::npos) {
+      continue;
+    }
+    Sim::ChipStore::Image image = imageOfHex(text);
+    Raw1024 word = payload->decode(image);
+    const U64 actionProfile = (word.bits(0, 32) >> profileOffset) & profileMask;
+    const auto renamed = actionProfile % 2 == 1 ? to.find(actionProfile / 2) : to.end();
+    if (renamed != to.end()) {
+      word.bitsIs(0, 32,
+                  (word.bits(0, 32) & ~U64{profileMask << profileOffset}) | ((2 * renamed->second + 1) & profileMask)
+                                                                                << profileOffset);
+      payload->encode(image, word);
+      text = hexImage(image);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "sim/ChipStore.h"
 #include "tests/support/Fixtures.h"
 
 // The hardware of a test switch as a snapshot, to compare what the chips hold after one history with what they hold
@@ -97,9 +98,13 @@ void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U6
                                   HardwareSnapshot& before, HardwareSnapshot& after);
 
 /// Renames in `snapshot` the egress PMF profiles of the sessions as `other` numbers them, one to one, in the published
-/// profiles and in every chip's egress PMF map: a start takes them first-free, in an order of its own. Nothing changes
-/// where no such renaming exists.
+/// profiles, in every chip's egress PMF map and in the congestion entry: a start takes them first-free, in an order of
+/// its own. Nothing changes where no such renaming exists.
 void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const HardwareSnapshot& other);
+
+/// A chip entry's image as a snapshot holds it, in hexadecimal, and back.
+std::string hexImage(const Sim::ChipStore::Image& image);
+Sim::ChipStore::Image imageOfHex(const std::string& text);
 
 /// The places where `before` and `after` differ, with what each holds there.
 std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after);
