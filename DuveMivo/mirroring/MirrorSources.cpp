@@ -248,7 +248,7 @@ void MirroringResourceMgrSm::followServedFaps() {
     }
     TRACE(4, "MirroringResourceMgrSm::followServedFaps {} is on a FAP that mirroring serves again", intf);
     for (const auto& [session, source] : std::map(found->second)) {
-      const auto dir = !source.tx ? Mirroring::Direction::rx
+      const auto dir = !source.tx   ? Mirroring::Direction::rx
                        : !source.rx ? Mirroring::Direction::tx
                                     : Mirroring::Direction::both;
       doAddSourceToHardware(session, source.sniffProfile, intf, dir);
