@@ -25,6 +25,7 @@ void DuveMivoAgentSm::startTxMirroring() {
       .cmdRingHelper = mivoCmdRingHelper(),
       .fapPortData = in_.fapPortData,
       .mivoPinfoLlrActionSnp = mounts_->mirroringMounts.mivoPinfoLlrActionSnp,
+      .sflowIntfStatus = mounts_->sflowMounts.sflowIntfStatus,
   });
 }
 

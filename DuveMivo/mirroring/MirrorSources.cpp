@@ -364,11 +364,19 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   const bool reset = !in_.mirroringHwConfig->session.empty();
   in_.txMirroringResourceMgr->unclaimedPortsResetIs(reset);
   std::map<IntfId, PortPlace> kept;
+  std::map<IntfId, PortPlace> blank;
   std::set<PortPlace> held;
   std::vector<std::pair<IntfId, bool>> ports;
   // Without a session a start writes no TX profile: the ports that were reset get what a start leaves them, and are
   // reset again with the next session. A source's port gets it as its source goes.
   std::set<PortPlace> vacant;
+  // Nor does a port keep a TX profile that an earlier agent gave it: each start numbers the TX profiles anew, and the
+  // next session to take that number would receive the port's copies. Each port is blanked once while no session
+  // exists, as it is reset once while one does; writing what it already holds changes nothing. A port that egress
+  // sFlow samples for its sub-interfaces keeps its 7 for egress sFlow to take back: blank, it would be sampled whole
+  // meanwhile. Their RX profiles name sessions by their own ids, and stay.
+  std::set<PortPlace> txBlank;
+  std::set<FapId> blankMaps;
   for (const auto& [intf, port] : status.systemPhyPortId) {
     const auto where = portPlace(status, port);
     if (!where || !programmed(where->fapId)) {
@@ -377,9 +385,19 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     held.insert(*where);
     const auto found = uncoveredPortsReset_.find(intf);
     if (!reset) {
-      if (found != uncoveredPortsReset_.end() && !txWriteReq_.contains(intf) &&
-          !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
-        vacant.insert(*where);
+      const auto given = uncoveredPortsBlank_.find(intf);
+      const bool fresh = (given == uncoveredPortsBlank_.end() || given->second != *where) &&
+                         !in_.txMirroringResourceMgr->sflowSubIntfProfileHas(intf);
+      blank.emplace(intf, *where);
+      if (!txWriteReq_.contains(intf) && !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
+        if (found != uncoveredPortsReset_.end()) {
+          vacant.insert(*where);
+        } else if (fresh) {
+          txBlank.insert(*where);
+        }
+        if (fresh) {
+          blankMaps.insert(where->fapId);
+        }
       }
     } else if (found != uncoveredPortsReset_.end() && found->second == *where) {
       kept.emplace(intf, *where);
@@ -395,15 +413,28 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     }
   }
   uncoveredPortsReset_ = std::move(kept);
-  for (const PortPlace& where : vacant) {
+  uncoveredPortsBlank_ = std::move(blank);
+  const auto blankPort = [&](const PortPlace& where, bool withRx) {
     TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts FAP {} port {} core {} mirrors nothing", where.fapId,
           where.fapPortId, where.core);
     BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
                           .fapId = where.fapId,
                           .localPortId = where.fapPortId.value(),
                           .localCoreId = where.core,
-                          .withRx = managed(where.fapId)}
+                          .withRx = withRx}
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+  };
+  for (const PortPlace& where : vacant) {
+    blankPort(where, managed(where.fapId));
+  }
+  for (const PortPlace& where : txBlank) {
+    if (!vacant.contains(where)) {
+      blankPort(where, false);
+    }
+  }
+  // What the TX profiles stand for, as the start that blanks them writes it.
+  for (const FapId fap : blankMaps) {
+    writeTxMirrorProfileMapping(fap);
   }
   if (ports.empty()) {
     return;

@@ -154,7 +154,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// was down must not go on mirroring to whichever session now holds its profile. The chip machine calls it once its
   /// sessions are programmed, and at each change of them; each port is reset once while its FAP is programmed, with the
   /// first session, and a port or FAP that comes later is reset by the rewrite that programs it. Once no session is
-  /// left, the ports that were reset get no TX profile again, as a start without sessions writes none.
+  /// left, the ports that were reset get no TX profile again, as a start without sessions writes none; a start without
+  /// sessions gives every port none, and its FAP the TX profile map, whatever an earlier agent left there.
   void resetUncoveredPorts();
 
   // ACL sources, which replace the port's whole-port mirroring.
@@ -352,6 +353,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// The ports of programmed FAPs that have been reset, each where it was then; a FAP that leaves takes its ports
   /// with it. A port found elsewhere is reset again, and a place that it left and no port holds is cleared.
   std::map<Vorin::IntfId, PortPlace> uncoveredPortsReset_;
+  /// Likewise the ports blanked while no session exists; the first session forgets them, and they are blanked again
+  /// once the last one goes.
+  std::map<Vorin::IntfId, PortPlace> uncoveredPortsBlank_;
   /// The queue pairs that the set-up of each FAP leads to a recycle channel, by core.
   std::map<FapId, std::set<std::pair<U8, U16>>> recycledQueuePairs_;
   /// While set, a port's TX profiles are written without the profile map of its FAP, which is recorded here: a pass

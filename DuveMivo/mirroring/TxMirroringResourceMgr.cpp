@@ -12,6 +12,7 @@
 #include "DuveMivo/registers/Ire.h"
 #include "platform/duve/MirrorPorts.h"
 #include "platform/duve/StatusQueries.h"
+#include "platform/entities/DuveSflow.h"
 #include "platform/framework/Reflection.h"
 #include "platform/framework/Trace.h"
 
@@ -333,6 +334,10 @@ void TxMirroringResourceMgr::sflowTxPortRelease(IntfId intf) {
   SflowTxPortConfig{.duveStatus = in_.smcd->duveSystemStatus(), .intfId = intf, .snifProfile = SnifProfile(profile)}
       .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
   sflowTxIntfDel(intf);
+}
+
+bool TxMirroringResourceMgr::sflowSubIntfProfileHas(IntfId intf) const {
+  return sflowTxIntfHas(intf) || (in_.sflowIntfStatus && in_.sflowIntfStatus->egressActiveSubIntfMemberHas(intf));
 }
 
 void TxMirroringResourceMgr::doCleanup() {

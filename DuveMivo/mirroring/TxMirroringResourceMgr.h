@@ -10,7 +10,7 @@
 #include "platform/framework/Reactor.h"
 
 // clang-format off
-namespace Hardware::Duve { struct FapPortData; }
+namespace Hardware::Duve { struct FapPortData; struct SflowIntfStatus; }
 // clang-format on
 
 namespace Hardware::Duve::Mivo {
@@ -35,8 +35,10 @@ class TxMirroringResourceMgr : public Qel::Reactor {
     Pelto::Ptr<DuveMivoCmdRingHelper> cmdRingHelper;
     Pelto::Ptr<const FapPortData> fapPortData;
     Pelto::Ptr<SwTable> mivoPinfoLlrActionSnp;
+    /// What egress sFlow publishes as sampled, also as an earlier agent left it.
+    Pelto::Ptr<const SflowIntfStatus> sflowIntfStatus;
 
-    QEL_FIELDS(smcd, mivoIreCtxtMapPtc, cmdRingHelper, fapPortData, mivoPinfoLlrActionSnp);
+    QEL_FIELDS(smcd, mivoIreCtxtMapPtc, cmdRingHelper, fapPortData, mivoPinfoLlrActionSnp, sflowIntfStatus);
   };
 
   explicit TxMirroringResourceMgr(Inputs inputs);
@@ -70,6 +72,9 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   /// Egress sFlow samples the port no more: its TX profile is what a start gives a port that nothing sends to egress,
   /// 7 while mirroring resets such ports and none otherwise.
   void sflowTxPortRelease(Vorin::IntfId intf);
+  /// Whether the port holds egress sFlow's profile 7 for its sub-interfaces, which egress sFlow takes back itself: as
+  /// it gave it, or as an earlier agent published it before this one's egress sFlow has had its say.
+  bool sflowSubIntfProfileHas(Vorin::IntfId intf) const;
 
   void doCleanup();
   void handleFapChange(FapId fap, bool added);

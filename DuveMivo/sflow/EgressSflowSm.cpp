@@ -223,12 +223,12 @@ void EgressSflowSm::doConfigureIntf(IntfId intf, bool enable) {
   BOTH_TRACE(1, "interface: {}, enabled: {}", intf, enable);
   if (!intfOnManagedFap(intf)) {
     TRACE(3, "EgressSflowSm::doConfigureIntf( {} ) is not on a J2 fap", intf);
+    // Whether its FAP has left or is of a family that this start does not manage, nothing samples the port: a start
+    // beside a Jericho3-family FAP takes away the IRE context entries that sent such ports to their recirculation
+    // port, and a start finds the port of a FAP that left on no FAP.
+    dropUnreachable(intf);
     if (!enable) {
-      dropUnreachable(intf);
       withdrawKeptRequest(intf);
-    } else if (!placeOf(intf, "doConfigureIntf")) {
-      // Its FAP has left, with what it programmed there: a start finds the port on no FAP and samples nothing.
-      dropUnreachable(intf);
     }
     return;
   }

@@ -274,8 +274,9 @@ void SflowInlifRequestSm::programInlif(Vorin::IntfId intfId, U32 statCode, bool 
   }
   const auto tcamId = portTcam(parent);
   if (!tcamId) {
-    // A later change of the parent's state retries an addition.
-    if (!add && !parentIntf) {
+    // A later change of the parent's state retries an addition. Meanwhile a request made while the parent was
+    // somewhere (its FAP since gone) goes: no traffic of the sub-interface reaches that TCAM now.
+    if (!parentIntf) {
       if (const auto recorded = subIntfToTcamId.get(intfId)) {
         setPolicyIdToIntfInlifFeature(0, intfId, *recorded, false);
         subIntfToTcamIdDel(intfId);

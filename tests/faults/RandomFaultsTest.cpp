@@ -1571,8 +1571,8 @@ void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRes
 struct RunHistory {
   /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
   /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
-  /// the agent's operations ended: the coprocessor held them until a restart or a change of the FAPs' families, or the
-  /// families changed in the same step.
+  /// the agent's operations ended or its FAP changed: the coprocessor held them until a restart, a change of the FAPs'
+  /// families or of a FAP, or the families changed in the same step.
   std::set<std::string> leftByRestart;
   /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
   std::set<std::string> clearingHeld;
@@ -1807,7 +1807,8 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 ///   time left it (docs/scenarios.md: a Jericho2 FAP "keeps the RX sources it had then").
 /// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
 ///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
-///   start gives every such profile, it is inert.
+///   start gives every such profile, it is inert. Written beside a first-generation Jericho FAP, its system header
+///   holds that FAP's fields, and it stays so when the Jericho FAP leaves.
 /// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
 ///   mirror profile at a queue pair or FAP port that no port holds; and after a restart whose patch changed the
 ///   sessions, a TX profile of "none" (7) at every VLAN index of a port: the new agent does not know the old FAP
@@ -1878,10 +1879,17 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     const U64 profile = entry->index % sysHeaderProfilesPerType;
     if (entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1 &&
         profile >= firstAccelProfile && profile <= lastAccelProfile) {
+      // Beside a first-generation Jericho FAP the command carries that FAP's system header fields.
       return holdsExactly(*entry, text,
                           {{"newSystemHeader", "0x180000000000000000000000000000"},
                            {"ftmhBaseSelect", "0x1800000000"},
                            {"tmActionTypeEn", "0x3"},
+                           {"keepIncomingSystemHeadrs", "0x1"}}) ||
+             holdsExactly(*entry, text,
+                          {{"newSystemHeader", "0x1800000000000000000000000000"},
+                           {"ftmhBaseSelect", "0x18000000"},
+                           {"mcidOrMcrepidxOrOutlifEn", "0x18000"},
+                           {"jTmActionTypeEn", "0x3"},
                            {"keepIncomingSystemHeadrs", "0x1"}});
     }
     if (entry->table == "IppdStatSampleCodeToCmd" && entry->array == 0 && entry->index >= firstAccelProfile &&
@@ -2644,7 +2652,8 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const bool coprocessorRuns =
               !(hold && hold->stringValue() == "true") && !(attached && attached->stringValue() == "false");
           std::set<std::string>& clearingHeld = history.clearingHeld;
-          if (restarts || familiesChange) {
+          // So does a FAP that leaves or comes again while the coprocessor holds: what was made for it goes to no FAP.
+          if (restarts || familiesChange || (!coprocessorRuns && !changes.empty())) {
             leftByRestart.merge(clearingHeld);
             leftByRestart.merge(left);
             clearingHeld.clear();

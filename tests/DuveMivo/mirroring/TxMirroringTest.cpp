@@ -66,5 +66,18 @@ TEST_F(TxMirroring, ARewriteOfTheActionsWritesTheTxMirrorActionsOncePerCore) {
                   "1,0,0": {mirrorActionValid1: 1, mirrorRecycleCmd1: 1, mirrorActionValid6: 1, mirrorRecycleCmd6: 6}}})");
 }
 
+// A start without sessions gives the ports no TX profile, whatever an earlier agent left, but for egress sFlow's 7 on a
+// port whose sub-interfaces it samples: blank until egress sFlow writes it again, that port would be sampled whole.
+TEST(TxMirroringStart, LeavesEgressSflowItsProfileOfAPortSampledForItsSubInterfaces) {
+  TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: Ethernet1-8}]");
+  sw.start("{sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runEgressIntf: {Ethernet3.10: true}}}");
+  sw.wait(3);
+  sw.patch(R"({sim/chip/Fap0/TxLlMirrorProfile: {"0,0,5": {outPortMirrorProfile: 0x249249}}})");
+  TraceCapture traces("MivoCmdRing/8");
+  sw.restart();
+  EXPECT_EQ(traces.count("BlankPortMirrorConfig fapId:0 port:3 "), 0U);
+  sw.expect(R"({sim/chip/Fap0/TxLlMirrorProfile: {"0,0,3": {outPortMirrorProfile: 0xFFFFFF}, "0,0,5": null}})");
+}
+
 }  // namespace
 }  // namespace Hardware::Duve::Mivo
