@@ -264,12 +264,15 @@ void MirroringResourceMgrSm::dropRequests(IntfId intf) {
   if (!txWriteReq_.contains(intf)) {
     return;
   }
+  // Releasing a session's TX profile takes the session out of the collection: they go once it has been walked.
+  std::vector<std::pair<Pelto::String, U32>> released;
   for (const auto& [session, info] : in_.txMirrorInfo->txMirrorSessionInfo) {
-    if (!info->txSrcIntfDel(InterfaceAndAclKey{.intf = intf}) || !info->txSrcIntf.empty() ||
-        (in_.epmfMirrorInfo && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session))) {
-      continue;
+    if (info->txSrcIntfDel(InterfaceAndAclKey{.intf = intf}) && info->txSrcIntf.empty() &&
+        !(in_.epmfMirrorInfo && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session))) {
+      released.emplace_back(session, info->txProfileId());
     }
-    const U32 txProfile = info->txProfileId();
+  }
+  for (const auto& [session, txProfile] : released) {
     releaseTxProfile(session);
     TRACE(0, "Freed TX profile {} with port source moved away", txProfile);
   }
