@@ -1264,6 +1264,13 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
           makeHold(fresh, path, value);
         }
       }
+      // The stand-ins of other agents answer the inputs from later tasks, as the mirroring agent's forwarding model
+      // of a session's targets: once they have, the inputs hold again what the run's hold, whatever the run then did
+      // to those answers.
+      fresh.loop().settle();
+      for (const auto& [path, value] : state.inputs) {
+        makeHold(fresh, path, value);
+      }
       fresh.start("{}");
       fresh.play(fmt::format("[{{wait: {}}}]", settle));
       for (const auto& [place, content] : wholeSwitchSnapshot(fresh)) {
