@@ -53,8 +53,9 @@ EgressResourceService::EgressResourceService(Switch& sw)
                    return reactor;
                  }});
   watchers_ = clients;
-  // The agent serves its own client only while the switch has a FAP of the Jericho3 family: when the last one leaves,
-  // the requests that it left stand, and are this service's to answer.
+  // The agent serves its own client only while the switch has a FAP of the Jericho3 family: when one comes, this
+  // service gives back what it answered the client; when the last one leaves, the requests that the agent left stand,
+  // and are this service's to answer.
   watch(duveStatus_->fapRevMajor, [this] {
     for (const Pelto::String& client : config_->client.keys()) {
       handleClient(client);
@@ -88,7 +89,7 @@ void EgressResourceService::handleClient(const Pelto::String& client) {
   for (const TunnelAttrKey& key : config->tunnelOutlifRequest) {
     handleRequest(client, key);
   }
-  // The releases that came while the client was served elsewhere free their answers now.
+  // An answer whose request went, or any answer of a client that the agent now serves itself, is given back.
   if (const auto status = status_->client(client)) {
     for (const ArpKey& key : status->arpOutlif.keys()) {
       handleRequest(client, key);
@@ -104,15 +105,17 @@ void EgressResourceService::handleClient(const Pelto::String& client) {
 
 void EgressResourceService::handleRequest(const Pelto::String& client, const Key& key) {
   later([this, client, key] {
-    if (servedElsewhere(client)) {
+    // While the agent serves the client itself, none of this service's answers is the client's: each is given back.
+    const bool elsewhere = servedElsewhere(client);
+    const auto config = config_->client(client);
+    const auto status = elsewhere ? status_->client(client) : status_->clientIs(client);
+    if (!status) {
       return;
     }
-    const auto config = config_->client(client);
-    const auto status = status_->clientIs(client);
     std::visit(
         [&](const auto& k) {
           auto& answer = (*status).*kindOf(k).answer;
-          if (requested(config.get(), k)) {
+          if (!elsewhere && requested(config.get(), k)) {
             waiting_.emplace_back(client, k);
           } else if (const auto outlif = answer.get(k)) {
             outlifs_.free(*outlif);

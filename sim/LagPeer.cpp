@@ -36,8 +36,17 @@ void LagPeer::handleLag(Vorin::IntfId lag) {
       status->memberIdDel(port);
     }
   }
+  // The members that have a member id of their own take it first.
+  std::vector<Vorin::IntfId> joining;
   for (const Vorin::IntfId port : *wanted) {
-    if (const auto memberId = status->memberIdHas(port) ? std::nullopt : memberIds.alloc()) {
+    if (!status->memberIdHas(port)) {
+      joining.push_back(port);
+    }
+  }
+  std::ranges::stable_partition(joining, [this](Vorin::IntfId port) { return knobs_->memberNumber.has(port); });
+  for (const Vorin::IntfId port : joining) {
+    const auto pinned = knobs_->memberNumber.get(port);
+    if (const auto memberId = pinned && memberIds.reserve(*pinned) ? pinned : memberIds.alloc()) {
       leaveOtherLag(port, lag);
       status->memberIdIs(port, static_cast<LagMemberId>(*memberId));
     }

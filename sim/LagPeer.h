@@ -13,6 +13,8 @@ struct LagKnobs : Qel::Entity {
   /// The LAG number that a LAG takes when it comes, where it is free: the numbers of another switch that a fresh one is
   /// to hold.
   QEL_MAP(Vorin::IntfId, U32, number);
+  /// The member id that a port takes when it joins a LAG, where it is free.
+  QEL_MAP(Vorin::IntfId, U32, memberNumber);
 };
 
 /// The LAG agent's stand-in: it publishes the LAGs of `sim/lag`. A LAG has its hardware id before its first member, and

@@ -209,6 +209,7 @@ void MirroringResourceMgrSm::rewriteHwTables() {
   TRACE(8, "MirroringResourceMgrSm::rewriteHwTables");
   mirrorHwInit(Fapmask::allFaps());
   doProgramActionCmds();
+  followServedFaps();
   for (const auto& [intf, info] : std::map(rxWriteReq_)) {
     handleRxPortMirrorInfoWriteReq(intf);
   }

@@ -98,7 +98,16 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
     return false;
   }
   const auto revision = in_.duveStatus->fapRevision.get(portMap.fapId);
+  if (revision) {
+    AddedSource& added = addedSources_[srcIntf][session];
+    added.sniffProfile = sniffProfile;
+    added.rx = added.rx || hasRx(dir);
+    added.tx = added.tx || hasTx(dir);
+  }
   if (!revision || !in_.fapRevMajorList->has(*revision)) {
+    if (revision) {
+      unservedSourcePorts_.insert(srcIntf);
+    }
     return true;
   }
   if (in_.mirroringHwConfig->portMirroringDisabled()) {
@@ -151,6 +160,7 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
                                                         Mirroring::Direction dir) {
   TRACE(8, "MirroringResourceMgrSm::doRemoveSourceFromHardware session: {} globalId: {} srcIntf: {}", session,
         sniffProfile, srcIntf);
+  forgetAddedSource(srcIntf, session, dir);
   const PortMap portMap = in_.fapPortData->intfToPortMap(srcIntf);
   if (portMap.valid()) {
     const auto revision = in_.duveStatus->fapRevision.get(portMap.fapId);
@@ -194,6 +204,97 @@ void MirroringResourceMgrSm::doRemoveSourceFromHardware(const Pelto::String& ses
   } else {
     TRACE(0, "MirroringResourceMgrSm::doRemoveSourceFromHardware {} carries TX profile {}, not {} of globalId {}",
           srcIntf, existing, info->txProfileId(), sniffProfile);
+  }
+}
+
+bool MirroringResourceMgrSm::onUnservedFap(IntfId intf) const {
+  const auto where = portPlace(*in_.duveStatus, intf);
+  if (!where) {
+    return false;
+  }
+  const auto revision = in_.duveStatus->fapRevision.get(where->fapId);
+  return revision && !in_.fapRevMajorList->has(*revision);
+}
+
+// A start adds no source on a FAP that mirroring does not serve, and adds the sources of the others in session order:
+// a port that moves onto such a FAP loses its requests, and a port that comes from one has its sources added again,
+// the last session by name holding each side, as a start leaves them.
+void MirroringResourceMgrSm::followServedFaps() {
+  std::set<IntfId> ports;
+  for (const auto& [intf, request] : rxWriteReq_) {
+    ports.insert(intf);
+  }
+  for (const auto& [intf, request] : txWriteReq_) {
+    ports.insert(intf);
+  }
+  for (const IntfId intf : ports) {
+    if (onUnservedFap(intf)) {
+      dropRequests(intf);
+    }
+  }
+  for (const auto& [intf, sessions] : addedSources_) {
+    if (onUnservedFap(intf)) {
+      unservedSourcePorts_.insert(intf);
+    }
+  }
+  for (const IntfId intf : std::set(unservedSourcePorts_)) {
+    if (onUnservedFap(intf) || !portPlace(*in_.duveStatus, intf)) {
+      continue;
+    }
+    unservedSourcePorts_.erase(intf);
+    const auto found = addedSources_.find(intf);
+    if (found == addedSources_.end()) {
+      continue;
+    }
+    TRACE(4, "MirroringResourceMgrSm::followServedFaps {} is on a FAP that mirroring serves again", intf);
+    for (const auto& [session, source] : std::map(found->second)) {
+      const auto dir = !source.tx   ? Mirroring::Direction::rx
+                       : !source.rx ? Mirroring::Direction::tx
+                                    : Mirroring::Direction::both;
+      doAddSourceToHardware(session, source.sniffProfile, intf, dir);
+    }
+  }
+}
+
+// Nothing is written there for RX, which such a FAP keeps as it was; the FAP port that the port left is reset with
+// the others that moved. Its TX profile no longer leads to the session that held the number.
+void MirroringResourceMgrSm::dropRequests(IntfId intf) {
+  TRACE(4, "MirroringResourceMgrSm::dropRequests {} is on a FAP that mirroring does not serve", intf);
+  rxWriteReq_.erase(intf);
+  if (!txWriteReq_.contains(intf)) {
+    return;
+  }
+  // Releasing a session's TX profile takes the session out of the collection: they go once it has been walked.
+  std::vector<std::pair<Pelto::String, U32>> released;
+  for (const auto& [session, info] : in_.txMirrorInfo->txMirrorSessionInfo) {
+    if (info->txSrcIntfDel(InterfaceAndAclKey{.intf = intf}) && info->txSrcIntf.empty() &&
+        !(in_.epmfMirrorInfo && in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session))) {
+      released.emplace_back(session, info->txProfileId());
+    }
+  }
+  for (const auto& [session, txProfile] : released) {
+    releaseTxProfile(session);
+    TRACE(0, "Freed TX profile {} with port source moved away", txProfile);
+  }
+  txPortMirrorInfoWriteReqDel(intf);
+}
+
+void MirroringResourceMgrSm::forgetAddedSource(IntfId intf, const Pelto::String& session, Mirroring::Direction dir) {
+  const auto port = addedSources_.find(intf);
+  if (port == addedSources_.end()) {
+    return;
+  }
+  const auto found = port->second.find(session);
+  if (found != port->second.end()) {
+    found->second.rx = found->second.rx && !hasRx(dir);
+    found->second.tx = found->second.tx && !hasTx(dir);
+    if (!found->second.rx && !found->second.tx) {
+      port->second.erase(found);
+    }
+  }
+  if (port->second.empty()) {
+    addedSources_.erase(port);
+    unservedSourcePorts_.erase(intf);
   }
 }
 

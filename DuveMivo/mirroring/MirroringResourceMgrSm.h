@@ -143,6 +143,13 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void handleRxPortMirrorInfoWriteReq(Vorin::IntfId intf);
   void programRxPortMirrorInfo(const RxPortMirrorInfo& info);
   void programIreCtxMap(Vorin::IntfId intf);
+  /// Whether the port stands on a FAP that mirroring does not serve.
+  bool onUnservedFap(Vorin::IntfId intf) const;
+  /// Takes away the requests of the ports that now stand on a FAP that mirroring does not serve, and adds again the
+  /// sources of the ports that have come from one.
+  void followServedFaps();
+  void dropRequests(Vorin::IntfId intf);
+  void forgetAddedSource(Vorin::IntfId intf, const Pelto::String& session, Mirroring::Direction dir);
   /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent
   /// was down must not go on mirroring to whichever session now holds its profile. The chip machine calls it once its
   /// sessions are programmed, and at each change of them; each port is reset once while its FAP is programmed, with the
@@ -320,6 +327,15 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   Pelto::Ptr<Qel::Reactor> mirrorActionsReactor_;
   std::map<Vorin::IntfId, RxPortMirrorInfo> rxWriteReq_;
   std::map<Vorin::IntfId, TxPortMirrorInfo> txWriteReq_;
+  /// The sides that each session's source of a port mirrors, once added, with the session's sniff profile.
+  struct AddedSource {
+    int sniffProfile = 0;
+    bool rx = false;
+    bool tx = false;
+  };
+  std::map<Vorin::IntfId, std::map<Pelto::String, AddedSource>> addedSources_;
+  /// The ports among them that stand on a FAP that mirroring does not serve, which holds no request of theirs.
+  std::set<Vorin::IntfId> unservedSourcePorts_;
   Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus, Qel::KeyedReactor<Pelto::String>>>
       sessionStatus_;
   std::map<SnifProfile, Pelto::String> txGreSession_;

@@ -137,8 +137,9 @@ void SflowResourceMgrSm::removeEntriesOfAbsentFaps() {
 }
 
 // An sFlow trap row stays where it was written: at a FAP port that its port left, where it would trap the next port's
-// packets to the Eventor, or that no port holds any more. Only a FAP's Eventor port traps so; the rows of
-// recirculation ports, which mirroring writes into the same shares, hold other trap codes.
+// packets to the Eventor, or that no port holds any more, and at an Eventor port that an earlier agent trapped and
+// this one does not. Only a FAP's Eventor port traps so; the rows of recirculation ports, which mirroring writes into
+// the same shares, hold other trap codes.
 void SflowResourceMgrSm::removeStrayTrapRows(bool atEventorPorts) {
   const Status& status = *in_.smcd->duveSystemStatus();
   if (!atEventorPorts && !status.portMapValid()) {
@@ -160,7 +161,8 @@ void SflowResourceMgrSm::removeStrayTrapRows(bool atEventorPorts) {
       continue;
     }
     const auto intf = status.portMapToIntfId.get({key.fapId, FapPortId(key.index), LocalCoreId(key.instance)});
-    if (!atEventorPorts && intf && status.eventorPort(key.fapId) == status.systemPhyPortId(*intf)) {
+    if (!atEventorPorts && intf && status.eventorPort(key.fapId) == status.systemPhyPortId(*intf) &&
+        in_.sflowAccelResMgrConfig->trapIntfHas(*intf)) {
       continue;
     }
     TRACE(8, "SflowResourceMgrSm::removeStrayTrapRows Removing {}", key);

@@ -1160,10 +1160,11 @@ void pinRecircPorts(Qel::Value& knobs, const Qel::Value& grants) {
   knobs.add("granted", std::move(granted));
 }
 
-/// Gives the LAG peer the numbers that it gave the run's LAGs: it gives each LAG the lowest free number as it comes,
-/// and the LAGs came in an order of the history's.
+/// Gives the LAG peer the numbers that it gave the run's LAGs and their members: it gives each the lowest free number
+/// as it comes, and they came in an order of the history's.
 void pinLagNumbers(Qel::Value& knobs, const Qel::Value& lagStatus) {
   Qel::Value numbers = Qel::Value::map();
+  Qel::Value memberNumbers = Qel::Value::map();
   const Qel::Value* lags = lagStatus.find("lagStatus");
   for (const auto& [lag, status] : lags && lags->isMap() ? lags->asMap() : std::vector<Qel::Value::Member>{}) {
     const Qel::Value* destination = status.find("lagDestId");
@@ -1172,14 +1173,23 @@ void pinLagNumbers(Qel::Value& knobs, const Qel::Value& lagStatus) {
     if (number) {
       numbers.add(lag, *number);
     }
+    const Qel::Value* members = status.find("memberId");
+    for (const auto& [port, id] : members && members->isMap() ? members->asMap() : std::vector<Qel::Value::Member>{}) {
+      memberNumbers.add(port, id);
+    }
   }
   // Before the members, which bring the LAGs.
-  std::erase_if(knobs.members, [](const Qel::Value::Member& member) { return member.first == "number"; });
+  std::erase_if(knobs.members, [](const Qel::Value::Member& member) {
+    return member.first == "number" || member.first == "memberNumber";
+  });
+  knobs.members.insert(knobs.members.begin(), {"memberNumber", std::move(memberNumbers)});
   knobs.members.insert(knobs.members.begin(), {"number", std::move(numbers)});
 }
 
 /// The agent's in-LIF feature requests.
 constexpr const char* inLifRequestPath = "hardware/duve/tunnel/intfLifFeature/config/DuveMivo";
+/// What accelerated sFlow records of its collectors and interfaces.
+constexpr const char* sflowPPMappingPath = "hardware/duve/sflowAccel/sflowPPMapping";
 
 /// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
 struct RunState {
@@ -1253,6 +1263,13 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
         for (const auto& [path, value] : *entities) {
           makeHold(fresh, path, value);
         }
+      }
+      // The stand-ins of other agents answer the inputs from later tasks, as the mirroring agent's forwarding model
+      // of a session's targets: once they have, the inputs hold again what the run's hold, whatever the run then did
+      // to those answers.
+      fresh.loop().settle();
+      for (const auto& [path, value] : state.inputs) {
+        makeHold(fresh, path, value);
       }
       fresh.start("{}");
       fresh.play(fmt::format("[{{wait: {}}}]", settle));
@@ -2050,6 +2067,30 @@ std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw) {
   return all;
 }
 
+/// The VRF whose collectors accelerated sFlow serves, as the run records it, while that VRF still sends with a source
+/// address: a start takes the recorded VRF up again rather than choosing anew, and the choice of a first start may
+/// fall on another VRF of the same address. The fresh switch holds the record as an earlier agent left it; null
+/// otherwise.
+std::optional<Qel::Value> collectorVrfKept(TestSwitch& sw) {
+  const Qel::Value mapping = sw.read(sflowPPMappingPath);
+  const Qel::Value* vrf = mapping.find("collectorVrf");
+  const Qel::Value status = sw.read("sflow/status");
+  const Qel::Value* vrfs = status.find("sflowVrfStatus");
+  const Qel::Value* vrfStatus = vrf && vrfs ? vrfs->find(vrf->asText()) : nullptr;
+  const auto has = [&](const char* name) {
+    const Qel::Value* value = vrfStatus ? vrfStatus->find(name) : nullptr;
+    // Unspecified, the VRF has no source address of that family.
+    return value && !value->asText().empty() && value->asText() != "0.0.0.0" && value->asText() != "::";
+  };
+  const Qel::Value* sending = vrfStatus ? vrfStatus->find("sendingSflowDatagrams") : nullptr;
+  if (!sending || sending->stringValue() != "true" || !(has("srcIpAddr") || has("srcIp6Addr"))) {
+    return std::nullopt;
+  }
+  Qel::Value kept = Qel::Value::map();
+  kept.add("collectorVrf", *vrf);
+  return kept;
+}
+
 /// The run's switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled
 /// for `settle` seconds, but for the numbers that a start gives out afresh and what the run keeps on purpose.
 void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
@@ -2062,6 +2103,9 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   }
   if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw)) {
     state.inputs.emplace_back(inLifRequestPath, std::move(*kept));
+  }
+  if (std::optional<Qel::Value> kept = collectorVrfKept(*sw)) {
+    state.inputs.emplace_back(sflowPPMappingPath, std::move(*kept));
   }
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, state, settle);
   if (!cold) {

@@ -146,8 +146,6 @@ void TapAggForwardingSm::eventToGroupAllocatorCreateStream(const ComponentKey& k
   into("destination.destination").write(record->destination, helper_->getDestination(key));
   writeEdits(*record, key.identityTag, key.macAddress, key.dot1qStrip);
 
-  // Only a record that has been written to is reconciled, and an empty LAG gives nothing to write.
-  sourceOutput_.seenIs(record, SystemPhyPortId());
   flatten("sourceIntfList.intf", sourceIntfList.intf, [&](const auto& entry) {
     const IntfId intfId = entry.first;
     TRACE(5, "groupAllocatorCreateStream: interface {}", intfId);
@@ -175,6 +173,10 @@ void TapAggForwardingSm::eventToActionSetGroupIdStream(const String& asetName, M
     TRACE(5, "Adding destination for {}, groupId {}", asetName, groupId);
     const GroupId asetGroupId(*groupId);
     const DestinationPtr record = createRecord("mivoStatus.destination[ ( *asetGroupId ) ]", asetGroupId);
+    // An action set's group sends nowhere of its own; a record that another group left at this id (the ids change
+    // when the machine starts again) would hand its port to every request that reads the group as one port.
+    into("destination.destination").write(record->destination, DestinationId());
+    into("destination.actionSetSinglePortDestGroupId").write(record->actionSetSinglePortDestGroupId, GroupId());
     const ActionSetProperties properties = helper_->getActionSetProperties(asetName);
     writeEdits(*record, properties.identityTag, properties.macAddress, properties.removeVlans);
     into("asetGroupIdMap[ GroupId( U32( ( *groupId ) ) ) ]", asetGroupId).write(local_.asetGroupIdMap, asetName);
@@ -229,7 +231,13 @@ TapAggForwardingSm::ComponentPtr TapAggForwardingSm::componentOfGroup(GroupId gr
 TapAggForwardingSm::DestinationPtr TapAggForwardingSm::createRecord(Oyx::Step target, GroupId groupId) {
   recordOutput_.seenIs(groupId);
   into(target, groupId).inserting(groupId);
-  return mivoStatus_->destinationIs(groupId);
+  const DestinationPtr record = mivoStatus_->destinationIs(groupId);
+  // A record that a start writes holds only the sources and names that the start gives it: one that an earlier
+  // machine left (the group's id meant another group then) loses the rest, even when nothing adds one, as for an
+  // action set's group or an empty LAG.
+  sourceOutput_.seenIs(record, SystemPhyPortId());
+  groupNameSetOutput_.seenIs(record, String());
+  return record;
 }
 
 void TapAggForwardingSm::deleteRecord(Oyx::Step target, GroupId groupId) {
