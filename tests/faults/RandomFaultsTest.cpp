@@ -1393,6 +1393,10 @@ const std::vector<NumberSpace> coldStartNumbers{
     {"tunnelRequest", {"sim/resourceTable > entry > appIdDuveMivoTunnel,1793,#"}},
     {"sflowRequest", {"sim/resourceTable > entry > appIdDuveMivoSflow,2048,#"}},
     {"oamCounterBase", {"chip* > oamCounterBase > =#"}},
+    // The ids of the TCAM requests, which the agent gives out in the order that it asks.
+    {"tcamRequest",
+     {"hardware/duve/tcam/request/mivoTcam > request > * > requestId > =#",
+      "hardware/duve/tcam/grantStatus > grant > * > requestId > =#"}},
     {"lagNumber",
      {"hardware/duve/mivo > * > * > destination > destination > 3 > =#",
       "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 3 > =#"}},
