@@ -42,7 +42,7 @@ TcamService::TcamService(Switch& sw)
   watch(knobs_->congestionDb, &TcamService::handleCongestionDbKnob);
   watch(knobs_->postcardDb, &TcamService::handlePostcardKnob);
   watch(knobs_->dbInvalid, &TcamService::handleDbInvalidKnob);
-  // A FAP is announced by its name last, once its slot is known, and withdrawn so first.
+  // The map of FAP names to ids announces a FAP last, once its slot is known, and withdraws it first.
   watch(duveStatus_->fapId, [this] {
     for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
       programPostcardDbs(slice, *profile);
