@@ -150,7 +150,7 @@ void TapAggForwardingSm::handleBinding(IntfId intfId, const Maybe<String>& maybe
   }
 }
 
-// A port follows one policy, whichever binding came last: the element only says that the port's may have changed.
+// A port follows one policy, whatever order its bindings came in: the element only says that it may have changed.
 void TapAggForwardingSm::eventToTapAggIntfConfigStream(IntfId tapPort, const Maybe<String>& maybePolicyName,
                                                        bool isIvrel, bool lagMemberDeleted) {
   TRACE(7,
