@@ -2071,12 +2071,23 @@ std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw) {
   return all;
 }
 
-/// The VRF whose collectors accelerated sFlow serves, as the run records it, while that VRF still sends with a source
-/// address: a start takes the recorded VRF up again rather than choosing anew, and the choice of a first start may
-/// fall on another VRF of the same address. The fresh switch holds the record as an earlier agent left it; null
-/// otherwise.
-std::optional<Qel::Value> collectorVrfKept(TestSwitch& sw) {
+/// What accelerated sFlow records of its choices that a start takes up again, as the run records it; the fresh switch
+/// holds it as an earlier agent left it, and null stands for none:
+/// - the VRF whose collectors it serves, while that VRF still sends with a source address: a start takes the recorded
+///   VRF up again rather than choosing anew, and the choice of a first start may fall on another VRF of the same
+///   address;
+/// - the UDP session of each collector port: a start keeps the session of every port that is still collected, and a
+///   first start gives them out first-free in the order of its collectors, not of the history. A session's index
+///   stands inside the tunnels' keys and resource-table words, where no renaming reaches; a start still drops the
+///   sessions of ports that are no longer collected and gives one to each port that has none, so that a session kept
+///   or missed wrongly still shows.
+std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw) {
   const Qel::Value mapping = sw.read(sflowPPMappingPath);
+  Qel::Value kept = Qel::Value::map();
+  if (const Qel::Value* sessions = mapping.find("ahsUdpSessionsMapping");
+      sessions && sessions->isMap() && !sessions->members.empty()) {
+    kept.add("ahsUdpSessionsMapping", *sessions);
+  }
   const Qel::Value* vrf = mapping.find("collectorVrf");
   const Qel::Value status = sw.read("sflow/status");
   const Qel::Value* vrfs = status.find("sflowVrfStatus");
@@ -2087,11 +2098,12 @@ std::optional<Qel::Value> collectorVrfKept(TestSwitch& sw) {
     return value && !value->asText().empty() && value->asText() != "0.0.0.0" && value->asText() != "::";
   };
   const Qel::Value* sending = vrfStatus ? vrfStatus->find("sendingSflowDatagrams") : nullptr;
-  if (!sending || sending->stringValue() != "true" || !(has("srcIpAddr") || has("srcIp6Addr"))) {
+  if (sending && sending->stringValue() == "true" && (has("srcIpAddr") || has("srcIp6Addr"))) {
+    kept.add("collectorVrf", *vrf);
+  }
+  if (kept.members.empty()) {
     return std::nullopt;
   }
-  Qel::Value kept = Qel::Value::map();
-  kept.add("collectorVrf", *vrf);
   return kept;
 }
 
@@ -2108,7 +2120,7 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw)) {
     state.inputs.emplace_back(inLifRequestPath, std::move(*kept));
   }
-  if (std::optional<Qel::Value> kept = collectorVrfKept(*sw)) {
+  if (std::optional<Qel::Value> kept = sflowMappingKept(*sw)) {
     state.inputs.emplace_back(sflowPPMappingPath, std::move(*kept));
   }
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, state, settle);
