@@ -42,7 +42,8 @@ TcamService::TcamService(Switch& sw)
   watch(knobs_->congestionDb, &TcamService::handleCongestionDbKnob);
   watch(knobs_->postcardDb, &TcamService::handlePostcardKnob);
   watch(knobs_->dbInvalid, &TcamService::handleDbInvalidKnob);
-  watch(duveStatus_->fapName, [this] {
+  // The map of FAP names to ids announces a FAP last, once its slot is known, and withdraws it first.
+  watch(duveStatus_->fapId, [this] {
     for (const auto& [slice, profile] : profiles_->tcamDbStatusDir) {
       programPostcardDbs(slice, *profile);
     }
@@ -107,11 +108,14 @@ void TcamService::programPostcardDbs(const Pelto::String& slice, TcamDbStatusDir
     });
     listed ? profile.dbInfoIs(dbType, postcardDbInfo(*knobs_, dbType)) : void(profile.dbInfoDel(dbType));
   }
-  for (const auto& [fap, name] : duveStatus_->fapName) {
-    if (fapIdToSliceId(fap, *duveStatus_) == slice) {
-      knobs_->dbInvalidHas(name) ? profile.invalidFapIs(fap) : void(profile.invalidFapDel(fap));
+  // A FAP that has left the slice, or comes back to it, is not marked for what was said of it before.
+  std::set<FapId> invalid;
+  for (const auto& [name, fap] : duveStatus_->fapId) {
+    if (knobs_->dbInvalidHas(name) && fapIdToSliceId(fap, *duveStatus_) == slice) {
+      invalid.insert(fap);
     }
   }
+  profile.invalidFap.assign(invalid);
 }
 
 // No postcard entry of the old layout stays in a chip.

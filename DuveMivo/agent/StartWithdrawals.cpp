@@ -91,8 +91,10 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     sampled.egressActiveSubIntfMemberDelAll();
     sampled.egressActiveSubIntfIdDelAll();
     withdrawSflowAccel();
-    TRACE(3, "No mirroring machines: withdrawing the egress-ACL sessions' mirror profiles");
+    TRACE(3, "No mirroring machines: withdrawing the egress-ACL sessions' mirror profiles and the sessions' headers");
     mounts_->mirroringMounts.mirrorEgressAclStatus->epmfMirrorProfileInfoDelAll();
+    status.greTsMirrorSessionDelAll();
+    status.headerRemovalSessionDelAll();
     // The MvGre writer serves only Jericho2 FAPs: none is left, and one that comes is a fresh chip.
     status.mvGreEsemWrittenIs(false);
     TRACE(3, "No component writes the shared software tables: withdrawing the entries of FAPs that are not there");

@@ -1593,7 +1593,7 @@ struct RunHistory {
   /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
   /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
   /// the agent's operations ended or its FAP changed: the coprocessor held them until a restart, a change of the FAPs'
-  /// families or of a FAP, or the families changed in the same step.
+  /// families (`familiesThere`) or of a FAP, or the families changed in the same step.
   std::set<std::string> leftByRestart;
   /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
   std::set<std::string> clearingHeld;
@@ -1755,6 +1755,16 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
     }
   }
   return types;
+}
+
+/// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is (the
+/// first such Jericho3 FAP puts accelerated sFlow in its FPP mode, and the last takes it out). A change of either
+/// takes the agent's operations down and starts them again.
+std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw) {
+  constexpr U64 fppRevMajor = 11;
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* majors = status.find("fapRevMajor");
+  return {fapTypesThere(sw), majors && majors->find(std::to_string(fppRevMajor)) != nullptr};
 }
 
 /// Notes after a step what it did that `RunHistory` keeps.
@@ -2071,12 +2081,23 @@ std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw) {
   return all;
 }
 
-/// The VRF whose collectors accelerated sFlow serves, as the run records it, while that VRF still sends with a source
-/// address: a start takes the recorded VRF up again rather than choosing anew, and the choice of a first start may
-/// fall on another VRF of the same address. The fresh switch holds the record as an earlier agent left it; null
-/// otherwise.
-std::optional<Qel::Value> collectorVrfKept(TestSwitch& sw) {
+/// What accelerated sFlow records of its choices that a start takes up again, as the run records it; the fresh switch
+/// holds it as an earlier agent left it, and null stands for none:
+/// - the VRF whose collectors it serves, while that VRF still sends with a source address: a start takes the recorded
+///   VRF up again rather than choosing anew, and the choice of a first start may fall on another VRF of the same
+///   address;
+/// - the UDP session of each collector port: a start keeps the session of every port that is still collected, and a
+///   first start gives them out first-free in the order of its collectors, not of the history. A session's index
+///   stands inside the tunnels' keys and resource-table words, where no renaming reaches; a start still drops the
+///   sessions of ports that are no longer collected and gives one to each port that has none, so that a session kept
+///   or missed wrongly still shows.
+std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw) {
   const Qel::Value mapping = sw.read(sflowPPMappingPath);
+  Qel::Value kept = Qel::Value::map();
+  if (const Qel::Value* sessions = mapping.find("ahsUdpSessionsMapping");
+      sessions && sessions->isMap() && !sessions->members.empty()) {
+    kept.add("ahsUdpSessionsMapping", *sessions);
+  }
   const Qel::Value* vrf = mapping.find("collectorVrf");
   const Qel::Value status = sw.read("sflow/status");
   const Qel::Value* vrfs = status.find("sflowVrfStatus");
@@ -2087,11 +2108,12 @@ std::optional<Qel::Value> collectorVrfKept(TestSwitch& sw) {
     return value && !value->asText().empty() && value->asText() != "0.0.0.0" && value->asText() != "::";
   };
   const Qel::Value* sending = vrfStatus ? vrfStatus->find("sendingSflowDatagrams") : nullptr;
-  if (!sending || sending->stringValue() != "true" || !(has("srcIpAddr") || has("srcIp6Addr"))) {
+  if (sending && sending->stringValue() == "true" && (has("srcIpAddr") || has("srcIp6Addr"))) {
+    kept.add("collectorVrf", *vrf);
+  }
+  if (kept.members.empty()) {
     return std::nullopt;
   }
-  Qel::Value kept = Qel::Value::map();
-  kept.add("collectorVrf", *vrf);
   return kept;
 }
 
@@ -2108,7 +2130,7 @@ void expectAsColdStart(const SwitchKind& kind, std::unique_ptr<TestSwitch>& sw,
   if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw)) {
     state.inputs.emplace_back(inLifRequestPath, std::move(*kept));
   }
-  if (std::optional<Qel::Value> kept = collectorVrfKept(*sw)) {
+  if (std::optional<Qel::Value> kept = sflowMappingKept(*sw)) {
     state.inputs.emplace_back(sflowPPMappingPath, std::move(*kept));
   }
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind, sw, state, settle);
@@ -2675,7 +2697,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           }
           std::vector<Qel::Value> changes = switchChangesOf(step);
           const bool restarts = step.starts_with("{restart:");
-          const std::set<U64> typesBefore = fapTypesThere(sw);
+          const auto familiesBefore = familiesThere(sw);
           const std::set<std::string> heldBefore = !changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
           try {
             sw.play("[" + step + "]");
@@ -2686,7 +2708,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
             std::cout.flush();
             _exit(refusedStatus);
           }
-          const bool familiesChange = fapTypesThere(sw) != typesBefore;
+          const bool familiesChange = familiesThere(sw) != familiesBefore;
           const std::set<std::string> heldAfter =
               !changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty() ? portPlacesHeld(sw)
                                                                                           : std::set<std::string>{};
