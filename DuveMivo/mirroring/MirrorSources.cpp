@@ -406,6 +406,9 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
         }
         if (fresh) {
           blankMaps.insert(where->fapId);
+          // Nor the recycle context that an earlier agent wrote for it, as when the last session went while no agent
+          // ran: the cleanup of an agent with nothing to run takes every one away, but a tap port keeps it running.
+          in_.txMirroringResourceMgr->earlierIreCtxtRowDel(intf);
         }
       }
     } else if (found != uncoveredPortsReset_.end() && found->second == *where) {
