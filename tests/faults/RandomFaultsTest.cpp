@@ -1636,10 +1636,18 @@ struct NamedEntry {
 };
 
 /// The tables that the entries kept on purpose are of.
-constexpr std::array keptTables{"IppePinfoLlr",           "Gen5EtppaOutPerPortTable", "SnifActionTable",
-                                "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd",  "IhbSnifActProfile",
-                                "SnoopCodeToCmd",         "MirrQpToChannelMap",       "TxLlMirrorProfile",
-                                "IhpLlMirrorProfile"};
+constexpr std::array keptTables{"IppePinfoLlr",
+                                "Gen5EtppaOutPerPortTable",
+                                "SnifActionTable",
+                                "SnifSysHeaderInfoTable",
+                                "IppdStatSampleCodeToCmd",
+                                "IhbSnifActProfile",
+                                "SnoopCodeToCmd",
+                                "MirrQpToChannelMap",
+                                "TxLlMirrorProfile",
+                                "IhpLlMirrorProfile",
+                                "IreCtxtMap",
+                                "IreIntfConfig"};
 
 /// The entry of `keptTables` at a snapshot's chip place; null for a place of none of them.
 std::optional<NamedEntry> namedEntry(TestSwitch& sw, const std::string& place) {
@@ -1709,6 +1717,32 @@ std::optional<std::string> withField(const NamedEntry& entry, const std::string&
   Sim::ChipStore::Image image = imageOfHex(text);
   field->encode(image, *raw);
   return hexImage(image);
+}
+
+/// The field `name` of an entry whose text begins with its image in hexadecimal; none if the table has no such field.
+std::optional<U64> fieldOf(const NamedEntry& entry, const std::string& text, std::string_view name) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  const auto field = table ? table->field(entry.chipType, name) : std::nullopt;
+  const std::string image = text.substr(0, text.find(' '));
+  if (!field || image.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  return field->decode(imageOfHex(image)).bits(0, field->width);
+}
+
+/// Where the IRE context rows of a FAP and core's recycle channels begin, as its chip holds it.
+std::optional<U64> recycleBase(TestSwitch& sw, U64 fap, U64 core) {
+  const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+  const AsicUtils::AccessorClass* ire = AsicUtils::Catalogue::find("IreIntfConfig");
+  const auto field = chip && ire ? ire->field(chip->chipType(), "interfaceEgqPri1BaseAddr") : std::nullopt;
+  for (const AsicUtils::Position& position :
+       field ? ire->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+    const auto location = Sim::ChipStore::Location::of(*ire, chip->chipType(), position);
+    if (position.identifier == core && location) {
+      return field->decode(chip->read(*location, ire->create(chip->chipType())->image().size())).bits(0, field->width);
+    }
+  }
+  return std::nullopt;
 }
 
 /// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.
@@ -1841,7 +1875,8 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 ///   start gives every such profile, it is inert. Written beside a first-generation Jericho FAP, its system header
 ///   holds that FAP's fields, and it stays so when the Jericho FAP leaves.
 /// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
-///   mirror profile at a queue pair or FAP port that no port holds; and after a restart whose patch changed the
+///   mirror profile at a queue pair or FAP port that no port holds, and the IRE context row (with its share entry) of
+///   such a queue pair's recycle channel; and after a restart whose patch changed the
 ///   sessions, a TX profile of "none" (7) at every VLAN index of a port: the new agent does not know the old FAP
 ///   ports nor the sessions gone while it was down, no start writes where no port is, and with no session every TX
 ///   profile leads nowhere. Run time clears such places itself.
@@ -1853,6 +1888,27 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
   const auto leftByRestart = [&](const std::string& place) {
     return history.leftByRestart.contains(place) && !held.contains(place);
   };
+  // The IRE context rows of the recycle channels of queue pairs that no port holds since a restart's patch: each
+  // FAP and core's rows stand at its base address plus the channel.
+  std::set<std::tuple<U64, U64, U64>> recycleRowsLeft;
+  if (!history.leftByRestart.empty()) {
+    std::map<std::pair<U64, U64>, std::set<U64>> channels;
+    for (const auto& [place, text] : run) {
+      const auto entry = namedEntry(sw, place);
+      if (entry && entry->table == "MirrQpToChannelMap" &&
+          leftByRestart(fmt::format("qpair {} {} {}", entry->fap, entry->instance, entry->index))) {
+        if (const auto channel = fieldOf(*entry, text, "channel")) {
+          channels[{entry->fap, entry->instance}].insert(*channel);
+        }
+      }
+    }
+    for (const auto& [at, left] : channels) {
+      const auto base = recycleBase(sw, at.first, at.second);
+      for (const U64 channel : base ? left : std::set<U64>{}) {
+        recycleRowsLeft.emplace(at.first, at.second, *base + channel);
+      }
+    }
+  }
   constexpr U64 firstRecyclePort = 201;
   constexpr U64 firstAccelProfile = 2;
   constexpr U64 lastAccelProfile = 18;
@@ -1884,6 +1940,13 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     if (const auto share = pinfoShareEntry(place)) {
       const auto& [table, fap, port, core] = *share;
       return table == "DuveMivoActionTrap" && text == plainTrapShare && plainTrapPort({fap, core, port});
+    }
+    unsigned rowFap = 0;
+    unsigned rowIndex = 0;
+    unsigned rowCore = 0;
+    if (std::sscanf(place.c_str(), "hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc entry %u,%u,0,%u",
+                    &rowFap, &rowIndex, &rowCore) == 3) {
+      return recycleRowsLeft.contains({rowFap, rowCore, rowIndex});
     }
     const auto entry = namedEntry(sw, place);
     if (!entry) {
@@ -1936,6 +1999,9 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     if (entry->table == "TxLlMirrorProfile") {
       return leftByRestart(at("port", entry->index)) ||
              (history.sessionsChangedWhileDown && text.ends_with(" profiles 7 7 7 7 7 7 7 7"));
+    }
+    if (entry->table == "IreCtxtMap") {
+      return recycleRowsLeft.contains({entry->fap, entry->instance, entry->index});
     }
     if (entry->table == "IhpLlMirrorProfile") {
       constexpr U64 vlanIndexes = 8;
