@@ -32,6 +32,18 @@ void ExemEmTableWriter::removeExemCongestionEntry() const {
   writeExemCongestionEntry(0, false);
 }
 
+void ExemEmTableWriter::removeExemCongestionEntryFromTapAggFaps() const {
+  const SchanAccel::Fapmask tapAggFaps = getTapAggFapmask(*in_.duveStatus, *in_.tapAggCliConfig);
+  if (tapAggFaps.empty()) {
+    return;
+  }
+  TRACE(4, "ExemEmTableWriter::removeExemCongestionEntryFromTapAggFaps");
+  // The software table keeps the entry of the other FAPs.
+  ExemEntry entry{{}, ExemPayloadMirrorActionProfile(0)};
+  entry.key.fapmaskIs(tapAggFaps);
+  enqueueExemWrite(entry, emCmdDelete);
+}
+
 void ExemEmTableWriter::writeExemCongestionEntry(U8 actionProfile, bool add) const {
   ExemEntry entry{{}, ExemPayloadMirrorActionProfile(actionProfile)};
   const auto allFaps = SchanAccel::Fapmask::allFaps();
@@ -42,9 +54,12 @@ void ExemEmTableWriter::writeExemCongestionEntry(U8 actionProfile, bool add) con
     entry.key.fapmaskIs(allFaps);
     in_.exemTableMirrorOnCongestion->deleteExemEntry(entry.key);
   }
+  enqueueExemWrite(entry, add ? emCmdAdd : emCmdDelete);
+}
 
+void ExemEmTableWriter::enqueueExemWrite(const ExemEntry& entry, EmCmdType cmdType) const {
   const auto batch = SchanAccel::schanCmdsFactory();
-  batch->cmdEnq(exemWriteCmdFactory(entry.key.fapmask(), in_.duveStatus, entry, add ? emCmdAdd : emCmdDelete));
+  batch->cmdEnq(exemWriteCmdFactory(entry.key.fapmask(), in_.duveStatus, entry, cmdType));
   Duve::cmdBatchEnqHelper(in_.cmdRingConfig, batch);
 }
 

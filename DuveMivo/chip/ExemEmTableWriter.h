@@ -5,7 +5,7 @@
 // clang-format off
 namespace SchanAccel { class CmdRingConfig; }
 namespace TapAgg { struct CliConfig; }
-namespace Hardware::Duve { class ExemTableMirrorOnCongestion; struct Status; }
+namespace Hardware::Duve { class ExemTableMirrorOnCongestion; struct ExemEntry; enum EmCmdType : U8; struct Status; }
 // clang-format on
 
 namespace Hardware::Duve::Mivo {
@@ -36,11 +36,15 @@ class ExemEmTableWriter : public Pelto::Node {
   void programExemCongestionEntry(const Pelto::String& sessionName, bool add) const;
   /// Removes the entry from all FAPs, whichever session's profile it carries: one that an earlier agent wrote.
   void removeExemCongestionEntry() const;
+  /// Removes the entry from the FAPs that run TAP aggregation, which an add leaves alone: one written there before
+  /// they ran it.
+  void removeExemCongestionEntryFromTapAggFaps() const;
   /// Whether the entry that the chips hold carries the session's EPMF profile.
   bool congestionEntryCarries(const Pelto::String& sessionName) const;
 
  private:
   void writeExemCongestionEntry(U8 actionProfile, bool add) const;
+  void enqueueExemWrite(const ExemEntry& entry, EmCmdType cmdType) const;
 
   const Inputs in_;
 };

@@ -458,10 +458,13 @@ void MirroringResourceMgrSm::sweepStaleEpmfMirrorProfile() {
 // its profiles lead through, in the chips, which keep both over a restart: a session that went, or stopped monitoring
 // congestion, while no agent ran has nobody to take them away. A start writes neither for sessions it does not hold.
 // What the earlier agent published does not tell of the entry: its own removal may still have waited in the rings when
-// it was killed, after it had withdrawn the profile, and those messages never run.
+// it was killed, after it had withdrawn the profile, and those messages never run. Nor does it tell where the entry
+// stands: FAPs that took it before they ran TAP aggregation keep it, which this start's add does not reach.
 void MirroringResourceMgrSm::takeAwayLeftCongestionMirroring(bool earlierEpmfProfiles) {
   if (!congestionEntrySession()) {
     in_.exemEmTableWriter->removeExemCongestionEntry();
+  } else {
+    in_.exemEmTableWriter->removeExemCongestionEntryFromTapAggFaps();
   }
   // A TX profile taken in this start has written the map on every FAP already.
   if (earlierEpmfProfiles && in_.txMirrorInfo->txMirrorSessionInfo.empty()) {

@@ -1593,7 +1593,7 @@ struct RunHistory {
   /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
   /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
   /// the agent's operations ended or its FAP changed: the coprocessor held them until a restart, a change of the FAPs'
-  /// families or of a FAP, or the families changed in the same step.
+  /// families (`familiesThere`) or of a FAP, or the families changed in the same step.
   std::set<std::string> leftByRestart;
   /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
   std::set<std::string> clearingHeld;
@@ -1755,6 +1755,16 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
     }
   }
   return types;
+}
+
+/// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is (the
+/// first such Jericho3 FAP puts accelerated sFlow in its FPP mode, and the last takes it out). A change of either
+/// takes the agent's operations down and starts them again.
+std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw) {
+  constexpr U64 fppRevMajor = 11;
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* majors = status.find("fapRevMajor");
+  return {fapTypesThere(sw), majors && majors->find(std::to_string(fppRevMajor)) != nullptr};
 }
 
 /// Notes after a step what it did that `RunHistory` keeps.
@@ -2687,7 +2697,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           }
           std::vector<Qel::Value> changes = switchChangesOf(step);
           const bool restarts = step.starts_with("{restart:");
-          const std::set<U64> typesBefore = fapTypesThere(sw);
+          const auto familiesBefore = familiesThere(sw);
           const std::set<std::string> heldBefore = !changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
           try {
             sw.play("[" + step + "]");
@@ -2698,7 +2708,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
             std::cout.flush();
             _exit(refusedStatus);
           }
-          const bool familiesChange = fapTypesThere(sw) != typesBefore;
+          const bool familiesChange = familiesThere(sw) != familiesBefore;
           const std::set<std::string> heldAfter =
               !changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty() ? portPlacesHeld(sw)
                                                                                           : std::set<std::string>{};

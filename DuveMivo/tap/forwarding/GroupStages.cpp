@@ -140,10 +140,15 @@ void TapAggForwardingSm::eventToGroupAllocatorCreateStream(const ComponentKey& k
 
   const Mirroring::IntfList sourceIntfList = helper_->getSourceIntfs(source);
   const bool listed = component->sourceHas(source);
-  const bool changed =
-      !listed || helper_->compDestinationUpdated(groupId, source, lagMemberDeleted, key, sourceIntfList);
+  // The action set that the record names beside a single port is the component's too: a record that an earlier machine
+  // left at this id (the ids change when the machine starts again) names the other group's, which gives the tap ports'
+  // entries that group's outlif.
+  const GroupId actionSetGroupId = helper_->getActionSetGroupId(key);
+  const bool changed = !listed || actionSetGroupId != record->actionSetSinglePortDestGroupId() ||
+                       helper_->compDestinationUpdated(groupId, source, lagMemberDeleted, key, sourceIntfList);
   writeGroupName("destination.groupNameSet[ source ]", record, source, listed);
   into("destination.destination").write(record->destination, helper_->getDestination(key));
+  into("destination.actionSetSinglePortDestGroupId").write(record->actionSetSinglePortDestGroupId, actionSetGroupId);
   writeEdits(*record, key.identityTag, key.macAddress, key.dot1qStrip);
 
   flatten("sourceIntfList.intf", sourceIntfList.intf, [&](const auto& entry) {

@@ -150,7 +150,7 @@ void TapAggForwardingSm::handleBinding(IntfId intfId, const Maybe<String>& maybe
   }
 }
 
-// A port follows one policy: that of the binding which came last.
+// A port follows one policy, whatever order its bindings came in: the element only says that it may have changed.
 void TapAggForwardingSm::eventToTapAggIntfConfigStream(IntfId tapPort, const Maybe<String>& maybePolicyName,
                                                        bool isIvrel, bool lagMemberDeleted) {
   TRACE(7,
@@ -159,8 +159,7 @@ void TapAggForwardingSm::eventToTapAggIntfConfigStream(IntfId tapPort, const May
         "maybePolicyName={} isIvrel={} lagMemberDeleted={}",
         tapPort, maybePolicyName, isIvrel, lagMemberDeleted);
   TRACE(5, "tapAggIntfConfigStream {} {}", tapPort, maybePolicyName);
-  const Maybe<Policy> policy = maybePolicyName && !lagMemberDeleted ? Policy{*maybePolicyName, isIvrel}
-                                                                    : remainingPolicy(tapPort, lagMemberDeleted);
+  const Maybe<Policy> policy = portPolicy(tapPort, lagMemberDeleted);
   if (const Maybe<Policy> lastPolicy = policyOfPort_.exchange(tapPort, policy)) {
     leavePolicy(tapPort, *lastPolicy, lagMemberDeleted);
   }
@@ -180,10 +179,14 @@ std::optional<TapAggForwardingSm::Policy> TapAggForwardingSm::boundPolicy(IntfId
   return std::nullopt;
 }
 
-std::optional<TapAggForwardingSm::Policy> TapAggForwardingSm::remainingPolicy(IntfId tapPort,
-                                                                              bool lagMemberDeleted) const {
-  const Maybe<Policy> own = boundPolicy(tapPort);
-  return own || lagMemberDeleted ? own : boundPolicy(helper_->getParentLag(tapPort));
+// A LAG's traffic enters on its members, so a member takes its LAG's policy; its own serves while the LAG has none.
+std::optional<TapAggForwardingSm::Policy> TapAggForwardingSm::portPolicy(IntfId tapPort, bool lagMemberDeleted) const {
+  if (const IntfId lag = lagMemberDeleted ? IntfId() : helper_->getParentLag(tapPort)) {
+    if (const Maybe<Policy> ofLag = boundPolicy(lag)) {
+      return ofLag;
+    }
+  }
+  return boundPolicy(tapPort);
 }
 
 void TapAggForwardingSm::leavePolicy(IntfId tapPort, const Policy& policy, bool lagMemberDeleted) {

@@ -147,7 +147,7 @@ class TapAggForwardingSm : public Oyx::Machine {
   void eventToTapAggIntfConfigStream(IntfId tapPort, const Maybe<String>& maybePolicyName, bool isIvrel,
                                      bool lagMemberDeleted);
   Maybe<Policy> boundPolicy(IntfId intfId) const;
-  Maybe<Policy> remainingPolicy(IntfId tapPort, bool lagMemberDeleted) const;
+  Maybe<Policy> portPolicy(IntfId tapPort, bool lagMemberDeleted) const;
   void leavePolicy(IntfId tapPort, const Policy& policy, bool lagMemberDeleted);
   void joinPolicy(IntfId tapPort, const Policy& policy);
   /// Whether a name in the record's `groupNameSet` stands for the port: its own, its LAG's (unless `viaLag` is false)

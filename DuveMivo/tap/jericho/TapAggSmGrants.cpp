@@ -12,6 +12,13 @@ namespace Hardware::Duve::Mivo {
 using Recirculation::Grant;
 using Recirculation::GrantDir;
 
+namespace {
+
+/// What a tap port holds while its grant is refused: a port of no place, unlike the default of a port that holds none.
+constexpr RecircPort refusedRecircPort{FapId(0), FapPortId(0), LocalCoreId(0)};
+
+}  // namespace
+
 /// Takes one grant whenever its version changes.
 class TapAggSm::NestedSm_GrantDir::NestedSm_Grant : public Qel::Reactor {
  public:
@@ -100,7 +107,7 @@ void TapAggSm::handleRecircPortGrantVersion(const GrantDir& grantDir, const Gran
   if (grantDir.name() != own_.recircPortRequest->name()) {
     return;
   }
-  RecircPort port{FapId(0), FapPortId(0), LocalCoreId(0)};
+  RecircPort port = refusedRecircPort;
   if (grant.success() && !grant.recircPort.empty()) {
     port = grant.recircPort.begin()->first;
   }
@@ -120,6 +127,8 @@ void TapAggSm::handleRecircPortGrantVersion(const GrantDir& grantDir, const Gran
   }
 }
 
+// A refused grant maps no port, but its tap port holds the refusal until the grant goes: then it holds none, as a port
+// that never asked.
 void TapAggSm::handleRecircPortGrantRemove(const Pelto::String& name) {
   TRACE(9, "handleRecircPortGrantRemove: {}", name);
   for (const auto& [port, intf] : status_.recircPortMap) {
@@ -132,6 +141,11 @@ void TapAggSm::handleRecircPortGrantRemove(const Pelto::String& name) {
       }
       return;
     }
+  }
+  const auto intf = Vorin::IntfId::parse(name);
+  const auto entry = intf ? status_.tapPort(*intf) : nullptr;
+  if (entry && entry->recircPort() == refusedRecircPort) {
+    entry->recircPortIs(RecircPort());
   }
 }
 
