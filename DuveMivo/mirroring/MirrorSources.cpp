@@ -510,6 +510,12 @@ void MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq(IntfId intf) {
       stored != txWriteReq_.end() ? stored->second : onEveryVid<TxPortMirrorInfo>(intf, SnifProfile(nullTxProfileId));
   if (!place(*in_.duveStatus, intf, info)) {
     TRACE(8, "MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq {} not a valid port!", intf);
+    // A source that goes while its port has no place, its FAP away, is a TX source no more: its IRE context entry,
+    // waiting for the FAP's base address or recycle channel, would be written when the FAP comes back.
+    if (stored == txWriteReq_.end() && in_.txMirroringResourceMgr->txMirrorIntfHas(intf)) {
+      in_.txMirroringResourceMgr->ireCtxtMapDel(intf);
+      in_.txMirroringResourceMgr->txMirrorIntfDel(intf);
+    }
     return;
   }
   TRACE(8, "MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq: program txPortMirrorInfo: {}", intf);
