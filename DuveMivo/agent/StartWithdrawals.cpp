@@ -74,6 +74,15 @@ void DuveMivoAgentSm::withdrawUnownedState() {
       tapPort->gtpStripIs(false);
       tapPort->mvGrePortIdIs({});
     }
+    if (!gates_.tapAggSm) {
+      // Nor a TAP state machine (no FAP is there): no machine publishes the ports' settings, the groups' records or
+      // their multicast groups, nor takes them away.
+      TRACE(3, "No TAP machine at all: withdrawing the ports' settings, the groups' records and multicast requests");
+      status.tapPortDelAll();
+      status.toolPortDelAll();
+      status.destinationDelAll();
+      mounts_->tapAggMounts.tapAggMcastConfig->requestDelAll();
+    }
   }
   if (!gates_.jericho2OrJericho3) {
     TRACE(3, "No nexthop-group machine: withdrawing what one published");

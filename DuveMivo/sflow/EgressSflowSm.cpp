@@ -351,6 +351,14 @@ void EgressSflowSm::handleActiveIntf(IntfId intf) {
   }
   if (!configured(intf)) {
     doConfigureIntf(intf, false);
+    return;
+  }
+  // With sampling off, a port programmed towards a recirculation port that this start did not take over (an earlier
+  // run's request went before the grant did) is unprogrammed by no grant's removal: it waits unprogrammed, as the
+  // ports of a start with sampling off do. Only the port map gives this start the grants and the places.
+  const auto key = portMapSeen_ && !sflowSmHwConfig().enabled() ? placeOf(intf, "handleActiveIntf") : std::nullopt;
+  if (key && !recircPortHas(*key)) {
+    programIntf(intf, false);
   }
 }
 
