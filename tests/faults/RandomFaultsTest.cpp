@@ -1593,7 +1593,8 @@ struct RunHistory {
   /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
   /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
   /// the agent's operations ended or its FAP changed: the coprocessor held them until a restart, a change of the FAPs'
-  /// families (`familiesThere`) or of a FAP, or the families changed in the same step.
+  /// families (`familiesThere`) or of a FAP, or the families changed in the same step; and the FAP ports and queue
+  /// pairs that a port list left on a Jericho2 FAP beside a Jericho3 FAP, which mirroring does not serve.
   std::set<std::string> leftByRestart;
   /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
   std::set<std::string> clearingHeld;
@@ -2797,6 +2798,21 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
             clearingHeld.merge(left);
           } else if (step.starts_with("{wait:")) {
             clearingHeld.clear();
+          }
+          // Mirroring serves no Jericho2 FAP beside a Jericho3 FAP: such a FAP keeps what mirroring wrote there, and
+          // what a port list leaves at its FAP ports and queue pairs meanwhile nothing clears.
+          if (familiesBefore.first.contains(Hardware::Duve::fapTypeJericho3)) {
+            for (const std::string& place : left) {
+              unsigned fap = 0;
+              const Sim::ChipStore* chip =
+                  (place.starts_with("port ") || place.starts_with("qpair ")) &&
+                          std::sscanf(place.c_str(), "%*s %u", &fap) == 1
+                      ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)))
+                      : nullptr;
+              if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+                leftByRestart.insert(place);
+              }
+            }
           }
           std::erase_if(leftByRestart, [&](const std::string& place) { return heldAfter.contains(place); });
           std::erase_if(clearingHeld, [&](const std::string& place) { return heldAfter.contains(place); });
