@@ -306,9 +306,16 @@ void EgressSflowSm::withdrawKeptRequest(IntfId intf) {
 
 // A port that stops being sampled after its FAP or its place has gone is active no longer: nothing would take it out
 // later. Until the first port map the agent knows no place at all, and the sweep of that port map unprograms it.
+// Nor does a port that a port list moves onto a FAP that this start does not manage keep egress sFlow's TX profile:
+// mirroring passes over the port while egress sFlow holds it, where a start gives it what a port that nothing sends
+// to egress has.
 void EgressSflowSm::dropUnreachable(IntfId intf) {
-  if (portMapSeen_) {
-    dropActive(intf);
+  if (!portMapSeen_) {
+    return;
+  }
+  dropActive(intf);
+  if (in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
+    releaseSflowTxPort(intf);
   }
 }
 
