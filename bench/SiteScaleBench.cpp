@@ -141,10 +141,10 @@ constexpr CommandCount commandCounts[] = {
     {"nothing", 0},
     {"tap", Bench::tap},
     {"tapWithTunnels", Bench::tap | Bench::tapTunnels},
-    // A start resets the mirror profiles of every port that no source claims, which a source removed while the agent
-    // was down leaves behind: the RX profiles of eight VLAN indexes of 2,304 ports are 0, as the chips hold them after
-    // a reset, and count as no entry. They are 18,432 of the 28,638 messages; the others come to 1.46 for each entry.
-    {"mirroring", Bench::mirroring, 4.5},
+    // A start resets the mirror profiles of every port that no source claims, with a session or without, which a
+    // source removed while the agent was down leaves behind: the RX profiles of eight VLAN indexes are 0, as the chips
+    // hold them after a reset, and count as no entry. Nothing sends them too, so they are no part of what lies beyond.
+    {"mirroring", Bench::mirroring},
     {"softwareSflow", Bench::softwareSflow},
     // Each sampled port is given the egress profile 0, which the chips hold from reset and count as no entry, but a
     // restart cannot know that they hold: 128 of the 192 messages.

@@ -377,8 +377,11 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   // next session to take that number would receive the port's copies. Each port is blanked once while no session
   // exists, as it is reset once while one does; writing what it already holds changes nothing. A port that egress
   // sFlow samples for its sub-interfaces keeps its 7 for egress sFlow to take back: blank, it would be sampled whole
-  // meanwhile. Their RX profiles name sessions by their own ids, and stay.
+  // meanwhile.
   std::set<PortPlace> txBlank;
+  // Nor an RX profile of a session that went while no agent ran, on a FAP that mirroring serves: the port would be
+  // mirrored to whichever session next takes that id. Each port is cleared once while no session exists.
+  std::set<PortPlace> rxBlank;
   std::set<FapId> blankMaps;
   for (const auto& [intf, port] : status.systemPhyPortId) {
     const auto where = portPlace(status, port);
@@ -389,9 +392,12 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     const auto found = uncoveredPortsReset_.find(intf);
     if (!reset) {
       const auto given = uncoveredPortsBlank_.find(intf);
-      const bool fresh = (given == uncoveredPortsBlank_.end() || given->second != *where) &&
-                         !in_.txMirroringResourceMgr->sflowSubIntfProfileHas(intf);
+      const bool moved = given == uncoveredPortsBlank_.end() || given->second != *where;
+      const bool fresh = moved && !in_.txMirroringResourceMgr->sflowSubIntfProfileHas(intf);
       blank.emplace(intf, *where);
+      if (moved && managed(where->fapId) && !rxWriteReq_.contains(intf)) {
+        rxBlank.insert(*where);
+      }
       if (!txWriteReq_.contains(intf) && !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
         if (found != uncoveredPortsReset_.end()) {
           vacant.insert(*where);
@@ -435,7 +441,16 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   }
   for (const PortPlace& where : txBlank) {
     if (!vacant.contains(where)) {
-      blankPort(where, false);
+      blankPort(where, rxBlank.contains(where));
+    }
+  }
+  for (const PortPlace& where : rxBlank) {
+    if (!vacant.contains(where) && !txBlank.contains(where)) {
+      RxPortMirrorInfo info = onEveryVid<RxPortMirrorInfo>(IntfId(), {});
+      info.fapId = where.fapId;
+      info.localPortId = where.fapPortId.value();
+      info.localCoreId = where.core;
+      programRxPortMirrorInfo(info);
     }
   }
   // What the TX profiles stand for, as the start that blanks them writes it.
@@ -495,6 +510,12 @@ void MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq(IntfId intf) {
       stored != txWriteReq_.end() ? stored->second : onEveryVid<TxPortMirrorInfo>(intf, SnifProfile(nullTxProfileId));
   if (!place(*in_.duveStatus, intf, info)) {
     TRACE(8, "MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq {} not a valid port!", intf);
+    // A source that goes while its port has no place, its FAP away, is a TX source no more: its IRE context entry,
+    // waiting for the FAP's base address or recycle channel, would be written when the FAP comes back.
+    if (stored == txWriteReq_.end() && in_.txMirroringResourceMgr->txMirrorIntfHas(intf)) {
+      in_.txMirroringResourceMgr->ireCtxtMapDel(intf);
+      in_.txMirroringResourceMgr->txMirrorIntfDel(intf);
+    }
     return;
   }
   TRACE(8, "MirroringResourceMgrSm::handleTxPortMirrorInfoWriteReq: program txPortMirrorInfo: {}", intf);
