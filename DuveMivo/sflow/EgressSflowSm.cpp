@@ -309,12 +309,19 @@ void EgressSflowSm::withdrawKeptRequest(IntfId intf) {
 // Nor does the IRE context entry that waits, towards the recirculation port of the FAP that the port has left, for
 // that FAP's base address: it would be written when the FAP comes back, sampled or not. TX mirroring parks its
 // sources without a recirculation port, and keeps them.
+// Nor does a port that a port list moves onto a FAP that this start does not manage keep egress sFlow's TX profile:
+// mirroring passes over the port while egress sFlow holds it, where a start gives it what a port that nothing sends
+// to egress has.
 void EgressSflowSm::dropUnreachable(IntfId intf) {
   if (const auto parked = in_.txMirroringResourceMgr->pendingIreCxtIntfMap.get(intf); parked && *parked) {
     in_.txMirroringResourceMgr->pendingIreCxtIntfMapDel(intf);
   }
-  if (portMapSeen_) {
-    dropActive(intf);
+  if (!portMapSeen_) {
+    return;
+  }
+  dropActive(intf);
+  if (in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
+    releaseSflowTxPort(intf);
   }
 }
 
