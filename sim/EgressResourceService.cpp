@@ -131,6 +131,11 @@ void EgressResourceService::serveWaiting() {
   while (!waiting_.empty() && !failing() && hasRoom(outlifs_.allocatedCount()) && outlifs_.freeCount() > 0) {
     const auto [client, key] = waiting_.front();
     waiting_.pop_front();
+    // A request that waited while the agent came to serve its client itself is the agent's to answer now; once the
+    // agent no longer does, the requests that stand are asked of this service again.
+    if (servedElsewhere(client)) {
+      continue;
+    }
     const auto config = config_->client(client);
     const auto status = status_->clientIs(client);
     std::visit(
