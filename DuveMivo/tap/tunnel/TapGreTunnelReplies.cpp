@@ -97,11 +97,20 @@ void TapGreTunnelTerminationSm::handleTcamKeyVersion() {
   }
 }
 
+// A FAP's TCAMs get what their records ask for. When the FAPs that TAP tunnels terminate on change, the tunnels'
+// entries on the FAP that came would follow those that its ports asked for already: everything is asked for again
+// instead, in the records' order.
 void TapGreTunnelTerminationSm::handleFapChange(FapId fapId, bool added) {
   TRACE(8, "TapGreTunnelTerminationSm::handleFapChange fapId: {} added: {}", fapId, added);
-  tgcd_->normalFapmaskIs(normalFapmask());
+  const SchanAccel::Fapmask normal = normalFapmask();
+  const bool tunnelsMove = normal != tgcd_->normalFapmask();
+  tgcd_->normalFapmaskIs(normal);
   if (added) {
     in_.tcamDbManagerSm->insertFapTcams(*supportedFapRevMajors(*in_.duveSystemStatus, fapTypeJericho));
+  }
+  if (tunnelsMove) {
+    doReprogramming();
+    return;
   }
   for (const auto& [key, record] : std::map(tapGreTunnelAclData_)) {
     record->allocEntries();

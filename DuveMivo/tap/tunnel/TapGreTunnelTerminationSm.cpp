@@ -120,9 +120,17 @@ bool TapGreTunnelTerminationSm::standsAside(Vorin::IntfId port) const {
   return isGreTermTunnelTapMember(port) || (lag && *lag && isGreTermTunnelTapMember(*lag));
 }
 
+bool TapGreTunnelTerminationSm::receivesTunnel(Vorin::IntfId intf) const {
+  return std::ranges::any_of(tapGreTunnelAclData_,
+                             [intf](const auto& entry) { return entry.second->tapIntfInfo(intf) != nullptr; });
+}
+
+// A port that comes or goes takes its entries' places in the records' order, as a start gives them; asked for on their
+// own, a port's entries would follow those of every record after its own on the TCAM. A member of a tap LAG is neither
+// a tap port nor a tunnel's tap member, but has records all the same.
 void TapGreTunnelTerminationSm::handleIntfId(Vorin::IntfId intf) {
   TRACE(8, "TapGreTunnelTerminationSm::handleIntfId intfId: {}", intf);
-  if (isGreTermTapPort(intf) || isGreTermTunnelTapMember(intf)) {
+  if (isGreTermTapPort(intf) || isGreTermTunnelTapMember(intf) || receivesTunnel(intf)) {
     doReprogramming();
   }
 }

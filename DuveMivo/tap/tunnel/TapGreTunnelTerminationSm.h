@@ -122,6 +122,9 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
 
   bool isGreTermTapPort(Vorin::IntfId intf) const;
   bool isGreTermTunnelTapMember(Vorin::IntfId intf) const;
+  /// Whether some record has the interface: a tap port, a member of a tap LAG, a tap member of a TAP tunnel, or the
+  /// tunnel itself.
+  bool receivesTunnel(Vorin::IntfId intf) const;
 
  private:
   // Life cycle, tap ports and records (TapGreTunnelTerminationSm.cpp).
