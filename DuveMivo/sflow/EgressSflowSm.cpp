@@ -772,8 +772,13 @@ void EgressSflowSm::handlePortMapVersion() {
     handleActiveIntfs();
   }
   // A FAP that came back has its configured ports asked for again, and a port that moved asks for its new core's.
+  // With sampling off, a port whose FAP or place goes before the service takes its grant back is reached by no
+  // grant's removal, which unprograms only the ports of a FAP that is there: it is active no longer, as when sampling
+  // goes off after its FAP.
   if (sflowSmHwConfig().enabled()) {
     handleEgressSflowIntf();
+  } else {
+    dropUnreachableActive();
   }
   // The core that a moved port left may have no sampled port any more.
   withdrawStaleRequests();
