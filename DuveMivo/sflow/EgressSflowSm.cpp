@@ -767,15 +767,16 @@ void EgressSflowSm::handlePortMapVersion() {
   if (!supported()) {
     return;
   }
-  // The start-up sweep could not reach the ports before they had places.
-  if (first) {
+  // The start-up sweep could not reach the ports before they had places. With sampling off, the ports wait to be
+  // unprogrammed by the removal of the grant of their FAP and core, which reaches only the ports that are still there:
+  // at each port map, a port that moved to where no recirculation port stands waits unprogrammed, and a port whose FAP
+  // or place has gone is active no longer, as at a start.
+  const bool enabled = sflowSmHwConfig().enabled();
+  if (first || !enabled) {
     handleActiveIntfs();
   }
   // A FAP that came back has its configured ports asked for again, and a port that moved asks for its new core's.
-  // With sampling off, a port whose FAP or place goes before the service takes its grant back is reached by no
-  // grant's removal, which unprograms only the ports of a FAP that is there: it is active no longer, as when sampling
-  // goes off after its FAP.
-  if (sflowSmHwConfig().enabled()) {
+  if (enabled) {
     handleEgressSflowIntf();
   } else {
     dropUnreachableActive();
