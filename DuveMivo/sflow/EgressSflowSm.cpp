@@ -311,7 +311,8 @@ void EgressSflowSm::withdrawKeptRequest(IntfId intf) {
 // sources without a recirculation port, and keeps them.
 // Nor does a port that a port list moves onto a FAP that this start does not manage keep egress sFlow's TX profile:
 // mirroring passes over the port while egress sFlow holds it, where a start gives it what a port that nothing sends
-// to egress has.
+// to egress has. That holds too for the profile 7 that an earlier start gave a port for its sub-interfaces, and
+// published, before the families present changed: mirroring leaves it for egress sFlow to take back.
 void EgressSflowSm::dropUnreachable(IntfId intf) {
   if (const auto parked = in_.txMirroringResourceMgr->pendingIreCxtIntfMap.get(intf); parked && *parked) {
     in_.txMirroringResourceMgr->pendingIreCxtIntfMapDel(intf);
@@ -319,8 +320,9 @@ void EgressSflowSm::dropUnreachable(IntfId intf) {
   if (!portMapSeen_) {
     return;
   }
+  const bool held = in_.txMirroringResourceMgr->sflowSubIntfProfileHas(intf);
   dropActive(intf);
-  if (in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
+  if (held) {
     releaseSflowTxPort(intf);
   }
 }
