@@ -1612,11 +1612,9 @@ struct RunHistory {
 };
 
 /// The FAP, core and FAP port of `intf`, if it has a system port.
-std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus, const std::string& intf) {
-  const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
+std::optional<std::tuple<U64, U64, U64>> fapPortAt(const Qel::Value& duveStatus, const std::string& systemPort) {
   const Qel::Value* portMap = duveStatus.find("portMap");
-  const Qel::Value* systemPort = systemPorts ? systemPorts->find(intf) : nullptr;
-  const Qel::Value* at = systemPort && portMap ? portMap->find(systemPort->stringValue()) : nullptr;
+  const Qel::Value* at = portMap ? portMap->find(systemPort) : nullptr;
   if (!at) {
     return std::nullopt;
   }
@@ -1624,6 +1622,12 @@ std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus,
     return at->find(name)->asUnsigned(std::numeric_limits<U32>::max());
   };
   return std::tuple{number("fapId"), number("core"), number("fapPortId")};
+}
+
+std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus, const std::string& intf) {
+  const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
+  const Qel::Value* systemPort = systemPorts ? systemPorts->find(intf) : nullptr;
+  return systemPort ? fapPortAt(duveStatus, systemPort->stringValue()) : std::nullopt;
 }
 
 /// A chip entry of a snapshot's place: its table, its key and its chip.
@@ -1827,10 +1831,21 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
   const Qel::Value* accel = agent.find("sflowAccel");
   const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
   const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
-  if (trapIntf && trapIntf->isList() && !trapIntf->items.empty()) {
+  if (accel) {
+    // A FAP's Eventor port is the one port that becomes a trap interface, and it may be one only within a step: a
+    // FAP that a step makes ready and takes down again leaves its plain trap row behind.
     const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-    for (const Qel::Value& intf : trapIntf->items) {
-      if (const auto at = fapPortOf(duveStatus, intf.asText())) {
+    std::vector<std::optional<std::tuple<U64, U64, U64>>> ports;
+    for (const Qel::Value& intf : trapIntf && trapIntf->isList() ? trapIntf->items : std::vector<Qel::Value>{}) {
+      ports.push_back(fapPortOf(duveStatus, intf.asText()));
+    }
+    const Qel::Value* eventorPorts = duveStatus.find("eventorPort");
+    for (const auto& [fap, port] :
+         eventorPorts && eventorPorts->isMap() ? eventorPorts->asMap() : std::vector<Qel::Value::Member>{}) {
+      ports.push_back(fapPortAt(duveStatus, port.stringValue()));
+    }
+    for (const auto& at : ports) {
+      if (at) {
         history.trapPorts.insert(*at);
       }
     }
@@ -1862,9 +1877,10 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 /// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
 ///   (overwritten, not removed), and the shares outlive the agent.
-/// - The same trap row and share at a former trap interface of the accelerator: taking a port out of `trapIntf` writes
-///   trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a port writes its own
-///   fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
+/// - The same trap row and share at a former trap interface of the accelerator, or at an Eventor port of a FAP while
+///   the accelerator is configured (the one port that becomes a trap interface, maybe within a step): taking a port
+///   out of `trapIntf` writes trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a
+///   port writes its own fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it.
