@@ -769,13 +769,19 @@ void EgressSflowSm::handlePortMapVersion() {
   if (!supported()) {
     return;
   }
-  // The start-up sweep could not reach the ports before they had places.
-  if (first) {
+  // The start-up sweep could not reach the ports before they had places. With sampling off, the ports wait to be
+  // unprogrammed by the removal of the grant of their FAP and core, which reaches only the ports that are still there:
+  // at each port map, a port that moved to where no recirculation port stands waits unprogrammed, and a port whose FAP
+  // or place has gone is active no longer, as at a start.
+  const bool enabled = sflowSmHwConfig().enabled();
+  if (first || !enabled) {
     handleActiveIntfs();
   }
   // A FAP that came back has its configured ports asked for again, and a port that moved asks for its new core's.
-  if (sflowSmHwConfig().enabled()) {
+  if (enabled) {
     handleEgressSflowIntf();
+  } else {
+    dropUnreachableActive();
   }
   // The core that a moved port left may have no sampled port any more.
   withdrawStaleRequests();
