@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "host/Yaml.h"
+#include "platform/entities/VazaVivo.h"
 #include "sim/Chips.h"
 
 namespace {
@@ -187,6 +188,19 @@ HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
     }
     if (path == "hardware/duve/mivo") {
       destinationUnderKind(value);
+    }
+    // The TCAM service gives out a TCAM's banks first-free in the order in which the databases ask, and a start asks
+    // in an order of its own: a grant tells how many banks it holds (the entries name their banks by rank).
+    if (path == VazaVivo::grantStatusPath) {
+      for (auto& [attribute, grants] : value.members) {
+        for (auto& [key, grant] : attribute == "grant" ? grants.members : noMembers) {
+          for (auto& [field, banks] : grant.members) {
+            if (field == "bank" && banks.isList()) {
+              banks = Qel::Value::number(std::to_string(banks.items.size()));
+            }
+          }
+        }
+      }
     }
     addLeaves(snapshot, path, value);
   }

@@ -13,8 +13,8 @@
 
 /// Everything of the switch that the agent decides: the hardware (`hardwareSnapshot`, with each TCAM entry and each
 /// share's masks by leaf), every record that the agent publishes and every answer of a peer to its requests, each
-/// leaf under a place of its own (a multicast answer's request id as whether it answers its request's last change), and
-/// what each FAP's Eventor engine is programmed to send.
+/// leaf under a place of its own (a multicast answer's request id as whether it answers its request's last change, a
+/// TCAM grant's banks by how many), and what each FAP's Eventor engine is programmed to send.
 HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw);
 
 /// The patch that makes `have` hold `want`: what `want` holds, and null for each member that only `have` holds.
