@@ -1878,7 +1878,7 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
 ///   (overwritten, not removed), and the shares outlive the agent.
 /// - The same trap row and share at a former trap interface of the accelerator, or at an Eventor port of a FAP while
-///   the accelerator is configured (the one port that becomes a trap interface, maybe within a step): taking a port
+///   the accelerator's machines run (the one port that becomes a trap interface, maybe within a step): taking a port
 ///   out of `trapIntf` writes trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a
 ///   port writes its own fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
