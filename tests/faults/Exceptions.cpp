@@ -1,0 +1,785 @@
+// What the run keeps on purpose where a start of its final state writes otherwise, and what the run did that such a
+// start cannot know. Each exception is a claim that no user can meet the difference that it excuses, and says why.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+
+#include "platform/duve/Catalogue.h"
+#include "platform/duve/FapRevision.h"
+#include "sim/Chips.h"
+#include "tests/faults/OracleParts.h"
+#include "tests/support/Fixtures.h"
+
+namespace Faults {
+
+/// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
+/// lacks it or holds 0.
+bool keptOnPurpose(const std::string& place) {
+  // A share's mask, once set up for a FAP, is never taken away; a start sets up only those that it uses.
+  if (place.starts_with("hardware/duve/shared-table/") && place.find(" > entryMask > ") != std::string::npos) {
+    return true;
+  }
+  // The label service's client type, which postcard telemetry gives its clients when it first runs; nothing takes it
+  // away, and a start that never runs postcard telemetry leaves it 0.
+  if (place.starts_with("hardware/duve/ipkgvLabel/config/") && place.ends_with(" > ipkgvType")) {
+    return true;
+  }
+  // The GRE payload type's virtual register of a FAP stays as written when the FAP leaves.
+  return place.starts_with("hardware/duve/virtualRegister/config/DuveMivo > config > ");
+}
+
+namespace {
+
+/// The registers of a port's MAC that TAP aggregation writes, each with its field and the default that it gives a port
+/// that is no tap port.
+struct MacDefault {
+  std::string_view table;
+  std::string_view field;
+  U64 value;
+};
+const std::vector<MacDefault> macDefaults{{"CdmacRsvMask", "mask", 0x20858},
+                                          {"ClportMacRsvMask", "mask", 0x20858},
+                                          {"CdmacRxMaxSize", "rxMaxSize", 16360},
+                                          {"ClmacRxMaxSize", "rxMaxSize", 16360}};
+/// The port table whose LLR profile a tap port's VXLAN stripping writes; an entry of 16 bits holds four ports.
+constexpr std::string_view ptcTable = "IppeLlrPtcTable";
+constexpr unsigned ptcProfileBits = 4;
+
+/// The identifiers that a MAC register takes: the NIF ports of a chip, below the largest count of any chip.
+constexpr U16 nifPortBound = 1280;
+
+/// The snapshot's place of each MAC register entry that a FAP's chip has, with its table; several NIF ports may share
+/// one.
+std::map<std::string, std::string_view> macPlaces(U16 fap, Hardware::ChipType chipType) {
+  std::map<std::string, std::string_view> places;
+  for (const MacDefault& mac : macDefaults) {
+    const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(mac.table);
+    for (U16 nif = 0; table && nif < nifPortBound; ++nif) {
+      if (const auto at = table->address(chipType, {.identifier = nif})) {
+        places.emplace(
+            fmt::format("chip {} block {} access {} address {:#x}", fap, at->dstBlk, at->accType, at->schanAddr),
+            mac.table);
+      }
+    }
+  }
+  return places;
+}
+
+}  // namespace
+
+/// Every place of a port's MAC or PTC entry that a port holds now: the snapshot's place of each MAC register of its
+/// NIF port, and "PTC fap core entry"; and each FAP port and egress queue pair that a port holds, "port fap core
+/// fapPort" and "qpair fap core pair".
+std::set<std::string> portPlacesHeld(TestSwitch& sw) {
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* nifPorts = status.find("nifPortId");
+  const Qel::Value* systemPorts = status.find("systemPhyPortId");
+  const Qel::Value* portMap = status.find("portMap");
+  const AsicUtils::AccessorClass* ptc = AsicUtils::Catalogue::find(ptcTable);
+  const Qel::Value tmMapping = sw.read("hardware/duve/tm/mapping");
+  const Qel::Value* portTmMap = tmMapping.find("portTmMap");
+  std::set<std::string> held;
+  for (const auto& [intf, systemPort] :
+       systemPorts && systemPorts->isMap() ? systemPorts->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* at = portMap ? portMap->find(systemPort.stringValue()) : nullptr;
+    const auto fap = at ? static_cast<U16>(at->find("fapId")->asUnsigned(std::numeric_limits<U16>::max())) : 0;
+    const Sim::ChipStore* chip = at ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(fap)) : nullptr;
+    if (!chip) {
+      continue;
+    }
+    const Qel::Value* nif = nifPorts ? nifPorts->find(intf) : nullptr;
+    for (const MacDefault& mac : nif ? macDefaults : std::vector<MacDefault>{}) {
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(mac.table);
+      const auto place =
+          table ? table->address(chip->chipType(), {.identifier = static_cast<U16>(nif->asUnsigned(nifPortBound))})
+                : std::nullopt;
+      if (place) {
+        held.insert(fmt::format("chip {} block {} access {} address {:#x}", fap, place->dstBlk, place->accType,
+                                place->schanAddr));
+      }
+    }
+    const auto field = ptc ? ptc->field(chip->chipType(), "llrPtcProfile") : std::nullopt;
+    const U64 portsPerEntry = field ? std::max<U64>(field->width / ptcProfileBits, 1) : 1;
+    const U64 fapPort = at->find("fapPortId")->asUnsigned(std::numeric_limits<U32>::max());
+    held.insert(fmt::format("PTC {} {} {}", fap, at->find("core")->stringValue(), fapPort / portsPerEntry));
+    held.insert(fmt::format("port {} {} {}", fap, at->find("core")->stringValue(), fapPort));
+    const Qel::Value* tm = portTmMap ? portTmMap->find(systemPort.stringValue()) : nullptr;
+    const Qel::Value* base = tm ? tm->find("baseQPair") : nullptr;
+    const Qel::Value* count = tm ? tm->find("numQPairs") : nullptr;
+    for (U64 pair = base ? base->asUnsigned(std::numeric_limits<U32>::max()) : 0,
+             end = pair + (count ? count->asUnsigned(std::numeric_limits<U32>::max()) : 0);
+         pair < end; ++pair) {
+      held.insert(fmt::format("qpair {} {} {}", fap, at->find("core")->stringValue(), pair));
+    }
+  }
+  return held;
+}
+
+namespace {
+
+/// The bits of a chip entry's text, the hexadecimal bytes of its image from the lowest; none if it holds more than 64.
+std::optional<U64> imageBits(const std::string& text) {
+  if (text.size() % 2 != 0 || text.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    return std::nullopt;
+  }
+  U64 bits = 0;
+  for (std::size_t byte = 0; byte < text.size() / 2; ++byte) {
+    const U64 value = std::stoull(text.substr(2 * byte, 2), nullptr, 16);
+    if (byte >= sizeof bits) {
+      if (value != 0) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    bits |= value << (8 * byte);
+  }
+  return bits;
+}
+
+}  // namespace
+
+/// Leaves out of the run the MAC and PTC entries that it holds on purpose where the cold start holds nothing:
+/// - Once TAP aggregation is off, a MAC register that holds exactly the default that TAP aggregation gives a port that
+///   is no tap port: a start with it off writes no MAC, and the chips read 0 from reset.
+/// - An entry at a place that no port holds since a restart's patch changed the port lists (`leftByRestart`): it keeps
+///   what the agent before the restart wrote, for no start writes where no port is. Run time clears such a place
+///   itself when its port moves away.
+void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRestart, HardwareSnapshot& run,
+                          const HardwareSnapshot& cold) {
+  const Qel::Value tapConfig = sw.read("tapagg/cliconfig");
+  const Qel::Value* mode = tapConfig.find("mode");
+  const bool tapOff = !mode || mode->asUnsigned(std::numeric_limits<U32>::max()) == 0;
+  const std::set<std::string> held = leftByRestart.empty() ? std::set<std::string>{} : portPlacesHeld(sw);
+  std::map<U16, std::map<std::string, std::string_view>> macs;
+  std::erase_if(run, [&](const auto& entry) {
+    const auto& [place, text] = entry;
+    unsigned fap = 0;
+    if (cold.contains(place) || std::sscanf(place.c_str(), "chip %u ", &fap) != 1) {
+      return false;
+    }
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+    if (!chip) {
+      return false;
+    }
+    auto [of, added] = macs.try_emplace(static_cast<U16>(fap));
+    if (added) {
+      of->second = macPlaces(static_cast<U16>(fap), chip->chipType());
+    }
+    const auto mac = of->second.find(place);
+    std::optional<std::string> heldPlace = mac != of->second.end() ? std::optional(place) : std::nullopt;
+    unsigned core = 0;
+    unsigned index = 0;
+    const std::string name = heldPlace || leftByRestart.empty() ? "" : chipEntryName(sw, place);
+    if (const std::size_t at = name.find(fmt::format(" {} \"", ptcTable));
+        at != std::string::npos &&
+        std::sscanf(name.c_str() + at + ptcTable.size() + 2, "\"%u,0,%u\"", &core, &index) == 2) {
+      heldPlace = fmt::format("PTC {} {} {}", fap, core, index);
+    }
+    if (heldPlace && leftByRestart.contains(*heldPlace) && !held.contains(*heldPlace)) {
+      return true;
+    }
+    const auto bits = imageBits(text);
+    return tapOff && mac != of->second.end() && bits &&
+           *bits == std::ranges::find(macDefaults, mac->second, &MacDefault::table)->value;
+  });
+}
+
+namespace {
+
+/// The FAP, core and FAP port of `intf`, if it has a system port.
+std::optional<std::tuple<U64, U64, U64>> fapPortAt(const Qel::Value& duveStatus, const std::string& systemPort) {
+  const Qel::Value* portMap = duveStatus.find("portMap");
+  const Qel::Value* at = portMap ? portMap->find(systemPort) : nullptr;
+  if (!at) {
+    return std::nullopt;
+  }
+  const auto number = [&](std::string_view name) {
+    return at->find(name)->asUnsigned(std::numeric_limits<U32>::max());
+  };
+  return std::tuple{number("fapId"), number("core"), number("fapPortId")};
+}
+
+std::optional<std::tuple<U64, U64, U64>> fapPortOf(const Qel::Value& duveStatus, const std::string& intf) {
+  const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
+  const Qel::Value* systemPort = systemPorts ? systemPorts->find(intf) : nullptr;
+  return systemPort ? fapPortAt(duveStatus, systemPort->stringValue()) : std::nullopt;
+}
+
+/// A chip entry of a snapshot's place: its table, its key and its chip.
+struct NamedEntry {
+  std::string table;
+  U64 instance = 0;
+  U64 array = 0;
+  U64 index = 0;
+  U64 fap = 0;
+  Hardware::ChipType chipType{};
+};
+
+/// The tables that the entries kept on purpose are of.
+constexpr std::array keptTables{"IppePinfoLlr",
+                                "Gen5EtppaOutPerPortTable",
+                                "SnifActionTable",
+                                "SnifSysHeaderInfoTable",
+                                "IppdStatSampleCodeToCmd",
+                                "IhbSnifActProfile",
+                                "SnoopCodeToCmd",
+                                "MirrQpToChannelMap",
+                                "TxLlMirrorProfile",
+                                "IhpLlMirrorProfile",
+                                "IreCtxtMap",
+                                "IreIntfConfig"};
+
+/// The entry of `keptTables` at a snapshot's chip place; null for a place of none of them.
+std::optional<NamedEntry> namedEntry(TestSwitch& sw, const std::string& place) {
+  unsigned fap = 0;
+  Sim::ChipStore::Location at;
+  if (std::sscanf(place.c_str(), "chip %u block %u access %u address %x", &fap, &at.dstBlk, &at.accType,
+                  &at.schanAddr) != 4) {
+    return std::nullopt;
+  }
+  const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+  if (!chip) {
+    return std::nullopt;
+  }
+  // Built once for each chip type: the places of the tables' entries.
+  static std::map<Hardware::ChipType, std::map<Sim::ChipStore::Location, NamedEntry>> byChip;
+  auto [known, added] = byChip.try_emplace(chip->chipType());
+  if (added) {
+    for (const char* name : keptTables) {
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(name);
+      for (const AsicUtils::Position& position :
+           table ? table->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+        if (const auto location = Sim::ChipStore::Location::of(*table, chip->chipType(), position)) {
+          known->second.emplace(*location, NamedEntry{name, position.identifier, position.arrayIndex,
+                                                      position.tableEntry, 0, chip->chipType()});
+        }
+      }
+    }
+  }
+  const auto found = known->second.find(at);
+  if (found == known->second.end()) {
+    return std::nullopt;
+  }
+  NamedEntry entry = found->second;
+  entry.fap = fap;
+  return entry;
+}
+
+/// Whether a chip entry's text is exactly the image of `fields` (name and value in hexadecimal; all else 0), where the
+/// chip has each field.
+bool holdsExactly(const NamedEntry& entry, const std::string& text,
+                  std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  if (!table || text.size() % 2 != 0) {
+    return false;
+  }
+  Sim::ChipStore::Image expected(text.size() / 2);
+  for (const auto& [name, value] : fields) {
+    const auto field = table->field(entry.chipType, name);
+    const auto raw = Raw1024::parse(value);
+    if (field && raw) {
+      field->encode(expected, *raw);
+    }
+  }
+  return hexImage(expected) == text;
+}
+
+/// `text`, an entry's image in hexadecimal, with its field `name` set to `value`; nothing if the table has no such
+/// field.
+std::optional<std::string> withField(const NamedEntry& entry, const std::string& text, std::string_view name,
+                                     std::string_view value) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  const auto field = table ? table->field(entry.chipType, name) : std::nullopt;
+  const auto raw = Raw1024::parse(value);
+  if (!field || !raw || text.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  Sim::ChipStore::Image image = imageOfHex(text);
+  field->encode(image, *raw);
+  return hexImage(image);
+}
+
+/// The field `name` of an entry whose text begins with its image in hexadecimal; none if the table has no such field.
+std::optional<U64> fieldOf(const NamedEntry& entry, const std::string& text, std::string_view name) {
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry.table);
+  const auto field = table ? table->field(entry.chipType, name) : std::nullopt;
+  const std::string image = text.substr(0, text.find(' '));
+  if (!field || image.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  return field->decode(imageOfHex(image)).bits(0, field->width);
+}
+
+/// Where the IRE context rows of a FAP and core's recycle channels begin, as its chip holds it.
+std::optional<U64> recycleBase(TestSwitch& sw, U64 fap, U64 core) {
+  const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+  const AsicUtils::AccessorClass* ire = AsicUtils::Catalogue::find("IreIntfConfig");
+  const auto field = chip && ire ? ire->field(chip->chipType(), "interfaceEgqPri1BaseAddr") : std::nullopt;
+  for (const AsicUtils::Position& position :
+       field ? ire->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
+    const auto location = Sim::ChipStore::Location::of(*ire, chip->chipType(), position);
+    if (position.identifier == core && location) {
+      return field->decode(chip->read(*location, ire->create(chip->chipType())->image().size())).bits(0, field->width);
+    }
+  }
+  return std::nullopt;
+}
+
+/// The trap row of a port that nothing traps any more: trap code 9, strength 0, and the shares that hold it.
+constexpr std::string_view plainTrapShare = "0x2400000000";
+bool isPlainTrapRow(const NamedEntry& entry, const std::string& text) {
+  return entry.table == "IppePinfoLlr" && entry.array == 0 &&
+         holdsExactly(entry, text, {{"defaultCpuTrapCode", "0x9"}});
+}
+
+/// The FAP of the share entry `place`.
+std::optional<Hardware::Duve::FapId> shareEntryFap(const std::string& place) {
+  const std::size_t entry = place.find(" entry ");
+  unsigned fap = 0;
+  if (!place.starts_with("hardware/duve/shared-table/") || entry == std::string::npos ||
+      std::sscanf(place.c_str() + entry, " entry %u,", &fap) != 1) {
+    return std::nullopt;
+  }
+  return Hardware::Duve::FapId(static_cast<U16>(fap));
+}
+
+/// The share entry `place` of a PinfoLlr share: its table, and its FAP, FAP port and core.
+std::optional<std::tuple<std::string, U64, U64, U64>> pinfoShareEntry(const std::string& place) {
+  constexpr std::string_view prefix = "hardware/duve/shared-table/PinfoLlr/";
+  std::array<char, 64> share{};
+  U64 fap = 0;
+  U64 port = 0;
+  U64 array = 0;
+  U64 core = 0;
+  if (!place.starts_with(prefix) ||
+      std::sscanf(place.c_str() + prefix.size(), "%63s entry %" SCNu64 ",%" SCNu64 ",%" SCNu64 ",%" SCNu64,
+                  share.data(), &fap, &port, &array, &core) != 5 ||
+      array != 0) {
+    return std::nullopt;
+  }
+  return std::tuple{std::string(share.data()), fap, port, core};
+}
+
+/// The FAP types that are there now.
+std::set<U64> fapTypesThere(TestSwitch& sw) {
+  std::set<U64> types;
+  for (U16 id = 0; id < 64; ++id) {
+    if (const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id))) {
+      types.insert(Hardware::Duve::chipTypeToFapType(chip->chipType()));
+    }
+  }
+  return types;
+}
+
+}  // namespace
+
+/// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is (the
+/// first such Jericho3 FAP puts accelerated sFlow in its FPP mode, and the last takes it out). A change of either
+/// takes the agent's operations down and starts them again.
+std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw) {
+  constexpr U64 fppRevMajor = 11;
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* majors = status.find("fapRevMajor");
+  return {fapTypesThere(sw), majors && majors->find(std::to_string(fppRevMajor)) != nullptr};
+}
+
+/// Notes after a step what it did that `RunHistory` keeps.
+void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
+  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
+    history.sessionsChangedWhileDown = true;
+  }
+  const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
+  const Qel::Value* clients = grants.find("client");
+  const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
+  const Qel::Value* granted = mirroring ? mirroring->find("grant") : nullptr;
+  for (const auto& [session, grant] :
+       granted && granted->isMap() ? granted->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* ports = grant.find("recircPort");
+    for (const auto& [port, there] : ports && ports->isMap() ? ports->asMap() : std::vector<Qel::Value::Member>{}) {
+      U64 fap = 0;
+      U64 fapPort = 0;
+      U64 core = 0;
+      if (std::sscanf(port.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &fap, &fapPort, &core) == 3) {
+        history.mirroringRecyclePorts.insert({fap, core, fapPort});
+      }
+    }
+  }
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
+  const Qel::Value* trapIntf = resources ? resources->find("trapIntf") : nullptr;
+  if (accel) {
+    // A FAP's Eventor port is the one port that becomes a trap interface, and it may be one only within a step: a
+    // FAP that a step makes ready and takes down again leaves its plain trap row behind.
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    std::vector<std::optional<std::tuple<U64, U64, U64>>> ports;
+    for (const Qel::Value& intf : trapIntf && trapIntf->isList() ? trapIntf->items : std::vector<Qel::Value>{}) {
+      ports.push_back(fapPortOf(duveStatus, intf.asText()));
+    }
+    const Qel::Value* eventorPorts = duveStatus.find("eventorPort");
+    for (const auto& [fap, port] :
+         eventorPorts && eventorPorts->isMap() ? eventorPorts->asMap() : std::vector<Qel::Value::Member>{}) {
+      ports.push_back(fapPortAt(duveStatus, port.stringValue()));
+    }
+    for (const auto& at : ports) {
+      if (at) {
+        history.trapPorts.insert(*at);
+      }
+    }
+  }
+  for (U16 id = 0; id < 64; ++id) {
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
+    history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
+                                                                Hardware::Duve::fapTypeJericho2);
+  }
+  const bool jericho3There = fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3);
+  if (jericho3There && !history.jericho3There) {
+    for (const auto& [place, text] : hardwareSnapshot(sw)) {
+      const auto entry = namedEntry(sw, place);
+      if (entry && entry->table == "IhpLlMirrorProfile" &&
+          Hardware::Duve::chipTypeToFapType(entry->chipType) == Hardware::Duve::fapTypeJericho2) {
+        history.rxProfilesKept.emplace(place, text);
+      }
+    }
+  } else if (!jericho3There) {
+    history.rxProfilesKept.clear();
+  }
+  history.jericho3There = jericho3There;
+}
+
+/// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
+/// - A share's entry of a FAP that is not there, while its writer runs: the platform keeps it for a chip of its type
+/// that
+///   comes back, and the writer writes it again for the chip that comes (docs/architecture.md).
+/// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
+///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
+///   (overwritten, not removed), and the shares outlive the agent.
+/// - The same trap row and share at a former trap interface of the accelerator, or at an Eventor port of a FAP while
+///   the accelerator's machines run (the one port that becomes a trap interface, maybe within a step): taking a port
+///   out of `trapIntf` writes trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a
+///   port writes its own fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
+/// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
+///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
+///   what a start leaves alone stays as run time left it.
+/// - On a Jericho2 FAP beside a Jericho3 FAP, each RX mirror profile that it held when the first Jericho3 FAP came: the
+///   start that the Jericho3 FAP brought manages the Jericho3 family alone, and what a start leaves alone stays as run
+///   time left it (docs/scenarios.md: a Jericho2 FAP "keeps the RX sources it had then").
+/// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
+///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
+///   start gives every such profile, it is inert. Written beside a first-generation Jericho FAP, its system header
+///   holds that FAP's fields, and it stays so when the Jericho FAP leaves.
+/// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
+///   mirror profile at a queue pair or FAP port that no port holds, and the IRE context row (with its share entry) of
+///   such a queue pair's recycle channel; and after a restart whose patch changed the
+///   sessions, a TX profile of "none" (7) at every VLAN index of a port: the new agent does not know the old FAP
+///   ports nor the sessions gone while it was down, no start writes where no port is, and with no session every TX
+///   profile leads nowhere. Run time clears such places itself.
+void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
+                         const HardwareSnapshot& cold) {
+  const std::set<U64> types = fapTypesThere(sw);
+  const bool jericho2Gone = history.jericho2Seen && !types.contains(Hardware::Duve::fapTypeJericho2);
+  const std::set<std::string> held = history.leftByRestart.empty() ? std::set<std::string>{} : portPlacesHeld(sw);
+  const auto leftByRestart = [&](const std::string& place) {
+    return history.leftByRestart.contains(place) && !held.contains(place);
+  };
+  // The IRE context rows of the recycle channels of queue pairs that no port holds since a restart's patch: each
+  // FAP and core's rows stand at its base address plus the channel.
+  std::set<std::tuple<U64, U64, U64>> recycleRowsLeft;
+  if (!history.leftByRestart.empty()) {
+    std::map<std::pair<U64, U64>, std::set<U64>> channels;
+    for (const auto& [place, text] : run) {
+      const auto entry = namedEntry(sw, place);
+      if (entry && entry->table == "MirrQpToChannelMap" &&
+          leftByRestart(fmt::format("qpair {} {} {}", entry->fap, entry->instance, entry->index))) {
+        if (const auto channel = fieldOf(*entry, text, "channel")) {
+          channels[{entry->fap, entry->instance}].insert(*channel);
+        }
+      }
+    }
+    for (const auto& [at, left] : channels) {
+      const auto base = recycleBase(sw, at.first, at.second);
+      for (const U64 channel : base ? left : std::set<U64>{}) {
+        recycleRowsLeft.emplace(at.first, at.second, *base + channel);
+      }
+    }
+  }
+  constexpr U64 firstRecyclePort = 201;
+  constexpr U64 firstAccelProfile = 2;
+  constexpr U64 lastAccelProfile = 18;
+  constexpr U64 snifTypeSampled = 2;
+  constexpr U64 sysHeaderProfilesPerType = 32;
+  const auto plainTrapPort = [&](const std::tuple<U64, U64, U64>& at) {
+    return (std::get<2>(at) >= firstRecyclePort && history.mirroringRecyclePorts.contains(at)) ||
+           history.trapPorts.contains(at);
+  };
+  // A port whose plain trap code was written back keeps it under what a later user of the port writes there.
+  for (auto& [place, text] : run) {
+    const auto there = cold.find(place);
+    const auto entry = there != cold.end() && there->second != text ? namedEntry(sw, place) : std::nullopt;
+    if (entry && entry->table == "IppePinfoLlr" && entry->array == 0 &&
+        plainTrapPort({entry->fap, entry->instance, entry->index}) &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x0") == there->second &&
+        withField(*entry, text, "defaultCpuTrapCode", "0x9") == text) {
+      text = there->second;
+    }
+  }
+  std::erase_if(run, [&](const auto& item) {
+    const auto& [place, text] = item;
+    if (cold.contains(place)) {
+      return false;
+    }
+    if (const auto fap = shareEntryFap(place); fap && !sw.peer<Sim::Chips>().chip(*fap)) {
+      return true;
+    }
+    if (const auto share = pinfoShareEntry(place)) {
+      const auto& [table, fap, port, core] = *share;
+      return table == "DuveMivoActionTrap" && text == plainTrapShare && plainTrapPort({fap, core, port});
+    }
+    unsigned rowFap = 0;
+    unsigned rowIndex = 0;
+    unsigned rowCore = 0;
+    if (std::sscanf(place.c_str(), "hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc entry %u,%u,0,%u",
+                    &rowFap, &rowIndex, &rowCore) == 3) {
+      return recycleRowsLeft.contains({rowFap, rowCore, rowIndex});
+    }
+    const auto entry = namedEntry(sw, place);
+    if (!entry) {
+      return false;
+    }
+    const std::tuple<U64, U64, U64> port{entry->fap, entry->instance, entry->index};
+    if (isPlainTrapRow(*entry, text) && plainTrapPort(port)) {
+      return true;
+    }
+    if (const auto kept = history.rxProfilesKept.find(place); kept != history.rxProfilesKept.end()) {
+      return kept->second == text;
+    }
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
+    if (jericho2Gone && chip &&
+        Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho3 &&
+        isPostcardSnoopPath(sw, place)) {
+      return true;
+    }
+    if (entry->table == "SnifActionTable" && entry->array == snifTypeSampled && entry->index >= firstAccelProfile &&
+        entry->index <= lastAccelProfile) {
+      return holdsExactly(*entry, text, {{"destination", "0x1fffff"}, {"destinationOw", "0x1"}}) ||
+             holdsExactly(*entry, text, {{"destination", "0x1fffff"}});
+    }
+    const U64 profile = entry->index % sysHeaderProfilesPerType;
+    if (entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1 &&
+        profile >= firstAccelProfile && profile <= lastAccelProfile) {
+      // Beside a first-generation Jericho FAP the command carries that FAP's system header fields.
+      return holdsExactly(*entry, text,
+                          {{"newSystemHeader", "0x180000000000000000000000000000"},
+                           {"ftmhBaseSelect", "0x1800000000"},
+                           {"tmActionTypeEn", "0x3"},
+                           {"keepIncomingSystemHeadrs", "0x1"}}) ||
+             holdsExactly(*entry, text,
+                          {{"newSystemHeader", "0x1800000000000000000000000000"},
+                           {"ftmhBaseSelect", "0x18000000"},
+                           {"mcidOrMcrepidxOrOutlifEn", "0x18000"},
+                           {"jTmActionTypeEn", "0x3"},
+                           {"keepIncomingSystemHeadrs", "0x1"}});
+    }
+    if (entry->table == "IppdStatSampleCodeToCmd" && entry->array == 0 && entry->index >= firstAccelProfile &&
+        entry->index <= lastAccelProfile) {
+      return holdsExactly(*entry, text, {{"statSamplingCommand", fmt::format("{:#x}", entry->index)}});
+    }
+    const auto at = [&](std::string_view kind, U64 index) {
+      return fmt::format("{} {} {} {}", kind, entry->fap, entry->instance, index);
+    };
+    if (entry->table == "MirrQpToChannelMap") {
+      return leftByRestart(at("qpair", entry->index));
+    }
+    if (entry->table == "TxLlMirrorProfile") {
+      return leftByRestart(at("port", entry->index)) ||
+             (history.sessionsChangedWhileDown && text.ends_with(" profiles 7 7 7 7 7 7 7 7"));
+    }
+    if (entry->table == "IreCtxtMap") {
+      return recycleRowsLeft.contains({entry->fap, entry->instance, entry->index});
+    }
+    if (entry->table == "IhpLlMirrorProfile") {
+      constexpr U64 vlanIndexes = 8;
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry->table);
+      const U64 ports = table ? table->create(entry->chipType)->entries() / vlanIndexes : 0;
+      return ports && leftByRestart(at("port", entry->index % ports));
+    }
+    return false;
+  });
+}
+
+/// Leaves out of both sides what a start programs for a postcard policy that run time refused and the cold start
+/// installed: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a database or a
+/// label service that comes back brings it back only with the next start (as `exceptRefusedPostcardPolicies` for the
+/// restart). Then its published outcome, its database's TCAM entries, the snoop path of the policies' copies, the
+/// interfaces published as carrying a policy and the label requests differ on purpose.
+void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
+  const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
+  std::set<unsigned> databases;
+  std::set<std::string> policies;
+  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
+    const auto installed = cold.find(status + name + " > statusType");
+    if (outcome.refused && installed != cold.end() && installed->second == "0") {
+      policies.insert(name);
+      databases.insert(outcome.database);
+    }
+  }
+  if (policies.empty()) {
+    return;
+  }
+  const auto leftOut = [&](const auto& entry) {
+    const std::string& place = entry.first;
+    std::array<char, 32> fap{};
+    unsigned database = 0;
+    if (std::sscanf(place.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2) {
+      return databases.contains(database);
+    }
+    return std::ranges::any_of(policies,
+                               [&](const std::string& policy) { return place.starts_with(status + policy + " > "); }) ||
+           place.starts_with("hardware/duve/mivo > postcardIntf") || place.starts_with("hardware/duve/ipkgvLabel/") ||
+           isPostcardSnoopPath(sw, place);
+  };
+  std::erase_if(run, leftOut);
+  std::erase_if(cold, leftOut);
+}
+
+/// The recirculation requests that the run keeps on purpose where a start now makes none. The fresh switch holds them
+/// as an earlier agent left them, so that its start takes them over as the run's did; null when there are none.
+/// - Those of the sessions with several targets, once no Jericho2 FAP is there or a Jericho FAP is: a request goes only
+///   with its session or its targets, and a start keeps the request of a session that is still configured
+///   (docs/scenarios.md: the session "keeps its request, and the port, while it has several targets").
+/// - Egress sFlow's of a Jericho2 FAP beside a Jericho3 FAP, which the start that the Jericho3 FAP brought no longer
+///   manages: it takes over the port granted there and keeps it while a port of that FAP and core is sampled
+///   (docs/scenarios.md).
+std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw) {
+  const std::set<U64> types = fapTypesThere(sw);
+  const Qel::Value requests = sw.read("hardware/duve/system/recirc/duveMivoRequest");
+  const Qel::Value* clients = requests.find("client");
+  const auto requestsOf = [&](const char* client) {
+    const Qel::Value* dir = clients ? clients->find(client) : nullptr;
+    const Qel::Value* byName = dir ? dir->find("request") : nullptr;
+    return byName && byName->isMap() ? byName->asMap() : std::vector<Qel::Value::Member>{};
+  };
+  Qel::Value kept = Qel::Value::map();
+  if (!types.contains(Hardware::Duve::fapTypeJericho2) || types.contains(Hardware::Duve::fapTypeJericho)) {
+    const Qel::Value config = sw.read("mirroring/config");
+    const Qel::Value* sessions = config.find("session");
+    Qel::Value mirroring = Qel::Value::map();
+    for (const auto& [name, request] : requestsOf("mirroring")) {
+      const Qel::Value* session = sessions ? sessions->find(name) : nullptr;
+      const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
+      const std::size_t count = !targets ? 0 : targets->isList() ? targets->items.size() : targets->members.size();
+      if (count >= 2) {
+        mirroring.add(name, request);
+      }
+    }
+    if (!mirroring.members.empty()) {
+      Qel::Value dir = Qel::Value::map();
+      dir.add("request", std::move(mirroring));
+      kept.add("mirroring", std::move(dir));
+    }
+  }
+  if (types.contains(Hardware::Duve::fapTypeJericho3)) {
+    Qel::Value egressSflow = Qel::Value::map();
+    for (const auto& [name, request] : requestsOf("egressSflow")) {
+      unsigned fap = 0;
+      unsigned core = 0;
+      const Sim::ChipStore* chip = std::sscanf(name.c_str(), "EgressSflow%u/%u", &fap, &core) == 2
+                                       ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)))
+                                       : nullptr;
+      if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+        egressSflow.add(name, request);
+      }
+    }
+    if (!egressSflow.members.empty()) {
+      Qel::Value dir = Qel::Value::map();
+      dir.add("request", std::move(egressSflow));
+      kept.add("egressSflow", std::move(dir));
+    }
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
+  }
+  Qel::Value all = Qel::Value::map();
+  all.add("client", std::move(kept));
+  return all;
+}
+
+/// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, which the run
+/// keeps where a start now makes none: the start that the Jericho3 FAP brought manages the Jericho3 family alone, and
+/// its reconciliation takes away only the requests that no port carries any more. The fresh switch holds them as an
+/// earlier agent left them; null when there are none.
+std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw) {
+  if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3)) {
+    return std::nullopt;
+  }
+  constexpr unsigned filteredSampling = 34;
+  constexpr unsigned tcamsPerFap = 6;
+  const Qel::Value config = sw.read(inLifRequestPath);
+  const Qel::Value* requests = config.find("request");
+  Qel::Value kept = Qel::Value::map();
+  for (const auto& [key, request] :
+       requests && requests->isMap() ? requests->asMap() : std::vector<Qel::Value::Member>{}) {
+    const std::size_t last = key.rfind(',');
+    const std::size_t middle = last == std::string::npos ? std::string::npos : key.rfind(',', last - 1);
+    unsigned tcam = 0;
+    unsigned feature = 0;
+    if (middle == std::string::npos || std::sscanf(key.c_str() + middle, ",%u,%u", &tcam, &feature) != 2 ||
+        feature != filteredSampling) {
+      continue;
+    }
+    const Sim::ChipStore* chip =
+        sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(tcam / tcamsPerFap)));
+    if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+      kept.add(key, request);
+    }
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
+  }
+  Qel::Value all = Qel::Value::map();
+  all.add("request", std::move(kept));
+  return all;
+}
+
+/// What accelerated sFlow records of its choices that a start takes up again, as the run records it; the fresh switch
+/// holds it as an earlier agent left it, and null stands for none:
+/// - the VRF whose collectors it serves, while that VRF still sends with a source address: a start takes the recorded
+///   VRF up again rather than choosing anew, and the choice of a first start may fall on another VRF of the same
+///   address;
+/// - the UDP session of each collector port: a start keeps the session of every port that is still collected, and a
+///   first start gives them out first-free in the order of its collectors, not of the history. A session's index
+///   stands inside the tunnels' keys and resource-table words, where no renaming reaches; a start still drops the
+///   sessions of ports that are no longer collected and gives one to each port that has none, so that a session kept
+///   or missed wrongly still shows.
+std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw) {
+  const Qel::Value mapping = sw.read(sflowPPMappingPath);
+  Qel::Value kept = Qel::Value::map();
+  if (const Qel::Value* sessions = mapping.find("ahsUdpSessionsMapping");
+      sessions && sessions->isMap() && !sessions->members.empty()) {
+    kept.add("ahsUdpSessionsMapping", *sessions);
+  }
+  const Qel::Value* vrf = mapping.find("collectorVrf");
+  const Qel::Value status = sw.read("sflow/status");
+  const Qel::Value* vrfs = status.find("sflowVrfStatus");
+  const Qel::Value* vrfStatus = vrf && vrfs ? vrfs->find(vrf->asText()) : nullptr;
+  const auto has = [&](const char* name) {
+    const Qel::Value* value = vrfStatus ? vrfStatus->find(name) : nullptr;
+    // Unspecified, the VRF has no source address of that family.
+    return value && !value->asText().empty() && value->asText() != "0.0.0.0" && value->asText() != "::";
+  };
+  const Qel::Value* sending = vrfStatus ? vrfStatus->find("sendingSflowDatagrams") : nullptr;
+  if (sending && sending->stringValue() == "true" && (has("srcIpAddr") || has("srcIp6Addr"))) {
+    kept.add("collectorVrf", *vrf);
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
+  }
+  return kept;
+}
+
+}  // namespace Faults

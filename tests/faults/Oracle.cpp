@@ -1,0 +1,183 @@
+#include "tests/faults/Oracle.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "platform/duve/FapRevision.h"
+#include "sim/Chips.h"
+#include "tests/faults/OracleParts.h"
+#include "tests/support/Fixtures.h"
+
+namespace Faults {
+
+struct Oracle::State {
+  /// Every change of the switch's FAPs since it was built, for a cold start to make the same FAPs.
+  std::vector<Qel::Value> switchChanges;
+  RunHistory history;
+  /// The postcard policies published as refused after some step since the agent last started.
+  std::set<std::string> refusedPostcard;
+
+  /// What the step at hand changes of `sim/switch`, and what held before it.
+  std::vector<Qel::Value> changes;
+  std::pair<std::set<U64>, bool> familiesBefore;
+  std::set<std::string> heldBefore;
+
+  /// What the settled restart found before it restarted.
+  HardwareSnapshot beforeRestart;
+  bool activeForAbsentTapPorts = false;
+  std::map<std::string, PostcardOutcome> postcardBefore;
+  std::set<std::string> postcardCarriersBefore;
+  std::map<std::string, U64> epmfBefore;
+};
+
+Oracle::Oracle(const SwitchKind& kind) : kind_(kind), state_(std::make_unique<State>()) {}
+
+Oracle::~Oracle() = default;
+
+void Oracle::beforeStep(TestSwitch& sw, const std::string& step) {
+  State& s = *state_;
+  if (step.starts_with("{restart:")) {
+    s.refusedPostcard.clear();
+  }
+  s.changes = switchChangesOf(step);
+  s.familiesBefore = familiesThere(sw);
+  s.heldBefore = !s.changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+}
+
+void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
+  State& s = *state_;
+  RunHistory& history = s.history;
+  std::set<std::string>& leftByRestart = history.leftByRestart;
+  const bool restarts = step.starts_with("{restart:");
+  const bool familiesChange = familiesThere(sw) != s.familiesBefore;
+  const std::set<std::string> heldAfter = !s.changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty()
+                                              ? portPlacesHeld(sw)
+                                              : std::set<std::string>{};
+  std::set<std::string> left;
+  std::ranges::set_difference(s.heldBefore, heldAfter, std::inserter(left, left.end()));
+  // What clears a place that a port left runs on the coprocessor, after the step: a restart of the agent or of its
+  // operations drops what waits there.
+  const Qel::Value coprocessor = sw.read("sim/coprocessor");
+  const Qel::Value* hold = coprocessor.find("hold");
+  const Qel::Value* attached = coprocessor.find("attached");
+  const bool coprocessorRuns =
+      !(hold && hold->stringValue() == "true") && !(attached && attached->stringValue() == "false");
+  std::set<std::string>& clearingHeld = history.clearingHeld;
+  // So does a FAP that leaves or comes again while the coprocessor holds: what was made for it goes to no FAP.
+  if (restarts || familiesChange || (!coprocessorRuns && !s.changes.empty())) {
+    leftByRestart.merge(clearingHeld);
+    leftByRestart.merge(left);
+    clearingHeld.clear();
+  } else if (!coprocessorRuns) {
+    clearingHeld.merge(left);
+  } else if (step.starts_with("{wait:")) {
+    clearingHeld.clear();
+  }
+  // Mirroring serves no Jericho2 FAP beside a Jericho3 FAP: such a FAP keeps what mirroring wrote there, and what a
+  // port list leaves at its FAP ports and queue pairs meanwhile nothing clears.
+  if (s.familiesBefore.first.contains(Hardware::Duve::fapTypeJericho3)) {
+    for (const std::string& place : left) {
+      unsigned fap = 0;
+      const Sim::ChipStore* chip =
+          (place.starts_with("port ") || place.starts_with("qpair ")) && std::sscanf(place.c_str(), "%*s %u", &fap) == 1
+              ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)))
+              : nullptr;
+      if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
+        leftByRestart.insert(place);
+      }
+    }
+  }
+  std::erase_if(leftByRestart, [&](const std::string& place) { return heldAfter.contains(place); });
+  std::erase_if(clearingHeld, [&](const std::string& place) { return heldAfter.contains(place); });
+  for (Qel::Value& change : s.changes) {
+    s.switchChanges.push_back(std::move(change));
+  }
+  s.changes.clear();
+}
+
+void Oracle::noteStep(TestSwitch& sw, const std::string& step) {
+  state_->refusedPostcard.merge(refusedPostcardPolicies(sw));
+  noteHistory(sw, step, state_->history);
+}
+
+void Oracle::beforeRestart(TestSwitch& sw) {
+  State& s = *state_;
+  s.beforeRestart = hardwareSnapshot(sw);
+  s.beforeRestart.merge(peerSnapshot(sw));
+  s.activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);
+  s.postcardBefore = postcardOutcomes(sw);
+  s.postcardCarriersBefore = postcardCarriers(sw);
+  s.epmfBefore = publishedEpmfProfiles(sw);
+}
+
+void Oracle::expectRestartKeeps(TestSwitch& sw) {
+  State& s = *state_;
+  HardwareSnapshot& before = s.beforeRestart;
+  HardwareSnapshot restarted = hardwareSnapshot(sw);
+  restarted.merge(peerSnapshot(sw));
+  exceptIdleAfterRestart(sw, s.activeForAbsentTapPorts, before, restarted);
+  exceptRefusedPostcardPolicies(sw, s.postcardBefore, s.refusedPostcard, s.postcardCarriersBefore, fapOfPort, before,
+                                restarted);
+  exceptRenumberedEpmfProfiles(sw, s.epmfBefore, before, restarted);
+  EXPECT_TRUE(before == restarted) << "the settled restart changed the hardware or the peers:\n"
+                                   << differences(sw, before, restarted);
+  s.refusedPostcard.clear();
+}
+
+/// But for the numbers that a start gives out afresh and what the run keeps on purpose.
+void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when) {
+  const RunHistory& history = state_->history;
+  HardwareSnapshot run = wholeSwitchSnapshot(*sw);
+  RunState state = runState(*sw, state_->switchChanges);
+  if (std::optional<Qel::Value> kept = recircRequestsKept(*sw)) {
+    state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));
+  }
+  if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw)) {
+    state.inputs.emplace_back(inLifRequestPath, std::move(*kept));
+  }
+  if (std::optional<Qel::Value> kept = sflowMappingKept(*sw)) {
+    state.inputs.emplace_back(sflowPPMappingPath, std::move(*kept));
+  }
+  std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind_, sw, state, settle);
+  if (!cold) {
+    return;
+  }
+  for (auto entry = run.begin(); entry != run.end();) {
+    const auto there = cold->find(entry->first);
+    if (keptOnPurpose(entry->first) && (there == cold->end() || there->second == "0")) {
+      if (there != cold->end()) {
+        cold->erase(there);
+      }
+      entry = run.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  std::erase_if(run, [](const auto& entry) { return isCountOrTime(entry.first); });
+  std::erase_if(*cold, [](const auto& entry) { return isCountOrTime(entry.first); });
+  exceptRefusedPostcardPolicies(*sw, run, *cold);
+  exceptPortPlacesKept(*sw, history.leftByRestart, run, *cold);
+  exceptLeftOnPurpose(*sw, history, run, *cold);
+  renameEpmfProfilesAs(*sw, run, *cold);
+  const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
+  const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
+  if (renamedRun == renamedCold) {
+    return;
+  }
+  // What differs whatever the numbering comes first: a real difference also moves the names of what it touches.
+  const HardwareSnapshot maskedRun = renumbered(run, coldStartNumbers, true);
+  const HardwareSnapshot maskedCold = renumbered(*cold, coldStartNumbers, true);
+  ADD_FAILURE() << when
+                << ", the switch differs from a cold start of the same state (before: the run, after: the cold start)."
+                << "\nWhatever the numbering (how many places hold each):\n"
+                << (maskedRun == maskedCold ? "  nothing: the same places hold numbers, but no renaming makes the "
+                                              "numbers stand together as they do in the cold start\n"
+                                            : differences(*sw, maskedRun, maskedCold))
+                << "Numbered:\n"
+                << differences(*sw, renamedRun, renamedCold);
+}
+
+}  // namespace Faults

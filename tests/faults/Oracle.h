@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/framework/Types.h"
+#include "tests/faults/Sequences.h"
+
+class TestSwitch;
+
+// The random test's oracles. A restart keeps what the run left, so after the settled restart the hardware and the
+// peers must hold what they held before it; and a cold start is the judge of any history: after the settled restart,
+// and at the end of the sequence, the whole switch must hold what a fresh switch of the same FAPs holds, given the
+// same inputs and knobs and started and settled as long. Each excuses only what no user can meet, with its reason
+// beside it; what the run did that a start of its final state cannot know, the oracle notes step by step.
+
+namespace Faults {
+
+class Oracle {
+ public:
+  explicit Oracle(const SwitchKind& kind);
+  ~Oracle();
+
+  /// Around each step of a sequence but the test's own (the settled restart and the ending).
+  void beforeStep(TestSwitch& sw, const std::string& step);
+  void afterStep(TestSwitch& sw, const std::string& step);
+  /// After every step, the test's own too.
+  void noteStep(TestSwitch& sw, const std::string& step);
+
+  /// The settled restart: what the switch holds once healed and settled, and after the restart (the peers with it),
+  /// which must be the same but for what a restart is meant to change.
+  void beforeRestart(TestSwitch& sw);
+  void expectRestartKeeps(TestSwitch& sw);
+
+  /// The switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled for
+  /// `settle` seconds. The fresh switch runs in a process of its own, which drops its copy of the run's switch first.
+  void expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when);
+
+ private:
+  struct State;
+  const SwitchKind& kind_;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace Faults

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/framework/Types.h"
+#include "platform/statedb/Database.h"
+#include "tests/support/ColdStart.h"
+#include "tests/support/HardwareSnapshot.h"
+
+class TestSwitch;
+
+// The parts of the oracles: the fresh switch and what it takes from the run (FreshSwitch.cpp), what a start numbers
+// otherwise (Renamings.cpp), and what the run keeps on purpose (Exceptions.cpp).
+
+namespace Faults {
+
+struct SwitchKind;
+
+// The fresh switch.
+
+/// What a fresh switch takes from the run: its changes of `sim/switch`, then the simulator's knobs, then the inputs.
+struct RunState {
+  std::vector<Qel::Value> switchChanges;
+  std::vector<std::pair<std::string, Qel::Value>> knobs;
+  std::vector<std::pair<std::string, Qel::Value>> inputs;
+};
+
+/// The changes of `sim/switch` that a step makes, in their order.
+std::vector<Qel::Value> switchChangesOf(const std::string& step);
+
+/// What a fresh switch of the run's FAPs takes from the run, given every change of `sim/switch` since the run's switch
+/// was built.
+RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges);
+
+/// What a fresh switch of `kind` given `state` holds once its agent has started and settled for `settle` seconds
+/// (`wholeSwitchSnapshot`); null if its process fails, with the failure added.
+std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::unique_ptr<TestSwitch>& run,
+                                                  const RunState& state, Qel::Seconds settle);
+
+/// The agent's in-LIF feature requests.
+constexpr const char* inLifRequestPath = "hardware/duve/tunnel/intfLifFeature/config/DuveMivo";
+/// What accelerated sFlow records of its collectors and interfaces.
+constexpr const char* sflowPPMappingPath = "hardware/duve/sflowAccel/sflowPPMapping";
+
+// The renamings.
+
+/// What a start numbers in an order of its own, which the comparison with a cold start renames one to one.
+extern const std::vector<NumberSpace> coldStartNumbers;
+
+/// What the comparison with a cold start leaves out, each a count of changes or a time.
+bool isCountOrTime(const std::string& place);
+
+// The exceptions.
+
+/// What the run did that a start of its final state cannot know, and which leaves entries on purpose.
+struct RunHistory {
+  /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
+  /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
+  /// the agent's operations ended or its FAP changed: the coprocessor held them until a restart, a change of the FAPs'
+  /// families (`familiesThere`) or of a FAP, or the families changed in the same step; and the FAP ports and queue
+  /// pairs that a port list left on a Jericho2 FAP beside a Jericho3 FAP, which mirroring does not serve.
+  std::set<std::string> leftByRestart;
+  /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
+  std::set<std::string> clearingHeld;
+  /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
+  /// interface: fap, core and FAP port.
+  std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
+  std::set<std::tuple<U64, U64, U64>> trapPorts;
+  /// Whether a Jericho2 FAP was ever there.
+  bool jericho2Seen = false;
+  /// Whether a restart's patch changed the mirror sessions while no agent ran.
+  bool sessionsChangedWhileDown = false;
+  /// Whether a Jericho3 FAP is there, and the RX mirror profiles of the Jericho2 FAPs as the first of them found them.
+  bool jericho3There = false;
+  std::map<std::string, std::string> rxProfilesKept;
+};
+
+/// Every place of a port's MAC or PTC entry, FAP port and egress queue pair that a port holds now.
+std::set<std::string> portPlacesHeld(TestSwitch& sw);
+
+/// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is.
+std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw);
+
+/// Notes after a step what it did that `RunHistory` keeps.
+void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history);
+
+/// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
+/// lacks it or holds 0.
+bool keptOnPurpose(const std::string& place);
+
+/// Leave out of the run, or of both sides, what the run keeps on purpose, each narrowly.
+void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRestart, HardwareSnapshot& run,
+                          const HardwareSnapshot& cold);
+void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
+                         const HardwareSnapshot& cold);
+void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
+
+/// What the fresh switch holds as an earlier agent left it, for its start to take over as the run's did; null when
+/// there is none.
+std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw);
+std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw);
+std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw);
+
+}  // namespace Faults

@@ -1,0 +1,977 @@
+// The steps of the random sequences. Each kind of step draws one input that a user or a peer can set, and says beside
+// its draws why they are what they are. A step's draws stay those of the sequences before it when a new kind of step
+// comes: the new one takes its weight from the waits (`stepKinds`), or a draw with room above its values.
+
+#include "tests/faults/Sequences.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+
+namespace Faults {
+namespace {
+
+constexpr int portsPerFap = 8;
+/// Of each FAP's ports, those that configuration names; the others stay idle.
+constexpr int configuredPortsPerFap = 5;
+constexpr int lagCount = 3;
+const std::vector<std::string> groupNames{"a", "b", "c"};
+const std::vector<std::string> nexthopGroupNames{"N", "M", "L"};
+/// Mirror sessions, each under a fixed id.
+constexpr int mirrorSessionCount = 3;
+/// The TAP tunnels, and the GRE tunnel into which mirror sessions may mirror.
+const std::vector<std::string> tapTunnelNames{"Tunnel1", "Tunnel2"};
+const std::string mirrorTunnel = "Tunnel9";
+/// The postcard sample policies, of each family.
+const std::vector<std::string> postcardPolicies{"p4", "p6"};
+
+std::string fapPorts(std::size_t fap) {
+  const int first = static_cast<int>(fap) * portsPerFap + 1;
+  return "Ethernet" + std::to_string(first) + "-" + std::to_string(first + portsPerFap - 1);
+}
+
+/// The slot of every FAP at the start, and the one to which a FAP may move.
+const std::string firstSlot = "Linecard1";
+const std::string otherSlot = "Linecard2";
+
+/// A FAP's chip and ports. A Jericho2 or Jericho3 FAP also has an L3 flood port, through which accelerated sFlow
+/// reaches its collectors, and its last port, which no configuration names, is that of its Eventor engine.
+std::string fapFields(const std::string& chip, std::size_t fap) {
+  if (chip == "Jericho") {
+    return fmt::format("chip: {}, ports: {}", chip, fapPorts(fap));
+  }
+  return fmt::format("chip: {}, ports: \"L3Flood{},{}\", eventor: Ethernet{}", chip, fap + 1, fapPorts(fap),
+                     (fap + 1) * portsPerFap);
+}
+std::string fapFields(const SwitchKind& kind, std::size_t fap) { return fapFields(kind.chips[fap], fap); }
+
+std::string fapPatch(std::size_t fap, const std::string& fields) {
+  return fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {}}}}}}}}}", fapName(fap), fields);
+}
+
+const std::string healthy = "{hold: false, fail: false, capacity: null}";
+/// The services that a step may hold, fail or fill.
+const std::vector<std::string> peers{"sim/multicast", "sim/outlif",         "sim/tcamService", "sim/nexthopGroup",
+                                     "sim/recirc",    "sim/egressResource", "sim/ipkgv",       "sim/resourceTable"};
+
+/// Every service that a sequence may hold, fail or fill is healthy again: one that still holds its answers keeps
+/// what it last gave, a recirculation grant say. Where there is room again, each answers what it refused: the others
+/// do so of themselves once they heal, while the recirculation service tries a refused request again only with
+/// `retry`, which the healing turns on and at once off again, so that the rest of the sequence finds it as before.
+std::string healing() {
+  std::string heal = "{patch: [{";
+  for (const std::string& peer : peers) {
+    // The TCAM service's knobs also give the profile of the GRE and postcard databases.
+    heal += peer + ": " +
+            (peer == "sim/tcamService" ? "{hold: false, fail: false, capacity: null, greDatabase: full, postcardDb: "
+                                         "null, dbInvalid: [], congestionDb: true}"
+             : peer == "sim/recirc"    ? "{hold: false, fail: false, capacity: null, retry: true}"
+                                       : healthy) +
+            ", ";
+  }
+  return heal +
+         "sim/counterEngine: {enabled: true, counter: null}, sim/coprocessor: {hold: false, attached: true},"
+         " sim/fabric: {failOpen: false, failIoctl: false}}, {sim/recirc: {retry: false}}]}";
+}
+
+/// A parity report of every block of every FAP, at once.
+std::string everyBlockParity(const SwitchKind& kind) {
+  std::string raise;
+  for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
+    for (const int block : chipBlocks) {
+      raise += fmt::format("{}{{fap: {}, block: {}}}", raise.empty() ? "" : ", ", fapName(fap), block);
+    }
+  }
+  return fmt::format("{{patch: {{sim/interrupt: {{raise: [{}]}}}}}}", raise);
+}
+
+/// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
+/// were last asked for, and what the ending may find left on purpose.
+class SequenceMaker {
+ public:
+  SequenceMaker(const SwitchKind& kind, std::uint32_t seed) : kind_(kind), random_(seed) {
+    away_.assign(kind.chips.size(), false);
+    changed_.assign(kind.chips.size(), false);
+    slot_.assign(kind.chips.size(), firstSlot);
+    chip_ = kind.chips;
+    ports_.assign(kind.chips.size(), std::nullopt);
+    for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
+      id_.push_back(fap);
+    }
+  }
+
+  /// `length` random steps, and somewhere among them the settled restart.
+  std::vector<std::string> make(int length) {
+    std::vector<std::string> steps;
+    const int restartAfter = static_cast<int>(below(static_cast<std::size_t>(std::max(length, 1))));
+    for (int i = 0; i < length; ++i) {
+      if (i == restartAfter) {
+        steps.push_back(settledRestart);
+      }
+      steps.push_back(next());
+    }
+    return steps;
+  }
+
+  /// Brings back every FAP, heals the peers, removes all configuration and lets the agent settle.
+  std::vector<std::string> ending() const {
+    std::vector<std::string> steps;
+    // Every FAP that may leave is written back, away or not: a shorter sequence that a failure shrinks to may have lost
+    // the step that brought one back. One that came back as another chip or in another slot leaves first, then comes
+    // back whole, with the slot and Eventor port of its own chip: the FAPs that are there then are all in the first
+    // slot, so each one that comes takes a FAP id next to theirs. One of those that stay that never left is left alone.
+    // First every FAP that is there gets its own ports back, the holder of a relisted port before its origin.
+    std::vector<std::string> ownPorts;
+    for (const bool holders : {true, false}) {
+      for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+        const bool holder = relisted_ && relisted_->second == fap;
+        if (!away_[fap] && ports_[fap] && holder == holders) {
+          ownPorts.push_back(fmt::format(
+              "{{sim/switch: {{fap: {{{}: {{ports: \"{}\"}}}}}}}}", fapName(fap),
+              chip_[fap] == "Jericho" ? fapPorts(fap) : fmt::format("L3Flood{},{}", fap + 1, fapPorts(fap))));
+        }
+      }
+    }
+    if (!ownPorts.empty()) {
+      steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(ownPorts, ", ")));
+    }
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (changed_[fap]) {
+        steps.push_back(fapPatch(fap, "null"));
+      }
+    }
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (changed_[fap]) {
+        steps.push_back(fapPatch(fap, fmt::format("{{{}, slot: {}{}}}", fapFields(kind_, fap), firstSlot,
+                                                  kind_.chips[fap] == "Jericho" ? ", eventor: null" : "")));
+      } else if (fap >= kind_.firstLeaving) {
+        steps.push_back(fapPatch(fap, fmt::format("{{{}}}", fapFields(kind_, fap))));
+      }
+    }
+    steps.push_back(healing());
+    // The postcard agent runs while its policies go: its launcher entry's removal alone cleans nothing up.
+    steps.push_back(
+        "{patch: {tapagg/hwconfig: {tapPort: null, toolPort: null}, tapagg/intfconfig: {intf: null},"
+        " trafficPolicies/intf/input/ivrel: {intf: null},"
+        " tapagg/pmapgroupconfig: {entityPtr: {DuveAcl: {tapAggInternalGroupMap: null, tapAggInternalNexthopGroupMap: "
+        "null},"
+        " DuveIvrel: {tapAggInternalGroupMap: null, tapAggInternalNexthopGroupMap: null}}},"
+        " tapagg/pmapconfig: {pmapType: {pmap: null}}, trafficPolicies/input/cli: {pmapType: {pmap: null}},"
+        " tapagg/cliconfig: {mode: 0, mvGreSwitchIdPortIdToVlanMap: null, mvGrePolicyIdToVlanMap: null},"
+        " interface/config/tunnel/intf: {intfConfig: null},"
+        " mirroring/config: {session: null}, interface/input/forwardingmodel/mirroring: {intfForwardingModel: null},"
+        " hardware/duve/mirroringGreTunnel/status: {tunnel: null},"
+        " hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {lag: null},"
+        " sflow/hwconfigdir/sflow: {enabled: false, runIntf: null, runEgressIntf: null},"
+        " sflow/status: {sflowVrfStatus: null}, hardware/sflowAccel/mapping: {intfMapping: null},"
+        " hardware/sflowAccel/runnability: {runnable: false}, hardware/sflowAccel/config: {slotDisabled: null},"
+        " sflow/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
+        " interface/status/subintf: {intfStatus: null},"
+        " postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir},"
+        " postcardtelemetry/samplePolicies/intf/input: {intf: null},"
+        " postcardtelemetry/samplePolicies/input/cli: {pmapType: {pmap: null}, cmapType: {cmap: null}}}}");
+    steps.push_back("{wait: 15}");
+    steps.push_back("{patch: {postcardtelemetry/activeAgent/postcardTelemetry: null}}");
+    steps.push_back("{wait: 15}");
+    steps.push_back(endingAsFresh);
+    steps.push_back(nothingGranted);
+    steps.push_back(nothingRequested);
+    return steps;
+  }
+
+ private:
+  std::size_t below(std::size_t bound) { return random_() % bound; }
+  bool coin() { return below(2) == 1; }
+  template <class T>
+  T pick(const std::vector<T>& choices) {
+    return choices[below(choices.size())];
+  }
+
+  std::string port() {
+    const std::size_t fap = below(kind_.chips.size());
+    return "Ethernet" + std::to_string(fap * portsPerFap + 1 + below(configuredPortsPerFap));
+  }
+  std::string lag() { return "Port-Channel" + std::to_string(1 + below(lagCount)); }
+  std::string portOrLag() { return below(4) == 0 ? lag() : port(); }
+
+  /// Up to two distinct group names.
+  std::string groups() {
+    std::vector<std::string> chosen;
+    for (const std::string& name : groupNames) {
+      if (below(3) == 0) {
+        chosen.push_back(name);
+      }
+    }
+    if (chosen.empty()) {
+      chosen.push_back(pick(groupNames));
+    }
+    return fmt::format("[{}]", fmt::join(chosen, ", "));
+  }
+
+  /// A map of nexthop groups, possibly empty; a group's flag is random.
+  std::string nexthopGroups() {
+    std::vector<std::string> chosen;
+    for (const std::string& name : nexthopGroupNames) {
+      if (below(3) == 0) {
+        chosen.push_back(name + ": " + (coin() ? "true" : "false"));
+      }
+    }
+    return fmt::format("{{{}}}", fmt::join(chosen, ", "));
+  }
+
+  std::string nexthopStep() {
+    const std::string group = pick(nexthopGroupNames);
+    switch (below(3)) {
+      case 0:
+        return fmt::format("{{patch: {{sim/nexthopGroup: {{group: {{{}: {{via: [{{l2Intf: {}, outlif: {}}}]}}}}}}}}}}",
+                           group, port(), 100 + below(50));
+      case 1:
+        return fmt::format(
+            "{{patch: {{sim/nexthopGroup: {{group: {{{}: {{via: [{{l2Intf: {}, outlif: 7}}, {{l2Intf: {}, outlif: "
+            "8}}]}}}}}}}}}}",
+            group, port(), port());
+      default: return fmt::format("{{patch: {{sim/nexthopGroup: {{group: {{{}: {{via: []}}}}}}}}}}", group);
+    }
+  }
+
+  std::string mirrorSession() { return "M" + std::to_string(1 + below(mirrorSessionCount)); }
+  static inline const std::vector<std::string> aclNames{"acl1", "acl2"};
+
+  /// Up to two port sources of a session, each RX, TX or both, or the removal of one.
+  std::string mirrorSources() {
+    std::map<std::string, std::string> sources;
+    for (std::size_t count = below(3); count > 0; --count) {
+      switch (below(5)) {
+        case 0: sources[portOrLag()] = "null"; break;
+        // A TX source with an egress ACL mirrors through the egress PMF's profiles rather than the whole port.
+        case 1: sources[portOrLag()] = fmt::format("{{direction: 2, aclName: {}}}", pick(aclNames)); break;
+        default: sources[portOrLag()] = fmt::format("{{direction: {}}}", below(3));
+      }
+    }
+    std::vector<std::string> members;
+    for (const auto& [intf, source] : sources) {
+      members.push_back(intf + ": " + source);
+    }
+    return fmt::format("{{{}}}", fmt::join(members, ", "));
+  }
+
+  // The kinds of session target. A further kind is a case of `mirrorTarget` and a weight in `mirrorTargetKinds`.
+  enum class MirrorTarget { port, lag, greTunnel };
+  static inline const std::vector<MirrorTarget> mirrorTargetKinds{MirrorTarget::port, MirrorTarget::port,
+                                                                  MirrorTarget::lag, MirrorTarget::greTunnel};
+
+  std::string mirrorTarget(MirrorTarget target) {
+    switch (target) {
+      case MirrorTarget::port: return port();
+      case MirrorTarget::lag: return lag();
+      case MirrorTarget::greTunnel: return mirrorTunnel;
+    }
+    return port();
+  }
+
+  /// A session with one to three targets, some of them LAGs or the GRE tunnel, and its port sources; or its removal.
+  /// The GRE tunnel key names the tunnel that a session mirrors into, so a session without the tunnel has none.
+  std::string mirrorSessionStep() {
+    const std::string session = mirrorSession();
+    if (below(5) == 0) {
+      return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: null}}}}}}}}", session);
+    }
+    if (below(3) == 0) {
+      return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: {{srcIntf: {}}}}}}}}}}}", session,
+                         mirrorSources());
+    }
+    std::set<std::string> targets;
+    bool tunnel = false;
+    for (std::size_t count = 1 + below(3); count > 0; --count) {
+      const MirrorTarget kind = pick(mirrorTargetKinds);
+      tunnel = tunnel || kind == MirrorTarget::greTunnel;
+      targets.insert(mirrorTarget(kind));
+    }
+    return fmt::format(
+        "{{patch: {{mirroring/config: {{session: {{{}: {{id: {}, targetIntf: [{}], srcIntf: {}, rxSampleRate: "
+        "{}{}}}}}}}}}}}",
+        session, session.substr(1), fmt::join(targets, ", "), mirrorSources(), pick(std::vector<int>{0, 1, 100}),
+        tunnel ? ", greTunnelKey: {src: 10.0.0.1, dst: 10.0.0.2}" : ", greTunnelKey: null");
+  }
+
+  /// The GRE tunnel of mirroring as its agent publishes it: the tunnel and its next hops, and its internal LAG.
+  std::string mirrorTunnelStep() {
+    switch (below(3)) {
+      case 0:
+        return fmt::format(
+            "{{patch: {{hardware/duve/mirroringGreTunnel/status: {{tunnel: {{\"10.0.0.1,10.0.0.2\": {}}}}}}}}}",
+            coin() ? "null"
+                   : fmt::format("{{tunnelIntf: {}, tunnelId: 0x3000, isInternal: {}, nextHop: [{}]}}", mirrorTunnel,
+                                 coin(), port()));
+      case 1:
+        return fmt::format(
+            "{{patch: {{hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {{lag: {{{}: {}}}}}}}}}",
+            mirrorTunnel,
+            coin() ? "{valid: false}"
+                   : fmt::format("{{valid: true, lagId: {{partition: 2, lagNumber: {}}}}}", 7 + below(2)));
+      default:
+        return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: {{greTimestamp: {}}}}}}}}}}}",
+                           mirrorSession(), coin());
+    }
+  }
+
+  /// A session's monitoring of congestion, or whether the TCAM profile has the mirror-on-congestion database.
+  std::string mirrorCongestionStep() {
+    if (below(4) == 0) {
+      return fmt::format("{{patch: {{sim/tcamService: {{congestionDb: {}}}}}}}", below(3) != 0);
+    }
+    return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: {{congestionMonitor: {}}}}}}}}}}}",
+                       mirrorSession(), coin());
+  }
+
+  std::string mirrorStep() {
+    switch (below(5)) {
+      case 4: return mirrorCongestionStep();
+      case 0:
+        return fmt::format(
+            "{{patch: {{interface/input/forwardingmodel/mirroring: {{intfForwardingModel: {{{}: {}}}}}}}}}",
+            portOrLag(), coin() ? "{}" : "null");
+      case 1: return mirrorTunnelStep();
+      default: return mirrorSessionStep();
+    }
+  }
+
+  std::string tapTunnel() { return pick(tapTunnelNames); }
+
+  /// TAP tunnels: their ends, tap members, default destination and protocols; and tap ports that terminate tunnels of
+  /// their own.
+  std::string tunnelStep() {
+    const std::string tunnel = tapTunnel();
+    const auto config = [&](const std::string& change) {
+      return fmt::format("{{patch: {{interface/config/tunnel/intf: {{intfConfig: {{{}: {}}}}}}}}}", tunnel, change);
+    };
+    switch (below(8)) {
+      case 0:
+      case 1:
+        return config(
+            fmt::format("{{source: 1.1.1.{}, destination: 2.2.2.{}, tapMemberIntf: {{{}: {{tapGroup: {}}}}}}}",
+                        tunnel.back(), 1 + below(2), portOrLag(), groups()));
+      case 2: return config(fmt::format("{{tapMemberIntf: {{{}: null}}}}", portOrLag()));
+      case 3: return config(coin() ? fmt::format("{{tapGroup: {}}}", groups()) : "{tapGroup: null}");
+      case 4:
+        // An offset of 64 and an odd one are beyond what Jericho2 strips.
+        return config(
+            coin() ? fmt::format("{{tapGreProtocolTunnel: {{{}: null}}}}", pick(std::vector<int>{0x6558, 0x0800}))
+                   : fmt::format("{{tapGreProtocolTunnel: {{{}: {{featureHeaderLength: {}, ethEncapEnabled: {}}}}}}}",
+                                 pick(std::vector<int>{0x6558, 0x0800}), pick(std::vector<int>{0, 14, 16, 15, 64}),
+                                 coin()));
+      case 5: return config(coin() ? "{grePreserve: true}" : "null");
+      default:
+        return fmt::format(
+            "{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {}}}}}}}}}", portOrLag(),
+            coin() ? fmt::format("{{greStrip: true, tapAllowedGreTunnel: [\"{}\"]}}",
+                                 pick(std::vector<std::string>{"10.1.2.3,0.0.0.0,4294967295,0,false",
+                                                               "10.1.2.4,10.9.9.9,25944,14,false",
+                                                               ",,4294967295,0,false", "::1,::,4294967295,0,true"}))
+                   : "{greStrip: null, tapAllowedGreTunnel: null}");
+    }
+  }
+
+  /// MvGre mappings, VLAN 0 among them, and the counters of GRE termination.
+  std::string mvGreOrCounterStep() {
+    const std::size_t kind = below(5);
+    switch (kind) {
+      case 0:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGreSwitchIdPortIdToVlanMap: {{\"{},{}\": {}}}}}}}}}",
+                           pick(mvGreSwitchIds), pick(mvGrePortIds), vlanMapping());
+      case 1:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGrePolicyIdToVlanMap: {{{}: {}}}}}}}}}",
+                           pick(mvGrePolicyIds), vlanMapping());
+      case 2:
+        return fmt::format(
+            "{{patch: {{sim/counterEngine: {{counter: {{\"{},{},{}\": {{packets: {}, bytes: {}}}}}}}}}}}",
+            fapName(below(kind_.chips.size())), below(2), pick(std::vector<int>{1, 4096, 4102}), below(20),
+            below(2000));
+      case 3: return fmt::format("{{patch: {{sim/counterEngine: {{enabled: {}}}}}}}", below(4) != 0);
+      default:
+        return fmt::format(
+            "{{patch: {{tapagg/cliconfig: {{tapTunnelCounterUpdateRequestTime: {}, tapTunnelCounterReset: {}}}}}}}",
+            ++counterRequestTime_, coin());
+    }
+  }
+  std::string vlanMapping() {
+    return below(4) == 0 ? "null" : fmt::format("{{vlan: {}}}", pick(std::vector<int>{0, 100, 200}));
+  }
+
+  std::string subInterface() { return port() + ".10"; }
+  static inline const std::vector<std::string> sflowVrfs{"default", "red"};
+
+  /// Software sFlow: its switch, rate, sampled interfaces (ports, LAGs and sub-interfaces, by run value), the
+  /// requestors' mapping and the sub-interfaces' status.
+  std::string sflowStep() {
+    switch (below(7)) {
+      case 6:
+        // Egress sampling, through a recirculation port of each FAP and core.
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runEgressIntf: {{{}: {}}}}}}}}}",
+                           below(4) == 0 ? subInterface() : portOrLag(), coin() ? "true" : "null");
+      case 0:
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{enabled: {}, sampleRate: {}}}}}}}", below(4) != 0,
+                           pick(std::vector<int>{1000, 16384, 1}));
+      case 1:
+      case 2:
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runIntf: {{{}: {}}}}}}}}}",
+                           below(4) == 0 ? subInterface() : portOrLag(),
+                           pick(std::vector<std::string>{"0", "1", "2", "2", "null"}));
+      case 3: {
+        const std::string parent = port();
+        return fmt::format("{{patch: {{sflow/runintfs/requestorintfs: {{requestorIntfToIntfMapping: {{{}: {}}}}}}}}}",
+                           parent,
+                           pick(std::vector<std::string>{"null", fmt::format("{{intf: [{}.10]}}", parent),
+                                                         fmt::format("{{intf: [{0}, {0}.10]}}", parent)}));
+      }
+      default:
+        return fmt::format("{{patch: {{interface/status/subintf: {{intfStatus: {{{}: {{operStatus: {}}}}}}}}}}}",
+                           subInterface(), 1 + below(2));
+    }
+  }
+
+  /// Accelerated sFlow: the collectors of two VRFs, each VRF's agent address and whether it sends, the VRFs' VLANs,
+  /// the slots where it may run, and its runnability coming and going.
+  std::string sflowAccelStep() {
+    const std::string vrf = pick(sflowVrfs);
+    switch (below(9)) {
+      case 8: {
+        // The numbers that a datagram reports for an interface, which its ESEM and egress OAM entries hold. A drop-VOQ
+        // interface, whose destination entry is keyed as a flow, takes the last LAG's turn, so that the draws of every
+        // step stay those of the sequences before it.
+        std::string intf = portOrLag();
+        if (intf == "Port-Channel" + std::to_string(lagCount)) {
+          intf = "DropVoq1";
+        }
+        return fmt::format("{{patch: {{hardware/sflowAccel/mapping: {{intfMapping: {{{}: {}}}}}}}}}", intf,
+                           below(4) == 0 ? "null"
+                                         : fmt::format("{{platIntfIndex: {}, compactEsemValue: {}}}", 257 + below(24),
+                                                       1001 + below(24)));
+      }
+      case 0:
+      case 1:
+      case 2:
+        // Seven UDP ports at most: an eighth is refused.
+        return fmt::format(
+            "{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: {{collectorIpAndPort: {{c{}: {}}}}}}}}}}}}}", vrf,
+            below(9),
+            below(4) == 0
+                ? "null"
+                : fmt::format("{{ip: {}, port: {}}}",
+                              coin() ? fmt::format("10.0.0.{}", 8 + below(3)) : "\"2001:db8::8\"", 6343 + below(9)));
+      case 3:
+        return fmt::format(
+            "{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: {{sendingSflowDatagrams: {}, srcIpAddr: {}{}}}}}}}}}}}",
+            vrf, below(4) != 0, pick(std::vector<std::string>{"10.1.1.1", "10.1.1.2", "0.0.0.0"}),
+            coin() ? "" : ", srcIp6Addr: \"2001:db8::1\"");
+      case 4: return fmt::format("{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: null}}}}}}}}", vrf);
+      case 5:
+        return fmt::format("{{patch: {{ip/status: {{vrfVlan: {{{}: {}}}}}}}}}", vrf,
+                           coin() ? "null" : fmt::format("{{vlanId: {}}}", 120 + 10 * below(3)));
+      case 6:
+        return fmt::format("{{patch: {{hardware/duve/sflowAccel/sflowPPConfig: {{sflowAccelPPEnable: {}}}}}}}",
+                           pick(std::vector<std::string>{"[0, 1, 2, 3, 4]", "[1]", "[]"}));
+      default: {
+        // The runnability's draw has room above its three values, so that the draws that follow stay those of the
+        // sequences before: there it also says which slot, if any, the accelerator leaves to software sampling.
+        const std::size_t draw = below(3 * 4);
+        const std::string runnable = fmt::format("hardware/sflowAccel/runnability: {{runnable: {}}}", draw % 3 != 0);
+        switch (draw / 3) {
+          case 0: return fmt::format("{{patch: {{{}}}}}", runnable);
+          case 1: return fmt::format("{{patch: {{{}, hardware/sflowAccel/config: {{slotDisabled: null}}}}}}", runnable);
+          default:
+            return fmt::format(
+                "{{patch: {{{}, hardware/sflowAccel/config: {{slotDisabled: {{{}: true, {}: null}}}}}}}}", runnable,
+                draw / 3 == 2 ? 1 : 2, draw / 3 == 2 ? 2 : 1);
+        }
+      }
+    }
+  }
+
+  /// An interrupt or a parity report of a chip block, on a FAP that may be away; ids and blocks without a handler
+  /// among them.
+  std::string interruptStep() {
+    const std::string fap = fapName(below(kind_.chips.size()));
+    if (coin()) {
+      std::vector<int> blocks = chipBlocks;
+      blocks.push_back(999);
+      return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap, pick(blocks));
+    }
+    return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, id: {}}}]}}}}}}", fap,
+                       pick(std::vector<int>{30744, 81279, 80636, 81136, 80978, 80711, 81691, 81689, 50688, 12345}));
+  }
+
+  /// Postcard telemetry: whether its agent runs, a policy of each family, their bindings, the sample bits, and the
+  /// TCAM profile's postcard databases.
+  std::string postcardStep() {
+    const std::string policy = pick(postcardPolicies);
+    switch (below(7)) {
+      case 0:
+        return fmt::format("{{patch: {{postcardtelemetry/activeAgent/postcardTelemetry: {}}}}}",
+                           below(3) == 0 ? "null" : "{_type: Qel::Dir}");
+      case 1:
+        return fmt::format(
+            "{{patch: {{postcardtelemetry/samplePolicies/input/cli: {{pmapType: {{pmap: {{{}: {}}}}}, cmapType: "
+            "{{cmap: "
+            "{{tcp: {{ipProtocol: 6}}, any: {{}}}}}}}}}}}}",
+            policy,
+            below(4) == 0
+                ? "null"
+                : fmt::format("{{aclType: {}, currCfg: {{classAction: {{tcp: {{seq: 10, policyAction: {{40: "
+                              "{{_type: PolicyMap::Sample}}}}}}{}}}}}}}",
+                              policy == "p4" ? 0 : 1,
+                              coin() ? ", any: {seq: 20, policyAction: {40: {_type: PolicyMap::Sample}}}" : ""));
+      case 2:
+      case 3:
+        return fmt::format("{{patch: {{postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}}}}}", port(),
+                           below(3) == 0 ? "null" : policy);
+      case 4:
+        return fmt::format("{{patch: {{postcardtelemetry/sampleData: {{value: {}, mask: 0x00FF}}}}}}",
+                           pick(std::vector<std::string>{"0x1234", "0x5678"}));
+      case 5:
+        return fmt::format(
+            "{{patch: {{sim/tcamService: {{postcardDb: {{{}: {}}}}}}}}}", pick(std::vector<int>{99, 157}),
+            pick(std::vector<std::string>{"null", fmt::format("{{fap: [{}]}}", fapName(below(kind_.chips.size()))),
+                                          "{missingQualifier: [172]}"}));
+      default:
+        return fmt::format("{{patch: {{sim/tcamService: {{dbInvalid: [{}]}}}}}}",
+                           coin() ? "" : fapName(below(kind_.chips.size())));
+    }
+  }
+
+  std::string configStep() {
+    switch (below(14)) {
+      case 12:
+        return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapNexthopGroup: {}}}}}}}}}}}", portOrLag(),
+                           nexthopGroups());
+      case 13: {
+        // A class's name tells its kind of policy, and only the entity of that kind publishes it. The draw that once
+        // chose the name apart from the entity stays, so that the other sequences keep their steps.
+        const bool policyMap = coin();
+        coin();
+        const std::string action = coin() ? fmt::format("{{nexthopGroup: {}}}", nexthopGroups()) : "null";
+        return fmt::format(
+            "{{patch: {{tapagg/pmapgroupconfig: {{entityPtr: {{{}: {{tapAggInternalNexthopGroupMap: {{{}: "
+            "{}}}}}}}}}}}}}",
+            policyMap ? "DuveAcl" : "DuveIvrel", policyMap ? "grpmap%P%C" : "grivrel%T%C", action);
+      }
+      case 0:
+      case 1:
+        return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapGroup: {}}}}}}}}}}}", portOrLag(),
+                           groups());
+      case 10:
+        return fmt::format(
+            "{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {}}}}}}}}}", portOrLag(),
+            pick(std::vector<const char*>{"{truncationSize: 128}", "{truncationSize: null}", "{vxlanStrip: true}",
+                                          "{vxlanStrip: null, greStrip: true}", "{identityTag: {outer: 5}}",
+                                          "{identityTag: null, gtpStrip: true}"}));
+      case 11:
+        return fmt::format("{{patch: {{tapagg/hwconfig: {{toolPort: {{{}: {}}}}}}}}}", portOrLag(),
+                           pick(std::vector<const char*>{"{truncationSize: 200}", "{truncationSize: null}",
+                                                         "{idTagMode: 1}", "{idTagMode: null, mplsPop: true}",
+                                                         "{removeVlans: 1}", "{removeVlans: null, mplsPop: null}"}));
+      case 2:
+        return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapRawIntf: [{}]}}}}}}}}}}", portOrLag(),
+                           port());
+      case 3: return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: null}}}}}}}}", portOrLag());
+      case 4:
+      case 5:
+        return fmt::format("{{patch: {{tapagg/hwconfig: {{toolPort: {{{}: {{toolGroup: {}}}}}}}}}}}", portOrLag(),
+                           groups());
+      case 6: return fmt::format("{{patch: {{tapagg/hwconfig: {{toolPort: {{{}: null}}}}}}}}", portOrLag());
+      case 7:
+        return coin() ? fmt::format("{{patch: {{tapagg/intfconfig: {{intf: {{{}: {}}}}}}}}}", portOrLag(),
+                                    coin() ? "P" : "null")
+                      : fmt::format("{{patch: {{trafficPolicies/intf/input/ivrel: {{intf: {{{}: {}}}}}}}}}",
+                                    portOrLag(), coin() ? "T" : "null");
+      case 8:
+        return fmt::format(
+            "{{patch: {{tapagg/pmapgroupconfig: {{entityPtr: {{DuveAcl: {{tapAggInternalGroupMap: {{"
+            "grpmap%P%C: {}, graset%P%C%x: {}}}}}}}}}}}}}",
+            coin() ? fmt::format("{{tapGroup: {}}}", groups()) : "null",
+            coin() ? fmt::format("{{tapRawIntf: [{}]}}", port()) : "null");
+      case 9:
+        return fmt::format(
+            "{{patch: {{tapagg/pmapgroupconfig: {{entityPtr: {{DuveIvrel: {{tapAggInternalGroupMap: {{"
+            "grivrel%T%C: {}, grasetTP%T%C%x: {}}}}}}}}}}}}}",
+            coin() ? fmt::format("{{tapGroup: {}}}", groups()) : "null",
+            coin() ? fmt::format("{{tapRawIntf: [{}, {}]}}", port(), port()) : "null");
+    }
+    return "{wait: 0}";
+  }
+
+  std::string lagStep() {
+    std::vector<std::string> members;
+    for (std::size_t count = below(3); count > 0; --count) {
+      members.push_back(port());
+    }
+    std::ranges::sort(members);
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    return fmt::format("{{patch: {{sim/lag: {{member: {{{}: [{}]}}}}}}}}", lag(), fmt::join(members, ", "));
+  }
+
+  /// What a FAP step does with the FAP that it draws, by the value above the FAP's in the draw.
+  enum FapChange : std::size_t {
+    /// It leaves, or comes back as it was, chip and slot.
+    asItWas = 0,
+    /// Leaves, or comes back as one of the switch's visitors, a chip of another family.
+    asVisitor = 4,
+    /// Leaves, or comes back in the other slot.
+    inOtherSlot = asVisitor + 2,
+    /// One of the FAPs that stay leaves in its place, as long as another FAP stays.
+    stayingLeaves,
+  };
+
+  /// The draw of a FAP step names the FAP in its lowest place, counted in the FAPs that come and go, as it always has:
+  /// each seed's FAP steps pick the FAPs that they always picked, and the draws that follow stay as they were. The
+  /// value above it says what the step does with that FAP (`FapChange`). A FAP of those that stay that is away comes
+  /// back at every other FAP step, so that it is seldom away for long, and at any step that would leave the switch
+  /// without FAPs.
+  std::string fapStep() {
+    const std::size_t leaving = kind_.chips.size() - kind_.firstLeaving;
+    const std::size_t draw = below(leaving * (stayingLeaves + kind_.firstLeaving));
+    const std::size_t change = draw / leaving;
+    std::size_t fap = kind_.firstLeaving + draw % leaving;
+    std::string chip = kind_.chips[fap];
+    const auto present = static_cast<std::size_t>(std::ranges::count(away_, false));
+    const auto stayingAway = std::find(away_.begin(), away_.begin() + kind_.firstLeaving, true);
+    if (stayingAway != away_.begin() + kind_.firstLeaving && (change % 2 == 1 || (!away_[fap] && present == 1))) {
+      fap = static_cast<std::size_t>(stayingAway - away_.begin());
+      chip = kind_.chips[fap];
+    } else if (change >= stayingLeaves && !away_[change - stayingLeaves] && present > 1) {
+      fap = change - stayingLeaves;
+      chip = kind_.chips[fap];
+      changed_[fap] = true;
+    } else if (away_[fap] && change >= asVisitor && change < inOtherSlot) {
+      chip = kind_.visitors[(change - asVisitor) % kind_.visitors.size()];
+      changed_[fap] = true;
+    } else if (away_[fap] && change == inOtherSlot) {
+      slot_[fap] = slot_[fap] == firstSlot ? otherSlot : firstSlot;
+      changed_[fap] = true;
+    }
+    away_[fap] = !away_[fap];
+    if (away_[fap]) {
+      id_[fap].reset();
+      // A FAP that leaves takes the port relisted on it along.
+      if (relisted_ && relisted_->second == fap) {
+        relisted_.reset();
+      }
+      return fapPatch(fap, "null");
+    }
+    // A FAP that comes takes the lowest FAP id that none holds, and a slot's FAPs hold ids next to one another: where
+    // that id lies among the other slot's FAPs, the FAP comes back in that slot instead.
+    id_[fap] = lowestFreeId();
+    if (!slotsHoldNeighbouringIds()) {
+      slot_[fap] = slot_[fap] == firstSlot ? otherSlot : firstSlot;
+      changed_[fap] = true;
+    }
+    chip_[fap] = chip;
+    ports_[fap].reset();
+    const std::string comes =
+        fmt::format("{{sim/switch: {{fap: {{{}: {{{}{}}}}}}}}}", fapName(fap), fapFields(chip, fap),
+                    slot_[fap] == firstSlot ? "" : fmt::format(", slot: {}", slot_[fap]));
+    // A FAP whose port another FAP holds for now takes it back: the other FAP gives it up first.
+    if (relisted_ && relisted_->first == fap) {
+      const std::size_t holder = relisted_->second;
+      relisted_.reset();
+      ports_[holder].reset();
+      return fmt::format("{{patch: [{}, {}]}}", portsChange(holder), comes);
+    }
+    if (relisted_ && relisted_->second == fap) {
+      relisted_.reset();
+    }
+    return fmt::format("{{patch: {}}}", comes);
+  }
+
+  /// A FAP's ports as a switch lists them: its own, or as a port-list step left them.
+  std::string portList(std::size_t fap) const {
+    if (ports_[fap]) {
+      return *ports_[fap];
+    }
+    const std::string own = fapPorts(fap);
+    return chip_[fap] == "Jericho" ? own : fmt::format("L3Flood{},{}", fap + 1, own);
+  }
+
+  /// The change of `sim/switch` that gives a FAP the ports that `ports_` says.
+  std::string portsChange(std::size_t fap) const {
+    return fmt::format("{{sim/switch: {{fap: {{{}: {{ports: \"{}\"}}}}}}}}", fapName(fap), portList(fap));
+  }
+
+  /// A FAP that is there changes its port list at run time, or in a restart's patch: its first port goes, so that
+  /// every later port moves down one FAP port (its Eventor port among them); a port comes in the middle; two ports swap
+  /// places; a port is relisted on another FAP that is there; or the FAPs get their own ports back.
+  std::string portListStep() {
+    const std::size_t fap = below(kind_.chips.size());
+    const std::size_t change = below(5);
+    const bool inRestart = below(4) == 0;
+    if (away_[fap]) {
+      return "{wait: 0}";
+    }
+    const int first = static_cast<int>(fap) * portsPerFap + 1;
+    const int last = first + portsPerFap - 1;
+    const std::string flood = chip_[fap] == "Jericho" ? "" : fmt::format("L3Flood{},", fap + 1);
+    std::vector<std::string> changes;
+    // A relisted port goes back before either FAP's list changes again.
+    if (relisted_ && (relisted_->first == fap || relisted_->second == fap || change == 3)) {
+      const auto [origin, holder] = *relisted_;
+      relisted_.reset();
+      ports_[holder].reset();
+      changes.push_back(portsChange(holder));
+      // An origin that is away gets its own ports back when it comes.
+      ports_[origin].reset();
+      if (origin != fap && !away_[origin]) {
+        changes.push_back(portsChange(origin));
+      }
+    }
+    switch (change) {
+      case 0: ports_[fap] = fmt::format("{}Ethernet{}-{}", flood, first + 1, last); break;
+      case 1:
+        ports_[fap] =
+            fmt::format("{}Ethernet{}-{},Ethernet{},Ethernet{}-{}", flood, first, first + 3, 97 + fap, first + 4, last);
+        break;
+      case 2:
+        ports_[fap] = fmt::format("{}Ethernet{},Ethernet{},Ethernet{},Ethernet{}-{}", flood, first, first + 2,
+                                  first + 1, first + 3, last);
+        break;
+      case 3: {
+        std::vector<std::size_t> others;
+        for (std::size_t other = 0; other < kind_.chips.size(); ++other) {
+          if (other != fap && !away_[other]) {
+            others.push_back(other);
+          }
+        }
+        if (others.empty()) {
+          break;
+        }
+        const std::size_t holder = pick(others);
+        ports_[fap] = fmt::format("{}Ethernet{},Ethernet{}-{}", flood, first, first + 2, last);
+        changes.push_back(portsChange(fap));
+        ports_[holder] = fmt::format("{},Ethernet{}", portList(holder), first + 1);
+        changes.push_back(portsChange(holder));
+        relisted_ = {fap, holder};
+        break;
+      }
+      default: ports_[fap].reset();
+    }
+    if (change != 3) {
+      changes.push_back(portsChange(fap));
+    }
+    if (changes.empty()) {
+      return "{wait: 0}";
+    }
+    if (inRestart) {
+      // A restart's patch is one map: the changes of one FAP each, the relisted port's holder giving it up first.
+      std::string merged;
+      std::map<std::string, std::string> byFap;
+      for (std::size_t other = 0; other < kind_.chips.size(); ++other) {
+        if (!away_[other]) {
+          byFap[fapName(other)] = portList(other);
+        }
+      }
+      for (const auto& [name, ports] : byFap) {
+        merged += fmt::format("{}{}: {{ports: \"{}\"}}", merged.empty() ? "" : ", ", name, ports);
+      }
+      return fmt::format("{{restart: {{sim/switch: {{fap: {{{}}}}}}}}}", merged);
+    }
+    return fmt::format("{{patch: [{}]}}", fmt::join(changes, ", "));
+  }
+
+  std::size_t lowestFreeId() const {
+    std::size_t id = 0;
+    while (std::ranges::find(id_, std::optional(id)) != id_.end()) {
+      ++id;
+    }
+    return id;
+  }
+
+  /// Whether the FAP ids of each slot's FAPs follow one another, among the FAPs that are there.
+  bool slotsHoldNeighbouringIds() const {
+    std::map<std::size_t, std::string> slotById;
+    for (std::size_t fap = 0; fap < id_.size(); ++fap) {
+      if (id_[fap]) {
+        slotById.emplace(*id_[fap], slot_[fap]);
+      }
+    }
+    std::set<std::string> seen;
+    std::string last;
+    for (const auto& [id, slot] : slotById) {
+      if (slot != last && !seen.insert(slot).second) {
+        return false;
+      }
+      last = slot;
+    }
+    return true;
+  }
+
+  std::string peerStep() {
+    const std::string peer = pick(peers);
+    switch (below(6)) {
+      case 5:
+        // The chip driver's device cannot be opened, or refuses every request.
+        return fmt::format("{{patch: {{sim/fabric: {{{}: {}}}}}}}", coin() ? "failOpen" : "failIoctl", coin());
+      case 4:
+        return fmt::format("{{patch: {{sim/tcamService: {{greDatabase: {}}}}}}}",
+                           pick(std::vector<std::string>{"full", "full", "noMvGre", "absent"}));
+      case 0: return fmt::format("{{patch: {{{}: {{hold: {}}}}}}}", peer, coin());
+      case 1: return fmt::format("{{patch: {{{}: {{fail: {}}}}}}}", peer, coin());
+      case 2:
+        return fmt::format("{{patch: {{{}: {{capacity: {}}}}}}}", peer, coin() ? std::to_string(below(3)) : "null");
+      default: return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coin());
+    }
+  }
+
+  std::string restartStep() {
+    const std::string yield = pick(std::vector<std::string>{"never", "always", std::to_string(1 + below(1000))});
+    if (below(3) == 0) {
+      return fmt::format("{{restart: {{sim/process: {{yield: {}}}, mirroring/config: {{session: {{{}: null}}}}}}}}",
+                         yield, mirrorSession());
+    }
+    return coin()
+               ? fmt::format("{{restart: {{sim/process: {{yield: {}}}}}}}", yield)
+               : fmt::format("{{restart: {{sim/process: {{yield: {}}}, tapagg/hwconfig: {{tapPort: {{{}: null}}}}}}}}",
+                             yield, portOrLag());
+  }
+
+  /// Each kind of step with its weight, in hundredths. A new feature's steps are one more row, taken from the waits.
+  using StepMaker = std::string (SequenceMaker::*)();
+  static const std::vector<std::pair<StepMaker, std::size_t>>& stepKinds() {
+    static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
+        {&SequenceMaker::configStep, 22},   {&SequenceMaker::mirrorStep, 8},
+        {&SequenceMaker::tunnelStep, 6},    {&SequenceMaker::mvGreOrCounterStep, 4},
+        {&SequenceMaker::sflowStep, 7},     {&SequenceMaker::sflowAccelStep, 5},
+        {&SequenceMaker::postcardStep, 6},  {&SequenceMaker::lagStep, 8},
+        {&SequenceMaker::fapStep, 7},       {&SequenceMaker::peerStep, 11},
+        {&SequenceMaker::interruptStep, 2}, {&SequenceMaker::modeStep, 4},
+        {&SequenceMaker::restartStep, 5},   {&SequenceMaker::waitStep, 3},
+        {&SequenceMaker::portListStep, 2},
+    };
+    return kinds;
+  }
+
+  std::string modeStep() { return fmt::format("{{patch: {{tapagg/cliconfig: {{mode: {}}}}}}}", below(4) == 0 ? 0 : 1); }
+  std::string waitStep() { return fmt::format("{{wait: {}}}", below(12)); }
+
+  std::string next() {
+    std::size_t roll = below(100);
+    for (const auto& [maker, weight] : stepKinds()) {
+      if (roll < weight) {
+        return (this->*maker)();
+      }
+      roll -= weight;
+    }
+    return waitStep();
+  }
+
+  const SwitchKind& kind_;
+  std::mt19937 random_;
+  std::vector<bool> away_;
+  /// The FAPs that came back as another chip or in another slot, and those of the FAPs that stay that left.
+  std::vector<bool> changed_;
+  /// Where each FAP is, or was last.
+  std::vector<std::string> slot_;
+  /// The FAP id of each FAP that is there.
+  std::vector<std::optional<std::size_t>> id_;
+  /// The chip of each FAP, or of its last time there.
+  std::vector<std::string> chip_;
+  /// The port list that a port-list step gave each FAP, while it holds it.
+  std::vector<std::optional<std::string>> ports_;
+  /// A port relisted from one FAP (first) on another (second), while it is.
+  std::optional<std::pair<std::size_t, std::size_t>> relisted_;
+  /// The last time at which the command line asked for the tunnels' counts.
+  int counterRequestTime_ = 1000;
+};
+
+}  // namespace
+
+const std::vector<SwitchKind> switchKinds{
+    {"Jericho", {"Jericho", "Jericho"}, 1, {"BCM88690_B0", "BCM88870_A0"}},
+    {"Jericho2", {"BCM88690_B0", "BCM88800_A0", "BCM88690_B0"}, 1, {"BCM88860_A0", "Jericho"}},
+    {"Jericho3", {"BCM88860_A0", "BCM88870_A0"}, 1, {"BCM88690_B0", "Jericho"}},
+    {"JerichoWithJericho2", {"Jericho", "BCM88690_B0", "BCM88690_B0"}, 2, {"BCM88870_A0"}},
+    {"Jericho2WithJericho3", {"BCM88690_B0", "BCM88860_A0", "BCM88480_A0", "BCM88870_A0"}, 2, {"Jericho"}},
+};
+
+std::string fapName(std::size_t fap) { return "Fap" + std::to_string(fap); }
+
+std::string fapOfPort(const std::string& port) {
+  return fapName(static_cast<std::size_t>(std::stoi(port.substr(std::string_view("Ethernet").size())) - 1) /
+                 portsPerFap);
+}
+
+std::string fapsYaml(const SwitchKind& kind) {
+  std::string yaml = "[";
+  for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
+    yaml += (fap ? ", " : "") + fmt::format("{{name: {}, {}}}", fapName(fap), fapFields(kind, fap));
+  }
+  return yaml + "]";
+}
+
+/// What every sequence starts from: policies that bindings can name, the TAP mode, and the slots and VRF VLANs of
+/// accelerated sFlow.
+const std::string initialState = R"({
+  tapagg/cliconfig: {mode: 1},
+  hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [0, 1, 2, 3, 4]},
+  ip/status: {vrfVlan: {default: {vlanId: 120}, red: {vlanId: 130}}},
+  ip6/status: {vrfVlan: {default: {vlanId: 120}, red: {vlanId: 130}}},
+  sim/nexthopGroup: {group: {
+    N: {nhgType: 2, via: [{l2Intf: Ethernet2, outlif: 100}]},
+    M: {nhgType: 2, via: [{outlif: 5}, {l2Intf: Ethernet10, outlif: 200}, {l2Intf: Ethernet3, outlif: 201}]},
+    L: {nhgType: 10, via: [{l2Intf: Ethernet11, outlif: 300}]}}},
+  tapagg/pmapconfig: {pmapType: {pmap: {P: {currCfg: {classAction: {C: {policyAction: {
+    26: {_type: PolicyMap::ActionSet, namedActionSet: {x: {}}}}}}}}}}},
+  trafficPolicies/input/cli: {pmapType: {pmap: {T: {currCfg: {classAction: {C: {policyAction: {
+    10: {_type: PolicyMap::SetIdentityTag, identityTag: {outer: 5}},
+    26: {_type: PolicyMap::ActionSet, namedActionSet: {x: {}}}}}}}}}}}
+})";
+
+/// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
+/// again; then every block of every FAP reports a parity error, and the agent settles once more. Before the restart
+/// the agent settles past its longest time-out, that of a postcard policy's programming (300 s from its first
+/// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
+/// and until then run time holds what the event may still undo.
+std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
+  return {
+      healing(),   "{wait: 315}", "{restart: {}}", fmt::format("{{wait: {}}}", restartSettle), everyBlockParity(kind),
+      "{wait: 15}"};
+}
+
+Sequence makeSequence(const SwitchKind& kind, std::uint32_t seed, int length) {
+  SequenceMaker maker(kind, seed);
+  Sequence sequence{.steps = maker.make(length)};
+  const std::vector<std::string> ending = maker.ending();
+  sequence.steps.insert(sequence.steps.end(), ending.begin(), ending.end());
+  sequence.endingSize = ending.size();
+  return sequence;
+}
+
+/// The steps as a scenario file.
+std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::vector<std::string>& steps) {
+  std::string text =
+      fmt::format("# A random sequence on a {} switch, seed {}.\nswitch:\n  faps: {}\n\nstate: {}\n\nsteps:\n",
+                  kind.name, seed, fapsYaml(kind), initialState);
+  for (const std::string& step : steps) {
+    if (step == settledRestart) {
+      text +=
+          "  # The hardware after the restart, and after a parity report of every block, must be as it was before;\n"
+          "  # after the restart, the whole switch must also hold what a fresh switch of the same state holds once\n"
+          "  # started and settled as long.\n"
+          "  # Unless the oldest FAP is a Jericho, the test first clears what the report's rewrites write again.\n";
+      for (const std::string& part : settledRestartSteps(kind)) {
+        text += "  - " + part + "\n";
+      }
+    } else if (step == endingAsFresh) {
+      text +=
+          "  # The whole switch must hold what a fresh switch of the same FAPs, given the same inputs, holds once\n"
+          "  # started and settled as long.\n";
+    } else {
+      text += "  - " + step + "\n";
+    }
+  }
+  return text;
+}
+
+}  // namespace Faults

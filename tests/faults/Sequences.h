@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/framework/Types.h"
+
+// The switches that the random test runs on, and the steps of its sequences: each input that a user or a peer can
+// set is one kind of step, beside the reason for its draws.
+
+namespace Faults {
+
+/// A switch to run on. The FAPs from `firstLeaving` on come and go, and may come back as a chip of another family,
+/// one of `visitors`, which the switch lacks, or in another slot. Those before it, one of each family, leave seldom,
+/// and only while some other FAP stays, so that the last FAP of a family leaves too.
+struct SwitchKind {
+  std::string name;
+  std::vector<std::string> chips;
+  std::size_t firstLeaving;
+  std::vector<std::string> visitors;
+};
+
+extern const std::vector<SwitchKind> switchKinds;
+
+/// The switch ids, port ids and policy ids that MvGre mappings name.
+inline const std::vector<U64> mvGreSwitchIds{16, 17};
+inline const std::vector<U64> mvGrePortIds{32, 33};
+inline const std::vector<U64> mvGrePolicyIds{1, 2, 3};
+
+/// The chip blocks that parity errors are reported in, each with a handler of its own or not.
+inline const std::vector<int> chipBlocks{137, 144, 145, 238, 239, 253, 254, 338, 384, 385, 386};
+
+/// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and then every
+/// block reports a parity error; after each the hardware must be as it was before.
+inline const std::string settledRestart = "settled restart";
+/// Another, the last of the ending: the whole switch holds what a fresh switch of the same FAPs holds with nothing
+/// configured, started and settled as long.
+inline const std::string endingAsFresh = "ending as fresh";
+/// A check of the test's own, which an expectation cannot say: no client of the recirculation service holds a port.
+inline const std::string nothingGranted = "{show: hardware/duve/system/recirc/duveMivoGrant}";
+/// Another: no client of the agent requests an egress resource. A client keeps its lists, empty, once it has made them.
+inline const std::string nothingRequested = "{show: hardware/duve/l3/egressResource/config/duvemivo}";
+
+/// How long the restart of the settled restart, and the ending, settle: a cold start in their place settles as long.
+/// After a restart, accelerated sFlow programs the Eventor 45 s after the last event of its FAPs and turns sampling on
+/// 30 s after that.
+constexpr Qel::Seconds restartSettle = 80;
+constexpr Qel::Seconds endingSettle = 30;
+
+std::string fapName(std::size_t fap);
+/// The FAP whose ports a switch of `switchKinds` gives `port`, an Ethernet port, at first.
+std::string fapOfPort(const std::string& port);
+/// The FAPs of a switch, as `switch.faps` of a scenario lists them.
+std::string fapsYaml(const SwitchKind& kind);
+
+/// What every sequence starts from, as the `state` of a scenario.
+extern const std::string initialState;
+
+/// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
+/// again; then every block of every FAP reports a parity error, and the agent settles once more.
+std::vector<std::string> settledRestartSteps(const SwitchKind& kind);
+
+/// The steps of the sequence of `seed`: `length` random steps with the settled restart somewhere among them, and then
+/// the ending (`endingSize` steps), which brings back every FAP, heals the peers, removes all configuration, lets the
+/// agent settle and compares the switch with a fresh one.
+struct Sequence {
+  std::vector<std::string> steps;
+  std::size_t endingSize = 0;
+};
+Sequence makeSequence(const SwitchKind& kind, std::uint32_t seed, int length);
+
+/// The steps as a scenario file.
+std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::vector<std::string>& steps);
+
+}  // namespace Faults
