@@ -241,7 +241,7 @@ std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string>
 
 /// Each switch's seeds are played by this many tests, each a run of them of its own, so that each test ends well
 /// within its time-out, under the sanitizers too, and the tests of one switch run side by side.
-constexpr int partsPerSwitch = 5;
+constexpr int partsPerSwitch = 8;
 
 struct Part {
   const SwitchKind* kind;
