@@ -73,6 +73,7 @@ void TxMirroringResourceMgr::ireCtxtMapInfoIs() {
   }
   ireCtxtMapInfoIs(std::make_shared<IreCtxtMapInfo>());
   watch(ireCtxtMapInfo()->intfBaseAddrMap, &TxMirroringResourceMgr::handleIntfBaseAddrMap);
+  watch(ireCtxtMapInfo()->mirrChannelMap, &TxMirroringResourceMgr::handleMirrChannel);
 }
 
 bool TxMirroringResourceMgr::writable(FapId fap, const char* writer) const {
@@ -114,6 +115,20 @@ void TxMirroringResourceMgr::handleIntfBaseAddrMap(FapId fap) {
   TRACE(8, "TxMirroringResourceMgr::handleIntfBaseAddrMap fap:{}", fap);
   readsInQueueDel(fap);
   programPendingIntfToHardware(fap);
+}
+
+// A port's channel comes with the mirror initialisation of its FAP, which waits for the coprocessor: an entry parked
+// for want of it is written once it is there, as the base address's read does for the FAP's others. One whose FAP's
+// read is still out waits for it.
+void TxMirroringResourceMgr::handleMirrChannel(IntfId intf) {
+  const auto portMap = in_.smcd->intfIdToFapPort.get(intf);
+  if (!pendingIreCxtIntfMapHas(intf) || !ireCtxtMapInfo()->mirrChannelMapHas(intf) || !portMap ||
+      (readsInQueueHas(portMap->fapId) &&
+       !ireCtxtMapInfo()->intfBaseAddrMap(portMap->fapId).interfaceEgqPri1BaseAddr)) {
+    return;
+  }
+  TRACE(8, "TxMirroringResourceMgr::handleMirrChannel {} has its channel", intf);
+  programIreCtxMap(intf, pendingIreCxtIntfMap(intf));
 }
 
 void TxMirroringResourceMgr::programIreCtxMap(IntfId intf, IntfId recircPortIntf) {

@@ -1,5 +1,7 @@
 #include "DuveMivo/sflow/SflowAccelPPConfigSm.h"
 
+#include <algorithm>
+
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/common/FppMode.h"
 #include "DuveMivo/sflow/SflowIntfMaps.h"
@@ -123,8 +125,16 @@ SflowAttrKey SflowAccelPPConfigSm::outlifRequestKey(const Vorin::IpGenAddr& agen
 }
 
 std::optional<FapId> SflowAccelPPConfigSm::requestFap(const SflowAttrKey& key) const {
+  if (const auto requested = requestedFap_.find(key.intf); requested != requestedFap_.end()) {
+    return requested->second;
+  }
   const auto portMap = in_.smcd->intfIdToFapPort.get(key.intf);
   return portMap ? std::optional(portMap->fapId) : std::nullopt;
+}
+
+bool SflowAccelPPConfigSm::requested(Vorin::IntfId eventorIntf) const {
+  const auto keys = sflowAccelTunnelConfig_->sflowOutlifRequest.keys();
+  return std::ranges::any_of(keys, [&](const SflowAttrKey& key) { return key.intf == eventorIntf; });
 }
 
 void SflowAccelPPConfigSm::removeFapSnifProfiles(FapId fapId) {
@@ -186,6 +196,7 @@ void SflowAccelPPConfigSm::handleSflowAccelFapEnable(FapId fapId) {
   TRACE(0, "SflowAccelPPConfigSm::handleSflowAccelFapEnable Requesting outlif for FAP {}", fapId);
   const SflowAttrKey key = outlifRequestKey(agentIp, *readyIntf);
   sflowAccelTunnelConfig_->sflowOutlifRequestIs(key);
+  requestedFap_.insert_or_assign(*readyIntf, fapId);
   requestSflowAccelCounter(true);
   in_.sflowEventorConfig->agentIpAddrIs(agentIp);
   in_.sflowEventorConfig->fapIs(fapId);
@@ -333,6 +344,9 @@ void SflowAccelPPConfigSm::handleOutlif(const SflowAttrKey& key) {
   TRACE(8, "SflowAccelPPConfigSm::handleOutlif For FapId: {}", *fapId);
   const auto outlif = sflowAccelTunnelStatus_ ? sflowAccelTunnelStatus_->sflowOutlif.get(key) : std::nullopt;
   if (!outlif) {
+    if (!requested(key.intf)) {
+      requestedFap_.erase(key.intf);
+    }
     // A release of a key of an earlier agent address: the FAP's state is the current key's.
     if (key.agentIp != in_.sflowCollectorInfo->agentIpAddr()) {
       return;

@@ -127,8 +127,11 @@ class SflowAccelPPConfigSm : public SflowAccelSubIntfActiveSm {
   void handleSflowAccelOnAllFaps();
   void handleAgentIpAddr();
   void handleEventorFap(FapId fapId);
-  /// The FAP of the interface of an outlif request; null when the interface has no port map.
+  /// The FAP that an outlif request was made for; for one of an earlier agent, the FAP of its interface, null when the
+  /// interface has no port map.
   std::optional<FapId> requestFap(const SflowAttrKey& key) const;
+  /// Whether an outlif request for the interface stands, whatever its mode and address.
+  bool requested(Vorin::IntfId eventorIntf) const;
   SflowAttrKey outlifRequestKey(const Vorin::IpGenAddr& agentIp, Vorin::IntfId eventorIntf) const;
   void removeFapSnifProfiles(FapId fapId);
 
@@ -191,6 +194,9 @@ class SflowAccelPPConfigSm : public SflowAccelSubIntfActiveSm {
   std::map<FapId, U32> sflowOutlifPerFap_;
   bool counterEnabled_ = false;
   std::map<FapId, Vorin::IntfId> eventorIntfId_;
+  /// The FAP that each Eventor interface's outlif was asked for, until the answer of a request given up goes: a port
+  /// list may have moved the port to another FAP by then, in the change that gave its FAP another Eventor port.
+  std::map<Vorin::IntfId, FapId> requestedFap_;
   std::map<FapId, SnifProfile> unprogrammedLagSnifProfile_;
   /// The LAGs that asked for a profile for their sampled sub-interfaces.
   std::set<Vorin::IntfId> lagIntfSet_;

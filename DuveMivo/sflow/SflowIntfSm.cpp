@@ -29,6 +29,7 @@ SflowIntfSm::SflowIntfSm(Inputs inputs) : in_(std::move(inputs)) {
   // does they are judged to be in slot 0.
   watch(in_.smcd->duveSystemStatus()->slotInfo, [this] { handleRunIntf(); });
   watch(in_.smcd->portState, &SflowIntfSm::handleSmcdPortState);
+  watch(in_.smcd->intfIdToFapPort, &SflowIntfSm::handleSmcdFapPort);
   handleInitialized();
 }
 
@@ -234,6 +235,18 @@ void SflowIntfSm::handleSmcdPortState(SystemPhyPortId sppid) {
   TRACE(8, "{} is now active, program sflow config", intf);
   handleRunIntf(intf);
   handleRunEgressIntf(intf);
+}
+
+// A port that moves to another FAP keeps its port state when its withdrawal and its new place reach the consistent
+// status as one change, and the new FAP's slot may call for the other path. A port that comes is decided as it
+// becomes active.
+void SflowIntfSm::handleSmcdFapPort(Vorin::IntfId intf, const PortMap* old) {
+  const auto place = in_.smcd->intfIdToFapPort.get(intf);
+  if (!old || !place || old->fapId == place->fapId) {
+    return;
+  }
+  TRACE(8, "{} is now on FAP {}", intf, place->fapId);
+  handleRunIntf(intf);
 }
 
 void SflowIntfSm::handleRequestorIntfMapping(Vorin::IntfId intf) {

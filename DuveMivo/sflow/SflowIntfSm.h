@@ -73,6 +73,7 @@ class SflowIntfSm : public Qel::Reactor {
   void handleRunEgressIntf();
   void handleRunEgressIntf(Vorin::IntfId intf);
   void handleSmcdPortState(SystemPhyPortId sppid);
+  void handleSmcdFapPort(Vorin::IntfId intf, const PortMap* old);
   void handleSelectedRunIntf(Vorin::IntfId intf);
 
   void selectedSwFlowHwConfigIs(const Pelto::Ptr<const Sflow::HwConfig>& config);
