@@ -229,6 +229,7 @@ void MirroringResourceMgrSm::followServedFaps() {
   }
   for (const IntfId intf : ports) {
     if (onUnservedFap(intf)) {
+      TRACE(4, "MirroringResourceMgrSm::followServedFaps {} is on a FAP that mirroring does not serve", intf);
       dropRequests(intf);
     }
   }
@@ -237,17 +238,30 @@ void MirroringResourceMgrSm::followServedFaps() {
       unservedSourcePorts_.insert(intf);
     }
   }
+  std::set<IntfId> served;
   for (const IntfId intf : std::set(unservedSourcePorts_)) {
     if (onUnservedFap(intf) || !portPlace(*in_.duveStatus, intf)) {
       continue;
     }
     unservedSourcePorts_.erase(intf);
-    const auto found = addedSources_.find(intf);
-    if (found == addedSources_.end()) {
-      continue;
-    }
     TRACE(4, "MirroringResourceMgrSm::followServedFaps {} is on a FAP that mirroring serves again", intf);
-    for (const auto& [session, source] : std::map(found->second)) {
+    served.insert(intf);
+  }
+  addSourcesAgain(served);
+}
+
+// A start adds the sources session by session, and each session takes its TX profile with its first TX source.
+void MirroringResourceMgrSm::addSourcesAgain(const std::set<IntfId>& ports) {
+  std::map<Pelto::String, std::vector<std::pair<IntfId, AddedSource>>> bySession;
+  for (const IntfId intf : ports) {
+    if (const auto found = addedSources_.find(intf); found != addedSources_.end()) {
+      for (const auto& [session, source] : found->second) {
+        bySession[session].emplace_back(intf, source);
+      }
+    }
+  }
+  for (const auto& [session, sources] : bySession) {
+    for (const auto& [intf, source] : sources) {
       const auto dir = !source.tx   ? Mirroring::Direction::rx
                        : !source.rx ? Mirroring::Direction::tx
                                     : Mirroring::Direction::both;
@@ -256,10 +270,36 @@ void MirroringResourceMgrSm::followServedFaps() {
   }
 }
 
-// The reset of the ports that moved blanks the port at its new place, as a start leaves such a FAP, and the FAP port
-// that it left. Its TX profile no longer leads to the session that held the number.
+// Each source reads the setting as it is added, and a start with it on adds none: a change takes away what the port
+// sources programmed, or adds them again, as a start with the new setting leaves them.
+void MirroringResourceMgrSm::handlePortMirroringDisabled() {
+  const bool disabled = in_.mirroringHwConfig->portMirroringDisabled();
+  TRACE(8, "MirroringResourceMgrSm::handlePortMirroringDisabled {}", disabled);
+  if (!disabled) {
+    std::set<IntfId> ports;
+    for (const auto& [intf, sessions] : addedSources_) {
+      ports.insert(intf);
+    }
+    return addSourcesAgain(ports);
+  }
+  std::set<IntfId> ports;
+  for (const auto& [intf, request] : rxWriteReq_) {
+    ports.insert(intf);
+  }
+  for (const auto& [intf, request] : txWriteReq_) {
+    ports.insert(intf);
+  }
+  for (const IntfId intf : ports) {
+    rxPortMirrorInfoWriteReqDel(intf);
+    dropRequests(intf);
+  }
+}
+
+// What is left of the RX request is written by the caller: the reset of the ports that moved blanks a port at its new
+// place, as a start leaves a FAP that mirroring does not serve, and the FAP port that it left. Its TX profile no longer
+// leads to the session that held the number.
 void MirroringResourceMgrSm::dropRequests(IntfId intf) {
-  TRACE(4, "MirroringResourceMgrSm::dropRequests {} is on a FAP that mirroring does not serve", intf);
+  TRACE(4, "MirroringResourceMgrSm::dropRequests {}", intf);
   rxWriteReq_.erase(intf);
   if (!txWriteReq_.contains(intf)) {
     return;
