@@ -229,6 +229,7 @@ void MirroringResourceMgrSm::followServedFaps() {
   }
   for (const IntfId intf : ports) {
     if (onUnservedFap(intf)) {
+      TRACE(4, "MirroringResourceMgrSm::followServedFaps {} is on a FAP that mirroring does not serve", intf);
       dropRequests(intf);
     }
   }
@@ -237,17 +238,30 @@ void MirroringResourceMgrSm::followServedFaps() {
       unservedSourcePorts_.insert(intf);
     }
   }
+  std::set<IntfId> served;
   for (const IntfId intf : std::set(unservedSourcePorts_)) {
     if (onUnservedFap(intf) || !portPlace(*in_.duveStatus, intf)) {
       continue;
     }
     unservedSourcePorts_.erase(intf);
-    const auto found = addedSources_.find(intf);
-    if (found == addedSources_.end()) {
-      continue;
-    }
     TRACE(4, "MirroringResourceMgrSm::followServedFaps {} is on a FAP that mirroring serves again", intf);
-    for (const auto& [session, source] : std::map(found->second)) {
+    served.insert(intf);
+  }
+  addSourcesAgain(served);
+}
+
+// A start adds the sources session by session, and each session takes its TX profile with its first TX source.
+void MirroringResourceMgrSm::addSourcesAgain(const std::set<IntfId>& ports) {
+  std::map<Pelto::String, std::vector<std::pair<IntfId, AddedSource>>> bySession;
+  for (const IntfId intf : ports) {
+    if (const auto found = addedSources_.find(intf); found != addedSources_.end()) {
+      for (const auto& [session, source] : found->second) {
+        bySession[session].emplace_back(intf, source);
+      }
+    }
+  }
+  for (const auto& [session, sources] : bySession) {
+    for (const auto& [intf, source] : sources) {
       const auto dir = !source.tx   ? Mirroring::Direction::rx
                        : !source.rx ? Mirroring::Direction::tx
                                     : Mirroring::Direction::both;
@@ -256,10 +270,36 @@ void MirroringResourceMgrSm::followServedFaps() {
   }
 }
 
-// Nothing is written there for RX, which such a FAP keeps as it was; the FAP port that the port left is reset with
-// the others that moved. Its TX profile no longer leads to the session that held the number.
+// Each source reads the setting as it is added, and a start with it on adds none: a change takes away what the port
+// sources programmed, or adds them again, as a start with the new setting leaves them.
+void MirroringResourceMgrSm::handlePortMirroringDisabled() {
+  const bool disabled = in_.mirroringHwConfig->portMirroringDisabled();
+  TRACE(8, "MirroringResourceMgrSm::handlePortMirroringDisabled {}", disabled);
+  if (!disabled) {
+    std::set<IntfId> ports;
+    for (const auto& [intf, sessions] : addedSources_) {
+      ports.insert(intf);
+    }
+    return addSourcesAgain(ports);
+  }
+  std::set<IntfId> ports;
+  for (const auto& [intf, request] : rxWriteReq_) {
+    ports.insert(intf);
+  }
+  for (const auto& [intf, request] : txWriteReq_) {
+    ports.insert(intf);
+  }
+  for (const IntfId intf : ports) {
+    rxPortMirrorInfoWriteReqDel(intf);
+    dropRequests(intf);
+  }
+}
+
+// What is left of the RX request is written by the caller: the reset of the ports that moved blanks a port at its new
+// place, as a start leaves a FAP that mirroring does not serve, and the FAP port that it left. Its TX profile no longer
+// leads to the session that held the number.
 void MirroringResourceMgrSm::dropRequests(IntfId intf) {
-  TRACE(4, "MirroringResourceMgrSm::dropRequests {} is on a FAP that mirroring does not serve", intf);
+  TRACE(4, "MirroringResourceMgrSm::dropRequests {}", intf);
   rxWriteReq_.erase(intf);
   if (!txWriteReq_.contains(intf)) {
     return;
@@ -346,10 +386,11 @@ void MirroringResourceMgrSm::resetUncoveredPorts() {
 // one that a new port list moves, and the ports of a FAP that comes back are reset as a start resets them, so that run
 // time and a start leave the same chips.
 //
-// A FAP of the other family with the TX tables is not managed, but its TX profile map is written with the others, and
-// each start numbers the TX profiles anew: a TX profile that its port kept from an earlier choice of families would
-// lead to whichever session now holds that number. Its ports lose their TX profiles; their RX profiles name sessions
-// by their own ids, and stay.
+// A FAP of the other family with the mirror tables is not managed, but its TX profile map and the sessions' sniff
+// actions are written with the others', and each start numbers the TX profiles anew: a profile that its port kept from
+// an earlier choice of families would lead to whichever session now holds that number, or sniff profile, wherever that
+// session now sends, and no removal of a source would reach it. Its ports lose their TX and RX profiles, as a start
+// leaves such a FAP: mirrored nowhere.
 void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   if (!firstPassDone_) {
     return;
@@ -369,7 +410,7 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   std::map<IntfId, PortPlace> kept;
   std::map<IntfId, PortPlace> blank;
   std::set<PortPlace> held;
-  std::vector<std::pair<IntfId, bool>> ports;
+  std::vector<IntfId> ports;
   // Without a session a start writes no TX profile: the ports that were reset get what a start leaves them, and are
   // reset again with the next session. A source's port gets it as its source goes.
   std::set<PortPlace> vacant;
@@ -379,8 +420,8 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   // sFlow samples for its sub-interfaces keeps its 7 for egress sFlow to take back: blank, it would be sampled whole
   // meanwhile.
   std::set<PortPlace> txBlank;
-  // Nor an RX profile of a session that went while no agent ran, on a FAP that mirroring serves: the port would be
-  // mirrored to whichever session next takes that id. Each port is cleared once while no session exists.
+  // Nor an RX profile of a session that went while no agent ran, or of a FAP that mirroring served then: the port would
+  // be mirrored to whichever session next takes that id. Each port is cleared once while no session exists.
   std::set<PortPlace> rxBlank;
   std::set<FapId> blankMaps;
   for (const auto& [intf, port] : status.systemPhyPortId) {
@@ -395,7 +436,7 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
       const bool moved = given == uncoveredPortsBlank_.end() || given->second != *where;
       const bool fresh = moved && !in_.txMirroringResourceMgr->sflowSubIntfProfileHas(intf);
       blank.emplace(intf, *where);
-      if (moved && managed(where->fapId) && !rxWriteReq_.contains(intf)) {
+      if (moved && !rxWriteReq_.contains(intf)) {
         rxBlank.insert(*where);
       }
       if (!txWriteReq_.contains(intf) && !in_.txMirroringResourceMgr->sflowTxIntfHas(intf)) {
@@ -415,7 +456,7 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
       kept.emplace(intf, *where);
     } else {
       kept.emplace(intf, *where);
-      ports.emplace_back(intf, managed(where->fapId));
+      ports.push_back(intf);
     }
   }
   // A FAP port that a port left, and that no port holds now, keeps nothing of what that port mirrored.
@@ -437,7 +478,7 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
         .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
   };
   for (const PortPlace& where : vacant) {
-    blankPort(where, managed(where.fapId));
+    blankPort(where, true);
   }
   for (const PortPlace& where : txBlank) {
     if (!vacant.contains(where)) {
@@ -462,8 +503,8 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   }
   TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts of {} ports", ports.size());
   profileMapsAfter_.emplace();
-  for (const auto& [intf, isManaged] : ports) {
-    if (isManaged && !rxWriteReq_.contains(intf)) {
+  for (const IntfId intf : ports) {
+    if (!rxWriteReq_.contains(intf)) {
       handleRxPortMirrorInfoWriteReq(intf);
     }
     // Egress sFlow's profile on a port that no TX source claims is the port's own setting, not a leftover.

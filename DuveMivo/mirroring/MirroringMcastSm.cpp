@@ -170,9 +170,25 @@ void MirroringMcastSm::handleSessionTargetIntf(const Pelto::String& name) {
     }
   } else {
     components.deleteMirrorGroupComponent(static_cast<S32>(session->id()));
-    // Whatever FAPs are present now: the request may have been made while a Jericho2 FAP that has left was there, and
-    // its grant would send the session's copies to a recirculation port that a start gives a single target no more.
-    in_.recircPortRequest->requestDel(name);
+    if (fapTypePresent(fapTypeJericho2)) {
+      in_.recircPortRequest->requestDel(name);
+    } else if (in_.recircPortRequest->requestHas(name)) {
+      // The request was made while a Jericho2 FAP that has left was there, and its grant would send the session's
+      // copies to a recirculation port that a start gives a single target no more. Nothing would ask for it again:
+      // a change that passes through one target on its way to others, as a new set of targets does, keeps it.
+      singleTargetSessions_.insert(name);
+      singleTargetTask_.scheduleTask();
+    }
+  }
+}
+
+void MirroringMcastSm::giveUpRequestsOfSingleTargets() {
+  for (const Pelto::String& name : std::exchange(singleTargetSessions_, {})) {
+    const auto session = in_.mirroringHwConfig->session(name);
+    if (session && session->targetIntf.size() <= 1) {
+      TRACE(8, "MirroringMcastSm::giveUpRequestsOfSingleTargets Session: {}", name);
+      in_.recircPortRequest->requestDel(name);
+    }
   }
 }
 

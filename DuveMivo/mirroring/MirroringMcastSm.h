@@ -7,6 +7,7 @@
 #include "platform/duve/Ids.h"
 #include "platform/framework/IntfId.h"
 #include "platform/framework/ReactorPerEntry.h"
+#include "platform/framework/Task.h"
 
 namespace Mirroring {
 struct Config;
@@ -91,6 +92,8 @@ class MirroringMcastSm : public Qel::Reactor {
   void handleInitialized();
   void handleSessionRemoval(U32 sessionId, const Pelto::String& name);
   void doRequestRecircPort(const Pelto::String& name);
+  /// Withdraws the requests of the sessions that still have one target or none.
+  void giveUpRequestsOfSingleTargets();
   void handlePortToLag(Vorin::IntfId port);
   void doUpdateOnLag(Vorin::IntfId lag);
   void qel_Smcd_StatusInIs(const Pelto::Ptr<MivoStatus>& status);
@@ -112,6 +115,10 @@ class MirroringMcastSm : public Qel::Reactor {
   std::set<RecircPort> movedRecircPort_;
   Pelto::Ptr<MirroringRecircPortGrantSm> recircPortGrantSm_;
   Pelto::Ptr<Qel::Reactor> qel_Smcd_StatusIn_;
+  /// The sessions that came down to one target or none while no Jericho2 FAP is there to ask again.
+  std::set<Pelto::String> singleTargetSessions_;
+  Ruk::Task singleTargetTask_{"MirroringMcastSm-singleTarget",
+                              callback(&MirroringMcastSm::giveUpRequestsOfSingleTargets)};
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -27,6 +27,7 @@ MirroringResourceMgrSm::~MirroringResourceMgrSm() = default;
 
 void MirroringResourceMgrSm::watchInputs() {
   watch(in_.smcd->portToLag, &MirroringResourceMgrSm::handlePortToLag);
+  watch(in_.mirroringHwConfig->portMirroringDisabled, &MirroringResourceMgrSm::handlePortMirroringDisabled);
   if (in_.attachedCoprocessor) {
     watch(in_.attachedCoprocessor->fapmask, &MirroringResourceMgrSm::handleCoprocessor);
   }

@@ -148,6 +148,10 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Takes away the requests of the ports that now stand on a FAP that mirroring does not serve, and adds again the
   /// sources of the ports that have come from one.
   void followServedFaps();
+  /// Adds the sources recorded for the ports again, in a start's order.
+  void addSourcesAgain(const std::set<Vorin::IntfId>& ports);
+  /// Takes the port sources' programming away while port mirroring is disabled, and adds it again once it is not.
+  void handlePortMirroringDisabled();
   void dropRequests(Vorin::IntfId intf);
   void forgetAddedSource(Vorin::IntfId intf, const Pelto::String& session, Mirroring::Direction dir);
   /// Writes no mirroring on the ports of the programmed FAPs that no request covers: a source removed while the agent

@@ -75,6 +75,13 @@ void MirroringSm::mivoStatusIs(const Pelto::Ptr<const MivoStatus>& status) {
       [this](S32 id) { handleMcastDestination(id); }, true);
   watcher->watch(status->mirrorRecircPortMap, [this](const Pelto::String& name) { handleRecircPort(name); });
   mivoStatusWatcher_ = watcher;
+  // A restart finds the groups published already, and no change of theirs comes: the trap forwards to them as the run
+  // had it, where the start's own download of the trap knows of no group.
+  for (const auto& [id, entry] : status->mirrorMultiDestinationMap) {
+    if (entry->destination().destination() != DestinationId::destNone) {
+      handleMcastDestination(id);
+    }
+  }
 }
 
 void MirroringSm::handleMcastDestination(int sessionId) {
