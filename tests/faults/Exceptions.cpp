@@ -437,19 +437,6 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
     history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
                                                                 Hardware::Duve::fapTypeJericho2);
   }
-  const bool jericho3There = fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3);
-  if (jericho3There && !history.jericho3There) {
-    for (const auto& [place, text] : hardwareSnapshot(sw)) {
-      const auto entry = namedEntry(sw, place);
-      if (entry && entry->table == "IhpLlMirrorProfile" &&
-          Hardware::Duve::chipTypeToFapType(entry->chipType) == Hardware::Duve::fapTypeJericho2) {
-        history.rxProfilesKept.emplace(place, text);
-      }
-    }
-  } else if (!jericho3There) {
-    history.rxProfilesKept.clear();
-  }
-  history.jericho3There = jericho3There;
 }
 
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
@@ -466,9 +453,6 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it.
-/// - On a Jericho2 FAP beside a Jericho3 FAP, each RX mirror profile that it held when the first Jericho3 FAP came: the
-///   start that the Jericho3 FAP brought manages the Jericho3 family alone, and what a start leaves alone stays as run
-///   time left it (docs/scenarios.md: a Jericho2 FAP "keeps the RX sources it had then").
 /// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
 ///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
 ///   start gives every such profile, it is inert. Written beside a first-generation Jericho FAP, its system header
@@ -554,9 +538,6 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     const std::tuple<U64, U64, U64> port{entry->fap, entry->instance, entry->index};
     if (isPlainTrapRow(*entry, text) && plainTrapPort(port)) {
       return true;
-    }
-    if (const auto kept = history.rxProfilesKept.find(place); kept != history.rxProfilesKept.end()) {
-      return kept->second == text;
     }
     const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
     if (jericho2Gone && chip &&

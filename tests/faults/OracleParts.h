@@ -76,9 +76,6 @@ struct RunHistory {
   bool jericho2Seen = false;
   /// Whether a restart's patch changed the mirror sessions while no agent ran.
   bool sessionsChangedWhileDown = false;
-  /// Whether a Jericho3 FAP is there, and the RX mirror profiles of the Jericho2 FAPs as the first of them found them.
-  bool jericho3There = false;
-  std::map<std::string, std::string> rxProfilesKept;
 };
 
 /// Every place of a port's MAC or PTC entry, FAP port and egress queue pair that a port holds now.
