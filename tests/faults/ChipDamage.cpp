@@ -237,7 +237,12 @@ const std::set<U64> repairedTcamDatabases{VazaVivo::dbIp4PostcardPolicy, VazaViv
 bool hasParityHandlers(TestSwitch& sw) {
   const Qel::Value status = sw.read("hardware/duve/system/status/duve");
   const Qel::Value* oldest = status.find("oldestFapInSystem");
-  return !oldest || oldest->asUnsigned(std::numeric_limits<U32>::max()) != Hardware::Duve::fapTypeJericho;
+  // With the toggle DuveMivoBlockParity off, interrupts rewrite in the place of parity reports.
+  const Qel::Value toggles = sw.read("sim/process");
+  const Qel::Value* toggle = toggles.find("toggle");
+  const Qel::Value* blockParity = toggle ? toggle->find("DuveMivoBlockParity") : nullptr;
+  return (!oldest || oldest->asUnsigned(std::numeric_limits<U32>::max()) != Hardware::Duve::fapTypeJericho) &&
+         !(blockParity && blockParity->stringValue() == "false");
 }
 
 namespace {

@@ -8,7 +8,7 @@ class TestSwitch;
 namespace Faults {
 
 /// A switch whose oldest FAP is a Jericho handles chip faults by interrupt, and has no parity handlers. The FAPs that
-/// are there when the agent starts decide.
+/// are there when the agent starts decide, and the toggle that has interrupts rewrite in their place.
 bool hasParityHandlers(TestSwitch& sw);
 
 /// Takes out of every present FAP, as parity errors would, what a parity report of every block must write again.

@@ -44,6 +44,7 @@ const std::vector<std::string> inputPaths{
     "sflow/status",
     "sflow/runintfs/requestorintfs",
     "interface/status/subintf",
+    "hardware/duve/tunnel/intfLifFeature/status",
     "hardware/sflowAccel/mapping",
     "hardware/sflowAccel/runnability",
     "hardware/sflowAccel/config",
@@ -196,11 +197,16 @@ void pinLagNumbers(Qel::Value& knobs, const Qel::Value& lagStatus) {
 /// `sim/switch` since the run's switch was built and before the agent starts: so each FAP holds the id that it holds in
 /// the run, with the holes that FAPs that left made, and each port the system port that the run gave it, which the
 /// platform keeps for good. A mirror session holds the id that the mirroring agent gave it in the run, which that agent
-/// keeps for as long as the session lives, a recirculation request the ports that the service granted it, and a LAG
-/// the number that the LAG peer gave it. Not
+/// keeps for as long as the session lives, a recirculation request the ports that the service granted it, a LAG
+/// the number that the LAG peer gave it, and the supervisor the role that it has now. Not
 /// taken: the fault reports of `sim/interrupt`, which are events of the past, not state.
 RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges) {
   RunState state{.switchChanges = switchChanges};
+  // The supervisor's role as it is now: the healing of the settled restart, which is no step of the sequence's, gives
+  // the active role back.
+  Qel::Value role = Qel::Value::map();
+  role.add("role", *run.read("sim/switch").find("role"));
+  state.switchChanges.push_back(std::move(role));
   for (const auto& [path, shown] : knobPaths) {
     Qel::Value knobs = run.read(path);
     std::erase_if(knobs.members, [&](const Qel::Value::Member& member) {

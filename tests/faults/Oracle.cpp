@@ -20,6 +20,9 @@ struct Oracle::State {
   /// The postcard policies published as refused after some step since the agent last started.
   std::set<std::string> refusedPostcard;
 
+  /// Whether the agent started on the standby role and waits for the active one, so that its operations do not run.
+  bool standby = false;
+
   /// What the step at hand changes of `sim/switch`, and what held before it.
   std::vector<Qel::Value> changes;
   std::pair<std::set<U64>, bool> familiesBefore;
@@ -66,8 +69,12 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const bool coprocessorRuns =
       !(hold && hold->stringValue() == "true") && !(attached && attached->stringValue() == "false");
   std::set<std::string>& clearingHeld = history.clearingHeld;
+  // An agent that started on the standby role runs nothing until the active role comes, and then starts as a restart
+  // does.
+  const Qel::Value* role = sw.read("sim/switch").find("role");
+  s.standby = role && role->stringValue() == "3" && (s.standby || restarts);
   // So does a FAP that leaves or comes again while the coprocessor holds: what was made for it goes to no FAP.
-  if (restarts || familiesChange || (!coprocessorRuns && !s.changes.empty())) {
+  if (restarts || familiesChange || s.standby || (!coprocessorRuns && !s.changes.empty())) {
     leftByRestart.merge(clearingHeld);
     leftByRestart.merge(left);
     clearingHeld.clear();
@@ -105,6 +112,8 @@ void Oracle::noteStep(TestSwitch& sw, const std::string& step) {
 
 void Oracle::beforeRestart(TestSwitch& sw) {
   State& s = *state_;
+  // The healing gave the active role back.
+  s.standby = false;
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));
   s.activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);

@@ -34,6 +34,12 @@ std::string fapPorts(std::size_t fap) {
   return "Ethernet" + std::to_string(first) + "-" + std::to_string(first + portsPerFap - 1);
 }
 
+/// The chips of each family that a FAP may be replaced by in place: another revision of its own family, or a chip of
+/// the other. Mode Jericho's chip has no L3 flood or Eventor port, so no FAP becomes one in place, nor leaves it so.
+const std::vector<std::string> jericho2Chips{"BCM88690_B0", "BCM88800_A0", "BCM88850_A0",
+                                             "BCM88859_A2", "BCM88480_A0", "BCM88480_B0"};
+const std::vector<std::string> jericho3Chips{"BCM88860_A0", "BCM88870_A0", "BCM88890_A0"};
+
 /// The slot of every FAP at the start, and the one to which a FAP may move.
 const std::string firstSlot = "Linecard1";
 const std::string otherSlot = "Linecard2";
@@ -62,6 +68,7 @@ const std::vector<std::string> peers{"sim/multicast", "sim/outlif",         "sim
 /// what it last gave, a recirculation grant say. Where there is room again, each answers what it refused: the others
 /// do so of themselves once they heal, while the recirculation service tries a refused request again only with
 /// `retry`, which the healing turns on and at once off again, so that the rest of the sequence finds it as before.
+/// The supervisor is active again too: an agent that started on the standby role starts its operations then.
 std::string healing() {
   std::string heal = "{patch: [{";
   for (const std::string& peer : peers) {
@@ -75,7 +82,7 @@ std::string healing() {
   }
   return heal +
          "sim/counterEngine: {enabled: true, counter: null}, sim/coprocessor: {hold: false, attached: true},"
-         " sim/fabric: {failOpen: false, failIoctl: false}}, {sim/recirc: {retry: false}}]}";
+         " sim/fabric: {failOpen: false, failIoctl: false}, sim/switch: {role: 5}}, {sim/recirc: {retry: false}}]}";
 }
 
 /// A parity report of every block of every FAP, at once.
@@ -170,7 +177,7 @@ class SequenceMaker {
         " sflow/status: {sflowVrfStatus: null}, hardware/sflowAccel/mapping: {intfMapping: null},"
         " hardware/sflowAccel/runnability: {runnable: false}, hardware/sflowAccel/config: {slotDisabled: null},"
         " sflow/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
-        " interface/status/subintf: {intfStatus: null},"
+        " interface/status/subintf: {intfStatus: null}, hardware/duve/tunnel/intfLifFeature/status: {response: null},"
         " postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir},"
         " postcardtelemetry/samplePolicies/intf/input: {intf: null},"
         " postcardtelemetry/samplePolicies/input/cli: {pmapType: {pmap: null}, cmapType: {cmap: null}}}}");
@@ -707,7 +714,7 @@ class SequenceMaker {
   std::string portListStep() {
     const std::size_t fap = below(kind_.chips.size());
     const std::size_t change = below(5);
-    const bool inRestart = below(4) == 0;
+    const bool inRestart = below(4) == 0 && !inList_;
     if (away_[fap]) {
       return "{wait: 0}";
     }
@@ -807,20 +814,176 @@ class SequenceMaker {
     return true;
   }
 
+  /// How many of `switchStep`'s changes are drawn, from the clock on. The others (a chip, revision or slot replaced in
+  /// place, and the role) meet faults that are not mended yet: a TAP tunnel removed while the agent waits on the
+  /// standby role, or in a restart's patch, leaves the TX mirror ports' snoop profile (`IppePinfoLlr` at FAP ports 248
+  /// and 249), which a start does not take back; and egress sFlow's and the FAP places' faults of a FAP replaced
+  /// meanwhile.
+  static constexpr std::size_t switchChangesDrawn = 4;
+
+  /// A FAP that is there changes in place, in one edit of `sim/switch`: its chip, another revision of its family or a
+  /// chip of the other family; its slot; its core clock, which mirror-on-drop's timers follow; or its Eventor port,
+  /// another of its ports (one that configuration names among them) or none. The ending brings such a FAP back whole,
+  /// as one that came back changed. Or the supervisor's role changes: at run time, which the agent ignores once its
+  /// operations run, or to standby in a restart's patch, so that the agent waits for the active role, which a later
+  /// step or the healing gives back.
+  std::string switchStep() {
+    const std::size_t fap = below(kind_.chips.size());
+    // Drawn only among the clock and the Eventor port for now (`switchChangesDrawn`).
+    const std::size_t change = 4 + below(switchChangesDrawn);
+    if (change == 8) {
+      return fmt::format("{{patch: {{sim/switch: {{role: {}}}}}}}", coin() ? 3 : 5);
+    }
+    if (change == 9) {
+      return "{restart: {sim/switch: {role: 3}}}";
+    }
+    if (away_[fap]) {
+      return "{wait: 0}";
+    }
+    changed_[fap] = true;
+    const bool jericho = chip_[fap] == "Jericho";
+    const int first = static_cast<int>(fap) * portsPerFap + 1;
+    std::string fields;
+    if (change <= 2 && !jericho) {
+      const bool ownFamily = std::ranges::find(jericho2Chips, chip_[fap]) != jericho2Chips.end();
+      fields = replaced(fap, pick((change < 2) == ownFamily ? jericho2Chips : jericho3Chips), slot_[fap]);
+    } else if (change == 3) {
+      fields = replaced(fap, chip_[fap], slot_[fap] == firstSlot ? otherSlot : firstSlot);
+    } else if (change >= 5 && !jericho) {
+      fields = fmt::format("eventor: {}", pick(std::vector<std::string>{
+                                              fmt::format("Ethernet{}", first + portsPerFap - 1),
+                                              fmt::format("Ethernet{}", first + portsPerFap - 2),
+                                              fmt::format("Ethernet{}", first + configuredPortsPerFap - 1), "null"}));
+    }
+    if (fields.empty()) {
+      fields = fmt::format("clockKhz: {}", pick(std::vector<int>{1000000, 1200000, 800000}));
+    }
+    return fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{{}}}}}}}}}}}", fapName(fap), fields);
+  }
+
+  /// What replaces `fap` in place by `chip` in `slot`: the FAP goes and comes again at once, with the lowest FAP id
+  /// that none holds. None where that id would lie apart from the slot's other FAPs.
+  std::string replaced(std::size_t fap, const std::string& chip, const std::string& slot) {
+    const std::optional<std::size_t> id = id_[fap];
+    const std::string oldSlot = slot_[fap];
+    id_[fap].reset();
+    id_[fap] = lowestFreeId();
+    slot_[fap] = slot;
+    if (!slotsHoldNeighbouringIds()) {
+      id_[fap] = id;
+      slot_[fap] = oldSlot;
+      return "";
+    }
+    const bool chipChanges = chip != chip_[fap];
+    chip_[fap] = chip;
+    return chipChanges ? fmt::format("chip: {}", chip) : fmt::format("slot: {}", slot);
+  }
+
+  /// The coprocessor holds the messages in the rings, or is detached, so that the agent keeps its batches. Its
+  /// `failNext` is no step: a command that fails is lost to the chip, and the command ring counts it and sends it no
+  /// more, so that the chip lacks what the agent believes it wrote until something writes there again. Like a chip
+  /// damaged on purpose, that is no state that a start can match; scenarios show what follows one.
+  std::string coprocessorStep() {
+    // Detaching is not drawn yet: with the coprocessor detached, a port list or a FAP that leaves keeps what stood at
+    // the FAP places that it left, a fault that is being mended.
+    constexpr bool detachDrawn = false;
+    const bool detach = coin() && detachDrawn;
+    return fmt::format("{{patch: {{sim/coprocessor: {{{}: {}}}}}}}", detach ? "attached" : "hold", coin());
+  }
+
+  /// The TCAM profile: the GRE termination database's, and the tap-port database's key size, outlif action and the
+  /// in-LIF features of every slice. Each change takes the banks of its database back.
+  std::string tcamProfileStep() {
+    switch (below(5)) {
+      case 0: return fmt::format("{{patch: {{sim/tcamService: {{keySize: {}}}}}}}", coin() ? 320 : 160);
+      case 1: return fmt::format("{{patch: {{sim/tcamService: {{outlifAction: {}}}}}}}", coin());
+      case 2:
+        return fmt::format("{{patch: {{sim/tcamService: {{inLifFeature: {}}}}}}}",
+                           pick(std::vector<std::string>{"[34, 35]", "[34]", "[35]", "[]"}));
+      default:
+        return fmt::format("{{patch: {{sim/tcamService: {{greDatabase: {}}}}}}}",
+                           pick(std::vector<std::string>{"full", "full", "noMvGre", "absent"}));
+    }
+  }
+
+  /// The in-LIF feature service's answers, which no peer gives: programmed or failed, for a key that the agent
+  /// requests or another, or none. The agent only traces them.
+  std::string inLifAnswerStep() {
+    return fmt::format("{{patch: {{hardware/duve/tunnel/intfLifFeature/status: {{response: {{\"{},{},{}\": {}}}}}}}}}",
+                       below(3) == 0 ? port() : subInterface(), below(2), pick(std::vector<int>{34, 35}),
+                       below(4) == 0 ? "null" : fmt::format("{{policyId: {}, status: {}}}", below(3), 1 + below(2)));
+  }
+
+  /// The toggles that the agent reads (all on unless set), and the environment variables that change what it
+  /// programs. Both are read at a start, so each is set in a restart's patch: one set at run time means nothing until
+  /// the next start, which a user who sets one makes. They stay through the ending, whose fresh switch is given them.
+  /// Not set: `AGENT_PROCESS_NAME`, read once when the library loads, and `ZEPHLOGDIR`, which names the trace file only
+  /// and would have it written where it points.
+  static inline const std::vector<std::string> toggles{
+      "J2FilteredTxMirroringToGRE", "Jericho3FppSflowAccel",         "J3AiBringup",
+      "DuveMivoBlockParity",        "J2TapAggMvGreDecode",           "TapAggNexthopGroupDF",
+      "J2SflowAccelEgressSubIntf",  "J2PostcardVxlanEncap",          "J2PostcardSflow",
+      "J2PostcardTcpSynAck",        "SflowIndependentAddressConfig", "SftFilteredSampling"};
+  static inline const std::vector<std::string> environment{"SFLOW_INTF_COUNTER_EXHAUSTION", "SIMULATION_VMID"};
+
+  std::string processStep() {
+    if (below(4) == 0) {
+      return fmt::format("{{restart: {{sim/process: {{env: {{{}: {}}}}}}}}}", pick(environment),
+                         coin() ? "\"1\"" : "null");
+    }
+    return fmt::format("{{restart: {{sim/process: {{toggle: {{{}: {}}}}}}}}}", pick(toggles),
+                       pick(std::vector<std::string>{"false", "false", "true", "null"}));
+  }
+
+  /// The changes of a step that patches, as members of a list of patches; none for another step.
+  static std::optional<std::string> patchesOf(const std::string& step) {
+    const std::string_view head = "{patch: ";
+    if (!step.starts_with(head)) {
+      return std::nullopt;
+    }
+    std::string body = step.substr(head.size(), step.size() - head.size() - 1);
+    return body.starts_with("[") ? body.substr(1, body.size() - 2) : body;
+  }
+
+  /// Two changes in one list of patches, applied without settling between them: a port list, a peer's knob or the
+  /// coprocessor's, before or after a change of any kind that patches. They stand in the order in which they were
+  /// drawn, which is the order in which the sequence's bookkeeping took them.
+  std::string pairedStep() {
+    if (inList_) {
+      return "{wait: 0}";
+    }
+    static const std::vector<StepMaker> partners{&SequenceMaker::portListStep, &SequenceMaker::peerStep,
+                                                 &SequenceMaker::coprocessorStep};
+    inList_ = true;
+    const StepMaker partner = pick(partners);
+    const bool partnerFirst = coin();
+    std::vector<std::string> changes;
+    for (const bool partnerNow : {partnerFirst, !partnerFirst}) {
+      std::optional<std::string> patches;
+      // A step that does not patch (a restart, a wait) changes nothing that the sequence keeps: draw again.
+      for (int tries = 0; !patches && tries < 4; ++tries) {
+        patches = patchesOf(partnerNow ? (this->*partner)() : next());
+      }
+      if (patches) {
+        changes.push_back(*patches);
+      }
+    }
+    inList_ = false;
+    return changes.empty() ? "{wait: 0}" : fmt::format("{{patch: [{}]}}", fmt::join(changes, ", "));
+  }
+
   std::string peerStep() {
     const std::string peer = pick(peers);
     switch (below(6)) {
       case 5:
         // The chip driver's device cannot be opened, or refuses every request.
         return fmt::format("{{patch: {{sim/fabric: {{{}: {}}}}}}}", coin() ? "failOpen" : "failIoctl", coin());
-      case 4:
-        return fmt::format("{{patch: {{sim/tcamService: {{greDatabase: {}}}}}}}",
-                           pick(std::vector<std::string>{"full", "full", "noMvGre", "absent"}));
+      case 4: return tcamProfileStep();
       case 0: return fmt::format("{{patch: {{{}: {{hold: {}}}}}}}", peer, coin());
       case 1: return fmt::format("{{patch: {{{}: {{fail: {}}}}}}}", peer, coin());
       case 2:
         return fmt::format("{{patch: {{{}: {{capacity: {}}}}}}}", peer, coin() ? std::to_string(below(3)) : "null");
-      default: return fmt::format("{{patch: {{sim/coprocessor: {{hold: {}}}}}}}", coin());
+      default: return coprocessorStep();
     }
   }
 
@@ -840,14 +1003,18 @@ class SequenceMaker {
   using StepMaker = std::string (SequenceMaker::*)();
   static const std::vector<std::pair<StepMaker, std::size_t>>& stepKinds() {
     static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
-        {&SequenceMaker::configStep, 22},   {&SequenceMaker::mirrorStep, 8},
-        {&SequenceMaker::tunnelStep, 6},    {&SequenceMaker::mvGreOrCounterStep, 4},
-        {&SequenceMaker::sflowStep, 7},     {&SequenceMaker::sflowAccelStep, 5},
-        {&SequenceMaker::postcardStep, 6},  {&SequenceMaker::lagStep, 8},
-        {&SequenceMaker::fapStep, 7},       {&SequenceMaker::peerStep, 11},
-        {&SequenceMaker::interruptStep, 2}, {&SequenceMaker::modeStep, 4},
-        {&SequenceMaker::restartStep, 5},   {&SequenceMaker::waitStep, 3},
-        {&SequenceMaker::portListStep, 2},
+        {&SequenceMaker::configStep, 16},     {&SequenceMaker::mirrorStep, 8},
+        {&SequenceMaker::tunnelStep, 6},      {&SequenceMaker::mvGreOrCounterStep, 4},
+        {&SequenceMaker::sflowStep, 7},       {&SequenceMaker::sflowAccelStep, 5},
+        {&SequenceMaker::postcardStep, 6},    {&SequenceMaker::lagStep, 8},
+        {&SequenceMaker::fapStep, 5},         {&SequenceMaker::peerStep, 8},
+        {&SequenceMaker::interruptStep, 2},   {&SequenceMaker::modeStep, 4},
+        {&SequenceMaker::restartStep, 4},     {&SequenceMaker::waitStep, 1},
+        {&SequenceMaker::portListStep, 4},    {&SequenceMaker::switchStep, 4},
+        {&SequenceMaker::coprocessorStep, 2}, {&SequenceMaker::inLifAnswerStep, 1},
+        {&SequenceMaker::pairedStep, 4},
+        // Not drawn yet: `processStep`, whose first toggle turned off at a restart (J2TapAggMvGreDecode) already makes
+        // the switch differ from a cold start of the same toggles, a fault that is not mended yet.
     };
     return kinds;
   }
@@ -881,6 +1048,9 @@ class SequenceMaker {
   std::vector<std::optional<std::string>> ports_;
   /// A port relisted from one FAP (first) on another (second), while it is.
   std::optional<std::pair<std::size_t, std::size_t>> relisted_;
+  /// Whether the step at hand is drawn as a member of a list of patches, which is neither a restart nor a list of its
+  /// own.
+  bool inList_ = false;
   /// The last time at which the command line asked for the tunnels' counts.
   int counterRequestTime_ = 1000;
 };
