@@ -172,6 +172,8 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void withdrawTunnelAgentToolPortOutlifs();
   /// Takes away what accelerated sFlow published, when no FAP is left that it served.
   void withdrawSflowAccel();
+  /// Takes away an egress-resource client of the agent, with its requests.
+  void withdrawEedbClient(const Pelto::String& name);
   /// Takes away the entries that these shares hold for FAPs that are not there.
   void withdrawSharesOfAbsentFaps(const std::vector<Pelto::Ptr<SwTable>>& shares);
   void startCommonData();

@@ -53,9 +53,7 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     // The slices' TCAM profiles are the TAP state machine's requests.
     mounts_->tcamProfileInputDir->sliceProfileConfigDelAll();
     mounts_->recircPortClientRequestDir->clientIs(recircPortTapAggRequestName)->requestDelAll();
-    if (const auto eedb = mounts_->tapAggMounts.eedbTapAggConfig->client(TapAggEedbSm::eedbClientName)) {
-      eedb->arpOutlifRequestDelAll();
-    }
+    withdrawEedbClient(TapAggEedbSm::eedbClientName);
   } else if (gates_.jericho2) {
     withdrawTapEedbOutlifs();
   } else {
@@ -139,10 +137,7 @@ void DuveMivoAgentSm::withdrawUnownedState() {
 void DuveMivoAgentSm::withdrawSflowAccel() {
   TRACE(3, "No accelerated sFlow: withdrawing its requests and records");
   const SflowMounts& sflow = mounts_->sflowMounts;
-  if (const auto client = mounts_->tapAggMounts.eedbTapAggConfig->client(sflowAccelClientName())) {
-    client->tunnelOutlifRequestDelAll();
-    client->sflowOutlifRequestDelAll();
-  }
+  withdrawEedbClient(sflowAccelClientName());
   sflow.sflowMcastConfig->requestDelAll();
   sflow.sflowAccelFcFeatureConfig->featureDel(SflowAccelRunnabilitySm::sflowAccelCounterFeature);
   SflowAccelPPMapping& mapping = *sflow.sflowPPMapping;
@@ -184,8 +179,18 @@ void DuveMivoAgentSm::withdrawTapEedbOutlifs() {
       }
     }
   }
-  if (const auto eedb = tapAgg.eedbTapAggConfig->client(TapAggEedbSm::eedbClientName)) {
-    eedb->arpOutlifRequestDelAll();
+  withdrawEedbClient(TapAggEedbSm::eedbClientName);
+}
+
+// A client of the egress resources that this start does not make: its requests go first, so that the service gives
+// back what it answered them, and then the client, which a start that makes none does not write.
+void DuveMivoAgentSm::withdrawEedbClient(const Pelto::String& name) {
+  L3EgressResource::Config& config = *mounts_->tapAggMounts.eedbTapAggConfig;
+  if (const auto client = config.client(name)) {
+    client->arpOutlifRequestDelAll();
+    client->sflowOutlifRequestDelAll();
+    client->tunnelOutlifRequestDelAll();
+    config.clientDel(name);
   }
 }
 

@@ -182,6 +182,9 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   Pelto::String eventPolicyName() const;
   bool timeoutArmed() const { return timeout_.timeMin() != Qel::endOfTime; }
   void disarmTimeout() { timeout_.timeMinIs(Qel::endOfTime); }
+  /// What a refusal of the entries of `data` undoes, and the policies that it fails.
+  std::set<Pelto::String> refuseEntries(const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data,
+                                        const Pelto::String& eventPolicy, const Pelto::String& reason);
   /// Files a request for `count` entries; false if it was not filed.
   bool requestEntries(const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data, U32 count);
   /// The policy's TCAM data that serves the interface, wherever the interface is now.

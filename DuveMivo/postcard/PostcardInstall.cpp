@@ -509,12 +509,6 @@ void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
   }
   const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon> data = found->second;
   const Pelto::String policy = eventPolicyName();
-  const auto failed = [&](const Pelto::String& reason) {
-    for (const Vorin::IntfId intf : data->intfSet()) {
-      hwStatus_->programmingPendingIntfDel(intf);
-    }
-    updatePdProgrammingStatus(policy, rcFail, reason);
-  };
   const Pelto::String feature = VazaVivo::vazaVivoDbToNoxTcamFeature(reply->dbType());
   switch (reply->status()) {
     case RuviVO::VazaVivoStatus::allocated:
@@ -527,7 +521,7 @@ void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
       return;
     case RuviVO::VazaVivoStatus::full:
       BOTH_TRACE(0, "Hardware resource full. Tcam allocation failure for request {} policy: {}", id, policy);
-      failed("Hardware resources insufficient");
+      refuseEntries(data, policy, "Hardware resources insufficient");
       Qel::log(TCAM_HARDWARE_RESOURCE_FULL, feature);
       return;
     case RuviVO::VazaVivoStatus::pending:
@@ -535,13 +529,62 @@ void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
       return;
     case RuviVO::VazaVivoStatus::notInProfile:
       BOTH_TRACE(0, "Feature not in TCAM. Tcam allocation failure for request {} policy: {}", id, policy);
-      failed("Feature not supported");
-      Qel::log(TCAM_FEATURE_NOT_SUPPORTED, feature, fapTcamName(*in_.smcd->duveSystemStatus(), reply->tcamId()),
-               "Postcard telemetry policy: " + policy, "failed to program");
+      for (const Pelto::String& failed : refuseEntries(data, policy, "Feature not supported")) {
+        Qel::log(TCAM_FEATURE_NOT_SUPPORTED, feature, fapTcamName(*in_.smcd->duveSystemStatus(), reply->tcamId()),
+                 "Postcard telemetry policy: " + failed, "failed to program");
+      }
       return;
   }
   BOTH_TRACE(2, "Tcam allocation: unexpected response {} for request: {} , policy: {} ignored.", reply->status(), id,
              policy);
+}
+
+// Entries are asked for the interfaces that the event being handled installs, and by a port list for the interfaces
+// that it moved to this TCAM, whose policies stand. A refusal fails the event, which undoes what it installed; an
+// interface that no event waits for is taken off the policies whose entries here were refused, as a refused addition
+// of an interface is, and their other interfaces keep them. The rules client awaits no answer for that, so the
+// answer that it published for the policy is made to say so. Returns the policies that the refusal fails.
+std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
+    const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data, const Pelto::String& eventPolicy,
+    const Pelto::String& reason) {
+  const SystemTcamId tcamId = data->policyKey().tcamId;
+  std::set<Pelto::String> failed;
+  bool eventWaits = false;
+  for (const Vorin::IntfId intf : std::set(data->intfSet())) {
+    if (hwStatus_->programmingPendingIntfHas(intf) &&
+        (data->globalDefaultRule() || data->policyKey().policyName == eventPolicy)) {
+      eventWaits = true;
+      continue;
+    }
+    // The default entry serves every policy of its family on the TCAM.
+    for (const auto& [key, served] : std::map(postcardTcamData_)) {
+      if (served->globalDefaultRule() || key.tcamId != tcamId || served->dbType() != data->dbType() ||
+          !served->intfSet().contains(intf) || (!data->globalDefaultRule() && served != data)) {
+        continue;
+      }
+      BOTH_TRACE(1, "Entries refused on tcamId: {}; taking policy {} off interface {}", tcamId, key.policyName, intf);
+      auto& policyData = static_cast<DuvePostcardPolicyTcamData&>(*served);
+      policyData.programAclLabel(intf, false);
+      leaveTcamData(policyData, intf);
+      failed.insert(key.policyName);
+    }
+  }
+  const auto& policyStatus = in_.postcardMounts->policyStatus;
+  for (const Pelto::String& policy : failed) {
+    // Without an answer yet, its event is still awaited, and waits for every interface that it has.
+    if (const auto answer = policyStatus ? policyStatus->policy(policy) : nullptr) {
+      answer->statusTypeIs(statusFailure);
+      answer->statusIs(reason);
+    }
+  }
+  if (eventWaits) {
+    for (const Vorin::IntfId intf : data->intfSet()) {
+      hwStatus_->programmingPendingIntfDel(intf);
+    }
+    updatePdProgrammingStatus(eventPolicy, rcFail, reason);
+    failed.insert(eventPolicy);
+  }
+  return failed;
 }
 
 }  // namespace Hardware::Duve::Mivo

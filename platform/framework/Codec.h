@@ -98,7 +98,7 @@ void decodeInto(T& target, const Value& change) {
     decodeInto(number, change);
     if constexpr (ClosedEnum<T>) {
       if (!namesValue<T>(number)) {
-        change.reject(Qel::format("expected one of {}, found {}", namedValues<T>(), excerpt(change.scalar)));
+        change.reject(Qel::format("expected one of {}, found {}", namedValues<T>(), excerpt(change)));
       }
     }
     target = static_cast<T>(number);
@@ -118,9 +118,14 @@ void decodeInto(T& target, const Value& change) {
     // A number is read at full width, so that the refusal gives the wrapper's limits rather than its number's.
     std::conditional_t<!std::is_integral_v<Rep>, Rep, std::conditional_t<std::is_signed_v<Rep>, S64, U64>> number{};
     if constexpr (requires { T::inRange(number); }) {
+      // An id also takes the number that stands for none.
       const auto refuse = [&] {
+        String none;
+        if constexpr (requires { T::null; }) {
+          none = Qel::format(", or {} for none", +T::null);
+        }
         change.reject(
-            Qel::format("expected a number from {} to {}, found {}", +T::min, +T::max, excerpt(change.scalar)));
+            Qel::format("expected a number from {} to {}{}, found {}", +T::min, +T::max, none, excerpt(change)));
       };
       // One that the full width cannot hold either, -1 where it is unsigned or one beyond 64 bits, is refused alike.
       try {

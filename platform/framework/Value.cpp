@@ -112,7 +112,7 @@ const String& Value::asText() const {
 
 bool Value::asBool() const {
   if (asText() != "true" && scalar != "false") {
-    reject(Qel::format("expected true or false, found {}", excerpt(scalar)));
+    reject(Qel::format("expected true or false, found {}", excerpt(*this)));
   }
   return scalar == "true";
 }
@@ -120,7 +120,7 @@ bool Value::asBool() const {
 U64 Value::asUnsigned(U64 max) const {
   const auto result = parseMagnitude(asText());
   if (!result || *result > max) {
-    reject(Qel::format("expected a number from 0 to {}, found {}", max, excerpt(scalar)));
+    reject(Qel::format("expected a number from 0 to {}, found {}", max, excerpt(*this)));
   }
   return *result;
 }
@@ -129,7 +129,7 @@ S64 Value::asSigned(S64 min, S64 max) const {
   const bool negative = asText().starts_with('-');
   const auto magnitude = parseMagnitude(std::string_view(scalar).substr(negative ? 1 : 0));
   if (!magnitude || *magnitude > (negative ? -static_cast<U64>(min) : static_cast<U64>(max))) {
-    reject(Qel::format("expected a number from {} to {}, found {}", min, max, excerpt(scalar)));
+    reject(Qel::format("expected a number from {} to {}, found {}", min, max, excerpt(*this)));
   }
   return static_cast<S64>(negative ? -*magnitude : *magnitude);
 }
@@ -137,7 +137,7 @@ S64 Value::asSigned(S64 min, S64 max) const {
 double Value::asDouble() const {
   double result = 0;
   if (!parseWhole(asText(), result) || !std::isfinite(result)) {
-    reject(Qel::format("expected a number, found {}", excerpt(scalar)));
+    reject(Qel::format("expected a number, found {}", excerpt(*this)));
   }
   return result;
 }

@@ -561,23 +561,31 @@ TEST_F(HostProgram, ABadFileIsRefusedBeforeItsFirstStep) {
        "4: expected sim/chip/Fap0/<accessor class>, where a BCM88690_B0 has ExemEntry\n"},
       {steps + "show: sim/chip/Fap1/ExemEntry", "4: unknown FAP 'Fap1'; the FAPs are Fap0\n"},
       {steps + "patch: {echo/config: {word: {a: 1, a: 2}}}", "4: 'a' is given twice"},
-      {steps + "patch:\n      echo/config:\n        word: {a: 256}", "6: expected a number from 0 to 255, found 256"},
+      {steps + "patch:\n      echo/config:\n        word: {a: 256}",
+       "6: expected a number from 0 to 255, found \"256\""},
+      // What was found is quoted, so that an empty value or one with spaces around it shows.
+      {steps + "patch: {echo/config: {word: {a: \"\"}}}", "4: expected a number from 0 to 255, found \"\"\n"},
+      {steps + "patch: {echo/config: {word: {a: \" 2\"}}}", "4: expected a number from 0 to 255, found \" 2\"\n"},
+      {steps + "patch: {echo/config: {word: {a: tru}}}", "4: expected a number from 0 to 255, found \"tru\"\n"},
       // A value that fills a page is cut.
       {steps + "patch: {echo/config: {word: {a: " + std::string(10000, '7') + "}}}",
-       "4: expected a number from 0 to 255, found " + std::string(120, '7') + "... (10000 bytes)\n"},
+       "4: expected a number from 0 to 255, found \"" + std::string(119, '7') + "... (10002 bytes)\n"},
       // A number with a type of its own gives its own limits.
       {steps + "patch: {tapagg/cliconfig: {mvGrePolicyIdToVlanMap: {9: {vlan: 70000}}}}",
-       "4: expected a number from 0 to 4095, found 70000\n"},
+       "4: expected a number from 0 to 4095, found \"70000\"\n"},
+      // An id also takes the number that stands for none.
+      {steps + "patch: {hardware/duve/mivo: {tapPort: {Ethernet1: {groupId: 65536}}}}",
+       "4: expected a number from 0 to 65534, or 65535 for none, found \"65536\"\n"},
       // Also one that it cannot read at full width: below 0, or beyond 64 bits.
       {steps + "patch: {tapagg/cliconfig: {mvGreSwitchIdPortIdToVlanMap: {\"16,32\": {vlan: -1}}}}",
-       "4: expected a number from 0 to 4095, found -1\n"},
+       "4: expected a number from 0 to 4095, found \"-1\"\n"},
       {steps + "patch: {tapagg/cliconfig: {mvGrePolicyIdToVlanMap: {9: {vlan: 18446744073709551616}}}}",
-       "4: expected a number from 0 to 4095, found 18446744073709551616\n"},
+       "4: expected a number from 0 to 4095, found \"18446744073709551616\"\n"},
       // An enumeration takes the numbers that it names.
       {steps + "patch:\n      mirroring/config:\n        session: {s: {srcIntf: {Ethernet1: {direction: 7}}}}",
-       "6: expected one of 0 (both), 1 (rx), 2 (tx), found 7\n"},
+       "6: expected one of 0 (both), 1 (rx), 2 (tx), found \"7\"\n"},
       {steps + "patch: {postcardtelemetry/samplePolicies/input/cli: {pmapType: {pmap: {p1: {aclType: 7}}}}}",
-       "4: expected one of 0 (aclTypeIpv4), 1 (aclTypeIpv6), 2 (aclTypeMac), found 7\n"},
+       "4: expected one of 0 (aclTypeIpv4), 1 (aclTypeIpv6), 2 (aclTypeMac), found \"7\"\n"},
       {steps + "restart: {echo/config: {words: {}}}", "4: Echo::Words has no attribute 'words'"},
       {steps + "patch: {sflow/status: {sflowVrfStatus: {? " + std::string(1100, 'v') + " : {}}}}",
        "4: a VRF name holds at most 100 bytes, and this one holds 1100\n"},

@@ -36,9 +36,12 @@ void TapAggHelper::handleTcamProfile(const Pelto::String& sliceName) {
   const FruConfig& fru = *in_.sysFruConfig;
   TRACE(5, "TapAggHelper::handleTcamProfile Mode: {}SlotNo: {}", config.mode(), sliceName);
 
+  // A slot of the range that no card has filled has no slice, and no profile to choose.
   const auto forEachSlice = [&](const std::function<void(const Pelto::String&)>& handler) {
     for (U32 slot = fru.firstLinecardSlotId(); slot <= fru.lastLinecardSlotId(); ++slot) {
-      handler(slotIdToSliceId(static_cast<Fru::SlotId>(slot), duveStatus));
+      if (const Pelto::String slice = slotIdToSliceId(static_cast<Fru::SlotId>(slot), duveStatus); !slice.empty()) {
+        handler(slice);
+      }
     }
   };
   switch (config.mode()) {
