@@ -8,7 +8,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <ranges>
 
+#include "host/Yaml.h"
 #include "platform/duve/Catalogue.h"
 #include "platform/duve/FapRevision.h"
 #include "sim/Chips.h"
@@ -689,16 +691,138 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
   });
 }
 
+namespace {
+
+/// A place of a TCAM entry's leaf in the whole switch's snapshot: the entry's FAP, database, core, bank and offset, and
+/// the leaf's path within the entry (" > qualifier > 422").
+struct TcamLeaf {
+  std::string fap;
+  unsigned database = 0;
+  unsigned core = 0;
+  unsigned bank = 0;
+  unsigned offset = 0;
+  std::string leaf;
+};
+
+std::optional<TcamLeaf> tcamLeaf(const std::string& place) {
+  std::array<char, 32> fap{};
+  TcamLeaf at;
+  int end = 0;
+  if (std::sscanf(place.c_str(), "tcam %31s database %u core %u bank %u offset %u%n", fap.data(), &at.database,
+                  &at.core, &at.bank, &at.offset, &end) != 5) {
+    return std::nullopt;
+  }
+  at.fap = fap.data();
+  at.leaf = place.substr(static_cast<std::size_t>(end));
+  return at;
+}
+
+/// The qualifier that holds a postcard policy's label: its rules match the interfaces that the label is bound to, and
+/// the database's default entry matches label 0.
+constexpr std::string_view labelQualifier = " > qualifier > 422";
+
+/// The label services' configurations of postcard's clients, each family's, and their answers, each by interface.
+constexpr std::array postcardLabelConfigs{"hardware/duve/ipkgvLabel/config/mivoPostcard > ipkgvConfig > ",
+                                          "hardware/duve/ipkgvLabel/config/mivoIp6Postcard > ipkgvConfig > "};
+constexpr std::array postcardLabelPlaces{"hardware/duve/ipkgvLabel/config/mivoPostcard > ipkgvConfig > ",
+                                         "hardware/duve/ipkgvLabel/config/mivoIp6Postcard > ipkgvConfig > ",
+                                         "hardware/duve/ipkgvLabel/status/mivoPostcard > ipkgvStatus > ",
+                                         "hardware/duve/ipkgvLabel/status/mivoIp6Postcard > ipkgvStatus > "};
+
+/// The interface of a label service's place of postcard's, and whether the place holds its label; none for another
+/// place.
+std::optional<std::pair<std::string, bool>> labelPlaceIntf(const std::string& place) {
+  for (const std::string_view prefix : postcardLabelPlaces) {
+    if (place.starts_with(prefix)) {
+      const std::string rest = place.substr(prefix.size());
+      const std::size_t end = rest.find(" > ");
+      return std::pair{rest.substr(0, end), end == std::string::npos || rest.substr(end) == " > label"};
+    }
+  }
+  return std::nullopt;
+}
+
+/// On one side, what a refused policy leaves out of postcard's TCAM databases: its own rules, found by the label that
+/// this side binds to its interfaces; and the labels of the others by the policy that each names. The labels go first
+/// free in the order of the policies' installations, which a refused one changes. Each database's rules keep their
+/// order on each core, and its default entries are set apart, since a FAP with no other policy has none in the run.
+void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, PostcardOutcome>& outcomes,
+                          const std::map<std::string, std::string>& policyOfIntf, const std::set<std::string>& refused,
+                          const std::set<unsigned>& databases) {
+  // The policy that each label of a database names on this side.
+  std::map<std::pair<unsigned, std::string>, std::string> policyOfLabel;
+  for (const char* config : postcardLabelConfigs) {
+    for (auto at = side.lower_bound(config); at != side.end() && at->first.starts_with(config); ++at) {
+      const auto policy = policyOfIntf.find(at->first.substr(std::string_view(config).size()));
+      const auto outcome = policy != policyOfIntf.end() ? outcomes.find(policy->second) : outcomes.end();
+      if (outcome != outcomes.end()) {
+        policyOfLabel[{outcome->second.database, at->second}] = outcome->first;
+      }
+    }
+  }
+  for (auto item = side.begin(); item != side.end();) {
+    const auto label = labelPlaceIntf(item->first);
+    const auto policy = label ? policyOfIntf.find(label->first) : policyOfIntf.end();
+    if (policy != policyOfIntf.end() && refused.contains(policy->second)) {
+      item = side.erase(item);
+      continue;
+    }
+    if (policy != policyOfIntf.end() && label->second) {
+      item->second = policy->second;
+    }
+    ++item;
+  }
+  // The entries of each database and core in their order, each leaf by its path within the entry.
+  using Entry = std::map<std::string, std::string>;
+  std::map<std::tuple<std::string, unsigned, unsigned>, std::map<std::pair<unsigned, unsigned>, Entry>> entries;
+  std::erase_if(side, [&](const auto& item) {
+    const auto at = tcamLeaf(item.first);
+    if (!at || !databases.contains(at->database)) {
+      return false;
+    }
+    entries[{at->fap, at->database, at->core}][{at->bank, at->offset}][at->leaf] = item.second;
+    return true;
+  });
+  for (const auto& [group, byPlace] : entries) {
+    const auto& [fap, database, core] = group;
+    std::size_t rank = 0;
+    for (Entry entry : byPlace | std::views::values) {
+      const auto label = entry.find(std::string(labelQualifier));
+      std::string name;
+      if (label == entry.end() || label->second == "0") {
+        name = "default";
+      } else if (const auto policy = policyOfLabel.find({database, label->second}); policy != policyOfLabel.end()) {
+        if (refused.contains(policy->second)) {
+          continue;
+        }
+        label->second = policy->second;
+        name = fmt::format("rule {}", rank++);
+      } else {
+        name = fmt::format("rule {}", rank++);
+      }
+      for (const auto& [leaf, value] : entry) {
+        side[fmt::format("tcam {} database {} core {} {}{}", fap, database, core, name, leaf)] = value;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 /// Leaves out of both sides what a start programs for a postcard policy that run time refused and the cold start
-/// installed: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a database or a
-/// label service that comes back brings it back only with the next start (as `exceptRefusedPostcardPolicies` for the
-/// restart). Then its published outcome, its database's TCAM entries, the snoop path of the policies' copies, the
-/// interfaces published as carrying a policy and the label requests differ on purpose.
+/// installed, and no more: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a
+/// database or a label service that comes back brings it back only with the next start (as
+/// `exceptRefusedPostcardPolicies` for the restart). Then the refused policy's published outcome, its rules in its
+/// database's TCAM entries, its interfaces' labels and their place among the interfaces published as carrying a
+/// policy differ on purpose, and so do the default entries of its database where it was alone, the labels that the
+/// other policies got, first free, and the snoop path of the policies' copies where no other policy is left to take
+/// it. Every other policy, and a status that says success, is compared as it stands.
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
   const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
+  const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
   std::set<unsigned> databases;
   std::set<std::string> policies;
-  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
+  for (const auto& [name, outcome] : outcomes) {
     const auto installed = cold.find(status + name + " > statusType");
     if (outcome.refused && installed != cold.end() && installed->second == "0") {
       policies.insert(name);
@@ -708,20 +832,49 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
   if (policies.empty()) {
     return;
   }
-  const auto leftOut = [&](const auto& entry) {
-    const std::string& place = entry.first;
-    std::array<char, 32> fap{};
-    unsigned database = 0;
-    if (std::sscanf(place.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2) {
-      return databases.contains(database);
+  std::map<std::string, std::string> policyOfIntf;
+  std::set<std::string> refusedIntfs;
+  const Qel::Value bindings = sw.read("postcardtelemetry/samplePolicies/intf/input");
+  for (const auto& [intf, policy] : membersAt(bindings, "intf")) {
+    policyOfIntf.emplace(intf, policy.asText());
+    if (policies.contains(policy.asText())) {
+      refusedIntfs.insert(intf);
     }
-    return std::ranges::any_of(policies,
-                               [&](const std::string& policy) { return place.starts_with(status + policy + " > "); }) ||
-           place.starts_with("hardware/duve/mivo > postcardIntf") || place.starts_with("hardware/duve/ipkgvLabel/") ||
+  }
+  const std::string carriers = "hardware/duve/mivo > postcardIntf";
+  for (HardwareSnapshot* side : {&run, &cold}) {
+    std::erase_if(*side, [&](const auto& entry) {
+      const std::string& place = entry.first;
+      return std::ranges::any_of(policies,
+                                 [&](const std::string& policy) { return place.starts_with(status + policy + " > "); });
+    });
+    if (const auto list = side->find(carriers); list != side->end()) {
+      Qel::Value intfs = Qel::Value::list();
+      for (const Qel::Value& intf : Host::parseYaml(list->second).items) {
+        if (!refusedIntfs.contains(intf.asText())) {
+          intfs.items.push_back(intf);
+        }
+      }
+      if (intfs.items.empty()) {
+        side->erase(list);
+      } else {
+        list->second = intfs.stringValue();
+      }
+    }
+    leaveOutRefusedRules(*side, outcomes, policyOfIntf, policies, databases);
+  }
+  // Where the refused policy was alone: the default entries of its database on a FAP, and the snoop path.
+  const auto leftOut = [&](const std::string& place) {
+    return (place.starts_with("tcam ") && place.find(" default > ") != std::string::npos) ||
            isPostcardSnoopPath(sw, place);
   };
-  std::erase_if(run, leftOut);
-  std::erase_if(cold, leftOut);
+  for (auto* side : {&run, &cold}) {
+    const auto* other = side == &run ? &cold : &run;
+    std::erase_if(*side, [&](const auto& entry) {
+      const auto found = other->find(entry.first);
+      return (found == other->end() || found->second != entry.second) && leftOut(entry.first);
+    });
+  }
 }
 
 namespace {
