@@ -170,12 +170,13 @@ void MirroringMcastSm::handleSessionTargetIntf(const Pelto::String& name) {
     }
   } else {
     components.deleteMirrorGroupComponent(static_cast<S32>(session->id()));
-    if (fapTypePresent(fapTypeJericho2)) {
+    if (fapTypePresent(fapTypeJericho2) && !fapTypePresent(fapTypeJericho)) {
       in_.recircPortRequest->requestDel(name);
     } else if (in_.recircPortRequest->requestHas(name)) {
-      // The request was made while a Jericho2 FAP that has left was there, and its grant would send the session's
-      // copies to a recirculation port that a start gives a single target no more. Nothing would ask for it again:
-      // a change that passes through one target on its way to others, as a new set of targets does, keeps it.
+      // The request was made while a Jericho2 FAP and no Jericho FAP was there, and its grant would send the
+      // session's copies to a recirculation port that a start gives a single target no more. Nothing would ask for it
+      // again, once that Jericho2 FAP has left or a Jericho FAP stands beside it: a change that passes through one
+      // target on its way to others, as a new set of targets does, keeps it.
       singleTargetSessions_.insert(name);
       singleTargetTask_.scheduleTask();
     }

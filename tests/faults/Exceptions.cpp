@@ -8,7 +8,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <ranges>
 
+#include "host/Yaml.h"
 #include "platform/duve/Catalogue.h"
 #include "platform/duve/FapRevision.h"
 #include "sim/Chips.h"
@@ -376,6 +378,101 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
   return types;
 }
 
+bool isJericho2Fap(TestSwitch& sw, U64 fap) {
+  const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+  return chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2;
+}
+
+/// The requests of a client of the recirculation service, by name.
+std::vector<Qel::Value::Member> recircRequestsOf(const Qel::Value& requests, std::string_view client) {
+  const Qel::Value* clients = requests.find("client");
+  const Qel::Value* dir = clients ? clients->find(client) : nullptr;
+  const Qel::Value* byName = dir ? dir->find("request") : nullptr;
+  return byName && byName->isMap() ? byName->asMap() : std::vector<Qel::Value::Member>{};
+}
+
+/// The FAP of egress sFlow's recirculation request `name`, "EgressSflow<FAP>/<core>".
+std::optional<U64> egressSflowRequestFap(const std::string& name) {
+  unsigned fap = 0;
+  unsigned core = 0;
+  return std::sscanf(name.c_str(), "EgressSflow%u/%u", &fap, &core) == 2 ? std::optional<U64>(fap) : std::nullopt;
+}
+
+/// The FAP of filtered sampling's in-LIF request `key`, "<interface>,<TCAM>,<feature>"; none for another feature's.
+std::optional<U64> filteredSamplingRequestFap(const std::string& key) {
+  constexpr unsigned filteredSampling = 34;
+  constexpr unsigned tcamsPerFap = 6;
+  const std::size_t last = key.rfind(',');
+  const std::size_t middle = last == std::string::npos || last == 0 ? std::string::npos : key.rfind(',', last - 1);
+  unsigned tcam = 0;
+  unsigned feature = 0;
+  if (middle == std::string::npos || std::sscanf(key.c_str() + middle, ",%u,%u", &tcam, &feature) != 2 ||
+      feature != filteredSampling) {
+    return std::nullopt;
+  }
+  return tcam / tcamsPerFap;
+}
+
+/// The members of a map that a read holds at `name`; none if it holds no map there.
+std::vector<Qel::Value::Member> membersAt(const Qel::Value& value, std::string_view name) {
+  const Qel::Value* member = value.find(name);
+  return member && member->isMap() ? member->asMap() : std::vector<Qel::Value::Member>{};
+}
+
+/// Notes what the agent asked while it managed the FAPs that an ask serves, and forgets what a start no longer keeps.
+/// While it manages them, the cold start of the same state judges what it asks; once it does not, a start keeps what
+/// was asked as it was asked, and nothing asks again:
+/// - A mirror session's recirculation request, asked while a Jericho2 FAP and no Jericho FAP is there, stays while the
+///   session has several targets and goes once it has one (docs/scenarios.md).
+/// - Egress sFlow's request for a core of a Jericho2 FAP beside a Jericho3 FAP stays until no port of that FAP and
+///   core is sampled, and filtered sampling's in-LIF request on such a FAP's TCAM until no port carries it: what goes
+///   is not asked again while the FAP is not managed, nor while it is away.
+/// - A collector port keeps the UDP session that it was given while it stays mapped; a port that comes again gets one
+///   afresh.
+void noteAsked(TestSwitch& sw, RunHistory& history) {
+  const std::set<U64> types = fapTypesThere(sw);
+  const Qel::Value requests = sw.read("hardware/duve/system/recirc/duveMivoRequest");
+  if (types.contains(Hardware::Duve::fapTypeJericho2) && !types.contains(Hardware::Duve::fapTypeJericho)) {
+    history.mirroringRecircAsked.clear();
+    for (const auto& [name, request] : recircRequestsOf(requests, "mirroring")) {
+      history.mirroringRecircAsked.emplace(name, request);
+    }
+  } else {
+    const Qel::Value config = sw.read("mirroring/config");
+    const Qel::Value* sessions = config.find("session");
+    std::erase_if(history.mirroringRecircAsked, [&](const auto& asked) {
+      const Qel::Value* session = sessions ? sessions->find(asked.first) : nullptr;
+      const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
+      return !targets || (targets->isList() ? targets->items.size() : targets->members.size()) < 2;
+    });
+  }
+  const bool jericho2Managed = !types.contains(Hardware::Duve::fapTypeJericho3);
+  const auto note = [&](std::map<std::string, Qel::Value>& asked, const std::vector<Qel::Value::Member>& held,
+                        const auto& fapOf) {
+    std::map<std::string, Qel::Value> stands;
+    for (const auto& [name, request] : held) {
+      const auto fap = fapOf(name);
+      if (fap && isJericho2Fap(sw, *fap)) {
+        stands.emplace(name, request);
+      }
+    }
+    if (jericho2Managed) {
+      asked = std::move(stands);
+    } else {
+      std::erase_if(asked, [&](const auto& request) { return !stands.contains(request.first); });
+    }
+  };
+  note(history.egressSflowRecircAsked, recircRequestsOf(requests, "egressSflow"), egressSflowRequestFap);
+  note(history.inLifAsked, membersAt(sw.read(inLifRequestPath), "request"), filteredSamplingRequestFap);
+  const std::vector<Qel::Value::Member> mapped = membersAt(sw.read(sflowPPMappingPath), "ahsUdpSessionsMapping");
+  std::erase_if(history.udpSessions, [&](const auto& session) {
+    return std::ranges::find(mapped, session.first, &Qel::Value::Member::first) == mapped.end();
+  });
+  for (const auto& [port, session] : mapped) {
+    history.udpSessions.emplace(port, session);
+  }
+}
+
 }  // namespace
 
 /// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is (the
@@ -437,6 +534,7 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
     history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
                                                                 Hardware::Duve::fapTypeJericho2);
   }
+  noteAsked(sw, history);
 }
 
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
@@ -593,16 +691,138 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
   });
 }
 
+namespace {
+
+/// A place of a TCAM entry's leaf in the whole switch's snapshot: the entry's FAP, database, core, bank and offset, and
+/// the leaf's path within the entry (" > qualifier > 422").
+struct TcamLeaf {
+  std::string fap;
+  unsigned database = 0;
+  unsigned core = 0;
+  unsigned bank = 0;
+  unsigned offset = 0;
+  std::string leaf;
+};
+
+std::optional<TcamLeaf> tcamLeaf(const std::string& place) {
+  std::array<char, 32> fap{};
+  TcamLeaf at;
+  int end = 0;
+  if (std::sscanf(place.c_str(), "tcam %31s database %u core %u bank %u offset %u%n", fap.data(), &at.database,
+                  &at.core, &at.bank, &at.offset, &end) != 5) {
+    return std::nullopt;
+  }
+  at.fap = fap.data();
+  at.leaf = place.substr(static_cast<std::size_t>(end));
+  return at;
+}
+
+/// The qualifier that holds a postcard policy's label: its rules match the interfaces that the label is bound to, and
+/// the database's default entry matches label 0.
+constexpr std::string_view labelQualifier = " > qualifier > 422";
+
+/// The label services' configurations of postcard's clients, each family's, and their answers, each by interface.
+constexpr std::array postcardLabelConfigs{"hardware/duve/ipkgvLabel/config/mivoPostcard > ipkgvConfig > ",
+                                          "hardware/duve/ipkgvLabel/config/mivoIp6Postcard > ipkgvConfig > "};
+constexpr std::array postcardLabelPlaces{"hardware/duve/ipkgvLabel/config/mivoPostcard > ipkgvConfig > ",
+                                         "hardware/duve/ipkgvLabel/config/mivoIp6Postcard > ipkgvConfig > ",
+                                         "hardware/duve/ipkgvLabel/status/mivoPostcard > ipkgvStatus > ",
+                                         "hardware/duve/ipkgvLabel/status/mivoIp6Postcard > ipkgvStatus > "};
+
+/// The interface of a label service's place of postcard's, and whether the place holds its label; none for another
+/// place.
+std::optional<std::pair<std::string, bool>> labelPlaceIntf(const std::string& place) {
+  for (const std::string_view prefix : postcardLabelPlaces) {
+    if (place.starts_with(prefix)) {
+      const std::string rest = place.substr(prefix.size());
+      const std::size_t end = rest.find(" > ");
+      return std::pair{rest.substr(0, end), end == std::string::npos || rest.substr(end) == " > label"};
+    }
+  }
+  return std::nullopt;
+}
+
+/// On one side, what a refused policy leaves out of postcard's TCAM databases: its own rules, found by the label that
+/// this side binds to its interfaces; and the labels of the others by the policy that each names. The labels go first
+/// free in the order of the policies' installations, which a refused one changes. Each database's rules keep their
+/// order on each core, and its default entries are set apart, since a FAP with no other policy has none in the run.
+void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, PostcardOutcome>& outcomes,
+                          const std::map<std::string, std::string>& policyOfIntf, const std::set<std::string>& refused,
+                          const std::set<unsigned>& databases) {
+  // The policy that each label of a database names on this side.
+  std::map<std::pair<unsigned, std::string>, std::string> policyOfLabel;
+  for (const char* config : postcardLabelConfigs) {
+    for (auto at = side.lower_bound(config); at != side.end() && at->first.starts_with(config); ++at) {
+      const auto policy = policyOfIntf.find(at->first.substr(std::string_view(config).size()));
+      const auto outcome = policy != policyOfIntf.end() ? outcomes.find(policy->second) : outcomes.end();
+      if (outcome != outcomes.end()) {
+        policyOfLabel[{outcome->second.database, at->second}] = outcome->first;
+      }
+    }
+  }
+  for (auto item = side.begin(); item != side.end();) {
+    const auto label = labelPlaceIntf(item->first);
+    const auto policy = label ? policyOfIntf.find(label->first) : policyOfIntf.end();
+    if (policy != policyOfIntf.end() && refused.contains(policy->second)) {
+      item = side.erase(item);
+      continue;
+    }
+    if (policy != policyOfIntf.end() && label->second) {
+      item->second = policy->second;
+    }
+    ++item;
+  }
+  // The entries of each database and core in their order, each leaf by its path within the entry.
+  using Entry = std::map<std::string, std::string>;
+  std::map<std::tuple<std::string, unsigned, unsigned>, std::map<std::pair<unsigned, unsigned>, Entry>> entries;
+  std::erase_if(side, [&](const auto& item) {
+    const auto at = tcamLeaf(item.first);
+    if (!at || !databases.contains(at->database)) {
+      return false;
+    }
+    entries[{at->fap, at->database, at->core}][{at->bank, at->offset}][at->leaf] = item.second;
+    return true;
+  });
+  for (const auto& [group, byPlace] : entries) {
+    const auto& [fap, database, core] = group;
+    std::size_t rank = 0;
+    for (Entry entry : byPlace | std::views::values) {
+      const auto label = entry.find(std::string(labelQualifier));
+      std::string name;
+      if (label == entry.end() || label->second == "0") {
+        name = "default";
+      } else if (const auto policy = policyOfLabel.find({database, label->second}); policy != policyOfLabel.end()) {
+        if (refused.contains(policy->second)) {
+          continue;
+        }
+        label->second = policy->second;
+        name = fmt::format("rule {}", rank++);
+      } else {
+        name = fmt::format("rule {}", rank++);
+      }
+      for (const auto& [leaf, value] : entry) {
+        side[fmt::format("tcam {} database {} core {} {}{}", fap, database, core, name, leaf)] = value;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 /// Leaves out of both sides what a start programs for a postcard policy that run time refused and the cold start
-/// installed: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a database or a
-/// label service that comes back brings it back only with the next start (as `exceptRefusedPostcardPolicies` for the
-/// restart). Then its published outcome, its database's TCAM entries, the snoop path of the policies' copies, the
-/// interfaces published as carrying a policy and the label requests differ on purpose.
+/// installed, and no more: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a
+/// database or a label service that comes back brings it back only with the next start (as
+/// `exceptRefusedPostcardPolicies` for the restart). Then the refused policy's published outcome, its rules in its
+/// database's TCAM entries, its interfaces' labels and their place among the interfaces published as carrying a
+/// policy differ on purpose, and so do the default entries of its database where it was alone, the labels that the
+/// other policies got, first free, and the snoop path of the policies' copies where no other policy is left to take
+/// it. Every other policy, and a status that says success, is compared as it stands.
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
   const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
+  const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
   std::set<unsigned> databases;
   std::set<std::string> policies;
-  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
+  for (const auto& [name, outcome] : outcomes) {
     const auto installed = cold.find(status + name + " > statusType");
     if (outcome.refused && installed != cold.end() && installed->second == "0") {
       policies.insert(name);
@@ -612,74 +832,89 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
   if (policies.empty()) {
     return;
   }
-  const auto leftOut = [&](const auto& entry) {
-    const std::string& place = entry.first;
-    std::array<char, 32> fap{};
-    unsigned database = 0;
-    if (std::sscanf(place.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2) {
-      return databases.contains(database);
+  std::map<std::string, std::string> policyOfIntf;
+  std::set<std::string> refusedIntfs;
+  const Qel::Value bindings = sw.read("postcardtelemetry/samplePolicies/intf/input");
+  for (const auto& [intf, policy] : membersAt(bindings, "intf")) {
+    policyOfIntf.emplace(intf, policy.asText());
+    if (policies.contains(policy.asText())) {
+      refusedIntfs.insert(intf);
     }
-    return std::ranges::any_of(policies,
-                               [&](const std::string& policy) { return place.starts_with(status + policy + " > "); }) ||
-           place.starts_with("hardware/duve/mivo > postcardIntf") || place.starts_with("hardware/duve/ipkgvLabel/") ||
+  }
+  const std::string carriers = "hardware/duve/mivo > postcardIntf";
+  for (HardwareSnapshot* side : {&run, &cold}) {
+    std::erase_if(*side, [&](const auto& entry) {
+      const std::string& place = entry.first;
+      return std::ranges::any_of(policies,
+                                 [&](const std::string& policy) { return place.starts_with(status + policy + " > "); });
+    });
+    if (const auto list = side->find(carriers); list != side->end()) {
+      Qel::Value intfs = Qel::Value::list();
+      for (const Qel::Value& intf : Host::parseYaml(list->second).items) {
+        if (!refusedIntfs.contains(intf.asText())) {
+          intfs.items.push_back(intf);
+        }
+      }
+      if (intfs.items.empty()) {
+        side->erase(list);
+      } else {
+        list->second = intfs.stringValue();
+      }
+    }
+    leaveOutRefusedRules(*side, outcomes, policyOfIntf, policies, databases);
+  }
+  // Where the refused policy was alone: the default entries of its database on a FAP, and the snoop path.
+  const auto leftOut = [&](const std::string& place) {
+    return (place.starts_with("tcam ") && place.find(" default > ") != std::string::npos) ||
            isPostcardSnoopPath(sw, place);
   };
-  std::erase_if(run, leftOut);
-  std::erase_if(cold, leftOut);
+  for (auto* side : {&run, &cold}) {
+    const auto* other = side == &run ? &cold : &run;
+    std::erase_if(*side, [&](const auto& entry) {
+      const auto found = other->find(entry.first);
+      return (found == other->end() || found->second != entry.second) && leftOut(entry.first);
+    });
+  }
 }
 
-/// The recirculation requests that the run keeps on purpose where a start now makes none. The fresh switch holds them
-/// as an earlier agent left them, so that its start takes them over as the run's did; null when there are none.
+namespace {
+
+/// `requests` as a client's directory of the recirculation service; null for none.
+std::optional<Qel::Value> requestDir(const std::map<std::string, Qel::Value>& requests) {
+  if (requests.empty()) {
+    return std::nullopt;
+  }
+  Qel::Value byName = Qel::Value::map();
+  for (const auto& [name, request] : requests) {
+    byName.add(name, request);
+  }
+  Qel::Value dir = Qel::Value::map();
+  dir.add("request", std::move(byName));
+  return dir;
+}
+
+}  // namespace
+
+/// The recirculation requests that a start keeps where it now makes none, as the history asked them (`noteAsked`). The
+/// fresh switch holds them as an earlier agent left them, so that its start takes them over as the run's did; null when
+/// there are none.
 /// - Those of the sessions with several targets, once no Jericho2 FAP is there or a Jericho FAP is: a request goes only
 ///   with its session or its targets, and a start keeps the request of a session that is still configured
 ///   (docs/scenarios.md: the session "keeps its request, and the port, while it has several targets").
 /// - Egress sFlow's of a Jericho2 FAP beside a Jericho3 FAP, which the start that the Jericho3 FAP brought no longer
 ///   manages: it takes over the port granted there and keeps it while a port of that FAP and core is sampled
 ///   (docs/scenarios.md).
-std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw) {
+std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& history) {
   const std::set<U64> types = fapTypesThere(sw);
-  const Qel::Value requests = sw.read("hardware/duve/system/recirc/duveMivoRequest");
-  const Qel::Value* clients = requests.find("client");
-  const auto requestsOf = [&](const char* client) {
-    const Qel::Value* dir = clients ? clients->find(client) : nullptr;
-    const Qel::Value* byName = dir ? dir->find("request") : nullptr;
-    return byName && byName->isMap() ? byName->asMap() : std::vector<Qel::Value::Member>{};
-  };
   Qel::Value kept = Qel::Value::map();
   if (!types.contains(Hardware::Duve::fapTypeJericho2) || types.contains(Hardware::Duve::fapTypeJericho)) {
-    const Qel::Value config = sw.read("mirroring/config");
-    const Qel::Value* sessions = config.find("session");
-    Qel::Value mirroring = Qel::Value::map();
-    for (const auto& [name, request] : requestsOf("mirroring")) {
-      const Qel::Value* session = sessions ? sessions->find(name) : nullptr;
-      const Qel::Value* targets = session ? session->find("targetIntf") : nullptr;
-      const std::size_t count = !targets ? 0 : targets->isList() ? targets->items.size() : targets->members.size();
-      if (count >= 2) {
-        mirroring.add(name, request);
-      }
-    }
-    if (!mirroring.members.empty()) {
-      Qel::Value dir = Qel::Value::map();
-      dir.add("request", std::move(mirroring));
-      kept.add("mirroring", std::move(dir));
+    if (std::optional<Qel::Value> mirroring = requestDir(history.mirroringRecircAsked)) {
+      kept.add("mirroring", std::move(*mirroring));
     }
   }
   if (types.contains(Hardware::Duve::fapTypeJericho3)) {
-    Qel::Value egressSflow = Qel::Value::map();
-    for (const auto& [name, request] : requestsOf("egressSflow")) {
-      unsigned fap = 0;
-      unsigned core = 0;
-      const Sim::ChipStore* chip = std::sscanf(name.c_str(), "EgressSflow%u/%u", &fap, &core) == 2
-                                       ? sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)))
-                                       : nullptr;
-      if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
-        egressSflow.add(name, request);
-      }
-    }
-    if (!egressSflow.members.empty()) {
-      Qel::Value dir = Qel::Value::map();
-      dir.add("request", std::move(egressSflow));
-      kept.add("egressSflow", std::move(dir));
+    if (std::optional<Qel::Value> egressSflow = requestDir(history.egressSflowRecircAsked)) {
+      kept.add("egressSflow", std::move(*egressSflow));
     }
   }
   if (kept.members.empty()) {
@@ -690,59 +925,43 @@ std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw) {
   return all;
 }
 
-/// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, which the run
-/// keeps where a start now makes none: the start that the Jericho3 FAP brought manages the Jericho3 family alone, and
-/// its reconciliation takes away only the requests that no port carries any more. The fresh switch holds them as an
-/// earlier agent left them; null when there are none.
-std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw) {
-  if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3)) {
+/// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, as the history
+/// asked them, which a start keeps where it now makes none: the start that the Jericho3 FAP brought manages the
+/// Jericho3 family alone, and its reconciliation takes away only the requests that no port carries any more. The fresh
+/// switch holds them as an earlier agent left them; null when there are none.
+std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw, const RunHistory& history) {
+  if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3) || history.inLifAsked.empty()) {
     return std::nullopt;
   }
-  constexpr unsigned filteredSampling = 34;
-  constexpr unsigned tcamsPerFap = 6;
-  const Qel::Value config = sw.read(inLifRequestPath);
-  const Qel::Value* requests = config.find("request");
   Qel::Value kept = Qel::Value::map();
-  for (const auto& [key, request] :
-       requests && requests->isMap() ? requests->asMap() : std::vector<Qel::Value::Member>{}) {
-    const std::size_t last = key.rfind(',');
-    const std::size_t middle = last == std::string::npos ? std::string::npos : key.rfind(',', last - 1);
-    unsigned tcam = 0;
-    unsigned feature = 0;
-    if (middle == std::string::npos || std::sscanf(key.c_str() + middle, ",%u,%u", &tcam, &feature) != 2 ||
-        feature != filteredSampling) {
-      continue;
-    }
-    const Sim::ChipStore* chip =
-        sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(tcam / tcamsPerFap)));
-    if (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2) {
-      kept.add(key, request);
-    }
-  }
-  if (kept.members.empty()) {
-    return std::nullopt;
+  for (const auto& [key, request] : history.inLifAsked) {
+    kept.add(key, request);
   }
   Qel::Value all = Qel::Value::map();
   all.add("request", std::move(kept));
   return all;
 }
 
-/// What accelerated sFlow records of its choices that a start takes up again, as the run records it; the fresh switch
-/// holds it as an earlier agent left it, and null stands for none:
-/// - the VRF whose collectors it serves, while that VRF still sends with a source address: a start takes the recorded
-///   VRF up again rather than choosing anew, and the choice of a first start may fall on another VRF of the same
-///   address;
-/// - the UDP session of each collector port: a start keeps the session of every port that is still collected, and a
-///   first start gives them out first-free in the order of its collectors, not of the history. A session's index
-///   stands inside the tunnels' keys and resource-table words, where no renaming reaches; a start still drops the
-///   sessions of ports that are no longer collected and gives one to each port that has none, so that a session kept
-///   or missed wrongly still shows.
-std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw) {
+/// What accelerated sFlow records of its choices that a start takes up again; the fresh switch holds it as an earlier
+/// agent left it, and null stands for none:
+/// - the UDP session of each collector port, as the history gave it (`noteAsked`): a start keeps the session of every
+///   port that is still collected, and a first start gives them out first-free in the order of its collectors, not of
+///   the history. A session's index stands inside the tunnels' keys and resource-table words, where no renaming
+///   reaches; a start still drops the sessions of ports that are no longer collected and gives one to each port that
+///   has none, so that a session kept or missed wrongly still shows;
+/// - the VRF whose collectors it serves, as the run records it, while that VRF still sends with a source address: a
+///   start takes the recorded VRF up again rather than choosing anew, and the choice of a first start may fall on
+///   another VRF of the same address. The run chooses anew at events that leave the recorded VRF standing (an IPv6
+///   collector that comes, say), so the history cannot tell which of the VRFs that qualify the run's choice should be.
+std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw, const RunHistory& history) {
   const Qel::Value mapping = sw.read(sflowPPMappingPath);
   Qel::Value kept = Qel::Value::map();
-  if (const Qel::Value* sessions = mapping.find("ahsUdpSessionsMapping");
-      sessions && sessions->isMap() && !sessions->members.empty()) {
-    kept.add("ahsUdpSessionsMapping", *sessions);
+  if (!history.udpSessions.empty()) {
+    Qel::Value sessions = Qel::Value::map();
+    for (const auto& [port, session] : history.udpSessions) {
+      sessions.add(port, session);
+    }
+    kept.add("ahsUdpSessionsMapping", std::move(sessions));
   }
   const Qel::Value* vrf = mapping.find("collectorVrf");
   const Qel::Value status = sw.read("sflow/status");

@@ -141,13 +141,13 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   const RunHistory& history = state_->history;
   HardwareSnapshot run = wholeSwitchSnapshot(*sw);
   RunState state = runState(*sw, state_->switchChanges);
-  if (std::optional<Qel::Value> kept = recircRequestsKept(*sw)) {
+  if (std::optional<Qel::Value> kept = recircRequestsKept(*sw, history)) {
     state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));
   }
-  if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw)) {
+  if (std::optional<Qel::Value> kept = inLifRequestsKept(*sw, history)) {
     state.inputs.emplace_back(inLifRequestPath, std::move(*kept));
   }
-  if (std::optional<Qel::Value> kept = sflowMappingKept(*sw)) {
+  if (std::optional<Qel::Value> kept = sflowMappingKept(*sw, history)) {
     state.inputs.emplace_back(sflowPPMappingPath, std::move(*kept));
   }
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind_, sw, state, settle);

@@ -76,6 +76,17 @@ struct RunHistory {
   bool jericho2Seen = false;
   /// Whether a restart's patch changed the mirror sessions while no agent ran.
   bool sessionsChangedWhileDown = false;
+  /// What the agent asked of the peers while it managed the FAPs that an ask serves, as it asked it, for the fresh
+  /// switch to hold where a start keeps it but no longer asks for it: by session, the recirculation request of each
+  /// mirror session while a Jericho2 FAP and no Jericho FAP was there; by request, egress sFlow's recirculation
+  /// requests for the cores of Jericho2 FAPs, and by key filtered sampling's in-LIF requests on their TCAMs, while no
+  /// Jericho3 FAP was there.
+  std::map<std::string, Qel::Value> mirroringRecircAsked;
+  std::map<std::string, Qel::Value> egressSflowRecircAsked;
+  std::map<std::string, Qel::Value> inLifAsked;
+  /// By UDP port, the session that accelerated sFlow gave each collector port when it came, while the port stays
+  /// mapped.
+  std::map<std::string, Qel::Value> udpSessions;
 };
 
 /// Every place of a port's MAC or PTC entry, FAP port and egress queue pair that a port holds now.
@@ -98,10 +109,10 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
                          const HardwareSnapshot& cold);
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
 
-/// What the fresh switch holds as an earlier agent left it, for its start to take over as the run's did; null when
-/// there is none.
-std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw);
-std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw);
-std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw);
+/// What the fresh switch holds as an earlier agent left it, for its start to take over as the run's did: what the
+/// history asked (`RunHistory`) and a start keeps, not what the run holds now; null when there is none.
+std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& history);
+std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw, const RunHistory& history);
+std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw, const RunHistory& history);
 
 }  // namespace Faults

@@ -352,6 +352,15 @@ const std::vector<History> histories{
       " sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2, Ethernet9: 2}},"
       " hardware/sflowAccel/runnability: {runnable: true}}}",
       "{wait: 80}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}", "{wait: 10}", settledRestart}},
+    // Egress sFlow samples two ports of one core of a Jericho2 FAP when a Jericho3 FAP comes, and one of them stops:
+    // the start that the Jericho3 FAP brought keeps that core's recirculation request as it was asked, for the port
+    // that is still sampled, and the fresh switch holds the request as it was asked, not as the run holds it.
+    {"Jericho2",
+     {"{patch: {sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000,"
+      " runEgressIntf: {Ethernet1: true, Ethernet3: true}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88860_A0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, "
+      "slot: Linecard2}}}}}",
+      "{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet3: null}}}}", settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
