@@ -71,7 +71,8 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   std::set<std::string>& clearingHeld = history.clearingHeld;
   // An agent that started on the standby role runs nothing until the active role comes, and then starts as a restart
   // does.
-  const Qel::Value* role = sw.read("sim/switch").find("role");
+  const Qel::Value switchKnobs = sw.read("sim/switch");
+  const Qel::Value* role = switchKnobs.find("role");
   s.standby = role && role->stringValue() == "3" && (s.standby || restarts);
   // So does a FAP that leaves or comes again while the coprocessor holds: what was made for it goes to no FAP.
   if (restarts || familiesChange || s.standby || (!coprocessorRuns && !s.changes.empty())) {
