@@ -459,12 +459,23 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
       ports.push_back(intf);
     }
   }
-  // A FAP port that a port left, and that no port holds now, keeps nothing of what that port mirrored.
+  // A FAP port that a port left, and that no port holds now, keeps nothing of what that port mirrored. One left while
+  // its FAP had no coprocessor is cleared once it has one again, as the rewrite of that FAP writes the ports.
   for (const auto& [intf, where] : uncoveredPortsReset_) {
-    if (!held.contains(where) && status.fapRevision.get(where.fapId) && programmed(where.fapId)) {
-      vacant.insert(where);
+    if (!held.contains(where) && status.fapRevision.get(where.fapId)) {
+      vacatedUnprogrammed_.insert(where);
     }
   }
+  std::erase_if(vacatedUnprogrammed_, [&](const PortPlace& where) {
+    if (!status.fapRevision.get(where.fapId) || held.contains(where)) {
+      return true;
+    }
+    if (!programmed(where.fapId)) {
+      return false;
+    }
+    vacant.insert(where);
+    return true;
+  });
   uncoveredPortsReset_ = std::move(kept);
   uncoveredPortsBlank_ = std::move(blank);
   const auto blankPort = [&](const PortPlace& where, bool withRx) {

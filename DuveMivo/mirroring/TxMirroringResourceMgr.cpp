@@ -195,7 +195,9 @@ void TxMirroringResourceMgr::programIreCtxMap(IntfId intf, IntfId recircPortIntf
   }
   ireCtxtRow_[intf] = row;
   ireCtxtRowOwner_[row] = intf;
-  earlierRowToDrop_.erase(intf);
+  for (auto& [fap, intfs] : earlierRowToDrop_) {
+    intfs.erase(intf);
+  }
 }
 
 void TxMirroringResourceMgr::ireCtxtMapDel(IntfId intf) {
@@ -219,7 +221,7 @@ void TxMirroringResourceMgr::dropIreCtxtRow(IntfId intf) {
     ireCtxtRow_.erase(found);
   } else if (const auto now = ireCtxtRowOf(intf); now && !ireCtxtRowOwner_.contains(*now)) {
     if (!ireCtxtMapInfo()->intfBaseAddrMap(now->fapId).interfaceEgqPri1BaseAddr) {
-      earlierRowToDrop_.insert(intf);
+      earlierRowToDrop_[now->fapId].insert(intf);
       return;
     }
     row = *now;
@@ -278,13 +280,12 @@ void TxMirroringResourceMgr::programPendingIntfToHardware(FapId fap) {
       programIreCtxMap(intf, pendingIreCxtIntfMap(intf));
     }
   }
-  for (const IntfId intf : std::set(earlierRowToDrop_)) {
-    const auto where = portPlace(*in_.smcd->duveSystemStatus(), intf);
-    if (!where || where->fapId == fap) {
-      earlierRowToDrop_.erase(intf);
-      if (where && !ireCtxtRow_.contains(intf)) {
-        dropIreCtxtRow(intf);
-      }
+  // A start asks this for every port before any base address is read: each FAP's address answers for its ports.
+  auto waiting = earlierRowToDrop_.extract(fap);
+  for (const IntfId intf : waiting ? waiting.mapped() : std::set<IntfId>{}) {
+    // One that moved meanwhile waits for its new FAP's, unless that is known.
+    if (!ireCtxtRow_.contains(intf)) {
+      dropIreCtxtRow(intf);
     }
   }
 }
@@ -383,6 +384,7 @@ void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
   in_.mivoIreCtxtMapPtc->removeEntriesForFap(fap);
   std::erase_if(ireCtxtRow_, [&](const auto& entry) { return entry.second.fapId == fap; });
   std::erase_if(ireCtxtRowOwner_, [&](const auto& entry) { return entry.first.fapId == fap; });
+  earlierRowToDrop_.erase(fap);
   // A FAP that comes back holds none of egress sFlow's profiles until egress sFlow writes them again.
   for (const IntfId intf : sflowTxIntf.keys()) {
     if (sflowTxIntf(intf) == fap) {

@@ -110,8 +110,8 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   /// The entry that each interface's last write made, and the interface that wrote each entry last.
   std::map<Vorin::IntfId, EntryKey> ireCtxtRow_;
   std::map<EntryKey, Vorin::IntfId> ireCtxtRowOwner_;
-  /// Interfaces whose entry, written before this agent, goes once their FAP's base address is known.
-  std::set<Vorin::IntfId> earlierRowToDrop_;
+  /// Interfaces whose entry, written before this agent, goes once their FAP's base address is known, by that FAP.
+  std::map<FapId, std::set<Vorin::IntfId>> earlierRowToDrop_;
 };
 
 }  // namespace Hardware::Duve::Mivo
