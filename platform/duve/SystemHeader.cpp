@@ -32,7 +32,8 @@ Raw512 NewSystemHeader::headerVal() const {
 
   place(ftmhBit + 0, 1, ftmhBaseInfo.flowIdPresent);
   place(ftmhBit + 1, 1, ftmhBaseInfo.asePresent);
-  place(ftmhBit + 12, 22, ftmhBaseInfo.mcidOrOutlif);
+  static_assert(NewSystemHeader::mcidOrOutlifBit == ftmhBit + 12);
+  place(NewSystemHeader::mcidOrOutlifBit, NewSystemHeader::mcidOrOutlifBits, ftmhBaseInfo.mcidOrOutlif);
   place(ftmhBit + 35, 2, ftmhBaseInfo.tmActionType);
   place(ftmhBit + 37, 2, ftmhBaseInfo.pphType);
   place(ftmhBit + 63, 3, ftmhBaseInfo.trafficClass);

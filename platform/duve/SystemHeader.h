@@ -57,6 +57,10 @@ struct NewSystemHeader {
   /// The chip's form, which it sends from bit 447 downwards. A value that is too wide for its place is fatal.
   Raw512 headerVal() const;
 
+  /// Where the FTMH's MCID or outlif lies in the chip's form.
+  static constexpr int mcidOrOutlifBit = 380;
+  static constexpr int mcidOrOutlifBits = 22;
+
   FtmhBaseInfo ftmhBaseInfo;
   AseHeaderInfo aseHeaderInfo = 0;
   PphBaseInfo pphBaseInfo;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/faults/OracleParts.h"
 #include "tests/support/ColdStart.h"
 
 namespace {
@@ -56,6 +57,62 @@ const Case cases[] = {
 TEST(ColdStartRenaming, FindsTheOneToOneRenamingOrTheDifference) {
   for (const Case& c : cases) {
     EXPECT_EQ(renumbered(c.run, spaces) == renumbered(c.cold, spaces), c.same) << c.name;
+  }
+}
+
+// The oracle's own spaces, on places as the switch's snapshot names them: a number that names a thing stays that
+// thing wherever it stands, in a chip, a TCAM, a published record or a peer.
+constexpr const char* groupOf1 = "sim/multicast > group > 1 > member > Ethernet2,0";
+constexpr const char* groupOf2 = "sim/multicast > group > 2 > member > Ethernet3,0";
+constexpr const char* tapEntryA = "tcam Fap0 database 5 core 0 bank 0 offset 0 > action > 1 > 4";
+constexpr const char* tapEntryB = "tcam Fap0 database 5 core 0 bank 0 offset 1 > action > 1 > 4";
+constexpr const char* counterOf1 = "hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > Ethernet1";
+constexpr const char* counterOf2 = "hardware/duve/sflowAccel/sflowPPMapping > intfToCounterIdx > Ethernet2";
+constexpr const char* oamOf1 = "chip 0 EgressOamLifDb table 36 key 0x101 > oamCounterBase";
+constexpr const char* oamOf2 = "chip 0 EgressOamLifDb table 36 key 0x102 > oamCounterBase";
+constexpr const char* sflowOutlifOf0 =
+    "hardware/duve/l3/egressResource/status/duvemivo > client > sflowAccel > sflowOutlif > Ethernet8";
+constexpr const char* sflowOutlifOf1 =
+    "hardware/duve/l3/egressResource/status/duvemivo > client > sflowAccel > sflowOutlif > Ethernet16";
+constexpr const char* headerOf0 = "chip 0 block 5 access 0 address 0x30022 > outlif";
+constexpr const char* headerOf1 = "chip 1 block 5 access 0 address 0x30022 > outlif";
+
+const Case oracleCases[] = {
+    {"TCAM entries and their groups, the groups numbered crosswise",
+     {{groupOf1, "item"}, {groupOf2, "item"}, {tapEntryA, "1"}, {tapEntryB, "2"}},
+     {{"sim/multicast > group > 2 > member > Ethernet2,0", "item"},
+      {"sim/multicast > group > 1 > member > Ethernet3,0", "item"},
+      {tapEntryA, "2"},
+      {tapEntryB, "1"}},
+     true},
+    // Each sends to the other's group: the renaming of the TCAM's groups is that of the multicast service's.
+    {"TCAM entries that send to each other's group",
+     {{groupOf1, "item"}, {groupOf2, "item"}, {tapEntryA, "1"}, {tapEntryB, "2"}},
+     {{groupOf1, "item"}, {groupOf2, "item"}, {tapEntryA, "2"}, {tapEntryB, "1"}},
+     false},
+    {"accelerated sFlow's counters and the OAM counter bases that hold them, numbered otherwise",
+     {{counterOf1, "0"}, {counterOf2, "1"}, {oamOf1, "0"}, {oamOf2, "1"}},
+     {{counterOf1, "1"}, {counterOf2, "0"}, {oamOf1, "1"}, {oamOf2, "0"}},
+     true},
+    {"two interfaces' OAM counter bases swapped against their counters",
+     {{counterOf1, "0"}, {counterOf2, "1"}, {oamOf1, "0"}, {oamOf2, "1"}},
+     {{counterOf1, "0"}, {counterOf2, "1"}, {oamOf1, "1"}, {oamOf2, "0"}},
+     false},
+    // 0x20003 in the run, 0x20006 in a start: the outlif that the service gave each FAP, where the chip carries it.
+    {"the sFlow outlifs of sampled copies' system headers, numbered otherwise",
+     {{sflowOutlifOf0, "131075"}, {sflowOutlifOf1, "131076"}, {headerOf0, "131075"}, {headerOf1, "131076"}},
+     {{sflowOutlifOf0, "131078"}, {sflowOutlifOf1, "131079"}, {headerOf0, "131078"}, {headerOf1, "131079"}},
+     true},
+    {"a sampled copy's system header with another FAP's sFlow outlif",
+     {{sflowOutlifOf0, "131075"}, {sflowOutlifOf1, "131076"}, {headerOf0, "131075"}, {headerOf1, "131076"}},
+     {{sflowOutlifOf0, "131078"}, {sflowOutlifOf1, "131079"}, {headerOf0, "131079"}, {headerOf1, "131078"}},
+     false},
+};
+
+TEST(ColdStartRenaming, KeepsWhatEachNumberNamesWhereverItStands) {
+  for (const Case& c : oracleCases) {
+    EXPECT_EQ(renumbered(c.run, Faults::coldStartNumbers) == renumbered(c.cold, Faults::coldStartNumbers), c.same)
+        << c.name;
   }
 }
 

@@ -21,7 +21,7 @@ namespace Faults {
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.
-bool keptOnPurpose(const std::string& place) {
+bool keptOnPurpose(TestSwitch& sw, const std::string& place) {
   // A share's mask, once set up for a FAP, is never taken away; a start sets up only those that it uses.
   if (place.starts_with("hardware/duve/shared-table/") && place.find(" > entryMask > ") != std::string::npos) {
     return true;
@@ -31,8 +31,17 @@ bool keptOnPurpose(const std::string& place) {
   if (place.starts_with("hardware/duve/ipkgvLabel/config/") && place.ends_with(" > ipkgvType")) {
     return true;
   }
-  // The GRE payload type's virtual register of a FAP stays as written when the FAP leaves.
-  return place.starts_with("hardware/duve/virtualRegister/config/DuveMivo > config > ");
+  // The GRE payload type's virtual register of a FAP ("fap,65535,63") stays as written when the FAP leaves, and every
+  // FAP's when no Jericho2 or Jericho3 FAP is left, since only such a FAP makes the agent keep the registers. While one
+  // is there, the register of each FAP that is there is the agent's to keep right.
+  const std::string_view registers = "hardware/duve/virtualRegister/config/DuveMivo > config > ";
+  unsigned fap = 0;
+  if (!place.starts_with(registers) || std::sscanf(place.c_str() + registers.size(), "%u,", &fap) != 1) {
+    return false;
+  }
+  const std::set<U64> families = familiesThere(sw).first;
+  return !sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap))) ||
+         (!families.contains(Hardware::Duve::fapTypeJericho2) && !families.contains(Hardware::Duve::fapTypeJericho3));
 }
 
 namespace {

@@ -157,7 +157,7 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   }
   for (auto entry = run.begin(); entry != run.end();) {
     const auto there = cold->find(entry->first);
-    if (keptOnPurpose(entry->first) && (there == cold->end() || there->second == "0")) {
+    if (keptOnPurpose(*sw, entry->first) && (there == cold->end() || there->second == "0")) {
       if (there != cold->end()) {
         cold->erase(there);
       }

@@ -100,7 +100,7 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history);
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.
-bool keptOnPurpose(const std::string& place);
+bool keptOnPurpose(TestSwitch& sw, const std::string& place);
 
 /// Leave out of the run, or of both sides, what the run keeps on purpose, each narrowly.
 void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRestart, HardwareSnapshot& run,

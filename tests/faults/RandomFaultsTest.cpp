@@ -361,6 +361,18 @@ const std::vector<History> histories{
       "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88860_A0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, "
       "slot: Linecard2}}}}}",
       "{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet3: null}}}}", settledRestart}},
+    // A second collector comes once the accelerator runs with the first: its tunnel outlifs come after the FAPs' sFlow
+    // outlifs, where a start asks for every tunnel first, and the system header of each FAP's sampled copies carries
+    // the FAP's sFlow outlif.
+    {"Jericho2",
+     {"{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 7, datagramTransmissionThresholdType: 1},"
+      " sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1,"
+      " collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}},"
+      " sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2, Ethernet9: 2}},"
+      " hardware/sflowAccel/runnability: {runnable: true}}}",
+      "{wait: 80}",
+      "{patch: {sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 6344}}}}}}}",
+      "{wait: 10}", settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {

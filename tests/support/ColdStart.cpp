@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "host/Yaml.h"
+#include "platform/duve/DestinationId.h"
 #include "platform/entities/VazaVivo.h"
 #include "sim/Chips.h"
 
@@ -129,6 +130,41 @@ void destinationUnderKind(Qel::Value& value) {
   }
 }
 
+/// The TCAM action that holds an entry's destination, in the chip's 21 bits.
+constexpr std::string_view tcamDestinationAction = "1";
+
+/// A TCAM entry's destination under its kind, `{idType: number}`, as `destinationUnderKind` puts those of the published
+/// records, so that a group's id in the TCAM is renamed as the group that it is, and a port against a group is a
+/// difference. A LAG's partition stands beside its number. What decodes to no destination stays as it is.
+Qel::Value tcamDestination(const Qel::Value& field, Hardware::Duve::FapType fapType) {
+  using Hardware::Duve::DestinationId;
+  const DestinationId destination =
+      DestinationId::decodeDestId(fapType, static_cast<U32>(field.asUnsigned(DestinationId::encodedNone)));
+  if (destination.idType() == DestinationId::idTypeNone) {
+    return field;
+  }
+  Qel::Value byKind = Qel::Value::map();
+  byKind.add(std::to_string(+destination.idType()), Qel::Value::number(std::to_string(destination.destination())));
+  if (destination.partition() != Hardware::Duve::LagPartition::partitionUndefined_) {
+    byKind.add("partition", Qel::Value::number(std::to_string(+static_cast<U8>(destination.partition()))));
+  }
+  return byKind;
+}
+
+/// Puts the destination of a TCAM entry, `{action: {1: encoded}}`, under its kind.
+void tcamDestinationUnderKind(Qel::Value& entry, Hardware::Duve::FapType fapType) {
+  for (auto& [name, actions] : entry.members) {
+    if (name != "action") {
+      continue;
+    }
+    for (auto& [action, field] : actions.members) {
+      if (action == tcamDestinationAction && field.isScalar()) {
+        field = tcamDestination(field, fapType);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
@@ -137,7 +173,12 @@ HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
   for (const auto& [place, content] : hardwareSnapshot(sw)) {
     // TCAM entries and the shares' masks by leaf, so that their numbers can be renamed and their masks told apart.
     if (place.starts_with("tcam ") || place.starts_with("hardware/duve/shared-table/")) {
-      const Qel::Value value = Host::parseYaml(content);
+      Qel::Value value = Host::parseYaml(content);
+      // "tcam FAP database ...": the FAP's family decodes its destinations.
+      const std::string fap = place.starts_with("tcam ") ? place.substr(5, place.find(' ', 5) - 5) : "";
+      if (const Sim::ChipStore* chip = fap.empty() ? nullptr : sw.peer<Sim::Chips>().find(fap)) {
+        tcamDestinationUnderKind(value, Hardware::Duve::chipTypeToFapType(chip->chipType()));
+      }
       if (value.isMap()) {
         addLeaves(snapshot, place, value);
         continue;

@@ -14,6 +14,7 @@
 #include "platform/duve/DestinationId.h"
 #include "platform/duve/ExactMatch.h"
 #include "platform/duve/FapRevision.h"
+#include "platform/duve/SystemHeader.h"
 #include "platform/duve/tcam/TcamFormat.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/entities/Recirculation.h"
@@ -300,6 +301,67 @@ Qel::Value readIfThere(TestSwitch& sw, const std::string& path) {
   }
 }
 
+/// A sampled copy in append mode carries a system header of the agent's own, whose FTMH may name an outlif that the
+/// egress-resource service gave (accelerated sFlow's, one for each FAP). The service gives its outlifs first-free in
+/// the order of the requests, and a start asks in an order of its own: such an outlif stands apart (`> outlif`), so
+/// that a comparison can rename it as the answer that it is.
+class AppendedOutlifs {
+ public:
+  explicit AppendedOutlifs(TestSwitch& sw) {
+    const Qel::Value status = readIfThere(sw, "hardware/duve/l3/egressResource/status/duvemivo");
+    const Qel::Value* clients = status.find("client");
+    for (const auto& [client, lists] :
+         clients && clients->isMap() ? clients->asMap() : std::vector<Qel::Value::Member>{}) {
+      for (const auto& [list, answers] : lists.members) {
+        for (const auto& [key, outlif] : answers.members) {
+          given_.insert(outlif.asUnsigned(std::numeric_limits<U32>::max()));
+        }
+      }
+    }
+  }
+
+  /// Whether `at` on `chip` holds a sniff's system-header entry, whose outlif `addTo` then puts apart.
+  bool holds(const Sim::ChipStore& chip, const Sim::ChipStore::Location& at) {
+    auto [found, added] = places_.try_emplace(chip.chipType());
+    if (added) {
+      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find("SnifSysHeaderInfoTable");
+      for (const AsicUtils::Position& position :
+           table ? table->positions(chip.chipType()) : std::vector<AsicUtils::Position>{}) {
+        if (const auto place = Sim::ChipStore::Location::of(*table, chip.chipType(), position)) {
+          found->second.insert(*place);
+        }
+      }
+    }
+    return found->second.contains(at);
+  }
+
+  void addTo(HardwareSnapshot& snapshot, const std::string& place, const Sim::ChipStore& chip,
+             const Sim::ChipStore::Image& image) const {
+    using Hardware::Duve::NewSystemHeader;
+    const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find("SnifSysHeaderInfoTable");
+    const auto header = table->field(chip.chipType(), "newSystemHeader");
+    const auto appends = table->field(chip.chipType(), "sniffAppendMode");
+    if (header && appends && appends->decode(image).bits(0, appends->width) != 0) {
+      Raw1024 bits = header->decode(image);
+      const U64 outlif = bits.bits(NewSystemHeader::mcidOrOutlifBit, NewSystemHeader::mcidOrOutlifBits);
+      if (given_.contains(outlif)) {
+        Sim::ChipStore::Image rest = image;
+        bits.bitsIs(NewSystemHeader::mcidOrOutlifBit, NewSystemHeader::mcidOrOutlifBits, 0);
+        header->encode(rest, bits);
+        snapshot[place] = hexImage(rest);
+        snapshot[place + " > outlif"] = std::to_string(outlif);
+        return;
+      }
+    }
+    snapshot[place] = hexImage(image);
+  }
+
+ private:
+  /// Every outlif that the service has given the agent.
+  std::set<U64> given_;
+  std::map<Hardware::ChipType, std::set<Sim::ChipStore::Location>> places_;
+};
+
 /// A snapshot's place of a chip's table or register entry.
 std::string chipPlace(U16 chip, const Sim::ChipStore::Location& at) {
   return fmt::format("chip {} block {} access {} address {:#x}", chip, at.dstBlk, at.accType, at.schanAddr);
@@ -323,6 +385,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   auto& chips = sw.peer<Sim::Chips>();
   const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
   const CollectorGroups collectorGroups(sw);
+  AppendedOutlifs appendedOutlifs(sw);
   std::set<U64> heldEpmf;
   for (const auto& [session, profile] : publishedEpmfProfiles(sw)) {
     heldEpmf.insert(profile);
@@ -353,7 +416,11 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
       if (unordered.contains(at) || isTcamWord(at) || text.empty()) {
         continue;
       }
-      snapshot[chipPlace(id, at)] = text;
+      if (appendedOutlifs.holds(*chip, at)) {
+        appendedOutlifs.addTo(snapshot, chipPlace(id, at), *chip, image);
+      } else {
+        snapshot[chipPlace(id, at)] = text;
+      }
     }
     for (const auto& [key, image] : chip->exactMatch()) {
       const std::string place =
