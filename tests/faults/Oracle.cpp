@@ -36,6 +36,23 @@ struct Oracle::State {
   std::map<std::string, U64> epmfBefore;
 };
 
+namespace {
+
+/// Whether each of a step's changes of `sim/switch` only gives FAPs other port lists.
+bool portListsOnly(const std::vector<Qel::Value>& changes) {
+  return std::ranges::all_of(changes, [](const Qel::Value& change) {
+    return std::ranges::all_of(change.members, [](const Qel::Value::Member& knob) {
+      return knob.first == "fap" && std::ranges::all_of(knob.second.members, [](const Qel::Value::Member& fap) {
+               return fap.second.isMap() &&
+                      std::ranges::all_of(fap.second.members,
+                                          [](const Qel::Value::Member& field) { return field.first == "ports"; });
+             });
+    });
+  });
+}
+
+}  // namespace
+
 Oracle::Oracle(const SwitchKind& kind) : kind_(kind), state_(std::make_unique<State>()) {}
 
 Oracle::~Oracle() = default;
@@ -74,8 +91,9 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const Qel::Value switchKnobs = sw.read("sim/switch");
   const Qel::Value* role = switchKnobs.find("role");
   s.standby = role && role->stringValue() == "3" && (s.standby || restarts);
-  // So does a FAP that leaves or comes again while the coprocessor holds: what was made for it goes to no FAP.
-  if (restarts || familiesChange || s.standby || (!coprocessorRuns && !s.changes.empty())) {
+  // So does a FAP that leaves or comes again while the coprocessor holds or is away: what was made for it goes to no
+  // FAP. A FAP that only lists other ports meanwhile has the places that they left cleared once the coprocessor runs.
+  if (restarts || familiesChange || s.standby || (!coprocessorRuns && !portListsOnly(s.changes))) {
     leftByRestart.merge(clearingHeld);
     leftByRestart.merge(left);
     clearingHeld.clear();
