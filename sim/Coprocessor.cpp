@@ -63,14 +63,24 @@ void Coprocessor::drain(Client& client, const Channel& channel) {
   for (std::size_t index = 0; index < channel.ringCount; ++index) {
     rings.emplace_back(channel.bus->at(channel.busAddress, channel.size), index, channel.ringCount);
   }
-  if (!oldest(rings)) {
-    return;
-  }
+  const auto halted = [&] {
+    return std::ranges::any_of(rings, [](const RingMemory& ring) { return ring.counters().halted; });
+  };
+  bool ran = false;
   while (const RingMemory* ring = oldest(rings)) {
-    execute(client, nextSlot(*ring), *channel.bus);
+    RingSlot& slot = nextSlot(*ring);
+    // After a failed message, the agent decides what runs after its command: perhaps the command again.
+    if (slot.cmdSequence != client.cmdSequence && halted()) {
+      break;
+    }
+    execute(client, slot, *channel.bus);
+    ring->counters().halted |= slot.errorState != accelErrorNone;
     ++ring->counters().executed;
+    ran = true;
   }
-  channel.interrupt.raise(true);
+  if (ran) {
+    channel.interrupt.raise(true);
+  }
 }
 
 void Coprocessor::execute(Client& client, RingSlot& slot, Hardware::Duve::DmaMemory& bus) {

@@ -16,11 +16,13 @@ struct CoprocessorKnobs : Qel::Entity {
   QEL_ATTR(bool, attached, true);
   /// Messages wait in the rings, and run in their order once this is cleared.
   QEL_ATTR(bool, hold);
-  /// An error state with which the next command fails, on all its FAPs and cores. It then goes back to 0.
+  /// An error state with which the next command fails, on all its FAPs and cores. It then goes back to 0, so a command
+  /// that the agent runs again succeeds.
   QEL_ATTR(U8, failNext);
 };
 
-/// Executes the messages of the command rings on the chips, from a task, in the order of their commands.
+/// Executes the messages of the command rings on the chips, from a task, in the order of their commands. After a
+/// command of which a message failed it halts the channel, until the agent has dealt with the failure.
 class Coprocessor : public Peer {
  public:
   explicit Coprocessor(Switch& sw);

@@ -37,6 +37,10 @@ class RingMemory {
   struct Counters {
     U64 filled;
     U64 executed;
+    /// Set by the coprocessor when a message has failed. It then runs the rest of that message's command, and nothing
+    /// else of the channel until the process, which may lay out messages again in the slots not yet executed, clears
+    /// it.
+    bool halted;
   };
 
   /// The `index`-th of `count` rings that share `memory` equally.

@@ -2,6 +2,7 @@
 
 #include "platform/duve/Dmamem.h"
 #include "platform/entities/Coprocessor.h"
+#include "platform/framework/Assert.h"
 #include "platform/framework/Trace.h"
 #include "platform/statedb/Database.h"
 
@@ -89,8 +90,9 @@ void CmdRingSm::handleEnqueueVersion(Ring& ring) {
 }
 
 void CmdRingSm::run() {
-  reapSlots();
-  if (!inputs_.attachedCoprocessor->coprocessor.empty() && (firstUnfilled_ < work_.size() || !announcements_.empty())) {
+  const bool resumed = reapSlots();
+  if (!inputs_.attachedCoprocessor->coprocessor.empty() &&
+      (resumed || firstUnfilled_ < work_.size() || !announcements_.empty())) {
     fillSlots();
     accelerator_->doorbell.raise(channel_);
     // Work that needed no slot raises no interrupt.
@@ -130,6 +132,8 @@ bool CmdRingSm::fillSlots(Work& work) {
   U64& filled = ring.memory.counters().filled;
   if (!work.cmdlets) {
     work.cmdlets = work.cmd ? work.cmd->cmdlets(inputs_.attachedCoprocessor->fapmask()) : std::vector<Cmdlet>();
+  }
+  if (work.filled == 0) {
     work.firstSlot = filled;
   }
   for (; work.filled < work.cmdlets->size(); ++work.filled, ++filled) {
@@ -149,13 +153,22 @@ bool CmdRingSm::fillSlots(Work& work) {
   return true;
 }
 
-void CmdRingSm::reapSlots() {
+bool CmdRingSm::reapSlots() {
+  bool resumed = false;
   while (!work_.empty() && reapSlots(work_.front())) {
-    const Work done = std::move(work_.front());
+    if (work_.front().errorState != accelErrorNone) {
+      resumed = true;
+      if (!judgeFailure(work_.front())) {
+        runAgain(work_.front());
+        break;
+      }
+    }
+    Work done = std::move(work_.front());
     work_.pop_front();
     --firstUnfilled_;
     complete(done);
   }
+  return resumed;
 }
 
 /// Answers whether all its messages have been executed.
@@ -167,20 +180,66 @@ bool CmdRingSm::reapSlots(Work& work) {
     if (slot.errorState != accelErrorNone) {
       work.errorState = slot.errorState;
       work.failedFaps.fapIdIs(slot.fapId, true);
-    }
-    if (cmdlet.replyWords > 0) {
+      work.failed.push_back({cmdlet, slot.message});
+    } else if (cmdlet.replyWords > 0) {
       work.cmd->readRespFromBuf(slot.message.from(schan_xmsg_user_::headerWord).data());
     }
   }
   return work.cmdlets && work.reaped == work.cmdlets->size();
 }
 
-void CmdRingSm::complete(const Work& work) {
-  if (work.errorState != accelErrorNone &&
-      (!errorHelper() || errorHelper()->handleError(inputs_.accelIndex, work.failedFaps, work.errorState, work.batch,
-                                                    work.cmd) != SchanErrorHelper::expected)) {
+// The coprocessor has halted after the command: the halt goes once the failure is judged, and what comes next is laid
+// out.
+bool CmdRingSm::judgeFailure(Work& work) {
+  for (Ring& ring : rings_) {
+    ring.memory.counters().halted = false;
+  }
+  if (errorHelper() && errorHelper()->handleError(inputs_.accelIndex, work.failedFaps, work.errorState, work.batch,
+                                                  work.cmd) == SchanErrorHelper::expected) {
+    return true;
+  }
+  if (work.errorState == accelErrorNoSuchFap || work.tries == triesPerCommand) {
     TRACE(0, "{}: a command failed with error state {} on {}", name(), work.errorState, work.failedFaps);
     unexpectedErrorsIs(unexpectedErrors() + 1);
+    return true;
+  }
+  TRACE(0, "{}: a command failed with error state {} on {}, try {} of {}: it runs again", name(), work.errorState,
+        work.failedFaps, work.tries, triesPerCommand);
+  return false;
+}
+
+// Nothing after the command has run, so every later message is taken back from the rings, to be laid out again behind
+// the messages that failed. Each try is a command of its own number for the coprocessor, so that a failure that it made
+// for one try is not the next one's.
+void CmdRingSm::runAgain(Work& retry) {
+  for (Ring& ring : rings_) {
+    QEL_ASSERT(ring.reaped == ring.memory.counters().executed, "a command ran after a failed one");
+    ring.memory.counters().filled = ring.reaped;
+  }
+  std::vector<Cmdlet> cmdlets;
+  for (const FailedMessage& failed : retry.failed) {
+    cmdlets.push_back(failed.cmdlet);
+  }
+  retry.cmdlets = std::move(cmdlets);
+  retry.failed.clear();
+  retry.failedFaps = Fapmask();
+  retry.errorState = accelErrorNone;
+  ++retry.tries;
+  for (Work& work : work_) {
+    work.filled = 0;
+    work.reaped = 0;
+    if (work.cmd) {
+      work.sequence = ++lastSequence_;
+    }
+  }
+  firstUnfilled_ = 0;
+}
+
+void CmdRingSm::complete(Work& work) {
+  for (FailedMessage& failed : work.failed) {
+    if (failed.cmdlet.replyWords > 0) {
+      work.cmd->readRespFromBuf(failed.reply.from(schan_xmsg_user_::headerWord).data());
+    }
   }
   if (work.announced) {
     if (!work.ring->config->ignoreCompletedCmds()) {

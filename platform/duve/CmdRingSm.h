@@ -42,7 +42,7 @@ inline Pelto::Ptr<CmdRingConfigStatusPairs> cmdRingConfigStatusPairsFactory(cons
   return std::make_shared<CmdRingConfigStatusPairs>(name);
 }
 
-/// Hears of each command that failed, once, and says whether that was to be expected.
+/// Hears of each try of a command that failed, and says whether that was to be expected.
 class SchanErrorHelper : public Pelto::Node {
  public:
   enum Verdict : U8 { unexpected = 1, expected = 2 };
@@ -58,8 +58,15 @@ class SchanErrorHelper : public Pelto::Node {
 /// once, also if it fails or is for no FAP. The coprocessors found in `coprocessorStatus` are shown in
 /// `attachedCoprocessor`. A message that still waits in a ring, or for room in one, when another chip has taken its
 /// FAP's id, or the same FAP has come again, goes to no FAP, and fails there: it was made for the chip that left.
+///
+/// A command whose failure the error helper did not expect is run again, up to `triesPerCommand` tries in all, before
+/// it completes as failed: its failed messages are laid out again ahead of every later command, which the coprocessor
+/// has halted before, so what runs after it still sees it, and a read gives the reply of its last try. A failure that
+/// the helper expects is not tried again, nor one of a message that went to no FAP, which no later try would reach.
 class CmdRingSm : public Qel::Reactor {
  public:
+  static constexpr U32 triesPerCommand = 3;
+
   struct Inputs {
     Pelto::Ptr<const CmdRingConfigStatusPairs> configStatus;
     Pelto::Ptr<const CoprocessorStatus> coprocessorStatus;
@@ -76,7 +83,8 @@ class CmdRingSm : public Qel::Reactor {
   CmdRingSm(Pelto::String name, Inputs inputs);
 
   QEL_ATTR(Pelto::Ptr<SchanErrorHelper>, errorHelper);
-  /// The failed commands that the error helper did not expect.
+  /// The commands that completed as failed, with a failure that the error helper did not expect; a command that a
+  /// later try mended counts for nothing.
   QEL_ATTR(U64, unexpectedErrors);
 
  private:
@@ -88,6 +96,11 @@ class CmdRingSm : public Qel::Reactor {
     U64 announcedVersion = 0;
   };
 
+  struct FailedMessage {
+    Cmdlet cmdlet;
+    schan_xmsg_user_ reply;
+  };
+
   /// One command, or the mark that follows the commands of one announcement.
   struct Work {
     Ring* ring;
@@ -97,11 +110,15 @@ class CmdRingSm : public Qel::Reactor {
     Pelto::Ptr<CmdsStatus> announced;
     U64 announcedVersion = 0;
 
+    /// Of a try after the first, only the messages that failed in the one before.
     std::optional<std::vector<Cmdlet>> cmdlets;
     /// The ring slot of its first message.
     U64 firstSlot = 0;
     std::size_t filled = 0;
     std::size_t reaped = 0;
+    U32 tries = 1;
+    /// Of this try. A failed message's reply is handed on only if the command is not run again.
+    std::vector<FailedMessage> failed;
     Fapmask failedFaps;
     AccelErrorState errorState = accelErrorNone;
   };
@@ -127,9 +144,13 @@ class CmdRingSm : public Qel::Reactor {
   bool expandNext();
   void fillSlots();
   bool fillSlots(Work& work);
-  void reapSlots();
+  /// Answers whether it let a halted coprocessor go on.
+  bool reapSlots();
   bool reapSlots(Work& work);
-  void complete(const Work& work);
+  /// Answers whether the command has failed for good.
+  bool judgeFailure(Work& work);
+  void runAgain(Work& work);
+  void complete(Work& work);
 
   const Inputs inputs_;
   std::vector<Ring> rings_;

@@ -8,6 +8,7 @@
 #include "platform/duve/StatusQueries.h"
 #include "platform/entities/Coprocessor.h"
 #include "platform/entities/MivoStatus.h"
+#include "sim/Coprocessor.h"
 #include "tests/support/Fixtures.h"
 
 namespace Hardware::Duve::Mivo {
@@ -39,6 +40,19 @@ class ChipBench : public TestSwitch {
   const Pelto::Ptr<SchanAccel::CmdRingStatus>& writeRingStatus() const { return helper->writeCmdRingStatus(); }
   void settle() { loop().settle(); }
 
+  /// The coprocessor fails the next `count` commands that it runs, tries made again included, with `errorState`: a
+  /// failure that persists, where `failNext` fails one.
+  void failNext(U8 errorState, U32 count) {
+    Sim::CoprocessorKnobs& knobs = *entity<Sim::CoprocessorKnobs>(Sim::coprocessorKnobsPath);
+    failuresLeft_ = count;
+    failAgain_ = knobs.failNext.onChange([this, &knobs, errorState] {
+      if (knobs.failNext() == SchanAccel::accelErrorNone && failuresLeft_ > 0 && --failuresLeft_ > 0) {
+        knobs.failNextIs(errorState);
+      }
+    });
+    knobs.failNextIs(errorState);
+  }
+
   const Pelto::Ptr<Status> status = entity<Status>(statusPath);
   Pelto::Ptr<DuveMivoCommonData> smcd;
   Pelto::Ptr<DuveMivoCmdRingHelper> helper;
@@ -46,6 +60,8 @@ class ChipBench : public TestSwitch {
 
  private:
   Pelto::Ptr<CsdHelper::ScsdHelperSm> smcdHelper_;
+  Pelto::Subscription failAgain_;
+  U32 failuresLeft_ = 0;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -27,6 +27,20 @@ struct RawCmd : ZoreRavurIdorav {
   std::vector<U32> words;
 };
 
+/// Reads the statistics command of code 9 on the first FAP's core 0, and keeps each reply.
+struct Read : ZoreRavurIdorav {
+  explicit Read(const ChipBench& bench)
+      : ZoreRavurIdorav(Fapmask::of(0), bench.status), read({Fapmask::of(0), bench.status, 0, BCM88690_B0}, 9) {}
+  U32 dwc_write() const override { return 2; }
+  U32 duve_dwc_read(const FapRevision&) const override { return 2; }
+  void fillSchanCmdlet(Message* msg, const FapRevision& rev, U8 core) const override {
+    read.fillSchanCmdlet(msg, rev, core);
+  }
+  void readRespFromBuf(U8* reply) override { replies.push_back(reply[4]); }
+  IppdStatSampleCodeToCmdReadCmd read;
+  std::vector<int> replies;
+};
+
 class CmdRing : public testing::Test {
  protected:
   void enqueue(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, std::vector<Pelto::Ptr<SchanAccel::SchanCmd>> cmds) {
@@ -89,18 +103,6 @@ TEST_F(CmdRing, ABatchCountsOnceAndCompletesEvenIfItIsForNoFap) {
 }
 
 TEST_F(CmdRing, AReadSeesTheEndOfAnEarlierBatchThatIsLargerThanItsRingAndNoLaterWrite) {
-  struct Read : ZoreRavurIdorav {
-    explicit Read(const ChipBench& bench)
-        : ZoreRavurIdorav(Fapmask::of(0), bench.status), read({Fapmask::of(0), bench.status, 0, BCM88690_B0}, 9) {}
-    U32 dwc_write() const override { return 2; }
-    U32 duve_dwc_read(const FapRevision&) const override { return 2; }
-    void fillSchanCmdlet(Message* msg, const FapRevision& rev, U8 core) const override {
-      read.fillSchanCmdlet(msg, rev, core);
-    }
-    void readRespFromBuf(U8* reply) override { replies.push_back(reply[4]); }
-    IppdStatSampleCodeToCmdReadCmd read;
-    std::vector<int> replies;
-  };
   bench.patch("sim/coprocessor: {hold: true}");
   std::vector<Pelto::Ptr<SchanAccel::SchanCmd>> flood(3000, code(9, 1));
   flood.push_back(code(9, 2));
@@ -117,20 +119,59 @@ TEST_F(CmdRing, AReadSeesTheEndOfAnEarlierBatchThatIsLargerThanItsRingAndNoLater
 }
 
 TEST_F(CmdRing, AFailedCommandIsReportedOnceAndDoesNotStopTheLaterOnes) {
-  const TraceCapture errors("DuveMivoCmdRingSm/0");
-  bench.patch("sim/coprocessor: {failNext: 118}");
+  const TraceCapture trace("DuveMivoCmdRingSm/0");
+  Qel::traceSettingIs("CmdRingSm/0");
+  bench.failNext(117, SchanAccel::CmdRingSm::triesPerCommand);
   write({code(1, 1), code(2, 1)});
   EXPECT_EQ(keys("Two/IppdStatSampleCodeToCmd"), "0,0,2 1,0,2");
-  EXPECT_EQ(errors.count("CmdRingErrorHelper::handleError, errorState: 118"), 1U);
+  // The error helper hears of each try; the failure is reported, and counts, once the last has failed.
+  EXPECT_EQ(trace.count("CmdRingErrorHelper::handleError, errorState: 117"), 3U);
+  EXPECT_EQ(trace.count("it runs again"), 2U);
+  EXPECT_EQ(trace.records.back(), "bench: a command failed with error state 117 on 0");
   EXPECT_EQ(bench.helper->writeCmdRingStatus()->completedVersion(), 1U);
   EXPECT_EQ(unexpectedErrors(), 1U);
+}
 
-  // Of a port's MAC, three error states are expected.
-  for (const auto& [state, total] : {std::pair(112, 1U), {118, 1U}, {213, 1U}, {117, 2U}}) {
+TEST_F(CmdRing, ACommandWhoseFailureWasNotExpectedRunsAgainInItsPlace) {
+  const TraceCapture heard("DuveMivoCmdRingSm/0");
+  // A read and a write wait behind the write that fails: the read sees the write's second try, and the later write is
+  // not undone by it.
+  bench.patch("sim/coprocessor: {hold: true, failNext: 117}");
+  write({code(9, 1)});
+  const auto read = std::make_shared<Read>(bench);
+  enqueue(bench.helper->readCmdRingConfig(), {read});
+  write({code(9, 2)});
+  bench.patch("sim/coprocessor: {hold: false}");
+  EXPECT_EQ(read->replies, std::vector{1});
+  bench.expect(
+      R"(sim/chip/Two/IppdStatSampleCodeToCmd: {"0,0,9": {statSamplingCommand: 2}, "1,0,9": {statSamplingCommand: 2}})");
+  EXPECT_EQ(heard.count("CmdRingErrorHelper::handleError, errorState: 117"), 1U);
+  EXPECT_EQ(unexpectedErrors(), 0U);
+
+  // A read that fails gives the reply of the try that succeeded, and no other.
+  const auto again = std::make_shared<Read>(bench);
+  bench.patch("sim/coprocessor: {failNext: 117}");
+  enqueue(bench.helper->readCmdRingConfig(), {again});
+  bench.settle();
+  EXPECT_EQ(again->replies, std::vector{2});
+  EXPECT_EQ(heard.count("CmdRingErrorHelper::handleError, errorState: 117"), 2U);
+  EXPECT_EQ(unexpectedErrors(), 0U);
+}
+
+TEST_F(CmdRing, AnExpectedFailureOrOneOfAMessageForNoFapIsNotRunAgain) {
+  const TraceCapture heard("DuveMivoCmdRingSm/0");
+  // Of a port's MAC, three error states are expected; a message that went to no FAP would go to none again.
+  const std::tuple<U8, bool, U64> cases[] = {
+      {112, false, 0}, {118, false, 0}, {213, false, 0}, {SchanAccel::accelErrorNoSuchFap, false, 1}, {117, true, 0}};
+  for (const auto& [state, lands, unexpected] : cases) {
+    bench.patch(R"(sim/chip/Two/CdmacRxMaxSize: {"0,0,0": null})");
+    const U64 before = unexpectedErrors();
     bench.patch(Qel::format("sim/coprocessor: {{failNext: {}}}", state));
     write({cdmacRxMaxSizeWriteCmdFactory(Fapmask::of(0), bench.status, 0, 1500)});
-    EXPECT_EQ(unexpectedErrors(), total) << state;
+    EXPECT_EQ(keys("Two/CdmacRxMaxSize"), lands ? "0,0,0" : "") << int{state};
+    EXPECT_EQ(unexpectedErrors() - before, unexpected) << int{state};
   }
+  EXPECT_EQ(heard.count("CmdRingErrorHelper::handleError"), std::size(cases));
 }
 
 TEST_F(CmdRing, TheCoprocessorIgnoresIdleMessagesAndRefusesMalformedOnes) {

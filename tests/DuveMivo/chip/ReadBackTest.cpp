@@ -247,8 +247,9 @@ TEST_F(ReadBack, SflowShowsThePortsOfThisFapUntilACodeIsOutOfRange) {
 TEST_F(ReadBack, TheIreBaseAddressesAreStoredAndAreZeroAfterAnErrorReply) {
   EXPECT_EQ(ireBaseAddresses(j2), (IreIntfBaseAddrInfo{0x100, 0x200}));
 
+  // Each try of the read fails; only the last one's reply is handed on.
   const TraceCapture trace("MivoCmdRing/2");
-  bench.patch("sim/coprocessor: {failNext: 7}");
+  bench.failNext(7, SchanAccel::CmdRingSm::triesPerCommand);
   EXPECT_EQ(ireBaseAddresses(j2), IreIntfBaseAddrInfo());
   EXPECT_EQ(trace.count("Error reading from IreIntfConfig, firstFapId: 0, numFaps: 1, coreInfo: 0"), 1U);
 }
