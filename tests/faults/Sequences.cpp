@@ -879,11 +879,14 @@ class SequenceMaker {
     return chipChanges ? fmt::format("chip: {}", chip) : fmt::format("slot: {}", slot);
   }
 
-  /// The coprocessor holds the messages in the rings, or is detached, so that the agent keeps its batches. Its
-  /// `failNext` is no step: a command that fails is lost to the chip, and the command ring counts it and sends it no
-  /// more, so that the chip lacks what the agent believes it wrote until something writes there again. Like a chip
-  /// damaged on purpose, that is no state that a start can match; scenarios show what follows one.
+  /// The coprocessor holds the messages in the rings, or is detached, so that the agent keeps its batches; or the next
+  /// command fails in an error state that nothing expects, and the command ring runs it again. Not drawn: the states
+  /// that a port's MAC write is expected to fail in (112, 118, 213), after which the write is lost on purpose, and that
+  /// of a message for no FAP (1), which is made for a chip that has left.
   std::string coprocessorStep() {
+    if (below(4) == 0) {
+      return fmt::format("{{patch: {{sim/coprocessor: {{failNext: {}}}}}}}", pick(std::vector<int>{2, 3, 117}));
+    }
     // Detaching is not drawn yet: with the coprocessor detached, a port list or a FAP that leaves keeps what stood at
     // the FAP places that it left, a fault that is being mended.
     constexpr bool detachDrawn = false;
