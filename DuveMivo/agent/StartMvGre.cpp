@@ -4,6 +4,7 @@
 #include "DuveMivo/sflow/SflowAccelSm.h"
 #include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "DuveMivo/tap/tunnel/TapAggMvGreEsemSm.h"
+#include "platform/entities/MivoStatus.h"
 #include "platform/framework/Toggles.h"
 
 namespace Hardware::Duve::Mivo {
@@ -12,13 +13,20 @@ namespace Hardware::Duve::Mivo {
 // into the chips. The writer's first flush, when there are entries or an earlier run may have left some, clears
 // accelerated sFlow's ESEM entries too, and no port-map change need follow (a standby supervisor that becomes active
 // has seen the port map already): accelerated sFlow, made earlier, downloads its ESEM tables again here.
+//
+// Without MvGre decoding no mapping is read, but the entries that an earlier run with it wrote stay in the chips: the
+// writer, made on entries that nothing fills, clears them once.
 void DuveMivoAgentSm::startMvGreEsem() {
-  if (!VeskToggles::getToggleState("Duve.json", "J2TapAggMvGreDecode")) {
+  Pelto::Ptr<const MvGreEsemEntries> entries;
+  if (VeskToggles::getToggleState("Duve.json", "J2TapAggMvGreDecode")) {
+    entries = tapAggMvGreEsemSmIs(mounts_->tapAggMounts.tapAggCliConfig, mvGreEsemEntriesFactory())->mvGreEsemEntries();
+  } else if (mounts_->mivoStatus->mvGreEsemWritten()) {
+    entries = mvGreEsemEntriesFactory();
+  } else {
     return;
   }
-  const auto mvGre = tapAggMvGreEsemSmIs(mounts_->tapAggMounts.tapAggCliConfig, mvGreEsemEntriesFactory());
   const auto writer = tapAggMvGreEsemMgrSmIs(TapAggMvGreEsemMgrSm::Inputs{
-      .mvGreEsemEntries = mvGre->mvGreEsemEntries(),
+      .mvGreEsemEntries = entries,
       .tmMapping = mounts_->mirroringMounts.tmMapping,
       .duveStatus = in_.duveSystemStatus,
       .mdbStatus = mounts_->sflowMounts.mdbStatus,

@@ -814,11 +814,12 @@ class SequenceMaker {
     return true;
   }
 
-  /// How many of `switchStep`'s changes are drawn, from the clock on. The others (a chip, revision or slot replaced in
-  /// place, and the role) meet faults that are not mended yet: a TAP tunnel removed while the agent waits on the
-  /// standby role, or in a restart's patch, leaves the TX mirror ports' snoop profile (`IppePinfoLlr` at FAP ports 248
-  /// and 249), which a start does not take back; and egress sFlow's and the FAP places' faults of a FAP replaced
-  /// meanwhile.
+  /// How many of `switchStep`'s changes are drawn, from the clock on. The others meet faults that are not mended yet:
+  /// a chip, revision or slot replaced in place, egress sFlow's and the FAP places' faults of a FAP replaced meanwhile;
+  /// the role, that a FAP which leaves, comes or is replaced while the agent waits on the standby role makes the start
+  /// that the active role gives differ from the next restart's (a mirroring recycle port's trap code and forward
+  /// profile, the egress forward-code port profiles, accelerated sFlow's collector status, egress sFlow's recirculation
+  /// requests beside a Jericho FAP).
   static constexpr std::size_t switchChangesDrawn = 4;
 
   /// A FAP that is there changes in place, in one edit of `sim/switch`: its chip, another revision of its family or a
@@ -930,7 +931,11 @@ class SequenceMaker {
   static inline const std::vector<std::string> environment{"SFLOW_INTF_COUNTER_EXHAUSTION", "SIMULATION_VMID"};
 
   std::string processStep() {
-    if (below(4) == 0) {
+    // The environment is not drawn yet: with `SIMULATION_VMID` set at a restart, a TX mirror source's IRE context row
+    // stands at its recycle channel alone (`IreCtxtMap` 33, the base address left out), where a cold start with it set
+    // writes none, and the next restart or a parity report takes it away: a fault that is not mended yet.
+    constexpr bool environmentDrawn = false;
+    if (below(4) == 0 && environmentDrawn) {
       return fmt::format("{{restart: {{sim/process: {{env: {{{}: {}}}}}}}}}", pick(environment),
                          coin() ? "\"1\"" : "null");
     }
@@ -1016,8 +1021,9 @@ class SequenceMaker {
         {&SequenceMaker::portListStep, 4},    {&SequenceMaker::switchStep, 4},
         {&SequenceMaker::coprocessorStep, 2}, {&SequenceMaker::inLifAnswerStep, 1},
         {&SequenceMaker::pairedStep, 4},
-        // Not drawn yet: `processStep`, whose first toggle turned off at a restart (J2TapAggMvGreDecode) already makes
-        // the switch differ from a cold start of the same toggles, a fault that is not mended yet.
+        // Not drawn yet: `processStep`, which passes 200 seeds of 150 steps on every switch, but whose row shifts the
+        // draws of the default seeds onto a postcard fault that is being mended (a policy's port relisted in a
+        // restart's patch while the TCAM service holds its answers: the next restart rewrites postcard's snoop path).
     };
     return kinds;
   }

@@ -240,6 +240,9 @@ void TapAggResourceMgrSm::initTapAggHw() {
   configureFilteringAction();
   if (VeskToggles::getToggleState("Duve.json", "J2TapAggMvGreDecode")) {
     configurePphBaseFieldsCg2Table();
+  } else {
+    // Without MvGre decoding the register is none of TAP's; an earlier run with it on may have set it.
+    in_.etppaPphBaseFieldsCg2->delAllSwTableEntries();
   }
   handleGreProtocol();
   initPerPortTables();

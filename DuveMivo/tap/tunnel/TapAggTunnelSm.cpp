@@ -29,6 +29,14 @@ TapAggTunnelSm::TapAggTunnelSm(Inputs inputs) : in_(std::move(inputs)) {
                         }));
   watch(in_.tapAggCliConfig->modeVersion, &TapAggTunnelSm::handleMode);
   TRACE(8, "handleInitialized ");
+  // The status outlives an agent that is killed: a tunnel whose configuration went while none ran (in a restart, or
+  // while the agent waited to become active) is no tap tunnel, and leaves the status now, as every other one is
+  // decided.
+  for (const Vorin::IntfId intfId : in_.duveMivoStatus->tapTunnel.keys()) {
+    if (!in_.tunnelIntfConfigDir->intfConfig.has(intfId)) {
+      in_.duveMivoStatus->tapTunnelDel(intfId);
+    }
+  }
   handleMode();
 }
 
