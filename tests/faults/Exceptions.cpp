@@ -22,18 +22,21 @@ namespace Faults {
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.
 bool keptOnPurpose(TestSwitch& sw, const std::string& place) {
-  // A share's mask, once set up for a FAP, is never taken away; a start sets up only those that it uses.
+  // A share's mask, once set up for a FAP, is never taken away; a start sets up only those that it uses. A FAP of
+  // another type that comes to the id gets its own chip's mask (agent/fap-of-another-type-at-a-vacated-id.yaml).
   if (place.starts_with("hardware/duve/shared-table/") && place.find(" > entryMask > ") != std::string::npos) {
     return true;
   }
   // The label service's client type, which postcard telemetry gives its clients when it first runs; nothing takes it
-  // away, and a start that never runs postcard telemetry leaves it 0.
+  // away, and a start that never runs postcard telemetry leaves it 0. Postcard gives the same type when it runs again
+  // (postcard/jericho2-gone-and-back.yaml).
   if (place.starts_with("hardware/duve/ipkgvLabel/config/") && place.ends_with(" > ipkgvType")) {
     return true;
   }
   // The GRE payload type's virtual register of a FAP ("fap,65535,63") stays as written when the FAP leaves, and every
   // FAP's when no Jericho2 or Jericho3 FAP is left, since only such a FAP makes the agent keep the registers. While one
-  // is there, the register of each FAP that is there is the agent's to keep right.
+  // is there, the register of each FAP that is there is the agent's to keep right; a FAP that comes to the id gets the
+  // type as it stands (mirroring/gre-payload.yaml).
   const std::string_view registers = "hardware/duve/virtualRegister/config/DuveMivo > config > ";
   unsigned fap = 0;
   if (!place.starts_with(registers) || std::sscanf(place.c_str() + registers.size(), "%u,", &fap) != 1) {
@@ -156,10 +159,12 @@ std::optional<U64> imageBits(const std::string& text) {
 
 /// Leaves out of the run the MAC and PTC entries that it holds on purpose where the cold start holds nothing:
 /// - Once TAP aggregation is off, a MAC register that holds exactly the default that TAP aggregation gives a port that
-///   is no tap port: a start with it off writes no MAC, and the chips read 0 from reset.
+///   is no tap port: a start with it off writes no MAC, and the chips read 0 from reset. Turned on again, with another
+///   tap port, the MACs hold what a start writes (tap/hardware/mode-off-then-on-elsewhere.yaml).
 /// - An entry at a place that no port holds since a restart's patch changed the port lists (`leftByRestart`): it keeps
 ///   what the agent before the restart wrote, for no start writes where no port is. Run time clears such a place
-///   itself when its port moves away.
+///   itself when its port moves away, and a port that comes to it gets there what a start writes for it
+///   (agent/places-left-by-a-restart.yaml).
 void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRestart, HardwareSnapshot& run,
                           const HardwareSnapshot& cold) {
   const Qel::Value tapConfig = sw.read("tapagg/cliconfig");
@@ -552,14 +557,16 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 ///   comes back, and the writer writes it again for the chip that comes (docs/architecture.md).
 /// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
-///   (overwritten, not removed), and the shares outlive the agent.
+///   (overwritten, not removed), and the shares outlive the agent. The next session of several targets is granted the
+///   port and writes there what a start writes (mirroring/released-recycle-port-taken-again.yaml).
 /// - The same trap row and share at a former trap interface of the accelerator, or at an Eventor port of a FAP while
 ///   the accelerator's machines run (the one port that becomes a trap interface, maybe within a step): taking a port
 ///   out of `trapIntf` writes trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a
 ///   port writes its own fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
-///   what a start leaves alone stays as run time left it.
+///   what a start leaves alone stays as run time left it. A Jericho2 FAP that comes again brings postcard back, and
+///   the switch holds what a start writes (postcard/jericho2-gone-and-back.yaml).
 /// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
 ///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
 ///   start gives every such profile, it is inert. Written beside a first-generation Jericho FAP, its system header
@@ -825,7 +832,8 @@ void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, Po
 /// database's TCAM entries, its interfaces' labels and their place among the interfaces published as carrying a
 /// policy differ on purpose, and so do the default entries of its database where it was alone, the labels that the
 /// other policies got, first free, and the snoop path of the policies' copies where no other policy is left to take
-/// it. Every other policy, and a status that says success, is compared as it stands.
+/// it. Every other policy, and a status that says success, is compared as it stands. A change of the refused policy
+/// installs it as a start of its new configuration does (postcard/refused-then-changed.yaml).
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
   const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
   const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
@@ -909,7 +917,8 @@ std::optional<Qel::Value> requestDir(const std::map<std::string, Qel::Value>& re
 /// there are none.
 /// - Those of the sessions with several targets, once no Jericho2 FAP is there or a Jericho FAP is: a request goes only
 ///   with its session or its targets, and a start keeps the request of a session that is still configured
-///   (docs/scenarios.md: the session "keeps its request, and the port, while it has several targets").
+///   (docs/scenarios.md: the session "keeps its request, and the port, while it has several targets"). Its targets
+///   may move and it keeps them; down to one target it gives both up (mirroring/kept-request-session-changes.yaml).
 /// - Egress sFlow's of a Jericho2 FAP beside a Jericho3 FAP, which the start that the Jericho3 FAP brought no longer
 ///   manages: it takes over the port granted there and keeps it while a port of that FAP and core is sampled
 ///   (docs/scenarios.md).
