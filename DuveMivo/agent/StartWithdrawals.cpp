@@ -38,10 +38,13 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     status.sessionDelAll();
     // A tap port's group goes with its session: a later TAP state machine numbers its groups afresh, and an id kept
     // here would give the port's settings to whichever group holds that number then.
-    // Its recirculation port goes with the map of them, granted or refused.
+    // Its recirculation port goes with the map of them, granted or refused. Its MAC addresses are that machine's
+    // alone to write: the generic machine, which publishes the port's other settings, leaves them as a start makes
+    // them.
     for (const auto& [intf, tapPort] : status.tapPort) {
       tapPort->groupIdIs(VaveZirUze::GroupId());
       tapPort->recircPortIs(RecircPort());
+      tapPort->macAddressIs({});
     }
     // A group's name is the tool group's that the TAP state machine made the record for; a record of the forwarding
     // machine has none.
