@@ -47,9 +47,11 @@ void DuveMivoAgentSm::withdrawUnownedState() {
       tapPort->macAddressIs({});
     }
     // A group's name is the tool group's that the TAP state machine made the record for; a record of the forwarding
-    // machine has none.
+    // machine has none. Nor does that machine remove headers: the removal is the tap port's that the TAP state machine
+    // gave the tool group.
     for (const auto& [groupId, destination] : status.destination) {
       destination->groupNameIs("");
+      destination->tapHeaderRemoveIs({});
     }
     status.snoopDestinationMapDelAll();
     status.portBindingListDelAll();
