@@ -77,6 +77,10 @@ void DuveMivoAgentSm::withdrawUnownedState() {
       tapPort->gtpStripIs(false);
       tapPort->mvGrePortIdIs({});
     }
+    // Nor a tool port's MvGre tagging.
+    for (const auto& [intf, toolPort] : status.toolPort) {
+      toolPort->mvGreTaggingModeIs({});
+    }
     if (!gates_.tapAggSm) {
       // Nor a TAP state machine (no FAP is there): no machine publishes the ports' settings, the groups' records or
       // their multicast groups, nor takes them away.
