@@ -30,6 +30,9 @@ namespace {
 const std::vector<std::string> inputPaths{
     "tapagg/cliconfig",
     "tapagg/hwconfig",
+    "interface/status/timestamping",
+    "timestamp/keyframe/cliconfig",
+    "timestamp/keyframe/status",
     "tapagg/intfconfig",
     "tapagg/pmapconfig",
     "tapagg/pmapgroupconfig",
@@ -50,6 +53,8 @@ const std::vector<std::string> inputPaths{
     "sflow/runintfs/requestorintfs",
     "interface/status/subintf",
     "hardware/duve/tunnel/intfLifFeature/status",
+    "hardware/sflowAccel/hwConfig",
+    "bridging/config",
     "hardware/sflowAccel/mapping",
     "hardware/sflowAccel/runnability",
     "hardware/sflowAccel/config",

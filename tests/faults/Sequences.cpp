@@ -168,7 +168,12 @@ class SequenceMaker {
         "null},"
         " DuveIvrel: {tapAggInternalGroupMap: null, tapAggInternalNexthopGroupMap: null}}},"
         " tapagg/pmapconfig: {pmapType: {pmap: null}}, trafficPolicies/input/cli: {pmapType: {pmap: null}},"
-        " tapagg/cliconfig: {mode: 0, mvGreSwitchIdPortIdToVlanMap: null, mvGrePolicyIdToVlanMap: null},"
+        " tapagg/cliconfig: {mode: 0, mvGreSwitchIdPortIdToVlanMap: null, mvGrePolicyIdToVlanMap: null,"
+        " fcsErrorMode: 0, fcsMode: 0, truncationSize: 0, greProtocol: null, tcamProfile: \"\","
+        " sliceProfileConfig: null},"
+        " interface/status/timestamping: {timestampingEnabled: false},"
+        " timestamp/keyframe/cliconfig: {keyframeProfile: null},"
+        " timestamp/keyframe/status: {profileIntfs: null, intfProfile: null},"
         " interface/config/tunnel/intf: {intfConfig: null},"
         " mirroring/config: {session: null, portMirroringDisabled: false, greTimestampingEnabled: false},"
         " interface/input/forwardingmodel/mirroring: {intfForwardingModel: null},"
@@ -178,6 +183,7 @@ class SequenceMaker {
         " hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {lag: null},"
         " sflow/hwconfigdir/sflow: {enabled: false, runIntf: null, runEgressIntf: null},"
         " sflow/hwconfigdir/sampledflowtracker: {enabled: false, runIntf: null},"
+        " hardware/sflowAccel/hwConfig: {sampleRate: 0}, bridging/config: {switchIntfConfig: null},"
         " sampledflowtracker/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
         " sflow/config: {dscpValue: 0, extensionSwitch: false, extensionBgp: false, inputSubintf: false,"
         " sampleRateByInterface: false, interfaceCounters: false},"
@@ -558,7 +564,17 @@ class SequenceMaker {
   /// collector of IPv6, the DSCP of the datagrams, whether sub-interfaces are sampled each way (their ESEM entries),
   /// and the extensions that the operator asks for, which the accelerator cannot give.
   std::string sflowAccelSettingsStep(const std::string& vrf) {
-    switch (below(5)) {
+    switch (below(7)) {
+      case 5:
+        return fmt::format("{{patch: {{hardware/sflowAccel/hwConfig: {{sampleRate: {}}}}}}}",
+                           pick(std::vector<int>{0, 1000, 16384}));
+      case 6:
+        // A port's native VLAN, which the ESEM entries of its sub-interfaces' samples name.
+        return fmt::format("{{patch: {{bridging/config: {{switchIntfConfig: {{{}: {}}}}}}}}}", port(),
+                           coin()
+                               ? "null"
+                               : fmt::format("{{switchportModeAndNativeVlan: {{switchportMode: 6, nativeVlan: {}}}}}",
+                                             pick(std::vector<int>{1, 100})));
       case 0:
         return fmt::format(
             "{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: {{agentIpAddr: {}, agentIp6Addr: {}}}}}}}}}}}", vrf,
@@ -1148,6 +1164,19 @@ class SequenceMaker {
   }
 
   /// Each kind of step with its weight. A new feature's steps are one more row.
+  ///
+  /// The features' inputs that no step changes, and why:
+  /// - what the platform can do, fixed for the life of a switch: `mirroring/hwcapability`, `tapagg/hwstatus`,
+  ///   `sflow/hwstatus/duve`, `hardware/sflowAccel/capabilities`, `bridging/hwcapabilities`, and postcard's
+  ///   `vxlanMarkerModeSupported`, which the initial state sets;
+  /// - the queue of mirror-on-drop's copies, the CPU-side system port 54 of `hardware/duve/tm/mapping`, which the
+  ///   switch publishes only for the ports that it lists: the steps change mirror-on-drop's switch, shaper and
+  ///   trackers, which program all but the copies' action, and tests/scenarios/mirror-on-drop/ give the queue;
+  /// - the ACL programming's records of the egress ACLs that mirror (`hardware/duve/mirror/acl/config`), for now: a
+  ///   record of a session that has no target, or that mirrors into a GRE tunnel, leaves the session's sniff action
+  ///   other than a start writes it;
+  /// - the postcard agent's routing and BGP inputs (`routing/vrf/routingInfo/status`, `routing6/...`,
+  ///   `routing/bgp/export/trafficPolicy`), which the agent mounts and reads nothing of.
   using StepMaker = std::string (SequenceMaker::*)();
   static const std::vector<std::pair<StepMaker, std::size_t>>& stepKinds() {
     static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
@@ -1163,7 +1192,8 @@ class SequenceMaker {
         {&SequenceMaker::pairedStep, 4},        {&SequenceMaker::mirrorSessionSettingsStep, 3},
         {&SequenceMaker::mirrorGlobalsStep, 1}, {&SequenceMaker::mirrorOnDropStep, 2},
         {&SequenceMaker::sflowTrackerStep, 3},  {&SequenceMaker::postcardMatchStep, 3},
-        {&SequenceMaker::lagNumberStep, 1},
+        {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
+        {&SequenceMaker::tapTimestampStep, 1},
         // Not drawn yet: `processStep`, which passes 200 seeds of 150 steps on every switch, but whose row shifts the
         // draws of the default seeds onto a postcard fault that is being mended (a policy's port relisted in a
         // restart's patch while the TCAM service holds its answers: the next restart rewrites postcard's snoop path).
@@ -1171,7 +1201,53 @@ class SequenceMaker {
     return kinds;
   }
 
+  /// TAP's timestamps: whether the ports stamp them, and a keyframe profile, with its VLAN, that carries them out of
+  /// a tool port in the place of the identity tags.
+  std::string tapTimestampStep() {
+    switch (below(3)) {
+      case 0: return fmt::format("{{patch: {{interface/status/timestamping: {{timestampingEnabled: {}}}}}}}", coin());
+      case 1:
+        return fmt::format("{{patch: {{timestamp/keyframe/cliconfig: {{keyframeProfile: {{kf: {}}}}}}}}}",
+                           coin() ? "null" : fmt::format("{{vlanId: {}}}", pick(std::vector<int>{5, 100})));
+      default: {
+        const std::string tool = port();
+        return coin() ? fmt::format(
+                            "{{patch: {{timestamp/keyframe/status: {{profileIntfs: {{kf: {{destinationIntf: "
+                            "[{0}]}}}}, intfProfile: {{{0}: kf}}}}}}}}",
+                            tool)
+                      : "{patch: {timestamp/keyframe/status: {profileIntfs: null, intfProfile: null}}}";
+      }
+    }
+  }
+
+  /// TAP's mode: none, or exclusive. Mode mixed, with other features in the TCAM, is left out for now: with a Jericho
+  /// FAP beside a Jericho2 FAP, a restart in that mode gives a tool port that strips VN tags a termination context that
+  /// run time did not write.
   std::string modeStep() { return fmt::format("{{patch: {{tapagg/cliconfig: {{mode: {}}}}}}}", below(4) == 0 ? 0 : 1); }
+
+  /// What TAP does to every tapped frame: its check sequence, unless the platform's mode applies; the truncation
+  /// where a port sets none; and the GRE protocol of the copies. And the TCAM profiles that TAP asks for: the system's
+  /// in mode exclusive, and in mode mixed a slot's, whose entry alone has TAP run there (empty for the system's).
+  std::string tapGlobalsStep() {
+    switch (below(5)) {
+      case 3:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{tcamProfile: {}}}}}}}",
+                           pick(std::vector<std::string>{"\"\"", "tap-custom"}));
+      case 4:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{sliceProfileConfig: {{{}: {}}}}}}}}}",
+                           coin() ? firstSlot : otherSlot,
+                           pick(std::vector<std::string>{"null", "\"\"", "tap-custom"}));
+      case 0:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{{}: {}}}}}}}", coin() ? "fcsErrorMode" : "fcsMode",
+                           below(5));
+      case 1:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{truncationSize: {}}}}}}}",
+                           pick(std::vector<int>{0, 0, 200}));
+      default:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{greProtocol: {}}}}}}}",
+                           pick(std::vector<std::string>{"0x6558", "0x88BE"}));
+    }
+  }
   std::string waitStep() { return fmt::format("{{wait: {}}}", below(12)); }
 
   std::string next() {
