@@ -38,15 +38,20 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     status.sessionDelAll();
     // A tap port's group goes with its session: a later TAP state machine numbers its groups afresh, and an id kept
     // here would give the port's settings to whichever group holds that number then.
-    // Its recirculation port goes with the map of them, granted or refused.
+    // Its recirculation port goes with the map of them, granted or refused. Its MAC addresses are that machine's
+    // alone to write: the generic machine, which publishes the port's other settings, leaves them as a start makes
+    // them.
     for (const auto& [intf, tapPort] : status.tapPort) {
       tapPort->groupIdIs(VaveZirUze::GroupId());
       tapPort->recircPortIs(RecircPort());
+      tapPort->macAddressIs({});
     }
     // A group's name is the tool group's that the TAP state machine made the record for; a record of the forwarding
-    // machine has none.
+    // machine has none. Nor does that machine remove headers: the removal is the tap port's that the TAP state machine
+    // gave the tool group.
     for (const auto& [groupId, destination] : status.destination) {
       destination->groupNameIs("");
+      destination->tapHeaderRemoveIs({});
     }
     status.snoopDestinationMapDelAll();
     status.portBindingListDelAll();
@@ -71,6 +76,10 @@ void DuveMivoAgentSm::withdrawUnownedState() {
       tapPort->greStripIs(false);
       tapPort->gtpStripIs(false);
       tapPort->mvGrePortIdIs({});
+    }
+    // Nor a tool port's MvGre tagging.
+    for (const auto& [intf, toolPort] : status.toolPort) {
+      toolPort->mvGreTaggingModeIs({});
     }
     if (!gates_.tapAggSm) {
       // Nor a TAP state machine (no FAP is there): no machine publishes the ports' settings, the groups' records or

@@ -168,18 +168,33 @@ class SequenceMaker {
         "null},"
         " DuveIvrel: {tapAggInternalGroupMap: null, tapAggInternalNexthopGroupMap: null}}},"
         " tapagg/pmapconfig: {pmapType: {pmap: null}}, trafficPolicies/input/cli: {pmapType: {pmap: null}},"
-        " tapagg/cliconfig: {mode: 0, mvGreSwitchIdPortIdToVlanMap: null, mvGrePolicyIdToVlanMap: null},"
+        " tapagg/cliconfig: {mode: 0, mvGreSwitchIdPortIdToVlanMap: null, mvGrePolicyIdToVlanMap: null,"
+        " fcsErrorMode: 0, fcsMode: 0, truncationSize: 0, greProtocol: null, tcamProfile: \"\","
+        " sliceProfileConfig: null},"
+        " interface/status/timestamping: {timestampingEnabled: false},"
+        " timestamp/keyframe/cliconfig: {keyframeProfile: null},"
+        " timestamp/keyframe/status: {profileIntfs: null, intfProfile: null},"
         " interface/config/tunnel/intf: {intfConfig: null},"
-        " mirroring/config: {session: null}, interface/input/forwardingmodel/mirroring: {intfForwardingModel: null},"
+        " mirroring/config: {session: null, portMirroringDisabled: false, greTimestampingEnabled: false},"
+        " interface/input/forwardingmodel/mirroring: {intfForwardingModel: null},"
+        " flowtracking/input/config/mirrorOnDrop/cli: {enabled: false},"
+        " hardware/flowtracking/config/mirrorOnDrop: {tracker: null, shaperRate: 0, shaperBurst: 0},"
         " hardware/duve/mirroringGreTunnel/status: {tunnel: null},"
         " hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {lag: null},"
         " sflow/hwconfigdir/sflow: {enabled: false, runIntf: null, runEgressIntf: null},"
-        " sflow/status: {sflowVrfStatus: null}, hardware/sflowAccel/mapping: {intfMapping: null},"
+        " sflow/hwconfigdir/sampledflowtracker: {enabled: false, runIntf: null},"
+        " hardware/sflowAccel/hwConfig: {sampleRate: 0}, bridging/config: {switchIntfConfig: null},"
+        " sampledflowtracker/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
+        " sflow/config: {dscpValue: 0, extensionSwitch: false, extensionBgp: false, inputSubintf: false,"
+        " sampleRateByInterface: false, interfaceCounters: false},"
+        " sflow/status: {sflowVrfStatus: null, ingressSubintf: false, egressSubintf: false},"
+        " hardware/sflowAccel/mapping: {intfMapping: null},"
         " hardware/sflowAccel/runnability: {runnable: false}, hardware/sflowAccel/config: {slotDisabled: null},"
         " sflow/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
         " interface/status/subintf: {intfStatus: null}, hardware/duve/tunnel/intfLifFeature/status: {response: null},"
         " postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir},"
         " postcardtelemetry/samplePolicies/intf/input: {intf: null},"
+        " postcardtelemetry/policyconfig: {vxlanConfig: null}, interface/status/eth/vxlan: {vtiStatus: null},"
         " postcardtelemetry/samplePolicies/input/cli: {pmapType: {pmap: null}, cmapType: {cmap: null}}}}");
     steps.push_back("{wait: 15}");
     steps.push_back("{patch: {postcardtelemetry/activeAgent/postcardTelemetry: null}}");
@@ -254,8 +269,12 @@ class SequenceMaker {
     for (std::size_t count = below(3); count > 0; --count) {
       switch (below(5)) {
         case 0: sources[portOrLag()] = "null"; break;
-        // A TX source with an egress ACL mirrors through the egress PMF's profiles rather than the whole port.
-        case 1: sources[portOrLag()] = fmt::format("{{direction: 2, aclName: {}}}", pick(aclNames)); break;
+        // A source with an ACL mirrors only what the ACL matches: an RX one through the ingress ACL's action, a TX one
+        // through the egress PMF's profiles rather than the whole port. The ACL's type names its family.
+        case 1:
+          sources[portOrLag()] =
+              fmt::format("{{direction: {}, aclName: {}, aclType: {}}}", 1 + below(2), pick(aclNames), below(2));
+          break;
         default: sources[portOrLag()] = fmt::format("{{direction: {}}}", below(3));
       }
     }
@@ -267,15 +286,16 @@ class SequenceMaker {
   }
 
   // The kinds of session target. A further kind is a case of `mirrorTarget` and a weight in `mirrorTargetKinds`.
-  enum class MirrorTarget { port, lag, greTunnel };
-  static inline const std::vector<MirrorTarget> mirrorTargetKinds{MirrorTarget::port, MirrorTarget::port,
-                                                                  MirrorTarget::lag, MirrorTarget::greTunnel};
+  enum class MirrorTarget { port, lag, greTunnel, cpu };
+  static inline const std::vector<MirrorTarget> mirrorTargetKinds{
+      MirrorTarget::port, MirrorTarget::port, MirrorTarget::lag, MirrorTarget::greTunnel, MirrorTarget::cpu};
 
   std::string mirrorTarget(MirrorTarget target) {
     switch (target) {
       case MirrorTarget::port: return port();
       case MirrorTarget::lag: return lag();
       case MirrorTarget::greTunnel: return mirrorTunnel;
+      case MirrorTarget::cpu: return "Cpu";
     }
     return port();
   }
@@ -303,6 +323,46 @@ class SequenceMaker {
         "{}{}}}}}}}}}}}",
         session, session.substr(1), fmt::join(targets, ", "), mirrorSources(), pick(std::vector<int>{0, 1, 100}),
         tunnel ? ", greTunnelKey: {src: 10.0.0.1, dst: 10.0.0.2}" : ", greTunnelKey: null");
+  }
+
+  /// What a session does to its copies: it truncates them, removes their front, or sends those to the CPU to one of
+  /// its queues (the default's, one whose port the switch has, or one whose port it lacks).
+  std::string mirrorSessionSettingsStep() {
+    const std::string session = mirrorSession();
+    std::string settings;
+    switch (below(3)) {
+      case 0:
+        settings = fmt::format("truncate: {}, truncationSize: {}", coin(), pick(std::vector<int>{0, 128, 200}));
+        break;
+      case 1: settings = fmt::format("headerRemovalSize: {}", pick(std::vector<int>{0, 14, 20})); break;
+      default:
+        settings = fmt::format("cpuQueue: {}",
+                               pick(std::vector<std::string>{"\"\"", "CoppSystemDefault", "CoppSystemL3Ttl1"}));
+    }
+    return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: {{{}}}}}}}}}}}", session, settings);
+  }
+
+  /// The settings of every session, at run time or in a restart's patch: port mirroring turned off, and the time
+  /// stamps of the copies into GRE tunnels.
+  std::string mirrorGlobalsStep() {
+    const std::string change = fmt::format("mirroring/config: {{{}: {}}}",
+                                           coin() ? "portMirroringDisabled" : "greTimestampingEnabled", below(3) == 0);
+    return fmt::format("{{{}: {{{}}}}}", below(4) == 0 ? "restart" : "patch", change);
+  }
+
+  /// Mirror-on-drop: whether it runs, the shaper of its copies, and the flow trackers that run in hardware, which keep
+  /// the agent active.
+  std::string mirrorOnDropStep() {
+    switch (below(3)) {
+      case 0: return fmt::format("{{patch: {{flowtracking/input/config/mirrorOnDrop/cli: {{enabled: {}}}}}}}", coin());
+      case 1:
+        return fmt::format(
+            "{{patch: {{hardware/flowtracking/config/mirrorOnDrop: {{shaperRate: {}, shaperBurst: {}}}}}}}",
+            pick(std::vector<int>{0, 1000, 50000}), pick(std::vector<int>{16, 64}));
+      default:
+        return fmt::format("{{patch: {{hardware/flowtracking/config/mirrorOnDrop: {{tracker: {}}}}}}}",
+                           pick(std::vector<std::string>{"[]", "[t1]", "[t1, t2]"}));
+    }
   }
 
   /// The GRE tunnel of mirroring as its agent publishes it: the tunnel and its next hops, and its internal LAG.
@@ -445,7 +505,8 @@ class SequenceMaker {
   /// the slots where it may run, and its runnability coming and going.
   std::string sflowAccelStep() {
     const std::string vrf = pick(sflowVrfs);
-    switch (below(9)) {
+    switch (below(10)) {
+      case 9: return sflowAccelSettingsStep(vrf);
       case 8: {
         // The numbers that a datagram reports for an interface, which its ESEM and egress OAM entries hold. A drop-VOQ
         // interface, whose destination entry is keyed as a flow, takes the last LAG's turn, so that the draws of every
@@ -496,6 +557,86 @@ class SequenceMaker {
                 draw / 3 == 2 ? 1 : 2, draw / 3 == 2 ? 2 : 1);
         }
       }
+    }
+  }
+
+  /// What accelerated sFlow reports besides its samples: a VRF's agent addresses apart from its source addresses, a
+  /// collector of IPv6, the DSCP of the datagrams, whether sub-interfaces are sampled each way (their ESEM entries),
+  /// and the extensions that the operator asks for, which the accelerator cannot give.
+  std::string sflowAccelSettingsStep(const std::string& vrf) {
+    switch (below(7)) {
+      case 5:
+        return fmt::format("{{patch: {{hardware/sflowAccel/hwConfig: {{sampleRate: {}}}}}}}",
+                           pick(std::vector<int>{0, 1000, 16384}));
+      case 6:
+        // A port's native VLAN, which the ESEM entries of its sub-interfaces' samples name.
+        return fmt::format("{{patch: {{bridging/config: {{switchIntfConfig: {{{}: {}}}}}}}}}", port(),
+                           coin()
+                               ? "null"
+                               : fmt::format("{{switchportModeAndNativeVlan: {{switchportMode: 6, nativeVlan: {}}}}}",
+                                             pick(std::vector<int>{1, 100})));
+      case 0:
+        return fmt::format(
+            "{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: {{agentIpAddr: {}, agentIp6Addr: {}}}}}}}}}}}", vrf,
+            pick(std::vector<std::string>{"\"\"", "10.2.2.2"}),
+            pick(std::vector<std::string>{"\"\"", "\"2001:db8::2\""}));
+      case 1:
+        return fmt::format(
+            "{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: {{collectorIp6AndPort: {{c{}: {}}}}}}}}}}}}}", vrf,
+            below(3), coin() ? "null" : fmt::format("{{ip: \"2001:db8::9\", port: {}}}", 6343 + below(3)));
+      case 2:
+        return fmt::format("{{patch: {{sflow/status: {{{}: {}}}}}}}", coin() ? "ingressSubintf" : "egressSubintf",
+                           coin());
+      case 3: return fmt::format("{{patch: {{sflow/config: {{dscpValue: {}}}}}}}", pick(std::vector<int>{0, 8, 46}));
+      default:
+        return fmt::format("{{patch: {{sflow/config: {{{}: {}}}}}}}",
+                           pick(std::vector<std::string>{"extensionSwitch", "extensionBgp", "inputSubintf",
+                                                         "sampleRateByInterface", "interfaceCounters"}),
+                           coin());
+    }
+  }
+
+  /// The sampled flow tracker, which samples as software sFlow does, while sFlow is not enabled: its switch, rate and
+  /// sampled interfaces, and its requestors' mapping of sub-interfaces.
+  std::string sflowTrackerStep() {
+    switch (below(4)) {
+      case 0:
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sampledflowtracker: {{enabled: {}, sampleRate: {}}}}}}}",
+                           below(3) != 0, pick(std::vector<int>{1000, 4096}));
+      case 1: {
+        const std::string parent = port();
+        return fmt::format(
+            "{{patch: {{sampledflowtracker/runintfs/requestorintfs: {{requestorIntfToIntfMapping: {{{}: {}}}}}}}}}",
+            parent, coin() ? "null" : fmt::format("{{intf: [{0}, {0}.10]}}", parent));
+      }
+      default:
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sampledflowtracker: {{runIntf: {{{}: {}}}}}}}}}",
+                           below(4) == 0 ? subInterface() : portOrLag(),
+                           pick(std::vector<std::string>{"1", "2", "2", "null"}));
+    }
+  }
+
+  /// Postcards over VXLAN, on a switch that supports the marker mode: the mode, and the VXLAN port of the tunnel
+  /// interface that the marker rule matches; and the match fields of a class beyond its protocol, of either family.
+  std::string postcardMatchStep() {
+    switch (below(4)) {
+      case 0:
+        return fmt::format("{{patch: {{postcardtelemetry/policyconfig: {{vxlanConfig: {}}}}}}}",
+                           below(3) == 0 ? "null" : fmt::format("{{markerModeEnabled: {}}}", coin()));
+      case 1:
+        return fmt::format(
+            "{{patch: {{interface/status/eth/vxlan: {{vtiStatus: {{Vxlan1: {}}}}}}}}}",
+            below(3) == 0 ? "null" : fmt::format("{{udpDstPort: {}}}", pick(std::vector<int>{4789, 8472})));
+      default:
+        return fmt::format(
+            "{{patch: {{postcardtelemetry/samplePolicies/input/cli: {{cmapType: {{cmap: {{tcp: {}}}}}}}}}}}",
+            pick(std::vector<std::string>{
+                "{ipProtocol: 6, sourcePrefix: null, destinationPrefix: null, sourcePort: null, destinationPort: "
+                "null, tcpFlags: 0, tcpFlagsMask: 0}",
+                "{sourcePrefix: 10.1.1.0/24, destinationPort: {port: 80, mask: 0xFFFF}}",
+                "{destinationPrefix: 10.2.0.0/16}", "{tcpFlags: 0x12, tcpFlagsMask: 0x12}",
+                "{sourcePrefix: \"2001:db8:1:2::/64\"}", "{ipProtocol: 17, sourcePort: {port: 0x100, mask: 0xFF00}}",
+                "{ipProtocol: 0}"}));
     }
   }
 
@@ -573,14 +714,19 @@ class SequenceMaker {
       case 10:
         return fmt::format(
             "{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {}}}}}}}}}", portOrLag(),
-            pick(std::vector<const char*>{"{truncationSize: 128}", "{truncationSize: null}", "{vxlanStrip: true}",
-                                          "{vxlanStrip: null, greStrip: true}", "{identityTag: {outer: 5}}",
-                                          "{identityTag: null, gtpStrip: true}"}));
+            pick(std::vector<const char*>{
+                "{truncationSize: 128}", "{truncationSize: null}", "{vxlanStrip: true}",
+                "{vxlanStrip: null, greStrip: true}", "{identityTag: {outer: 5}}",
+                "{identityTag: null, gtpStrip: true}", "{headerRemove: {size: 14, preserveEth: true}}",
+                "{headerRemove: {size: 20}, mvGrePortId: 7}", "{headerRemove: null, mvGrePortId: null}",
+                "{macAddress: {dst: \"00:00:00:00:00:0a\", src: \"00:00:00:00:00:0b\"}}", "{macAddress: null}"}));
       case 11:
-        return fmt::format("{{patch: {{tapagg/hwconfig: {{toolPort: {{{}: {}}}}}}}}}", portOrLag(),
-                           pick(std::vector<const char*>{"{truncationSize: 200}", "{truncationSize: null}",
-                                                         "{idTagMode: 1}", "{idTagMode: null, mplsPop: true}",
-                                                         "{removeVlans: 1}", "{removeVlans: null, mplsPop: null}"}));
+        return fmt::format(
+            "{{patch: {{tapagg/hwconfig: {{toolPort: {{{}: {}}}}}}}}}", portOrLag(),
+            pick(std::vector<const char*>{
+                "{truncationSize: 200}", "{truncationSize: null}", "{idTagMode: 1}", "{idTagMode: null, mplsPop: true}",
+                "{removeVlans: 1}", "{removeVlans: null, mplsPop: null}", "{mvGreTagMode: 3}", "{mvGreTagMode: null}",
+                "{vnStrip: true}", "{vnStrip: null, brStrip: true}", "{brStrip: null}"}));
       case 2:
         return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapRawIntf: [{}]}}}}}}}}}}", portOrLag(),
                            port());
@@ -619,6 +765,16 @@ class SequenceMaker {
     std::ranges::sort(members);
     members.erase(std::unique(members.begin(), members.end()), members.end());
     return fmt::format("{{patch: {{sim/lag: {{member: {{{}: [{}]}}}}}}}}", lag(), fmt::join(members, ", "));
+  }
+
+  /// The numbers that the LAG peer gives a LAG as it comes, and a port as it joins a LAG, where they are free.
+  std::string lagNumberStep() {
+    if (coin()) {
+      return fmt::format("{{patch: {{sim/lag: {{number: {{{}: {}}}}}}}}}", lag(),
+                         pick(std::vector<std::string>{"null", "0", "5", "2"}));
+    }
+    return fmt::format("{{patch: {{sim/lag: {{memberNumber: {{{}: {}}}}}}}}}", port(),
+                       pick(std::vector<std::string>{"null", "0", "3", "1"}));
   }
 
   /// What a FAP step does with the FAP that it draws, by the value above the FAP's in the draw.
@@ -1007,20 +1163,37 @@ class SequenceMaker {
                              yield, portOrLag());
   }
 
-  /// Each kind of step with its weight, in hundredths. A new feature's steps are one more row, taken from the waits.
+  /// Each kind of step with its weight. A new feature's steps are one more row.
+  ///
+  /// The features' inputs that no step changes, and why:
+  /// - what the platform can do, fixed for the life of a switch: `mirroring/hwcapability`, `tapagg/hwstatus`,
+  ///   `sflow/hwstatus/duve`, `hardware/sflowAccel/capabilities`, `bridging/hwcapabilities`, and postcard's
+  ///   `vxlanMarkerModeSupported`, which the initial state sets;
+  /// - the queue of mirror-on-drop's copies, the CPU-side system port 54 of `hardware/duve/tm/mapping`, which the
+  ///   switch publishes only for the ports that it lists: the steps change mirror-on-drop's switch, shaper and
+  ///   trackers, which program all but the copies' action, and tests/scenarios/mirror-on-drop/ give the queue;
+  /// - the ACL programming's records of the egress ACLs that mirror (`hardware/duve/mirror/acl/config`), for now: a
+  ///   record of a session that has no target, or that mirrors into a GRE tunnel, leaves the session's sniff action
+  ///   other than a start writes it;
+  /// - the postcard agent's routing and BGP inputs (`routing/vrf/routingInfo/status`, `routing6/...`,
+  ///   `routing/bgp/export/trafficPolicy`), which the agent mounts and reads nothing of.
   using StepMaker = std::string (SequenceMaker::*)();
   static const std::vector<std::pair<StepMaker, std::size_t>>& stepKinds() {
     static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
-        {&SequenceMaker::configStep, 16},     {&SequenceMaker::mirrorStep, 8},
-        {&SequenceMaker::tunnelStep, 6},      {&SequenceMaker::mvGreOrCounterStep, 4},
-        {&SequenceMaker::sflowStep, 7},       {&SequenceMaker::sflowAccelStep, 5},
-        {&SequenceMaker::postcardStep, 6},    {&SequenceMaker::lagStep, 8},
-        {&SequenceMaker::fapStep, 5},         {&SequenceMaker::peerStep, 8},
-        {&SequenceMaker::interruptStep, 2},   {&SequenceMaker::modeStep, 4},
-        {&SequenceMaker::restartStep, 4},     {&SequenceMaker::waitStep, 1},
-        {&SequenceMaker::portListStep, 4},    {&SequenceMaker::switchStep, 4},
-        {&SequenceMaker::coprocessorStep, 2}, {&SequenceMaker::inLifAnswerStep, 1},
-        {&SequenceMaker::pairedStep, 4},
+        {&SequenceMaker::configStep, 16},       {&SequenceMaker::mirrorStep, 8},
+        {&SequenceMaker::tunnelStep, 6},        {&SequenceMaker::mvGreOrCounterStep, 4},
+        {&SequenceMaker::sflowStep, 7},         {&SequenceMaker::sflowAccelStep, 5},
+        {&SequenceMaker::postcardStep, 6},      {&SequenceMaker::lagStep, 8},
+        {&SequenceMaker::fapStep, 5},           {&SequenceMaker::peerStep, 8},
+        {&SequenceMaker::interruptStep, 2},     {&SequenceMaker::modeStep, 4},
+        {&SequenceMaker::restartStep, 4},       {&SequenceMaker::waitStep, 1},
+        {&SequenceMaker::portListStep, 4},      {&SequenceMaker::switchStep, 4},
+        {&SequenceMaker::coprocessorStep, 2},   {&SequenceMaker::inLifAnswerStep, 1},
+        {&SequenceMaker::pairedStep, 4},        {&SequenceMaker::mirrorSessionSettingsStep, 3},
+        {&SequenceMaker::mirrorGlobalsStep, 1}, {&SequenceMaker::mirrorOnDropStep, 2},
+        {&SequenceMaker::sflowTrackerStep, 3},  {&SequenceMaker::postcardMatchStep, 3},
+        {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
+        {&SequenceMaker::tapTimestampStep, 1},
         // Not drawn yet: `processStep`, which passes 200 seeds of 150 steps on every switch, but whose row shifts the
         // draws of the default seeds onto a postcard fault that is being mended (a policy's port relisted in a
         // restart's patch while the TCAM service holds its answers: the next restart rewrites postcard's snoop path).
@@ -1028,11 +1201,64 @@ class SequenceMaker {
     return kinds;
   }
 
+  /// TAP's timestamps: whether the ports stamp them, and a keyframe profile, with its VLAN, that carries them out of
+  /// a tool port in the place of the identity tags.
+  std::string tapTimestampStep() {
+    switch (below(3)) {
+      case 0: return fmt::format("{{patch: {{interface/status/timestamping: {{timestampingEnabled: {}}}}}}}", coin());
+      case 1:
+        return fmt::format("{{patch: {{timestamp/keyframe/cliconfig: {{keyframeProfile: {{kf: {}}}}}}}}}",
+                           coin() ? "null" : fmt::format("{{vlanId: {}}}", pick(std::vector<int>{5, 100})));
+      default: {
+        const std::string tool = port();
+        return coin() ? fmt::format(
+                            "{{patch: {{timestamp/keyframe/status: {{profileIntfs: {{kf: {{destinationIntf: "
+                            "[{0}]}}}}, intfProfile: {{{0}: kf}}}}}}}}",
+                            tool)
+                      : "{patch: {timestamp/keyframe/status: {profileIntfs: null, intfProfile: null}}}";
+      }
+    }
+  }
+
+  /// TAP's mode: none, or exclusive. Mode mixed, with other features in the TCAM, is left out for now: with a Jericho
+  /// FAP beside a Jericho2 FAP, a restart in that mode gives a tool port that strips VN tags a termination context that
+  /// run time did not write.
   std::string modeStep() { return fmt::format("{{patch: {{tapagg/cliconfig: {{mode: {}}}}}}}", below(4) == 0 ? 0 : 1); }
+
+  /// What TAP does to every tapped frame: its check sequence, unless the platform's mode applies; the truncation
+  /// where a port sets none; and the GRE protocol of the copies. And the TCAM profiles that TAP asks for: the system's
+  /// in mode exclusive, and in mode mixed a slot's, whose entry alone has TAP run there (empty for the system's).
+  std::string tapGlobalsStep() {
+    switch (below(5)) {
+      case 3:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{tcamProfile: {}}}}}}}",
+                           pick(std::vector<std::string>{"\"\"", "tap-custom"}));
+      case 4:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{sliceProfileConfig: {{{}: {}}}}}}}}}",
+                           coin() ? firstSlot : otherSlot,
+                           pick(std::vector<std::string>{"null", "\"\"", "tap-custom"}));
+      case 0:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{{}: {}}}}}}}", coin() ? "fcsErrorMode" : "fcsMode",
+                           below(5));
+      case 1:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{truncationSize: {}}}}}}}",
+                           pick(std::vector<int>{0, 0, 200}));
+      default:
+        return fmt::format("{{patch: {{tapagg/cliconfig: {{greProtocol: {}}}}}}}",
+                           pick(std::vector<std::string>{"0x6558", "0x88BE"}));
+    }
+  }
   std::string waitStep() { return fmt::format("{{wait: {}}}", below(12)); }
 
   std::string next() {
-    std::size_t roll = below(100);
+    static const std::size_t totalWeight = [] {
+      std::size_t total = 0;
+      for (const auto& [maker, weight] : stepKinds()) {
+        total += weight;
+      }
+      return total;
+    }();
+    std::size_t roll = below(totalWeight);
     for (const auto& [maker, weight] : stepKinds()) {
       if (roll < weight) {
         return (this->*maker)();
@@ -1089,10 +1315,11 @@ std::string fapsYaml(const SwitchKind& kind) {
   return yaml + "]";
 }
 
-/// What every sequence starts from: policies that bindings can name, the TAP mode, and the slots and VRF VLANs of
-/// accelerated sFlow.
+/// What every sequence starts from: policies that bindings can name, the TAP mode, the slots and VRF VLANs of
+/// accelerated sFlow, and postcard's VXLAN marker mode, which the switch supports or not for the whole run.
 const std::string initialState = R"({
   tapagg/cliconfig: {mode: 1},
+  postcardtelemetry/hwCapability: {vxlanMarkerModeSupported: true},
   hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [0, 1, 2, 3, 4]},
   ip/status: {vrfVlan: {default: {vlanId: 120}, red: {vlanId: 130}}},
   ip6/status: {vrfVlan: {default: {vlanId: 120}, red: {vlanId: 130}}},
