@@ -241,7 +241,7 @@ std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string>
 
 /// Each switch's seeds are played by this many tests, each a run of them of its own, so that each test ends well
 /// within its time-out, under the sanitizers too, and the tests of one switch run side by side.
-constexpr int partsPerSwitch = 8;
+constexpr int partsPerSwitch = 12;
 
 struct Part {
   const SwitchKind* kind;
@@ -273,6 +273,9 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
   const int allRuns = onlySeed ? 1 : fromEnvironment("DUVE_FAULTS_RUNS", 100);
   const int firstRun = onlySeed ? 0 : allRuns * part / partsPerSwitch;
   const int endRun = onlySeed ? 1 : allRuns * (part + 1) / partsPerSwitch;
+  if (firstRun == endRun) {
+    GTEST_SKIP() << "no seed of DUVE_FAULTS_RUNS falls to this part";
+  }
   const bool keepGoing = fromEnvironment("DUVE_FAULTS_KEEP_GOING", 0) != 0;
   std::string failedSeeds;
   int programmed = 0;
