@@ -500,10 +500,7 @@ std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw) {
 }
 
 /// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
-  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
-    history.sessionsChangedWhileDown = true;
-  }
+void noteHistory(TestSwitch& sw, RunHistory& history) {
   const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
   const Qel::Value* clients = grants.find("client");
   const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
@@ -573,10 +570,8 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 ///   holds that FAP's fields, and it stays so when the Jericho FAP leaves.
 /// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
 ///   mirror profile at a queue pair or FAP port that no port holds, and the IRE context row (with its share entry) of
-///   such a queue pair's recycle channel; and after a restart whose patch changed the
-///   sessions, a TX profile of "none" (7) at every VLAN index of a port: the new agent does not know the old FAP
-///   ports nor the sessions gone while it was down, no start writes where no port is, and with no session every TX
-///   profile leads nowhere. Run time clears such places itself.
+///   such a queue pair's recycle channel: the new agent does not know the old FAP ports, and no start writes where no
+///   port is. Run time clears such places itself.
 void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
                          const HardwareSnapshot& cold) {
   const std::set<U64> types = fapTypesThere(sw);
@@ -691,8 +686,7 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
       return leftByRestart(at("qpair", entry->index));
     }
     if (entry->table == "TxLlMirrorProfile") {
-      return leftByRestart(at("port", entry->index)) ||
-             (history.sessionsChangedWhileDown && text.ends_with(" profiles 7 7 7 7 7 7 7 7"));
+      return leftByRestart(at("port", entry->index));
     }
     if (entry->table == "IreCtxtMap") {
       return recycleRowsLeft.contains({entry->fap, entry->instance, entry->index});
