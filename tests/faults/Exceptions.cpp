@@ -500,10 +500,7 @@ std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw) {
 }
 
 /// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
-  if (step.starts_with("{restart:") && step.find("mirroring/config") != std::string::npos) {
-    history.sessionsChangedWhileDown = true;
-  }
+void noteHistory(TestSwitch& sw, RunHistory& history) {
   const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
   const Qel::Value* clients = grants.find("client");
   const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
@@ -553,8 +550,8 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
 /// - A share's entry of a FAP that is not there, while its writer runs: the platform keeps it for a chip of its type
-/// that
-///   comes back, and the writer writes it again for the chip that comes (docs/architecture.md).
+///   that comes back, and the writer writes it again for the chip that comes (docs/architecture.md); a FAP that comes
+///   to the id holds what a start writes for it (agent/shares-of-a-fap-gone-while-down.yaml).
 /// - At each FAP port 201 and up ever granted to mirroring as a recycle port, the port's plain trap row (trap code 9,
 ///   strength 0) and its share in `DuveMivoActionTrap`: releasing the recycle port writes the port's plain values back
 ///   (overwritten, not removed), and the shares outlive the agent. The next session of several targets is granted the
@@ -563,6 +560,7 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 ///   the accelerator's machines run (the one port that becomes a trap interface, maybe within a step): taking a port
 ///   out of `trapIntf` writes trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a
 ///   port writes its own fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
+///   The port made a trap interface again holds what a start writes (sflow-accel/profile-left-then-taken-again.yaml).
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and
 ///   what a start leaves alone stays as run time left it. A Jericho2 FAP that comes again brings postcard back, and
@@ -570,13 +568,12 @@ void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history) {
 /// - The null command of an accelerated sniff profile 2 to 18, written when the profile goes (its Eventor port or
 ///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
 ///   start gives every such profile, it is inert. Written beside a first-generation Jericho FAP, its system header
-///   holds that FAP's fields, and it stays so when the Jericho FAP leaves.
+///   holds that FAP's fields, and it stays so when the Jericho FAP leaves. The profile taken again holds what a start
+///   writes (sflow-accel/profile-left-then-taken-again.yaml).
 /// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
 ///   mirror profile at a queue pair or FAP port that no port holds, and the IRE context row (with its share entry) of
-///   such a queue pair's recycle channel; and after a restart whose patch changed the
-///   sessions, a TX profile of "none" (7) at every VLAN index of a port: the new agent does not know the old FAP
-///   ports nor the sessions gone while it was down, no start writes where no port is, and with no session every TX
-///   profile leads nowhere. Run time clears such places itself.
+///   such a queue pair's recycle channel: the new agent does not know the old FAP ports, and no start writes where no
+///   port is. Run time clears such places itself.
 void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
                          const HardwareSnapshot& cold) {
   const std::set<U64> types = fapTypesThere(sw);
@@ -691,8 +688,7 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
       return leftByRestart(at("qpair", entry->index));
     }
     if (entry->table == "TxLlMirrorProfile") {
-      return leftByRestart(at("port", entry->index)) ||
-             (history.sessionsChangedWhileDown && text.ends_with(" profiles 7 7 7 7 7 7 7 7"));
+      return leftByRestart(at("port", entry->index));
     }
     if (entry->table == "IreCtxtMap") {
       return recycleRowsLeft.contains({entry->fap, entry->instance, entry->index});
@@ -921,7 +917,8 @@ std::optional<Qel::Value> requestDir(const std::map<std::string, Qel::Value>& re
 ///   may move and it keeps them; down to one target it gives both up (mirroring/kept-request-session-changes.yaml).
 /// - Egress sFlow's of a Jericho2 FAP beside a Jericho3 FAP, which the start that the Jericho3 FAP brought no longer
 ///   manages: it takes over the port granted there and keeps it while a port of that FAP and core is sampled
-///   (docs/scenarios.md).
+///   (docs/scenarios.md); other ports sampled there ask for nothing, and the last that goes takes the port along
+///   (sflow/kept-requests-when-ports-change.yaml).
 std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& history) {
   const std::set<U64> types = fapTypesThere(sw);
   Qel::Value kept = Qel::Value::map();
@@ -946,7 +943,8 @@ std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& h
 /// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, as the history
 /// asked them, which a start keeps where it now makes none: the start that the Jericho3 FAP brought manages the
 /// Jericho3 family alone, and its reconciliation takes away only the requests that no port carries any more. The fresh
-/// switch holds them as an earlier agent left them; null when there are none.
+/// switch holds them as an earlier agent left them; null when there are none. Another port sampled by filters there
+/// asks for none, and a port that is sampled no more gives its request up (sflow/kept-requests-when-ports-change.yaml).
 std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw, const RunHistory& history) {
   if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3) || history.inLifAsked.empty()) {
     return std::nullopt;
@@ -971,6 +969,8 @@ std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw, const RunHistory& hi
 ///   start takes the recorded VRF up again rather than choosing anew, and the choice of a first start may fall on
 ///   another VRF of the same address. The run chooses anew at events that leave the recorded VRF standing (an IPv6
 ///   collector that comes, say), so the history cannot tell which of the VRFs that qualify the run's choice should be.
+/// A new collector port takes the lowest free session, and a recorded VRF that stops sending gives way as a start
+/// chooses (sflow-accel/kept-sessions-and-vrf.yaml).
 std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw, const RunHistory& history) {
   const Qel::Value mapping = sw.read(sflowPPMappingPath);
   Qel::Value kept = Qel::Value::map();

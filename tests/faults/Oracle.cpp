@@ -30,7 +30,6 @@ struct Oracle::State {
 
   /// What the settled restart found before it restarted.
   HardwareSnapshot beforeRestart;
-  bool activeForAbsentTapPorts = false;
   std::map<std::string, PostcardOutcome> postcardBefore;
   std::set<std::string> postcardCarriersBefore;
   std::map<std::string, U64> epmfBefore;
@@ -124,9 +123,9 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   s.changes.clear();
 }
 
-void Oracle::noteStep(TestSwitch& sw, const std::string& step) {
+void Oracle::noteStep(TestSwitch& sw) {
   state_->refusedPostcard.merge(refusedPostcardPolicies(sw));
-  noteHistory(sw, step, state_->history);
+  noteHistory(sw, state_->history);
 }
 
 void Oracle::beforeRestart(TestSwitch& sw) {
@@ -135,7 +134,6 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   s.standby = false;
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));
-  s.activeForAbsentTapPorts = activeForAbsentTapPortsOnly(sw);
   s.postcardBefore = postcardOutcomes(sw);
   s.postcardCarriersBefore = postcardCarriers(sw);
   s.epmfBefore = publishedEpmfProfiles(sw);
@@ -146,7 +144,6 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   HardwareSnapshot& before = s.beforeRestart;
   HardwareSnapshot restarted = hardwareSnapshot(sw);
   restarted.merge(peerSnapshot(sw));
-  exceptIdleAfterRestart(sw, s.activeForAbsentTapPorts, before, restarted);
   exceptRefusedPostcardPolicies(sw, s.postcardBefore, s.refusedPostcard, s.postcardCarriersBefore, fapOfPort, before,
                                 restarted);
   exceptRenumberedEpmfProfiles(sw, s.epmfBefore, before, restarted);

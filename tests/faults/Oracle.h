@@ -26,7 +26,7 @@ class Oracle {
   void beforeStep(TestSwitch& sw, const std::string& step);
   void afterStep(TestSwitch& sw, const std::string& step);
   /// After every step, the test's own too.
-  void noteStep(TestSwitch& sw, const std::string& step);
+  void noteStep(TestSwitch& sw);
 
   /// The settled restart: what the switch holds once healed and settled, and after the restart (the peers with it),
   /// which must be the same but for what a restart is meant to change.

@@ -74,8 +74,6 @@ struct RunHistory {
   std::set<std::tuple<U64, U64, U64>> trapPorts;
   /// Whether a Jericho2 FAP was ever there.
   bool jericho2Seen = false;
-  /// Whether a restart's patch changed the mirror sessions while no agent ran.
-  bool sessionsChangedWhileDown = false;
   /// What the agent asked of the peers while it managed the FAPs that an ask serves, as it asked it, for the fresh
   /// switch to hold where a start keeps it but no longer asks for it: by session, the recirculation request of each
   /// mirror session while a Jericho2 FAP and no Jericho FAP was there; by request, egress sFlow's recirculation
@@ -96,7 +94,7 @@ std::set<std::string> portPlacesHeld(TestSwitch& sw);
 std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw);
 
 /// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, const std::string& step, RunHistory& history);
+void noteHistory(TestSwitch& sw, RunHistory& history);
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.

@@ -149,7 +149,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           std::cout.flush();
           _exit(slotsApartStatus);
         }
-        oracle.noteStep(sw, step);
+        oracle.noteStep(sw);
         if (step == nothingGranted) {
           const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
           for (const auto& [name, client] :

@@ -607,46 +607,6 @@ std::string chipEntryName(TestSwitch& sw, const std::string& place) {
 
 namespace {
 
-/// The FAP port of core 0's TX mirror port; core c has port 248 + c.
-constexpr unsigned firstTxMirrorPort = 248;
-
-/// The agent's share of the port settings that hold the TX mirror ports' snoop profile.
-constexpr std::string_view txMirrorSnoopShare = "hardware/duve/shared-table/PinfoLlr/DuveMivoActionSnp";
-
-}  // namespace
-
-bool activeForAbsentTapPortsOnly(TestSwitch& sw) {
-  const Qel::Value status = sw.read("hardware/duve/mivo");
-  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-  const Qel::Value* active = status.find("active");
-  const Qel::Value* tapPorts = status.find("tapPort");
-  const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
-  if (!active || !active->asBool() || !tapPorts || !tapPorts->isMap() || tapPorts->asMap().empty()) {
-    return false;
-  }
-  return std::ranges::none_of(tapPorts->asMap(),
-                              [&](const auto& port) { return systemPorts && systemPorts->find(port.first); });
-}
-
-namespace {
-
-/// Whether a snapshot's place holds a TX mirror port's settings: its `IppePinfoLlr` entry ("core,0,port") or the
-/// agent's share of it ("FAP,port,0,core").
-bool isTxMirrorPortSetting(TestSwitch& sw, const std::string& place) {
-  unsigned fap = 0;
-  unsigned core = 0;
-  unsigned port = 0;
-  const std::string shareEntry = fmt::format("{} entry ", txMirrorSnoopShare);
-  if (place.starts_with(shareEntry)) {
-    return std::sscanf(place.c_str() + shareEntry.size(), "%u,%u,0,%u", &fap, &port, &core) == 3 &&
-           port == firstTxMirrorPort + core;
-  }
-  const std::string name = chipEntryName(sw, place);
-  const std::size_t at = name.find(" IppePinfoLlr \"");
-  return at != std::string::npos && std::sscanf(name.c_str() + at, " IppePinfoLlr \"%u,0,%u\"", &core, &port) == 2 &&
-         port == firstTxMirrorPort + core;
-}
-
 /// Leaves out of both snapshots the places that `leftOut` names where the two differ.
 void leaveOutDiffering(HardwareSnapshot& before, HardwareSnapshot& after,
                        const std::function<bool(const std::string&)>& leftOut) {
@@ -660,16 +620,6 @@ void leaveOutDiffering(HardwareSnapshot& before, HardwareSnapshot& after,
 }
 
 }  // namespace
-
-void exceptIdleAfterRestart(TestSwitch& sw, bool activeForAbsentTapPorts, HardwareSnapshot& before,
-                            HardwareSnapshot& after) {
-  const Qel::Value status = sw.read("hardware/duve/mivo");
-  const Qel::Value* active = status.find("active");
-  if (!activeForAbsentTapPorts || !active || active->asBool()) {
-    return;
-  }
-  leaveOutDiffering(before, after, [&](const std::string& place) { return isTxMirrorPortSetting(sw, place); });
-}
 
 std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
   const Qel::Value status = readIfThere(sw, "/postcardtelemetry/samplePolicies/status/duvePostcard");

@@ -33,18 +33,6 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw);
 /// afresh, it is named by what it holds instead (see `peerSnapshot`'s definition).
 HardwareSnapshot peerSnapshot(TestSwitch& sw);
 
-/// Whether the agent is active only for the published settings of tap ports that have no system port id (their FAP is
-/// away).
-bool activeForAbsentTapPortsOnly(TestSwitch& sw);
-
-/// Leaves out of both snapshots what a restart changes on purpose when the agent was active only for tap ports whose
-/// FAP is away. Run time keeps the published settings of a tap port that loses its system port id (they stand until
-/// the port has one again), while a restart publishes only the ports that have one: the restarted agent finds nothing
-/// configured, is idle, and its cleanup turns the TX mirror ports' snoop profile off. With nothing configured no copy
-/// passes those ports, and the first feature configured turns them on again.
-void exceptIdleAfterRestart(TestSwitch& sw, bool activeForAbsentTapPorts, HardwareSnapshot& before,
-                            HardwareSnapshot& after);
-
 /// A postcard policy as the agent publishes it: its TCAM database (IPv4 policies live in 99, IPv6 ones in 157) and
 /// whether it stands installed or was refused: for want of hardware resources or of the database in the TCAM profile,
 /// or by the label service, whose label 0 for an interface fails the policy with "Unknown failure".
