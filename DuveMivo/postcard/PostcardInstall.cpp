@@ -403,8 +403,10 @@ void DuvePostcardPolicyClientSm::updateActiveIntfColl() {
 }
 
 // Its entry requests and its label would never be answered, and the programming time-out would undo the whole event,
-// with the interfaces that stand, which a start installs. The interface is taken off as a start leaves it, skipped as
-// inactive; the rules client's removal of it, which waits its turn, then finds nothing to take off.
+// with the interfaces that stand, which a start installs: the event waits for it no more. It stays on the policy, as
+// an installed interface that leaves the port map does, until the rules client takes it off. That removal waits its
+// turn, and never comes when the interface is back before the rules client looks: the policy's entries then follow
+// it to its new TCAM.
 void DuvePostcardPolicyClientSm::dropPendingIntf(Vorin::IntfId intf) {
   if (!hwStatus_->programmingPendingIntfHas(intf)) {
     return;
@@ -412,7 +414,6 @@ void DuvePostcardPolicyClientSm::dropPendingIntf(Vorin::IntfId intf) {
   const Pelto::String policy = eventPolicyName();
   BOTH_TRACE(2, "Interface {} left while policy {} was being programmed on it", intf, policy);
   hwStatus_->programmingPendingIntfDel(intf);
-  uninstallPolicy(policy, intf);
   updatePdProgrammingStatus(policy, rcSuccess, "");
 }
 

@@ -754,13 +754,40 @@ std::optional<std::pair<std::string, bool>> labelPlaceIntf(const std::string& pl
   return std::nullopt;
 }
 
-/// On one side, what a refused policy leaves out of postcard's TCAM databases: its own rules, found by the label that
-/// this side binds to its interfaces; and the labels of the others by the policy that each names. The labels go first
-/// free in the order of the policies' installations, which a refused one changes. Each database's rules keep their
-/// order on each core, and its default entries are set apart, since a FAP with no other policy has none in the run.
+/// A refused policy's interfaces, and the TCAMs where they stand now: the policy, the FAP's name and the core.
+struct RefusedPostcard {
+  std::set<std::string> intfs;
+  std::set<std::tuple<std::string, std::string, U64>> tcams;
+  std::set<unsigned> databases;
+
+  void add(TestSwitch& sw, const std::string& intf, const std::string& policy, unsigned database) {
+    intfs.insert(intf);
+    databases.insert(database);
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    const Qel::Value* names = duveStatus.find("fapName");
+    if (const auto at = fapPortOf(duveStatus, intf)) {
+      const Qel::Value* name = names ? names->find(std::to_string(std::get<0>(*at))) : nullptr;
+      tcams.insert({policy, name ? name->asText() : "", std::get<1>(*at)});
+    }
+  }
+};
+
+/// The policy bound to each interface.
+std::map<std::string, std::string> postcardBindings(TestSwitch& sw) {
+  std::map<std::string, std::string> policyOfIntf;
+  for (const auto& [intf, policy] : membersAt(sw.read("postcardtelemetry/samplePolicies/intf/input"), "intf")) {
+    policyOfIntf.emplace(intf, policy.asText());
+  }
+  return policyOfIntf;
+}
+
+/// On one side, what a refused policy leaves out of postcard's TCAM databases: its own rules on the TCAMs of its
+/// refused interfaces, found by the label that this side binds to its interfaces; those interfaces' labels; and the
+/// labels of the others by the policy that each names. The labels go first free in the order of the policies'
+/// installations, which a refused one changes. Each database's rules keep their order on each core, and its default
+/// entries are set apart, since a FAP with no other policy has none where the policy was refused.
 void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, PostcardOutcome>& outcomes,
-                          const std::map<std::string, std::string>& policyOfIntf, const std::set<std::string>& refused,
-                          const std::set<unsigned>& databases) {
+                          const std::map<std::string, std::string>& policyOfIntf, const RefusedPostcard& refused) {
   // The policy that each label of a database names on this side.
   std::map<std::pair<unsigned, std::string>, std::string> policyOfLabel;
   for (const char* config : postcardLabelConfigs) {
@@ -774,22 +801,22 @@ void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, Po
   }
   for (auto item = side.begin(); item != side.end();) {
     const auto label = labelPlaceIntf(item->first);
-    const auto policy = label ? policyOfIntf.find(label->first) : policyOfIntf.end();
-    if (policy != policyOfIntf.end() && refused.contains(policy->second)) {
+    if (label && refused.intfs.contains(label->first)) {
       item = side.erase(item);
       continue;
     }
-    if (policy != policyOfIntf.end() && label->second) {
+    if (const auto policy = label ? policyOfIntf.find(label->first) : policyOfIntf.end();
+        policy != policyOfIntf.end() && label->second) {
       item->second = policy->second;
     }
     ++item;
   }
   // The entries of each database and core in their order, each leaf by its path within the entry.
   using Entry = std::map<std::string, std::string>;
-  std::map<std::tuple<std::string, unsigned, unsigned>, std::map<std::pair<unsigned, unsigned>, Entry>> entries;
+  std::map<std::tuple<std::string, unsigned, U64>, std::map<std::pair<unsigned, unsigned>, Entry>> entries;
   std::erase_if(side, [&](const auto& item) {
     const auto at = tcamLeaf(item.first);
-    if (!at || !databases.contains(at->database)) {
+    if (!at || !refused.databases.contains(at->database)) {
       return false;
     }
     entries[{at->fap, at->database, at->core}][{at->bank, at->offset}][at->leaf] = item.second;
@@ -804,7 +831,7 @@ void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, Po
       if (label == entry.end() || label->second == "0") {
         name = "default";
       } else if (const auto policy = policyOfLabel.find({database, label->second}); policy != policyOfLabel.end()) {
-        if (refused.contains(policy->second)) {
+        if (refused.tcams.contains({policy->second, fap, core})) {
           continue;
         }
         label->second = policy->second;
@@ -819,39 +846,51 @@ void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, Po
   }
 }
 
+/// Leaves out of both sides, where they differ, what a refused policy changes where it was alone: the default entries
+/// of its database on a TCAM, and the snoop path of the policies' copies.
+void leaveOutWhereRefusedAlone(TestSwitch& sw, HardwareSnapshot& one, HardwareSnapshot& other) {
+  const auto leftOut = [&](const std::string& place) {
+    return (place.starts_with("tcam ") && place.find(" default > ") != std::string::npos) ||
+           isPostcardSnoopPath(sw, place);
+  };
+  for (auto* side : {&one, &other}) {
+    const auto* against = side == &one ? &other : &one;
+    std::erase_if(*side, [&](const auto& entry) {
+      const auto found = against->find(entry.first);
+      return (found == against->end() || found->second != entry.second) && leftOut(entry.first);
+    });
+  }
+}
+
 }  // namespace
 
 /// Leaves out of both sides what a start programs for a postcard policy that run time refused and the cold start
 /// installed, and no more: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a
-/// database or a label service that comes back brings it back only with the next start (as
-/// `exceptRefusedPostcardPolicies` for the restart). Then the refused policy's published outcome, its rules in its
-/// database's TCAM entries, its interfaces' labels and their place among the interfaces published as carrying a
-/// policy differ on purpose, and so do the default entries of its database where it was alone, the labels that the
-/// other policies got, first free, and the snoop path of the policies' copies where no other policy is left to take
-/// it. Every other policy, and a status that says success, is compared as it stands. A change of the refused policy
-/// installs it as a start of its new configuration does (postcard/refused-then-changed.yaml).
+/// database or a label service that comes back brings it back only with the next start (as for the restart). Then
+/// the refused policy's published outcome, its rules in its database's TCAM entries, its interfaces' labels and their
+/// place among the interfaces published as carrying a policy differ on purpose, and so do the default entries of its
+/// database where it was alone, the labels that the other policies got, first free, and the snoop path of the
+/// policies' copies where no other policy is left to take it. Every other policy, and a status that says success, is
+/// compared as it stands. A change of the refused policy installs it as a start of its new configuration does
+/// (postcard/refused-then-changed.yaml).
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
   const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
   const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
-  std::set<unsigned> databases;
   std::set<std::string> policies;
   for (const auto& [name, outcome] : outcomes) {
     const auto installed = cold.find(status + name + " > statusType");
     if (outcome.refused && installed != cold.end() && installed->second == "0") {
       policies.insert(name);
-      databases.insert(outcome.database);
     }
   }
   if (policies.empty()) {
     return;
   }
-  std::map<std::string, std::string> policyOfIntf;
-  std::set<std::string> refusedIntfs;
-  const Qel::Value bindings = sw.read("postcardtelemetry/samplePolicies/intf/input");
-  for (const auto& [intf, policy] : membersAt(bindings, "intf")) {
-    policyOfIntf.emplace(intf, policy.asText());
-    if (policies.contains(policy.asText())) {
-      refusedIntfs.insert(intf);
+  const std::map<std::string, std::string> policyOfIntf = postcardBindings(sw);
+  RefusedPostcard refused;
+  for (const auto& [intf, policy] : policyOfIntf) {
+    if (policies.contains(policy)) {
+      refused.add(sw, intf, policy, outcomes.at(policy).database);
     }
   }
   const std::string carriers = "hardware/duve/mivo > postcardIntf";
@@ -864,7 +903,7 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
     if (const auto list = side->find(carriers); list != side->end()) {
       Qel::Value intfs = Qel::Value::list();
       for (const Qel::Value& intf : Host::parseYaml(list->second).items) {
-        if (!refusedIntfs.contains(intf.asText())) {
+        if (!refused.intfs.contains(intf.asText())) {
           intfs.items.push_back(intf);
         }
       }
@@ -874,20 +913,98 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
         list->second = intfs.stringValue();
       }
     }
-    leaveOutRefusedRules(*side, outcomes, policyOfIntf, policies, databases);
+    leaveOutRefusedRules(*side, outcomes, policyOfIntf, refused);
   }
-  // Where the refused policy was alone: the default entries of its database on a FAP, and the snoop path.
-  const auto leftOut = [&](const std::string& place) {
-    return (place.starts_with("tcam ") && place.find(" default > ") != std::string::npos) ||
-           isPostcardSnoopPath(sw, place);
-  };
-  for (auto* side : {&run, &cold}) {
-    const auto* other = side == &run ? &cold : &run;
-    std::erase_if(*side, [&](const auto& entry) {
-      const auto found = other->find(entry.first);
-      return (found == other->end() || found->second != entry.second) && leftOut(entry.first);
+  leaveOutWhereRefusedAlone(sw, run, cold);
+}
+
+void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefusal>& refused) {
+  const std::set<std::string> carriers = postcardCarriers(sw);
+  const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
+  const std::map<std::string, std::string> policyOfIntf = postcardBindings(sw);
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  std::set<std::string> carried;
+  for (const auto& [intf, policy] : policyOfIntf) {
+    if (carriers.contains(intf)) {
+      carried.insert(policy);
+    }
+  }
+  for (auto& [policy, refusal] : refused) {
+    const auto outcome = outcomes.find(policy);
+    if (refusal.undone && carried.contains(policy) && outcome != outcomes.end() && outcome->second.installed) {
+      refusal.intfs.clear();
+    }
+    std::erase_if(refusal.intfs, [&](const std::string& intf) { return carriers.contains(intf); });
+  }
+  for (const auto& [intf, policy] : policyOfIntf) {
+    const auto outcome = outcomes.find(policy);
+    if (outcome != outcomes.end() && outcome->second.refused && !carriers.contains(intf) &&
+        fapPortOf(duveStatus, intf)) {
+      refused[policy].intfs.insert(intf);
+    }
+  }
+  for (auto& [policy, refusal] : refused) {
+    const auto outcome = outcomes.find(policy);
+    refusal.undone = outcome != outcomes.end() && outcome->second.refused && !carried.contains(policy);
+  }
+}
+
+/// Leaves out what a restart programs for a postcard policy that run time refused and the restarted agent installed,
+/// as `exceptRefusedPostcardPolicies` for a cold start: a refused policy is failed and undone at once (its sniff
+/// profile written off with it), and nothing keeps it pending, so room, a database or a label service that comes back
+/// later brings it back only with the next start, which installs every configured policy afresh. Each side agrees
+/// with what it publishes, and the entries only sample copies for the collector: what passes the ports is the same.
+///
+/// A policy that run time published as refused before the restart counts with every interface of it. One refused only
+/// for an interface that was added to it stays on its other interfaces, and a later event of it, such as another
+/// interface that comes or comes back, is answered with success: it counts only with the interfaces that were refused
+/// (`refusedInRun`, as `noteRefusedPostcardIntfs` noted them since the agent last started), and only while run time
+/// published some interface of it as carrying it (`carriersBefore`). A policy that says success while nothing of it is
+/// installed is no refusal, and is compared as it stands (postcard/refused-until-restart.yaml,
+/// postcard/refused-interface-until-restart.yaml).
+void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
+                                   const std::map<std::string, PostcardRefusal>& refusedInRun,
+                                   const std::set<std::string>& carriersBefore, HardwareSnapshot& before,
+                                   HardwareSnapshot& after) {
+  const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
+  const std::map<std::string, std::string> policyOfIntf = postcardBindings(sw);
+  const auto carriedBefore = [&](const std::string& policy) {
+    return std::ranges::any_of(policyOfIntf, [&](const auto& binding) {
+      return binding.second == policy && carriersBefore.contains(binding.first);
     });
+  };
+  RefusedPostcard refused;
+  for (const auto& [intf, policy] : policyOfIntf) {
+    const auto outcome = outcomes.find(policy);
+    const auto was = outcomesBefore.find(policy);
+    const auto noted = refusedInRun.find(policy);
+    if (outcome == outcomes.end() || !outcome->second.installed) {
+      continue;
+    }
+    if ((was != outcomesBefore.end() && was->second.refused) ||
+        (noted != refusedInRun.end() && noted->second.intfs.contains(intf) && carriedBefore(policy))) {
+      refused.add(sw, intf, policy, outcome->second.database);
+    }
   }
+  if (refused.intfs.empty()) {
+    return;
+  }
+  for (HardwareSnapshot* side : {&before, &after}) {
+    // By leaf, as the cold start's comparison has them.
+    HardwareSnapshot leaves;
+    std::erase_if(*side, [&](const auto& entry) {
+      unsigned database = 0;
+      if (std::sscanf(entry.first.c_str(), "tcam %*s database %u ", &database) != 1 ||
+          !refused.databases.contains(database)) {
+        return false;
+      }
+      addLeaves(leaves, entry.first, Host::parseYaml(entry.second));
+      return true;
+    });
+    side->merge(leaves);
+    leaveOutRefusedRules(*side, outcomes, policyOfIntf, refused);
+  }
+  leaveOutWhereRefusedAlone(sw, before, after);
 }
 
 namespace {

@@ -17,8 +17,8 @@ struct Oracle::State {
   /// Every change of the switch's FAPs since it was built, for a cold start to make the same FAPs.
   std::vector<Qel::Value> switchChanges;
   RunHistory history;
-  /// The postcard policies published as refused after some step since the agent last started.
-  std::set<std::string> refusedPostcard;
+  /// What run time refused of each postcard policy since the agent last started.
+  std::map<std::string, PostcardRefusal> refusedPostcard;
 
   /// Whether the agent started on the standby role and waits for the active one, so that its operations do not run.
   bool standby = false;
@@ -124,7 +124,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
 }
 
 void Oracle::noteStep(TestSwitch& sw) {
-  state_->refusedPostcard.merge(refusedPostcardPolicies(sw));
+  noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
   noteHistory(sw, state_->history);
 }
 
@@ -144,8 +144,7 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   HardwareSnapshot& before = s.beforeRestart;
   HardwareSnapshot restarted = hardwareSnapshot(sw);
   restarted.merge(peerSnapshot(sw));
-  exceptRefusedPostcardPolicies(sw, s.postcardBefore, s.refusedPostcard, s.postcardCarriersBefore, fapOfPort, before,
-                                restarted);
+  exceptRefusedPostcardPolicies(sw, s.postcardBefore, s.refusedPostcard, s.postcardCarriersBefore, before, restarted);
   exceptRenumberedEpmfProfiles(sw, s.epmfBefore, before, restarted);
   EXPECT_TRUE(before == restarted) << "the settled restart changed the hardware or the peers:\n"
                                    << differences(sw, before, restarted);

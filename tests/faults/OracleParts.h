@@ -107,6 +107,24 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
                          const HardwareSnapshot& cold);
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
 
+/// What run time refused of a postcard policy since the agent last started: the interfaces, with a system port, that
+/// carried no policy after a step that published the policy as refused, and carry none since; and whether the policy
+/// was undone (published as refused, and carried by none of its interfaces) after the last step.
+struct PostcardRefusal {
+  std::set<std::string> intfs;
+  bool undone = false;
+};
+
+/// Notes after a step what run time refused of each postcard policy. A policy that was undone and is published as
+/// installed, on some interface, was created again, which installs it on each of its interfaces: it keeps no refusal.
+void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefusal>& refused);
+
+/// Leaves out of both sides of a restart what the restarted agent installs of a postcard policy that run time refused.
+void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
+                                   const std::map<std::string, PostcardRefusal>& refusedInRun,
+                                   const std::set<std::string>& carriersBefore, HardwareSnapshot& before,
+                                   HardwareSnapshot& after);
+
 /// What the fresh switch holds as an earlier agent left it, for its start to take over as the run's did: what the
 /// history asked (`RunHistory`) and a start keeps, not what the run holds now; null when there is none.
 std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& history);

@@ -1302,11 +1302,6 @@ const std::vector<SwitchKind> switchKinds{
 
 std::string fapName(std::size_t fap) { return "Fap" + std::to_string(fap); }
 
-std::string fapOfPort(const std::string& port) {
-  return fapName(static_cast<std::size_t>(std::stoi(port.substr(std::string_view("Ethernet").size())) - 1) /
-                 portsPerFap);
-}
-
 std::string fapsYaml(const SwitchKind& kind) {
   std::string yaml = "[";
   for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {

@@ -49,8 +49,6 @@ constexpr Qel::Seconds restartSettle = 80;
 constexpr Qel::Seconds endingSettle = 30;
 
 std::string fapName(std::size_t fap);
-/// The FAP whose ports a switch of `switchKinds` gives `port`, an Ethernet port, at first.
-std::string fapOfPort(const std::string& port);
 /// The FAPs of a switch, as `switch.faps` of a scenario lists them.
 std::string fapsYaml(const SwitchKind& kind);
 

@@ -67,35 +67,6 @@ Qel::Value readOrNull(TestSwitch& sw, const std::string& path) {
   }
 }
 
-/// Each leaf of `value` into `snapshot`, under `place` and the keys that lead to it. An empty map or list is no leaf:
-/// a start that never made a collection and a run that emptied it hold the same.
-void addLeaves(HardwareSnapshot& snapshot, const std::string& place, const Qel::Value& value) {
-  if (value.isMap()) {
-    for (const auto& [key, member] : value.members) {
-      addLeaves(snapshot, place + " > " + key, member);
-    }
-  } else if (value.isList()) {
-    // A list of maps is a set of them, as the multicast groups' members: each item by its fields' values, so that a
-    // number among them can be renamed.
-    const bool ofMaps = std::ranges::all_of(value.items, [](const Qel::Value& item) {
-      return item.isMap() &&
-             std::ranges::all_of(item.members, [](const auto& member) { return member.second.isScalar(); });
-    });
-    for (const Qel::Value& item : ofMaps ? value.items : std::vector<Qel::Value>{}) {
-      std::vector<std::string> fields;
-      for (const auto& [name, field] : item.members) {
-        fields.push_back(field.scalar);
-      }
-      snapshot[fmt::format("{} > {}", place, fmt::join(fields, ","))] = "item";
-    }
-    if (!ofMaps && !value.items.empty()) {
-      snapshot[place] = value.stringValue();
-    }
-  } else if (!value.isNull()) {
-    snapshot[place] = value.scalar;
-  }
-}
-
 /// Puts a multicast group's index under its kind, `{index: {kind: index}}`, so that a renaming tells the spaces apart.
 void indexUnderKind(Qel::Value& group) {
   const Qel::Value* kind = group.find("kind");
@@ -166,6 +137,33 @@ void tcamDestinationUnderKind(Qel::Value& entry, Hardware::Duve::FapType fapType
 }
 
 }  // namespace
+
+void addLeaves(HardwareSnapshot& snapshot, const std::string& place, const Qel::Value& value) {
+  if (value.isMap()) {
+    for (const auto& [key, member] : value.members) {
+      addLeaves(snapshot, place + " > " + key, member);
+    }
+  } else if (value.isList()) {
+    // A list of maps is a set of them, as the multicast groups' members: each item by its fields' values, so that a
+    // number among them can be renamed.
+    const bool ofMaps = std::ranges::all_of(value.items, [](const Qel::Value& item) {
+      return item.isMap() &&
+             std::ranges::all_of(item.members, [](const auto& member) { return member.second.isScalar(); });
+    });
+    for (const Qel::Value& item : ofMaps ? value.items : std::vector<Qel::Value>{}) {
+      std::vector<std::string> fields;
+      for (const auto& [name, field] : item.members) {
+        fields.push_back(field.scalar);
+      }
+      snapshot[fmt::format("{} > {}", place, fmt::join(fields, ","))] = "item";
+    }
+    if (!ofMaps && !value.items.empty()) {
+      snapshot[place] = value.stringValue();
+    }
+  } else if (!value.isNull()) {
+    snapshot[place] = value.scalar;
+  }
+}
 
 HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw) {
   std::vector<Qel::Value::Member> noMembers;

@@ -17,6 +17,10 @@
 /// TCAM grant's banks by how many), and what each FAP's Eventor engine is programmed to send.
 HardwareSnapshot wholeSwitchSnapshot(TestSwitch& sw);
 
+/// Each leaf of `value` into `snapshot`, under `place` and the keys that lead to it. An empty map or list is no leaf:
+/// a start that never made a collection and a run that emptied it hold the same.
+void addLeaves(HardwareSnapshot& snapshot, const std::string& place, const Qel::Value& value);
+
 /// The patch that makes `have` hold `want`: what `want` holds, and null for each member that only `have` holds.
 Qel::Value patchToward(const Qel::Value& have, const Qel::Value& want);
 

@@ -582,6 +582,15 @@ HardwareSnapshot peerSnapshot(TestSwitch& sw) {
     snapshot[fmt::format("{} groupIdOutlifMap {}", Hardware::Duve::Mivo::tunnelStatusPath, group)] =
         entry.stringValue();
   }
+  // The label that postcard asks the label service to bind to each interface of a policy, by family, as the
+  // comparison with a cold start names it.
+  for (const char* path :
+       {"hardware/duve/ipkgvLabel/config/mivoPostcard", "hardware/duve/ipkgvLabel/config/mivoIp6Postcard"}) {
+    const Qel::Value config = readIfThere(sw, path);
+    for (const auto& [intf, label] : membersOf(config.find("ipkgvConfig"))) {
+      snapshot[fmt::format("{} > ipkgvConfig > {}", path, intf)] = label.stringValue();
+    }
+  }
   return snapshot;
 }
 
@@ -649,16 +658,6 @@ std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
   return outcomes;
 }
 
-std::set<std::string> refusedPostcardPolicies(TestSwitch& sw) {
-  std::set<std::string> refused;
-  for (const auto& [name, outcome] : postcardOutcomes(sw)) {
-    if (outcome.refused) {
-      refused.insert(name);
-    }
-  }
-  return refused;
-}
-
 std::set<std::string> postcardCarriers(TestSwitch& sw) {
   const Qel::Value status = sw.read("hardware/duve/mivo");
   const Qel::Value* carriers = status.find("postcardIntf");
@@ -686,42 +685,6 @@ bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place) {
     }
   }
   return false;
-}
-
-void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
-                                   const std::set<std::string>& refusedInRun,
-                                   const std::set<std::string>& carriersBefore,
-                                   const std::function<std::string(const std::string&)>& fapOf,
-                                   HardwareSnapshot& before, HardwareSnapshot& after) {
-  const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
-  std::set<unsigned> databases;
-  for (const auto& [name, outcome] : outcomes) {
-    const auto was = outcomesBefore.find(name);
-    if (outcome.installed && was != outcomesBefore.end() && was->second.refused) {
-      databases.insert(outcome.database);
-    }
-  }
-  std::set<std::pair<std::string, unsigned>> databasesOfFaps;
-  const Qel::Value bindings = readIfThere(sw, "postcardtelemetry/samplePolicies/intf/input");
-  const Qel::Value* bound = bindings.find("intf");
-  for (const std::string& intf : postcardCarriers(sw)) {
-    const Qel::Value* policy = bound ? bound->find(intf) : nullptr;
-    const auto outcome = policy ? outcomes.find(policy->asText()) : outcomes.end();
-    if (!carriersBefore.contains(intf) && outcome != outcomes.end() && refusedInRun.contains(outcome->first)) {
-      databasesOfFaps.insert({fapOf(intf), outcome->second.database});
-    }
-  }
-  if (databases.empty() && databasesOfFaps.empty()) {
-    return;
-  }
-  std::erase_if(after, [&](const auto& entry) {
-    std::array<char, 32> fap{};
-    unsigned database = 0;
-    return !before.contains(entry.first) &&
-           std::sscanf(entry.first.c_str(), "tcam %31s database %u ", fap.data(), &database) == 2 &&
-           (databases.contains(database) || databasesOfFaps.contains({fap.data(), database}));
-  });
-  leaveOutDiffering(before, after, [&](const std::string& place) { return isPostcardSnoopPath(sw, place); });
 }
 
 namespace {

@@ -29,8 +29,8 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw);
 
 /// What the agent's requests make the peer services hold, by where it stands: the multicast groups and the requests
 /// for them, the recirculation service's requests and grants, the egress-resource service's requests and answers, the
-/// TAP groups' outlifs and the tool ports' outlifs, and each service's knobs. Where a restart may number a thing
-/// afresh, it is named by what it holds instead (see `peerSnapshot`'s definition).
+/// TAP groups' outlifs and the tool ports' outlifs, postcard's labels of its interfaces, and each service's knobs.
+/// Where a restart may number a thing afresh, it is named by what it holds instead (see `peerSnapshot`'s definition).
 HardwareSnapshot peerSnapshot(TestSwitch& sw);
 
 /// A postcard policy as the agent publishes it: its TCAM database (IPv4 policies live in 99, IPv6 ones in 157) and
@@ -45,9 +45,6 @@ struct PostcardOutcome {
 /// The published outcome of every configured postcard policy, by name.
 std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw);
 
-/// The names of the postcard policies that the agent publishes as refused.
-std::set<std::string> refusedPostcardPolicies(TestSwitch& sw);
-
 /// The interfaces that the agent publishes as carrying a postcard policy.
 std::set<std::string> postcardCarriers(TestSwitch& sw);
 
@@ -58,24 +55,6 @@ std::string chipEntryName(TestSwitch& sw, const std::string& place);
 /// Whether a snapshot's place holds postcard's snoop path, which a policy's sampled copies take: the command of snoop
 /// code 177, or sniff profile 15 of sniff type 0 on a core.
 bool isPostcardSnoopPath(TestSwitch& sw, const std::string& place);
-
-/// Leaves out what a restart programs for a postcard policy that run time refused and the restarted agent installed:
-/// from `after`, the policy database's TCAM entries that `before` lacks, and from both sides, where they differ, the
-/// snoop path that the policies' copies take. A refused policy is failed and undone at once (its sniff profile written
-/// off with it), and nothing keeps it pending: room, a database or a label service that comes back later brings it
-/// back only with the next start, which installs every configured policy afresh. Each side agrees with what it
-/// publishes, and the entries only sample copies for the collector: what passes the ports is the same.
-///
-/// A policy that run time published as refused before the restart counts on every FAP. One refused only for an
-/// interface that was added to it (`refusedInRun`: those published as refused after some step since the agent last
-/// started) stays on its other interfaces, and a later event of it, such as another interface that comes or comes
-/// back, is answered with success: it counts on the FAP (`fapOf` an interface) of each of its interfaces that run time
-/// published as carrying no policy (`carriersBefore` lacks it) and the restarted agent as carrying one.
-void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
-                                   const std::set<std::string>& refusedInRun,
-                                   const std::set<std::string>& carriersBefore,
-                                   const std::function<std::string(const std::string&)>& fapOf,
-                                   HardwareSnapshot& before, HardwareSnapshot& after);
 
 /// Leaves out, where they differ, the egress PMF maps that lead the same profiles to the same sessions once the
 /// profiles of the sessions that the restart numbered afresh are put aside. A session whose egress ACL sources only
