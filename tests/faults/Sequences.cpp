@@ -1193,10 +1193,7 @@ class SequenceMaker {
         {&SequenceMaker::mirrorGlobalsStep, 1}, {&SequenceMaker::mirrorOnDropStep, 2},
         {&SequenceMaker::sflowTrackerStep, 3},  {&SequenceMaker::postcardMatchStep, 3},
         {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
-        {&SequenceMaker::tapTimestampStep, 1},
-        // Not drawn yet: `processStep`, which passes 200 seeds of 150 steps on every switch, but whose row shifts the
-        // draws of the default seeds onto a postcard fault that is being mended (a policy's port relisted in a
-        // restart's patch while the TCAM service holds its answers: the next restart rewrites postcard's snoop path).
+        {&SequenceMaker::tapTimestampStep, 1},  {&SequenceMaker::processStep, 1},
     };
     return kinds;
   }
