@@ -17,6 +17,7 @@
 #include "platform/entities/NoxTapAgg.h"
 #include "platform/entities/Recirculation.h"
 #include "platform/entities/SflowAccel.h"
+#include "platform/framework/Toggles.h"
 #include "platform/framework/Trace.h"
 
 QEL_TRACE_FACILITY("DuveMivo");
@@ -89,6 +90,16 @@ void DuveMivoAgentSm::withdrawUnownedState() {
       status.toolPortDelAll();
       status.destinationDelAll();
       mounts_->tapAggMounts.tapAggMcastConfig->requestDelAll();
+    }
+  }
+  if (gates_.jericho2OrJericho3 && !VeskToggles::getToggleState("FlowTracker.json", "SftFilteredSampling")) {
+    // Turned off, filtered sampling makes no machines: the in-LIF requests that an earlier start's made have no owner.
+    TRACE(3, "No filtered sampling: withdrawing its in-LIF requests");
+    DuveTunnel::InLifFeatureRequestDir& requests = *mounts_->intfLifFeatureConfig;
+    for (const DuveTunnel::InLifFeatureKey& key : requests.request.keys()) {
+      if (key.featureType == VazaVivo::lifSflowFilteredSampling) {
+        requests.requestDel(key);
+      }
     }
   }
   if (!gates_.jericho2OrJericho3) {
