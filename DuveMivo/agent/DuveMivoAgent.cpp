@@ -72,8 +72,11 @@ void DuveMivoAgent::beginOperations() {
   operations_->run([this] { doMountsCompletePhase2(); });
 }
 
+// The services drop what the operations queued at once, as at a kill: in the turn before the next start, the
+// coprocessor would otherwise run what waits in the rings for a FAP whose id another chip took in the same change,
+// laid out for the chip before, and the cancelled rings no longer take it back.
 void DuveMivoAgent::restartOperationsLater() {
-  operations_->cancel();
+  operations_->kill();
   portMapHelper()->agentSmIs(nullptr);
   portMapSm()->agentSmIs(nullptr);
   operationsRestart_.scheduleTask();

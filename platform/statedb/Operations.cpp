@@ -25,10 +25,17 @@ void Operations::run(const std::function<void()>& block) {
   block();
 }
 
-void Operations::end(const std::vector<const Qel::Entity*>& kept, const std::function<void()>& release) {
+void Operations::kill() {
   cancel();
+  killed_ = true;
+  Vantry::Database::current().service<AgentEvents>()->operationsEnded.raise({});
+}
+
+void Operations::end(const std::vector<const Qel::Entity*>& kept, const std::function<void()>& release) {
+  if (!killed_) {
+    kill();
+  }
   Vantry::Database& database = Vantry::Database::current();
-  database.service<AgentEvents>()->operationsEnded.raise({});
   std::vector<const Qel::Entity*> frozen = database.entities();
   frozen.insert(frozen.end(), kept.begin(), kept.end());
   {

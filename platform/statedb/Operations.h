@@ -24,9 +24,17 @@ class Operations : public Pelto::Owner {
   void run(const std::function<void()>& block);
 
   /// Takes them down as a kill does. From now on none of their callbacks runs, and the switch's services drop what
-  /// they queued or held for the agent; then `release` lets go of what they made, while the state database and the
-  /// entities in `kept`, which outlive them, ignore writes: nothing that their destructors do is seen.
+  /// they queued or held for the agent: at once, as for a kill, so that what waits for a FAP that another chip takes
+  /// meanwhile never reaches it.
+  void kill();
+
+  /// Takes them down as `kill` does, unless that was done already; then `release` lets go of what they made, while
+  /// the state database and the entities in `kept`, which outlive them, ignore writes: nothing that their destructors
+  /// do is seen.
   void end(const std::vector<const Qel::Entity*>& kept, const std::function<void()>& release);
+
+ private:
+  bool killed_ = false;
 };
 
 /// A service interface of the state database, through which the switch's services hear that an agent's operations

@@ -492,11 +492,16 @@ void noteAsked(TestSwitch& sw, RunHistory& history) {
 /// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is (the
 /// first such Jericho3 FAP puts accelerated sFlow in its FPP mode, and the last takes it out). A change of either
 /// takes the agent's operations down and starts them again.
-std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw) {
-  constexpr U64 fppRevMajor = 11;
-  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
-  const Qel::Value* majors = status.find("fapRevMajor");
-  return {fapTypesThere(sw), majors && majors->find(std::to_string(fppRevMajor)) != nullptr};
+std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> without) {
+  constexpr Hardware::Duve::FapRevMajor fppRevMajor = 11;
+  std::pair<std::set<U64>, bool> families;
+  for (U16 id = 0; id < 64; ++id) {
+    if (const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id)); chip && id != without) {
+      families.first.insert(Hardware::Duve::chipTypeToFapType(chip->chipType()));
+      families.second |= Hardware::Duve::FapRevision(chip->chipType()).revMajor() == fppRevMajor;
+    }
+  }
+  return families;
 }
 
 /// Notes after a step what it did that `RunHistory` keeps.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 
 #include "platform/duve/FapRevision.h"
 #include "sim/Chips.h"
@@ -26,6 +27,9 @@ struct Oracle::State {
   /// What the step at hand changes of `sim/switch`, and what held before it.
   std::vector<Qel::Value> changes;
   std::pair<std::set<U64>, bool> familiesBefore;
+  /// Whether the step replaces in place a FAP without which the families differ: it goes and comes again, so the
+  /// families change twice, and the agent starts its operations again though they end as they were.
+  bool familiesChangeBetween = false;
   std::set<std::string> heldBefore;
 
   /// What the settled restart found before it restarted.
@@ -36,6 +40,35 @@ struct Oracle::State {
 };
 
 namespace {
+
+/// The ids of the FAPs that `changes` replace in place, by another chip or slot: each goes and comes again.
+std::set<U16> replacedInPlace(TestSwitch& sw, const std::vector<Qel::Value>& changes) {
+  const Qel::Value knobs = sw.read("sim/switch");
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* faps = knobs.find("fap");
+  const Qel::Value* ids = status.find("fapId");
+  std::set<U16> replaced;
+  for (const Qel::Value& change : changes) {
+    const Qel::Value* changed = change.find("fap");
+    for (const auto& [name, fields] :
+         changed && changed->isMap() ? changed->asMap() : std::vector<Qel::Value::Member>{}) {
+      const Qel::Value* now = faps ? faps->find(name) : nullptr;
+      const Qel::Value* id = ids ? ids->find(name) : nullptr;
+      if (!now || !id || !fields.isMap()) {
+        continue;
+      }
+      const auto differs = [&](const char* field) {
+        const Qel::Value* to = fields.find(field);
+        const Qel::Value* from = now->find(field);
+        return to && (!from || to->stringValue() != from->stringValue());
+      };
+      if (differs("chip") || differs("slot")) {
+        replaced.insert(static_cast<U16>(id->asUnsigned(std::numeric_limits<U16>::max())));
+      }
+    }
+  }
+  return replaced;
+}
 
 /// Whether each of a step's changes of `sim/switch` only gives FAPs other port lists.
 bool portListsOnly(const std::vector<Qel::Value>& changes) {
@@ -63,6 +96,8 @@ void Oracle::beforeStep(TestSwitch& sw, const std::string& step) {
   }
   s.changes = switchChangesOf(step);
   s.familiesBefore = familiesThere(sw);
+  s.familiesChangeBetween = std::ranges::any_of(replacedInPlace(sw, s.changes),
+                                                [&](U16 fap) { return familiesThere(sw, fap) != s.familiesBefore; });
   s.heldBefore = !s.changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
 }
 
@@ -71,7 +106,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   RunHistory& history = s.history;
   std::set<std::string>& leftByRestart = history.leftByRestart;
   const bool restarts = step.starts_with("{restart:");
-  const bool familiesChange = familiesThere(sw) != s.familiesBefore;
+  const bool familiesChange = familiesThere(sw) != s.familiesBefore || s.familiesChangeBetween;
   const std::set<std::string> heldAfter = !s.changes.empty() || !leftByRestart.empty() || !history.clearingHeld.empty()
                                               ? portPlacesHeld(sw)
                                               : std::set<std::string>{};

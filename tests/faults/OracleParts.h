@@ -90,8 +90,9 @@ struct RunHistory {
 /// Every place of a port's MAC or PTC entry, FAP port and egress queue pair that a port holds now.
 std::set<std::string> portPlacesHeld(TestSwitch& sw);
 
-/// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is.
-std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw);
+/// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is; of
+/// the FAPs there but `without`, if given.
+std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> without = std::nullopt);
 
 /// Notes after a step what it did that `RunHistory` keeps.
 void noteHistory(TestSwitch& sw, RunHistory& history);

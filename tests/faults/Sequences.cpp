@@ -970,13 +970,12 @@ class SequenceMaker {
     return true;
   }
 
-  /// How many of `switchStep`'s changes are drawn, from the clock on. The others meet faults that are not mended yet:
-  /// a chip, revision or slot replaced in place, egress sFlow's and the FAP places' faults of a FAP replaced meanwhile;
-  /// the role, that a FAP which leaves, comes or is replaced while the agent waits on the standby role makes the start
+  /// How many of `switchStep`'s changes are drawn, the first ones. The others (the role) meet a fault that is not
+  /// mended yet: a FAP which leaves, comes or is replaced while the agent waits on the standby role makes the start
   /// that the active role gives differ from the next restart's (a mirroring recycle port's trap code and forward
   /// profile, the egress forward-code port profiles, accelerated sFlow's collector status, egress sFlow's recirculation
   /// requests beside a Jericho FAP).
-  static constexpr std::size_t switchChangesDrawn = 4;
+  static constexpr std::size_t switchChangesDrawn = 8;
 
   /// A FAP that is there changes in place, in one edit of `sim/switch`: its chip, another revision of its family or a
   /// chip of the other family; its slot; its core clock, which mirror-on-drop's timers follow; or its Eventor port,
@@ -986,8 +985,8 @@ class SequenceMaker {
   /// step or the healing gives back.
   std::string switchStep() {
     const std::size_t fap = below(kind_.chips.size());
-    // Drawn only among the clock and the Eventor port for now (`switchChangesDrawn`).
-    const std::size_t change = 4 + below(switchChangesDrawn);
+    // Drawn only among the replacements, the clock and the Eventor port for now (`switchChangesDrawn`).
+    const std::size_t change = below(switchChangesDrawn);
     if (change == 8) {
       return fmt::format("{{patch: {{sim/switch: {{role: {}}}}}}}", coin() ? 3 : 5);
     }
@@ -1003,7 +1002,10 @@ class SequenceMaker {
     std::string fields;
     if (change <= 2 && !jericho) {
       const bool ownFamily = std::ranges::find(jericho2Chips, chip_[fap]) != jericho2Chips.end();
-      fields = replaced(fap, pick((change < 2) == ownFamily ? jericho2Chips : jericho3Chips), slot_[fap]);
+      // Its own chip again replaces nothing.
+      std::vector<std::string> chips = (change < 2) == ownFamily ? jericho2Chips : jericho3Chips;
+      std::erase(chips, chip_[fap]);
+      fields = replaced(fap, pick(chips), slot_[fap]);
     } else if (change == 3) {
       fields = replaced(fap, chip_[fap], slot_[fap] == firstSlot ? otherSlot : firstSlot);
     } else if (change >= 5 && !jericho) {

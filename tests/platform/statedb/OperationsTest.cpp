@@ -62,6 +62,29 @@ TEST_F(Operations, EndAsAKillDoes) {
   EXPECT_TRUE(kept->runnable());
 }
 
+// Killed first, so that the services drop at once what the operations queued, they hear of it once: their end later
+// only releases, as frozen as ever.
+TEST_F(Operations, EndAfterAKillOnlyReleases) {
+  const auto mounted = database.entity<Hardware::Duve::AgentRunnability>("hardware/duve/agentRunnability");
+  const auto services = database.service<AgentBase::AgentEvents>()->operationsEnded.onEvent(
+      [&](const AgentBase::AgentEvents::OperationsEnded&) { heard += "ended "; });
+  Qel::Attr<int> own;
+  AgentBase::Operations operations;
+  Pelto::Subscription subscription;
+  operations.run([&] { subscription = own.onChange([&] { heard += "heard "; }); });
+
+  operations.kill();
+  own.is(1);
+  EXPECT_EQ(heard, "ended ");
+  operations.end({}, [&] {
+    heard += "released ";
+    mounted->runnableIs(true);
+    subscription = {};
+  });
+  EXPECT_EQ(heard, "ended released ");
+  EXPECT_FALSE(mounted->runnable());
+}
+
 // A command callback answers as the operations that registered it, and once they are cancelled the command is closed
 // unanswered, as a dead process answers none.
 TEST_F(Operations, AnswerTheirCommandsAsThemselvesAndNoneOnceCancelled) {
