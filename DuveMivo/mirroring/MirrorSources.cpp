@@ -216,10 +216,7 @@ bool MirroringResourceMgrSm::onUnservedFap(IntfId intf) const {
   return revision && !in_.fapRevMajorList->has(*revision);
 }
 
-// A start adds no source on a FAP that mirroring does not serve, and adds the sources of the others in session order:
-// a port that moves onto such a FAP loses its requests, and a port that comes from one has its sources added again,
-// the last session by name holding each side, as a start leaves them.
-void MirroringResourceMgrSm::followServedFaps() {
+std::set<IntfId> MirroringResourceMgrSm::requestedPorts() const {
   std::set<IntfId> ports;
   for (const auto& [intf, request] : rxWriteReq_) {
     ports.insert(intf);
@@ -227,6 +224,14 @@ void MirroringResourceMgrSm::followServedFaps() {
   for (const auto& [intf, request] : txWriteReq_) {
     ports.insert(intf);
   }
+  return ports;
+}
+
+// A start adds no source on a FAP that mirroring does not serve, and adds the sources of the others in session order:
+// a port that moves onto such a FAP loses its requests, and a port that comes from one has its sources added again,
+// the last session by name holding each side, as a start leaves them.
+void MirroringResourceMgrSm::followServedFaps() {
+  const std::set<IntfId> ports = requestedPorts();
   for (const IntfId intf : ports) {
     if (onUnservedFap(intf)) {
       TRACE(4, "MirroringResourceMgrSm::followServedFaps {} is on a FAP that mirroring does not serve", intf);
@@ -282,13 +287,7 @@ void MirroringResourceMgrSm::handlePortMirroringDisabled() {
     }
     return addSourcesAgain(ports);
   }
-  std::set<IntfId> ports;
-  for (const auto& [intf, request] : rxWriteReq_) {
-    ports.insert(intf);
-  }
-  for (const auto& [intf, request] : txWriteReq_) {
-    ports.insert(intf);
-  }
+  const std::set<IntfId> ports = requestedPorts();
   for (const IntfId intf : ports) {
     rxPortMirrorInfoWriteReqDel(intf);
     dropRequests(intf);

@@ -336,6 +336,14 @@ struct History {
   std::vector<std::string> steps;
 };
 
+/// The accelerator runs with one collector and samples a port of each FAP into its Eventor port.
+const std::string acceleratorSamples =
+    "{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 7, datagramTransmissionThresholdType: 1},"
+    " sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1,"
+    " collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}},"
+    " sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2, Ethernet9: 2}},"
+    " hardware/sflowAccel/runnability: {runnable: true}}}";
+
 const std::vector<History> histories{
     // The accelerator runs, and stops while the coprocessor holds its answers; a FAP that comes back as a chip of
     // another family restarts the agent's operations, and that start gives every accelerated profile the null command,
@@ -349,12 +357,8 @@ const std::vector<History> histories{
     // The accelerator samples a port of each FAP into its Eventor port, and stops: each profile gets the null
     // command, which no command keeps.
     {"Jericho2",
-     {"{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 7, datagramTransmissionThresholdType: 1},"
-      " sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1,"
-      " collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}},"
-      " sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2, Ethernet9: 2}},"
-      " hardware/sflowAccel/runnability: {runnable: true}}}",
-      "{wait: 80}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}", "{wait: 10}", settledRestart}},
+     {acceleratorSamples, "{wait: 80}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}", "{wait: 10}",
+      settledRestart}},
     // Egress sFlow samples two ports of one core of a Jericho2 FAP when a Jericho3 FAP comes, and one of them stops:
     // the start that the Jericho3 FAP brought keeps that core's recirculation request as it was asked, for the port
     // that is still sampled, and the fresh switch holds the request as it was asked, not as the run holds it.
@@ -368,12 +372,7 @@ const std::vector<History> histories{
     // outlifs, where a start asks for every tunnel first, and the system header of each FAP's sampled copies carries
     // the FAP's sFlow outlif.
     {"Jericho2",
-     {"{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 7, datagramTransmissionThresholdType: 1},"
-      " sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1,"
-      " collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}},"
-      " sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2, Ethernet9: 2}},"
-      " hardware/sflowAccel/runnability: {runnable: true}}}",
-      "{wait: 80}",
+     {acceleratorSamples, "{wait: 80}",
       "{patch: {sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 6344}}}}}}}",
       "{wait: 10}", settledRestart}},
 };
