@@ -100,7 +100,10 @@ void MirroringResourceMgrSm::programActionCmdMirrorInfo(SnifProfile profile) {
   const ActionCmdMirrorInfo action = getActionCmdMirrorOrDrop(profile);
   writeActionCmd(action);
   if (const auto gre = txGreSession_.find(profile); gre != txGreSession_.end()) {
-    programTxGreSession(action, SnifProfile(profile.value() + txGreProfileOffset), gre->second);
+    // The copy is made of the action that the sniff table writes for the profile, as `handleTxGreSession` makes it: for
+    // a session without a destination yet that is the default action, whose destination is none, not the drop.
+    programTxGreSession(mirrorActions_->actionCmd(profile), SnifProfile(profile.value() + txGreProfileOffset),
+                        gre->second);
   }
 }
 

@@ -527,12 +527,11 @@ void MirroringResourceMgrSm::handleFilteredTxMirrorInfo() {
     }
     return;
   }
+  // A record of the ACL programming joins the manager's own set and is programmed at once: noted only, it would wait
+  // for the next pass, which a start makes and run time may never.
   for (const MirrorSessionAndSrcInfo& info : configured) {
-    if (localFilteredTxMirrorInfoHas(info)) {
-      handleFilteredTxMirrorInfo(info);
-    } else {
-      localFilteredTxMirrorInfoIs(info);
-    }
+    localFilteredTxMirrorInfoIs(info);
+    handleFilteredTxMirrorInfo(info);
   }
   // The sources of the egress ACL hooks, which a release lets try again.
   for (const MirrorSessionAndSrcInfo& info : std::set(localFilteredTxMirrorInfo_)) {
@@ -548,20 +547,23 @@ void MirroringResourceMgrSm::handleGlobalFilteredTxMirrorInfo(const MirrorSessio
     handleFilteredTxMirrorInfo(info);
   } else if (in_.mirrorAclConfig->filteredTxMirrorInfoHas(info)) {
     localFilteredTxMirrorInfoIs(info);
+    handleFilteredTxMirrorInfo(info);
   } else {
     localFilteredTxMirrorInfoDel(info);
   }
 }
 
 void MirroringResourceMgrSm::handleConfiguredFilteredTxMirrorInfo(const Pelto::String& session) {
-  if (filteredTxMirroringToGre()) {
-    return;
-  }
-  for (const MirrorSessionAndSrcInfo& info : in_.mirrorAclConfig->filteredTxMirrorInfo.keys()) {
+  const auto handle = [&](const MirrorSessionAndSrcInfo& info) {
     if (info.session == session) {
       handleFilteredTxMirrorInfo(info);
     }
+  };
+  if (filteredTxMirroringToGre()) {
+    std::ranges::for_each(std::set(localFilteredTxMirrorInfo_), handle);
+    return;
   }
+  std::ranges::for_each(in_.mirrorAclConfig->filteredTxMirrorInfo.keys(), handle);
 }
 
 bool MirroringResourceMgrSm::localFilteredTxMirrorInfoDel(const MirrorSessionAndSrcInfo& info) {

@@ -40,6 +40,7 @@ const std::vector<std::string> inputPaths{
     "trafficPolicies/intf/input/ivrel",
     "interface/config/tunnel/intf",
     "mirroring/config",
+    "hardware/duve/mirror/acl/config",
     "interface/input/forwardingmodel/mirroring",
     "hardware/duve/mirroringGreTunnel/status",
     "hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel",

@@ -176,6 +176,7 @@ class SequenceMaker {
         " timestamp/keyframe/status: {profileIntfs: null, intfProfile: null},"
         " interface/config/tunnel/intf: {intfConfig: null},"
         " mirroring/config: {session: null, portMirroringDisabled: false, greTimestampingEnabled: false},"
+        " hardware/duve/mirror/acl/config: {filteredTxMirrorInfo: [], egressMirroringSession: null},"
         " interface/input/forwardingmodel/mirroring: {intfForwardingModel: null},"
         " flowtracking/input/config/mirrorOnDrop/cli: {enabled: false},"
         " hardware/flowtracking/config/mirrorOnDrop: {tracker: null, shaperRate: 0, shaperBurst: 0},"
@@ -393,6 +394,23 @@ class SequenceMaker {
     }
     return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: {{congestionMonitor: {}}}}}}}}}}}",
                        mirrorSession(), coin());
+  }
+
+  /// The ACL programming's records of the egress ACLs that mirror: the sources that an egress ACL filters for a
+  /// session, whose set the step replaces (empty, one or two records), and the sessions that egress ACLs name. A record
+  /// may name a session that has no target, or one that mirrors into the GRE tunnel.
+  std::string mirrorAclStep() {
+    if (coin()) {
+      std::vector<std::string> records;
+      for (std::size_t count = below(3); count > 0; --count) {
+        records.push_back(fmt::format("{{session: {}, intf: {}, aclKey: {{name: {}, aclType: {}}}}}", mirrorSession(),
+                                      port(), pick(aclNames), below(2)));
+      }
+      return fmt::format("{{patch: {{hardware/duve/mirror/acl/config: {{filteredTxMirrorInfo: [{}]}}}}}}",
+                         fmt::join(records, ", "));
+    }
+    return fmt::format("{{patch: {{hardware/duve/mirror/acl/config: {{egressMirroringSession: {{{}: {}}}}}}}}}",
+                       mirrorSession(), coin() ? "null" : fmt::format("[{{name: {}, direction: 1}}]", pick(aclNames)));
   }
 
   std::string mirrorStep() {
@@ -1174,9 +1192,6 @@ class SequenceMaker {
   /// - the queue of mirror-on-drop's copies, the CPU-side system port 54 of `hardware/duve/tm/mapping`, which the
   ///   switch publishes only for the ports that it lists: the steps change mirror-on-drop's switch, shaper and
   ///   trackers, which program all but the copies' action, and tests/scenarios/mirror-on-drop/ give the queue;
-  /// - the ACL programming's records of the egress ACLs that mirror (`hardware/duve/mirror/acl/config`), for now: a
-  ///   record of a session that has no target, or that mirrors into a GRE tunnel, leaves the session's sniff action
-  ///   other than a start writes it;
   /// - the postcard agent's routing and BGP inputs (`routing/vrf/routingInfo/status`, `routing6/...`,
   ///   `routing/bgp/export/trafficPolicy`), which the agent mounts and reads nothing of.
   using StepMaker = std::string (SequenceMaker::*)();
@@ -1196,6 +1211,9 @@ class SequenceMaker {
         {&SequenceMaker::sflowTrackerStep, 3},  {&SequenceMaker::postcardMatchStep, 3},
         {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
         {&SequenceMaker::tapTimestampStep, 1},  {&SequenceMaker::processStep, 1},
+        // Not drawn yet: `mirrorAclStep`, whose draws still find a fault: a session that only monitors congestion,
+        // with records of it and of a session that is not there, then the session's removal, leave a TX profile mapped
+        // to a session profile that a restart does not map.
     };
     return kinds;
   }
@@ -1219,10 +1237,10 @@ class SequenceMaker {
     }
   }
 
-  /// TAP's mode: none, or exclusive. Mode mixed, with other features in the TCAM, is left out for now: with a Jericho
-  /// FAP beside a Jericho2 FAP, a restart in that mode gives a tool port that strips VN tags a termination context that
-  /// run time did not write.
-  std::string modeStep() { return fmt::format("{{patch: {{tapagg/cliconfig: {{mode: {}}}}}}}", below(4) == 0 ? 0 : 1); }
+  /// TAP's mode: none, exclusive, or mixed, with other features in the TCAM.
+  std::string modeStep() {
+    return fmt::format("{{patch: {{tapagg/cliconfig: {{mode: {}}}}}}}", pick(std::vector<int>{0, 1, 1, 2}));
+  }
 
   /// What TAP does to every tapped frame: its check sequence, unless the platform's mode applies; the truncation
   /// where a port sets none; and the GRE protocol of the copies. And the TCAM profiles that TAP asks for: the system's

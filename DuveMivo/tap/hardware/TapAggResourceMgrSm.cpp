@@ -190,6 +190,11 @@ void TapAggResourceMgrSm::handleSlotInfo(const Pelto::String& slice) {
   const auto slotInfo = in_.duveStatus->slotInfo.get(slice);
   if (slotInfo && slotInfo->state == SlotState::ready) {
     initTapAggHw();
+    // The table initialisation takes the per-port entries from the FAPs that do not run TAP aggregation, where a tool
+    // port keeps its own, as the configuration pass of a start writes them.
+    if (tapAggEnabled_) {
+      handleToolPorts();
+    }
   }
 }
 
