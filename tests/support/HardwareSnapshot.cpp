@@ -304,10 +304,10 @@ Qel::Value readIfThere(TestSwitch& sw, const std::string& path) {
 /// The mirror multicast trap sends what the recycle ports of multi-destination sessions trap to the multicast group of
 /// a session, with the session's id, and the multicast service numbers its groups in the order in which they are asked
 /// for: the group stands apart as a destination of its kind (`> destination > KIND`), so that a comparison can rename
-/// it as the group that it is. Every such session shares the one trap, and each change of a session's group points
-/// the trap at that session: with several multi-destination sessions, which of them it names depends on the order of
-/// the changes, and a start meets them in an order of its own. Then the trap is compared by whether it names one of
-/// them with its own group, not by which.
+/// it as the group that it is. Every such session shares the one trap, and each new group of a session points the
+/// trap at that session, while one that loses its group leaves the trap with another that has one: with several
+/// multi-destination sessions, which of them it names depends on the order of the changes, and a start meets them in
+/// an order of its own. Then the trap is compared by whether it names one of them with its own group, not by which.
 class MirrorMulticastTrap {
  public:
   explicit MirrorMulticastTrap(TestSwitch& sw) {
