@@ -180,18 +180,34 @@ void MirroringResourceMgrSm::keepSampling(SnifProfile profile, const std::functi
   }
 }
 
+U32 MirroringResourceMgrSm::multiDestinationGroup(int globalId) const {
+  const auto entry = in_.smcd->status()->mirrorMultiDestinationMap(globalId);
+  // A group that has no multicast id yet is no group.
+  const U32 group = entry ? entry->destination().destination() : DestinationId::destNone;
+  return group == DestinationId::destNone ? 0 : group;
+}
+
 void MirroringResourceMgrSm::handleMcastDestination(int globalId) {
   TRACE(8, "MirroringResourceMgrSm::handleMcastDestination globalId: {}", globalId);
-  U32 mcastId = 0;
-  if (const auto entry = in_.smcd->status()->mirrorMultiDestinationMap(globalId)) {
-    // A group that has no multicast id yet is no group.
-    const DestinationId destination = entry->destination();
-    if (destination.destination() != DestinationId::destNone) {
-      mcastId = destination.destination();
+  int named = globalId;
+  if (multiDestinationGroup(named) == 0) {
+    // One trap of the chip serves every multi-destination session, and a session without a group takes it from none
+    // that keeps one: the trap stays with the session that it names while that one has its group, or else goes to the
+    // first that has one, as a start of the sessions that are left writes it. Only without any group does it forward
+    // to none.
+    named = trapTable_->mirrorSessionId();
+    if (multiDestinationGroup(named) == 0) {
+      named = globalId;
+      for (const auto& [id, entry] : in_.smcd->status()->mirrorMultiDestinationMap) {
+        if (multiDestinationGroup(id) != 0) {
+          named = id;
+          break;
+        }
+      }
     }
   }
-  trapTable_->mirrorMcastIdIs(mcastId);
-  trapTable_->mirrorSessionIdIs(static_cast<U8>(globalId));
+  trapTable_->mirrorMcastIdIs(multiDestinationGroup(named));
+  trapTable_->mirrorSessionIdIs(static_cast<U8>(named));
   downloadTrapIdTable(SchanAccel::Fapmask::allFaps());
 }
 

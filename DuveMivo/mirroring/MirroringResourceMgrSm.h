@@ -294,6 +294,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// writes alike.
   void rewriteTxProfileMapping(const TxMirrorSessionInfo* session);
   SystemPhyPortId recircSystemPhyPortId(const Pelto::String& name) const;
+  /// The multicast id of the group of a multi-destination session, 0 while it has none.
+  U32 multiDestinationGroup(int globalId) const;
   void resetUncoveredPortsOfNewFaps();
   /// Writes one action command on every FAP whose coprocessor is attached, in the order of the FAPs' names.
   void writeActionCmd(const ActionCmdMirrorInfo& action);

@@ -76,6 +76,9 @@ constexpr const char* sflowOutlifOf1 =
     "hardware/duve/l3/egressResource/status/duvemivo > client > sflowAccel > sflowOutlif > Ethernet16";
 constexpr const char* headerOf0 = "chip 0 block 5 access 0 address 0x30022 > outlif";
 constexpr const char* headerOf1 = "chip 1 block 5 access 0 address 0x30022 > outlif";
+constexpr const char* mirrorTrap = "chip 0 block 6 access 0 address 0x100 > destination > 4";
+constexpr const char* sessionGroup =
+    "hardware/duve/mivo > mirrorMultiDestinationMap > 3 > destination > destination > 7";
 
 const Case oracleCases[] = {
     {"TCAM entries and their groups, the groups numbered crosswise",
@@ -89,6 +92,20 @@ const Case oracleCases[] = {
     {"TCAM entries that send to each other's group",
      {{groupOf1, "item"}, {groupOf2, "item"}, {tapEntryA, "1"}, {tapEntryB, "2"}},
      {{groupOf1, "item"}, {groupOf2, "item"}, {tapEntryA, "2"}, {tapEntryB, "1"}},
+     false},
+    {"the mirror multicast trap with its session's group, the groups numbered crosswise",
+     {{groupOf1, "item"}, {groupOf2, "item"}, {sessionGroup, "1"}, {mirrorTrap, "1"}},
+     {{"sim/multicast > group > 2 > member > Ethernet2,0", "item"},
+      {"sim/multicast > group > 1 > member > Ethernet3,0", "item"},
+      {sessionGroup, "2"},
+      {mirrorTrap, "2"}},
+     true},
+    {"the mirror multicast trap with another group than its session's",
+     {{groupOf1, "item"}, {groupOf2, "item"}, {sessionGroup, "1"}, {mirrorTrap, "1"}},
+     {{"sim/multicast > group > 2 > member > Ethernet2,0", "item"},
+      {"sim/multicast > group > 1 > member > Ethernet3,0", "item"},
+      {sessionGroup, "2"},
+      {mirrorTrap, "1"}},
      false},
     {"accelerated sFlow's counters and the OAM counter bases that hold them, numbered otherwise",
      {{counterOf1, "0"}, {counterOf2, "1"}, {oamOf1, "0"}, {oamOf2, "1"}},

@@ -8,9 +8,10 @@ namespace Faults {
 /// What a start numbers in an order of its own, which the comparison with a cold start renames one to one (see
 /// `renumbered`). Each is taken first-free, by the agent or by the peer that answers it, in the order in which the
 /// requests come, and a start makes them in an order of its own: the multicast service's group ids, and the
-/// destinations that hold them, in the published records and in the TCAM's destination actions (a destination by its
-/// kind: a multicast or snoop-multicast one holds a group id, a nexthop one the index of a nexthop group, a LAG one its
-/// LAG number, and a port keeps its number); not the ids of the multicast requests, which count each request's changes
+/// destinations that hold them, in the published records, in the TCAM's destination actions and in the mirror multicast
+/// trap (a destination by its kind: a multicast or snoop-multicast one holds a group id, a nexthop one the index of a
+/// nexthop group, a LAG one its LAG number, and a port keeps its number); not the ids of the multicast requests, which
+/// count each request's changes
 /// (`wholeSwitchSnapshot` says instead whether each answer answers its request's last change); the ids of the
 /// components that the nexthop groups of policies take, one for each policy class, by which they ask for their
 /// multicast groups (kind 24); the ids of the TAP groups' components, by which they are published and ask for their
@@ -31,7 +32,7 @@ const std::vector<NumberSpace> coldStartNumbers{
       "hardware/duve/mivo > * > * > destination > destination > 7 > =#",
       "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 4 > =#",
       "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 7 > =#",
-      "tcam * > action > 1 > 4 > =#", "tcam * > action > 1 > 7 > =#"}},
+      "tcam * > action > 1 > 4 > =#", "tcam * > action > 1 > 7 > =#", "chip* > destination > 4 > =#"}},
     {"nexthopComponent",
      {"hardware/duve/mivo > sourceComponentIdMap > * > =#", "hardware/duve/mcastGroup/config/* > request > 24,#",
       "hardware/duve/mcastGroup/status > response > 24,#",

@@ -301,6 +301,65 @@ Qel::Value readIfThere(TestSwitch& sw, const std::string& path) {
   }
 }
 
+/// The mirror multicast trap sends what the recycle ports of multi-destination sessions trap to the multicast group of
+/// a session, with the session's id, and the multicast service numbers its groups in the order in which they are asked
+/// for: the group stands apart as a destination of its kind (`> destination > KIND`), so that a comparison can rename
+/// it as the group that it is. Every such session shares the one trap, and each new group of a session points the
+/// trap at that session, while one that loses its group leaves the trap with another that has one: with several
+/// multi-destination sessions, which of them it names depends on the order of the changes, and a start meets them in
+/// an order of its own. Then the trap is compared by whether it names one of them with its own group, not by which.
+class MirrorMulticastTrap {
+ public:
+  explicit MirrorMulticastTrap(TestSwitch& sw) {
+    const Qel::Value status = readIfThere(sw, "hardware/duve/mivo");
+    const Qel::Value* groups = status.find("mirrorMultiDestinationMap");
+    for (const auto& [session, entry] :
+         groups && groups->isMap() ? groups->asMap() : std::vector<Qel::Value::Member>{}) {
+      const Qel::Value* destination = entry.find("destination");
+      const Qel::Value* number = destination ? destination->find("destination") : nullptr;
+      const auto group = number ? number->asUnsigned(std::numeric_limits<U32>::max()) : 0;
+      if (group != Hardware::Duve::DestinationId::destNone) {
+        groupOfSession_[std::stoull(session)] = static_cast<U32>(group);
+      }
+    }
+  }
+
+  /// The trap entry `image` on `chip` as `snapshot` holds it at `place`.
+  void addTo(HardwareSnapshot& snapshot, const std::string& place, const Sim::ChipStore& chip,
+             const Sim::ChipStore::Image& image) const {
+    const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
+    const auto destination = trapTable ? trapTable->field(chip.chipType(), "destinationValue") : std::nullopt;
+    const auto session =
+        trapTable ? trapTable->field(chip.chipType(), "forwardingLayerAdditionalInfovalue") : std::nullopt;
+    if (!destination || !session) {
+      snapshot[place] = hexImage(image);
+      return;
+    }
+    const Hardware::Duve::DestinationId decoded = Hardware::Duve::DestinationId::decodeDestId(
+        Hardware::Duve::chipTypeToFapType(chip.chipType()),
+        static_cast<U32>(destination->decode(image).bits(0, destination->width)));
+    if (decoded.idType() == Hardware::Duve::DestinationId::idTypeNone) {
+      snapshot[place] = hexImage(image);
+      return;
+    }
+    Sim::ChipStore::Image rest = image;
+    destination->encode(rest, Raw1024());
+    const auto named = groupOfSession_.find(session->decode(image).bits(0, session->width));
+    if (groupOfSession_.size() > 1 && decoded.idType() == Hardware::Duve::DestinationId::idTypeMulticast &&
+        named != groupOfSession_.end() && named->second == decoded.destination()) {
+      session->encode(rest, Raw1024());
+      snapshot[place] = hexImage(rest) + " a multi-destination session's group, with its id";
+      return;
+    }
+    snapshot[place] = hexImage(rest);
+    snapshot[fmt::format("{} > destination > {}", place, +decoded.idType())] = std::to_string(decoded.destination());
+  }
+
+ private:
+  /// The multicast group of each multi-destination session, by its id.
+  std::map<U64, U32> groupOfSession_;
+};
+
 /// A sampled copy in append mode carries a system header of the agent's own, whose FTMH may name an outlif that the
 /// egress-resource service gave (accelerated sFlow's, one for each FAP). The service gives its outlifs first-free in
 /// the order of the requests, and a start asks in an order of its own: such an outlif stands apart (`> outlif`), so
@@ -385,6 +444,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
   auto& chips = sw.peer<Sim::Chips>();
   const AsicUtils::AccessorClass* trapTable = AsicUtils::Catalogue::find("FwdActProfileTable");
   const CollectorGroups collectorGroups(sw);
+  const MirrorMulticastTrap mirrorMulticastTrap(sw);
   AppendedOutlifs appendedOutlifs(sw);
   std::set<U64> heldEpmf;
   for (const auto& [session, profile] : publishedEpmfProfiles(sw)) {
@@ -395,9 +455,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
     if (!chip) {
       continue;
     }
-    // Not the trap of multi-destination mirror sessions: its last writer wins, the removal of a group writes no group,
-    // and a start writes it in an order of its own, so what it holds depends on the order of the changes.
-    std::set<Sim::ChipStore::Location> unordered;
+    std::set<Sim::ChipStore::Location> mirrorMulticastTraps;
     std::set<Sim::ChipStore::Location> collectorTraps;
     for (const AsicUtils::Position& position :
          trapTable ? trapTable->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
@@ -405,7 +463,7 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
         continue;
       }
       if (const auto at = Sim::ChipStore::Location::of(*trapTable, chip->chipType(), position)) {
-        (position.tableEntry == multiDestinationTrap ? unordered : collectorTraps).insert(*at);
+        (position.tableEntry == multiDestinationTrap ? mirrorMulticastTraps : collectorTraps).insert(*at);
       }
     }
     const TxProfiles txProfiles(*chip, heldEpmf);
@@ -413,10 +471,12 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
       const std::optional<std::string> byGroup =
           collectorTraps.contains(at) ? collectorGroups.text(*chip, image) : std::nullopt;
       const std::string text = txProfiles.text(at, image).value_or(byGroup.value_or(hexImage(image)));
-      if (unordered.contains(at) || isTcamWord(at) || text.empty()) {
+      if (isTcamWord(at) || text.empty()) {
         continue;
       }
-      if (appendedOutlifs.holds(*chip, at)) {
+      if (mirrorMulticastTraps.contains(at)) {
+        mirrorMulticastTrap.addTo(snapshot, chipPlace(id, at), *chip, image);
+      } else if (appendedOutlifs.holds(*chip, at)) {
         appendedOutlifs.addTo(snapshot, chipPlace(id, at), *chip, image);
       } else {
         snapshot[chipPlace(id, at)] = text;
