@@ -121,8 +121,14 @@ std::vector<FapId> DuvePortMapCopSm::updateFaps() {
   for (const auto& [name, fap] : duveStatus_->fapId) {
     announced.insert(fap);
   }
-  std::vector<FapId> changed;
+  // A FAP that no coprocessor has served since the agent started has no entry here, but what an earlier agent wrote
+  // for it in the shared tables outlives that agent, and goes only as the FAP is reported gone.
+  std::set<FapId> known = std::exchange(announced_, announced);
   for (const FapId fap : fapPortData_->fap.keys()) {
+    known.insert(fap);
+  }
+  std::vector<FapId> changed;
+  for (const FapId fap : known) {
     if (!announced.contains(fap)) {
       fapPortData_->fapDel(fap);
       changed.push_back(fap);

@@ -33,7 +33,8 @@ class DuvePortMapHelper : public Qel::Entity {
 };
 
 /// Keeps an agent's `FapPortData` in step with the Duve status, and tells its helper. A FAP enters the data once a
-/// coprocessor serves it, and stays until it leaves the status. A new port-map version is handled at once; the first
+/// coprocessor serves it, and stays until it leaves the status. One that leaves before a coprocessor served it is
+/// reported gone too: an earlier agent may have written for it. A new port-map version is handled at once; the first
 /// update, and a change that comes without a version, from the event loop.
 class DuvePortMapCopSm : public Qel::Reactor {
  public:
@@ -64,6 +65,8 @@ class DuvePortMapCopSm : public Qel::Reactor {
   Pelto::Ptr<const SchanAccel::CoprocessorStatus> copStatus_;
 
   std::set<Vorin::IntfId> stalePorts_;
+  /// The FAPs of the status at the last update, served or not.
+  std::set<FapId> announced_;
   U32 portMapVersionNumberHandled_ = 0;
   bool initDone_ = false;
   Ruk::Task updateTask_;

@@ -23,6 +23,8 @@ struct Oracle::State {
 
   /// Whether the agent started on the standby role and waits for the active one, so that its operations do not run.
   bool standby = false;
+  /// Whether the coprocessor has been away since the agent last started, so that the agent has served no FAP.
+  bool unservedSinceStart = false;
 
   /// What the step at hand changes of `sim/switch`, and what held before it.
   std::vector<Qel::Value> changes;
@@ -117,8 +119,9 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const Qel::Value coprocessor = sw.read("sim/coprocessor");
   const Qel::Value* hold = coprocessor.find("hold");
   const Qel::Value* attached = coprocessor.find("attached");
-  const bool coprocessorRuns =
-      !(hold && hold->stringValue() == "true") && !(attached && attached->stringValue() == "false");
+  const bool detached = attached && attached->stringValue() == "false";
+  const bool coprocessorRuns = !(hold && hold->stringValue() == "true") && !detached;
+  s.unservedSinceStart = detached && (s.unservedSinceStart || restarts);
   std::set<std::string>& clearingHeld = history.clearingHeld;
   // An agent that started on the standby role runs nothing until the active role comes, and then starts as a restart
   // does.
@@ -126,8 +129,11 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const Qel::Value* role = switchKnobs.find("role");
   s.standby = role && role->stringValue() == "3" && (s.standby || restarts);
   // So does a FAP that leaves or comes again while the coprocessor holds or is away: what was made for it goes to no
-  // FAP. A FAP that only lists other ports meanwhile has the places that they left cleared once the coprocessor runs.
-  if (restarts || familiesChange || s.standby || (!coprocessorRuns && !portListsOnly(s.changes))) {
+  // FAP. A FAP that only lists other ports meanwhile has the places that they left cleared once the coprocessor runs,
+  // but for one that the agent has not served since it started: it wrote nothing there, and the FAP comes to it as to
+  // a start, which writes only where a port is.
+  if (restarts || familiesChange || s.standby ||
+      (!coprocessorRuns && (!portListsOnly(s.changes) || s.unservedSinceStart))) {
     leftByRestart.merge(clearingHeld);
     leftByRestart.merge(left);
     clearingHeld.clear();

@@ -1064,10 +1064,7 @@ class SequenceMaker {
     if (below(4) == 0) {
       return fmt::format("{{patch: {{sim/coprocessor: {{failNext: {}}}}}}}", pick(std::vector<int>{2, 3, 117}));
     }
-    // Detaching is not drawn yet: with the coprocessor detached, a port list or a FAP that leaves keeps what stood at
-    // the FAP places that it left, a fault that is being mended.
-    constexpr bool detachDrawn = false;
-    const bool detach = coin() && detachDrawn;
+    const bool detach = coin();
     return fmt::format("{{patch: {{sim/coprocessor: {{{}: {}}}}}}}", detach ? "attached" : "hold", coin());
   }
 

@@ -220,5 +220,16 @@ TEST_F(PortMapTest, AFapWaitsForItsCoprocessorAndOutstaysIt) {
   EXPECT_EQ(takeEvents(), Events{});
 }
 
+// What an earlier agent wrote for it may still stand.
+TEST_F(PortMapTest, AFapThatLeavesUnservedIsReportedGone) {
+  tcamReady->readyDelAll();
+  sw.loop().settle();
+  takeEvents();
+
+  sw.patch("sim/switch: {fap: {Fap1: null}}");
+  sw.loop().settle();
+  EXPECT_EQ(takeEvents(), (Events{"fap 1 left", "new version"}));
+}
+
 }  // namespace
 }  // namespace Hardware::Duve
