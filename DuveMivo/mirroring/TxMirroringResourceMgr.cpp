@@ -1,13 +1,12 @@
 #include "DuveMivo/mirroring/TxMirroringResourceMgr.h"
 
-#include <cstdlib>
-
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
 #include "DuveMivo/chip/IreIntfBaseAddrReadConfig.h"
 #include "DuveMivo/chip/PortMirrorConfig.h"
 #include "DuveMivo/chip/SflowTypes.h"
 #include "DuveMivo/chip/SwTableWriter.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
+#include "DuveMivo/common/Simulation.h"
 #include "DuveMivo/registers/Ipp.h"
 #include "DuveMivo/registers/Ire.h"
 #include "platform/duve/MirrorPorts.h"
@@ -175,12 +174,19 @@ void TxMirroringResourceMgr::programIreCtxMap(IntfId intf, IntfId recircPortIntf
     return pendingIreCxtIntfMapIs(intf, recircPortIntf);
   }
   U32 baseAddr = ireCtxtMapInfo()->intfBaseAddrMap(fap).interfaceEgqPri1BaseAddr;
-  if (baseAddr == 0 && !std::getenv("SIMULATION_VMID")) {
+  if (baseAddr == 0 && !inSimulation()) {
     TRACE(8, "TxMirroringResourceMgr::programIreCtxMap intfBaseAddrMap is not ready ");
     readIreIntfBaseConfigPerFap(fap);
     return pendingIreCxtIntfMapIs(intf, recircPortIntf);
   }
-  pendingIreCxtIntfMapDel(intf);
+  // In simulation a FAP may have no base address to give, and the entry stands at the channel alone; but while the
+  // FAP's read is out the address may yet come, and the interface stays parked to be written again at it, or its entry
+  // would stand at another interface's context for good.
+  if (baseAddr == 0 && readsInQueueHas(fap)) {
+    pendingIreCxtIntfMapIs(intf, recircPortIntf);
+  } else {
+    pendingIreCxtIntfMapDel(intf);
+  }
   const U32 index = baseAddr + *channel;
   TRACE(8, "Write {} to IRE_CTXT_MAP {}[{}]", arrivalPort, core, index);
   const EntryKey row{.fapId = fap, .index = static_cast<U16>(index % 65536), .instance = static_cast<U8>(core.value())};
