@@ -1104,11 +1104,7 @@ class SequenceMaker {
   static inline const std::vector<std::string> environment{"SFLOW_INTF_COUNTER_EXHAUSTION", "SIMULATION_VMID"};
 
   std::string processStep() {
-    // The environment is not drawn yet: with `SIMULATION_VMID` set at a restart, a TX mirror source's IRE context row
-    // stands at its recycle channel alone (`IreCtxtMap` 33, the base address left out), where a cold start with it set
-    // writes none, and the next restart or a parity report takes it away: a fault that is not mended yet.
-    constexpr bool environmentDrawn = false;
-    if (below(4) == 0 && environmentDrawn) {
+    if (below(4) == 0) {
       return fmt::format("{{restart: {{sim/process: {{env: {{{}: {}}}}}}}}}", pick(environment),
                          coin() ? "\"1\"" : "null");
     }
