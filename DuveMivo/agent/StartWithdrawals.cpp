@@ -117,6 +117,9 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     sampled.egressActiveIntfIdDelAll();
     sampled.egressActiveSubIntfMemberDelAll();
     sampled.egressActiveSubIntfIdDelAll();
+    // Nor egress sFlow's recirculation ports: the machine that a Jericho2 or Jericho3 FAP brings asks again for those
+    // of the ports that it samples.
+    mounts_->recircPortClientRequestDir->clientIs(recircPortEgressSflowRequestName)->requestDelAll();
     withdrawSflowAccel();
     TRACE(3, "No mirroring machines: withdrawing the egress-ACL sessions' mirror profiles and the sessions' headers");
     mounts_->mirroringMounts.mirrorEgressAclStatus->epmfMirrorProfileInfoDelAll();
