@@ -166,7 +166,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
 
 void Oracle::noteStep(TestSwitch& sw) {
   noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
-  noteHistory(sw, state_->history);
+  noteHistory(sw, state_->standby, state_->history);
 }
 
 void Oracle::beforeRestart(TestSwitch& sw) {
