@@ -121,6 +121,12 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     // of the ports that it samples.
     mounts_->recircPortClientRequestDir->clientIs(recircPortEgressSflowRequestName)->requestDelAll();
     withdrawSflowAccel();
+    // Nor mirror-on-drop's packet buffer: its manager programs no Jericho FAP, and the status would keep the agent
+    // active.
+    DropExport::DropExportHwAgentStatus& mirrorOnDrop = *mounts_->mirrorOnDropMounts.mirrorOnDropHwAgentStatus;
+    mirrorOnDrop.pbStatusIs(std::nullopt);
+    mirrorOnDrop.pbShaperRateIs(std::nullopt);
+    mirrorOnDrop.pbShaperBurstIs(std::nullopt);
     TRACE(3, "No mirroring machines: withdrawing the egress-ACL sessions' mirror profiles and the sessions' headers");
     mounts_->mirroringMounts.mirrorEgressAclStatus->epmfMirrorProfileInfoDelAll();
     status.greTsMirrorSessionDelAll();
