@@ -123,6 +123,7 @@ void DuveMivoAgent::doMountsCompletePhase2() {
       .veldra = veldra(),
       .entityManager = entityManager(),
       .restartOperations = [this] { restartOperationsLater(); },
+      .takeInPortMap = [this] { portMapSm()->takeInLater(); },
   };
   agentSmIs(std::make_shared<DuveMivoAgentSm>(name(), std::move(inputs), mounts));
   portMapHelper()->agentSmIs(agentSm());

@@ -67,6 +67,9 @@ void DuveMivoAgentSm::handleRedundancyStatus() {
     TRACE(5, "Initialize SharedVeldraInfo");
     sharedVeldraInfoIs(in_.veldra, mounts_->veldraSharedAuditRequest, in_.duveSystemStatus);
     startOperations();
+    // The port-map machine takes nothing in before operations run. It takes the port map in now, from the event loop,
+    // as its first update does after a start on the active role, and each FAP and port reaches the components.
+    in_.takeInPortMap();
   }
 }
 

@@ -140,11 +140,14 @@ class DuveMivoAgentSm : public Qel::Reactor {
     Pelto::Ptr<Vantry::EntityManager> entityManager;
     /// Takes the operations down, this machine with them, and starts them again, later.
     std::function<void()> restartOperations;
+    /// Has the port map taken in, later, now that operations run.
+    std::function<void()> takeInPortMap;
   };
 
   DuveMivoAgentSm(Pelto::String agentName, Inputs inputs, Pelto::Ptr<const AgentMounts> mounts);
 
   const Pelto::Ptr<Status>& duveSystemStatus() const { return in_.duveSystemStatus; }
+  bool operationsStarted() const { return duveMivoOperationsStarted_; }
 
   /// Has every component redo what it has programmed by port.
   void handlePortMapVersion();

@@ -48,16 +48,24 @@ DuveMivoPortMapSm::DuveMivoPortMapSm(Pelto::Ptr<const Status> duveStatus, Pelto:
     : DuvePortMapCopSm(std::move(duveStatus), std::move(fapPortData), std::move(changedFapPortData), duvePortMapHelper,
                        std::move(copStatus)),
       mivoPortMapHelper_(*duvePortMapHelper),
-      tmMapping_(std::move(tmMapping)) {
+      tmMapping_(std::move(tmMapping)),
+      takeIn_("DuveMivoPortMapSm", [this] { takeIn(); }) {
   if (tmMapping_) {
     watch(tmMapping_->portTmMap, &DuveMivoPortMapSm::handlePortTmMap);
   }
 }
 
+// An agent on the standby role takes nothing in until its operations run: its components, which do not exist yet, would
+// hear of no FAP and no port that came meanwhile, and would start on a port map that a start on the active role finds
+// empty. The update then hands on every FAP and port, as a first update does.
 void DuveMivoPortMapSm::handlePortMapUpdate() {
   TRACE(0, "DuveMivoPortMapSm::{}", __func__);
   if (!agentSm()) {
     TRACE(0, "DuveMivoPortMapSm::{} agent not initialized yet", __func__);
+    return;
+  }
+  if (!agentSm()->operationsStarted()) {
+    TRACE(0, "DuveMivoPortMapSm::{} operations not started yet", __func__);
     return;
   }
   DuvePortMapCopSm::handlePortMapUpdate();
@@ -70,6 +78,12 @@ void DuveMivoPortMapSm::handlePortMapUpdate() {
   if (agentSm()->tapAggHelper()) {
     mivoPortMapVersionNumberHandled_ = portMapVersionNumberHandled();
     agentSm()->handlePortMapUpdate();
+  }
+}
+
+void DuveMivoPortMapSm::takeIn() {
+  if (agentSm() && agentSm()->duveSystemStatus()->portMapValid()) {
+    handlePortMapUpdate();
   }
 }
 

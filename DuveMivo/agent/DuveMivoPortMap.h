@@ -45,18 +45,27 @@ class DuveMivoPortMapSm : public DuvePortMapCopSm {
                     Pelto::Ptr<const SchanAccel::CoprocessorStatus> copStatus,
                     Pelto::Ptr<const DuveTm::TmMapping> tmMapping);
 
-  /// Until it is set, updates are put off.
+  /// Until it is set and its operations run, updates are put off.
   QEL_ATTR(Pelto::Ptr<DuveMivoAgentSm>, agentSm);
 
   void handlePortMapUpdate() override;
+  /// Runs the update that was put off while operations did not run, from the event loop, as a first update runs. An
+  /// agent state machine that starts them as it is made is not linked yet: its first update is still to come.
+  void takeInLater() {
+    if (agentSm()) {
+      takeIn_.scheduleTask();
+    }
+  }
 
  private:
   void handlePortTmMap();
+  void takeIn();
 
   DuveMivoPortMapHelper& mivoPortMapHelper_;
   const Pelto::Ptr<const DuveTm::TmMapping> tmMapping_;
   /// The last version that the TAP aggregation helper was told of.
   U32 mivoPortMapVersionNumberHandled_ = 0;
+  Ruk::Task takeIn_;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -117,7 +117,16 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     sampled.egressActiveIntfIdDelAll();
     sampled.egressActiveSubIntfMemberDelAll();
     sampled.egressActiveSubIntfIdDelAll();
+    // Nor egress sFlow's recirculation ports: the machine that a Jericho2 or Jericho3 FAP brings asks again for those
+    // of the ports that it samples.
+    mounts_->recircPortClientRequestDir->clientIs(recircPortEgressSflowRequestName)->requestDelAll();
     withdrawSflowAccel();
+    // Nor mirror-on-drop's packet buffer: its manager programs no Jericho FAP, and the status would keep the agent
+    // active.
+    DropExport::DropExportHwAgentStatus& mirrorOnDrop = *mounts_->mirrorOnDropMounts.mirrorOnDropHwAgentStatus;
+    mirrorOnDrop.pbStatusIs(std::nullopt);
+    mirrorOnDrop.pbShaperRateIs(std::nullopt);
+    mirrorOnDrop.pbShaperBurstIs(std::nullopt);
     TRACE(3, "No mirroring machines: withdrawing the egress-ACL sessions' mirror profiles and the sessions' headers");
     mounts_->mirroringMounts.mirrorEgressAclStatus->epmfMirrorProfileInfoDelAll();
     status.greTsMirrorSessionDelAll();

@@ -217,6 +217,9 @@ void SflowAccelRunnabilitySm::stop() {
   }
   sflowEventorSmDel();
   sflowAccelCollectorSmDel();
+  // The collector machine takes its collectors' status away as it goes. The stop of a start while not runnable finds no
+  // machine, and what an earlier run's machine published would tell of collectors that nothing serves.
+  in_.sflowAccelStatus->collectorStatusDelAll();
   sflowEsemSmDel();
   if (const auto esemMgr = sflowEsemMgrSm()) {
     esemMgr->flush();

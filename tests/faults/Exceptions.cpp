@@ -505,7 +505,7 @@ std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> 
 }
 
 /// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, RunHistory& history) {
+void noteHistory(TestSwitch& sw, bool standby, RunHistory& history) {
   const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
   const Qel::Value* clients = grants.find("client");
   const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
@@ -550,7 +550,12 @@ void noteHistory(TestSwitch& sw, RunHistory& history) {
     history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
                                                                 Hardware::Duve::fapTypeJericho2);
   }
-  noteAsked(sw, history);
+  // An agent that waits on the standby role asks nothing and gives nothing up: what it finds once the active role
+  // comes is what the earlier agent left, and the start then keeps or gives up by what stands at that moment, not by
+  // what passed meanwhile (a session's targets that went down to one and up again, say).
+  if (!standby) {
+    noteAsked(sw, history);
+  }
 }
 
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:

@@ -123,11 +123,12 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const bool coprocessorRuns = !(hold && hold->stringValue() == "true") && !detached;
   s.unservedSinceStart = detached && (s.unservedSinceStart || restarts);
   std::set<std::string>& clearingHeld = history.clearingHeld;
-  // An agent that started on the standby role runs nothing until the active role comes, and then starts as a restart
-  // does.
+  // An agent whose operations started on the standby role runs nothing until the active role comes, and then starts
+  // as a restart does: a role that goes to standby at run time is ignored, but a change of families starts the
+  // operations again, and they then wait too.
   const Qel::Value switchKnobs = sw.read("sim/switch");
   const Qel::Value* role = switchKnobs.find("role");
-  s.standby = role && role->stringValue() == "3" && (s.standby || restarts);
+  s.standby = role && role->stringValue() == "3" && (s.standby || restarts || familiesChange);
   // So does a FAP that leaves or comes again while the coprocessor holds or is away: what was made for it goes to no
   // FAP. A FAP that only lists other ports meanwhile has the places that they left cleared once the coprocessor runs,
   // but for one that the agent has not served since it started: it wrote nothing there, and the FAP comes to it as to
@@ -166,7 +167,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
 
 void Oracle::noteStep(TestSwitch& sw) {
   noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
-  noteHistory(sw, state_->history);
+  noteHistory(sw, state_->standby, state_->history);
 }
 
 void Oracle::beforeRestart(TestSwitch& sw) {

@@ -95,8 +95,8 @@ std::set<std::string> portPlacesHeld(TestSwitch& sw);
 /// the FAPs there but `without`, if given.
 std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> without = std::nullopt);
 
-/// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, RunHistory& history);
+/// Notes after a step what it did that `RunHistory` keeps; `standby` while the agent waits on the standby role.
+void noteHistory(TestSwitch& sw, bool standby, RunHistory& history);
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.

@@ -989,10 +989,9 @@ class SequenceMaker {
   }
 
   /// How many of `switchStep`'s changes are drawn, the first ones. The others (the role) meet a fault that is not
-  /// mended yet: a FAP which leaves, comes or is replaced while the agent waits on the standby role makes the start
-  /// that the active role gives differ from the next restart's (a mirroring recycle port's trap code and forward
-  /// profile, the egress forward-code port profiles, accelerated sFlow's collector status, egress sFlow's recirculation
-  /// requests beside a Jericho FAP).
+  /// mended yet: once the agent has waited on the standby role across a restart that has its tasks yield at every turn
+  /// and one that turns `TapAggNexthopGroupDF` off, with a tap port's nexthop groups changed meanwhile, the start that
+  /// the active role gives writes that port's TCAM destination (action 1) otherwise than the next restart does.
   static constexpr std::size_t switchChangesDrawn = 8;
 
   /// A FAP that is there changes in place, in one edit of `sim/switch`: its chip, another revision of its family or a
