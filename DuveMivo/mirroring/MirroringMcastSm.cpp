@@ -300,8 +300,13 @@ void MirroringMcastSm::handleRecircPort(const Pelto::String& name) {
     configureRecircPort(*port, true);
     programmedRecircPort_.insert_or_assign(name, *port);
   } else if (const auto programmed = programmedRecircPort_.find(name); programmed != programmedRecircPort_.end()) {
-    // A port that could not be released yet stays programmed, and the next port map releases it.
-    if (configureRecircPort(programmed->second, false)) {
+    // A port that another session has programmed stays: a start takes the grants published before it, and one of a
+    // session that went meanwhile may name the port that the service has since granted to another. A port that could
+    // not be released yet stays programmed, and the next port map releases it.
+    const bool kept = std::ranges::any_of(programmedRecircPort_, [&](const auto& entry) {
+      return entry.first != name && entry.second == programmed->second;
+    });
+    if (kept || configureRecircPort(programmed->second, false)) {
       programmedRecircPort_.erase(name);
     }
   }
