@@ -121,7 +121,10 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const Qel::Value* attached = coprocessor.find("attached");
   const bool detached = attached && attached->stringValue() == "false";
   const bool coprocessorRuns = !(hold && hold->stringValue() == "true") && !detached;
-  s.unservedSinceStart = detached && (s.unservedSinceStart || restarts);
+  // A change of families starts the operations again, as a restart does. An agent that has served no FAP yet leaves
+  // the places of a step's port lists also where the coprocessor comes back later in the same list.
+  const bool unservedBefore = s.unservedSinceStart;
+  s.unservedSinceStart = detached && (s.unservedSinceStart || restarts || familiesChange);
   std::set<std::string>& clearingHeld = history.clearingHeld;
   // An agent whose operations started on the standby role runs nothing until the active role comes, and then starts
   // as a restart does: a role that goes to standby at run time is ignored, but a change of families starts the
@@ -133,7 +136,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   // FAP. A FAP that only lists other ports meanwhile has the places that they left cleared once the coprocessor runs,
   // but for one that the agent has not served since it started: it wrote nothing there, and the FAP comes to it as to
   // a start, which writes only where a port is.
-  if (restarts || familiesChange || s.standby ||
+  if (restarts || familiesChange || s.standby || unservedBefore ||
       (!coprocessorRuns && (!portListsOnly(s.changes) || s.unservedSinceStart))) {
     leftByRestart.merge(clearingHeld);
     leftByRestart.merge(left);
