@@ -46,13 +46,17 @@ DuveMivoPortMapSm::DuveMivoPortMapSm(Pelto::Ptr<const Status> duveStatus, Pelto:
                                      Pelto::Ptr<const SchanAccel::CoprocessorStatus> copStatus,
                                      Pelto::Ptr<const DuveTm::TmMapping> tmMapping)
     : DuvePortMapCopSm(std::move(duveStatus), std::move(fapPortData), std::move(changedFapPortData), duvePortMapHelper,
-                       std::move(copStatus)),
+                       copStatus),
       mivoPortMapHelper_(*duvePortMapHelper),
       tmMapping_(std::move(tmMapping)),
       takeIn_("DuveMivoPortMapSm", [this] { takeIn(); }) {
   if (tmMapping_) {
     watch(tmMapping_->portTmMap, &DuveMivoPortMapSm::handlePortTmMap);
   }
+  // A FAP that a coprocessor comes to serve is taken in at once, with its ports where they are, as mirroring takes it
+  // in: a port list that changes after it, also in the same list of patches, moves ports that the components have
+  // written for, and the places that they leave are cleared.
+  watch(copStatus->fapmask, &DuveMivoPortMapSm::takeIn);
 }
 
 // An agent on the standby role takes nothing in until its operations run: its components, which do not exist yet, would

@@ -32,13 +32,9 @@ void MirrorInitConfig::writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring
   cmdBatchEnqHelper(ring, batch);
 }
 
-void MirrorInitConfig::cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::SchanCmds>& batch, FapId fapId) const {
-  TRACE(8, "MirrorInitConfig fapId: {}", fapId);
-  const Fapmask fapmask = Fapmask::of(fapId);
-  std::vector<U32> nextChannel(duveStatus->numCores(fapId),
-                               ChannelId::firstMirrRcyChannelId(duveStatus->fapRevision(fapId)));
-  std::set<std::pair<U8, U16>> led;
-
+template <class Visit>
+void MirrorInitConfig::forEachPortWithQueuePairs(FapId fapId, Visit&& visit) const {
+  const U32 numCores = duveStatus->numCores(fapId);
   for (const auto& [sppid, intf] : duveStatus->sppidToIntfId) {
     const PortMap portMap = duveStatus->portMap(sppid);
     if (!Vorin::EthIntfId::isEthIntfId(intf) || portMap.fapId != fapId) {
@@ -54,24 +50,43 @@ void MirrorInitConfig::cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::Sch
       TRACE(8, "MirrorInitConfig sppid:{} not in tmMapping", sppid);
       continue;
     }
-    if (coreMap.core >= nextChannel.size()) {
-      TRACE(8, "MirrorInitConfig sppid:{} is on core {} of a FAP with {} cores", sppid, coreMap.core,
-            nextChannel.size());
+    if (coreMap.core >= numCores) {
+      TRACE(8, "MirrorInitConfig sppid:{} is on core {} of a FAP with {} cores", sppid, coreMap.core, numCores);
       continue;
     }
-
     TRACE(8, "MirrorInitConfig intfId:{}, sppid:{}, portMap:{}, baseQPair:{}, numQPairs:{}, coreMap: {}", intf, sppid,
           portMap, tmMap.baseQPair, tmMap.numQPairs, coreMap);
-    const U32 recyclingChannelId = nextChannel[coreMap.core]++;
+    visit(intf, coreMap.core, tmMap.baseQPair, tmMap.numQPairs);
+  }
+}
+
+std::set<std::pair<U8, U16>> MirrorInitConfig::queuePairsHeld(FapId fapId) const {
+  std::set<std::pair<U8, U16>> held;
+  forEachPortWithQueuePairs(fapId, [&](Vorin::IntfId, LocalCoreId core, auto baseQPair, auto numQPairs) {
+    for (U32 qPair = 0; qPair < numQPairs; ++qPair) {
+      held.emplace(static_cast<U8>(core.value()), static_cast<U16>(baseQPair + qPair));
+    }
+  });
+  return held;
+}
+
+void MirrorInitConfig::cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::SchanCmds>& batch, FapId fapId) const {
+  TRACE(8, "MirrorInitConfig fapId: {}", fapId);
+  const Fapmask fapmask = Fapmask::of(fapId);
+  std::vector<U32> nextChannel(duveStatus->numCores(fapId),
+                               ChannelId::firstMirrRcyChannelId(duveStatus->fapRevision(fapId)));
+  std::set<std::pair<U8, U16>> led;
+  forEachPortWithQueuePairs(fapId, [&](Vorin::IntfId intf, LocalCoreId core, auto baseQPair, auto numQPairs) {
+    const U32 recyclingChannelId = nextChannel[core.value()]++;
     QEL_ASSERT(recyclingChannelId < Hardware::Duve::ChannelId::numRcyChannelsPerCore());
-    for (U32 qPair = 0; qPair < tmMap.numQPairs; ++qPair) {
-      batch->cmdEnq(onCore(coreMap.core, mirrQpToChannelMapWriteCmdFactory(fapmask, duveStatus,
-                                                                           static_cast<U16>(tmMap.baseQPair + qPair),
-                                                                           static_cast<U16>(recyclingChannelId))));
-      led.emplace(static_cast<U8>(coreMap.core.value()), static_cast<U16>(tmMap.baseQPair + qPair));
+    for (U32 qPair = 0; qPair < numQPairs; ++qPair) {
+      batch->cmdEnq(
+          onCore(core, mirrQpToChannelMapWriteCmdFactory(fapmask, duveStatus, static_cast<U16>(baseQPair + qPair),
+                                                         static_cast<U16>(recyclingChannelId))));
+      led.emplace(static_cast<U8>(core.value()), static_cast<U16>(baseQPair + qPair));
     }
     ireCtxtMapInfo->mirrChannelMapIs(intf, recyclingChannelId);
-  }
+  });
   if (!recycledQueuePairs) {
     return;
   }

@@ -25,6 +25,8 @@ struct MirrorInitConfig {
   /// writes that lead the port's queue pairs there; and adds the channel to `ireCtxtMapInfo`.
   void cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::SchanCmds>& batch, FapId fapId) const;
   static bool recycleChannelNeeded(FapType fapType) { return fapType == fapTypeJericho2; }
+  /// The queue pairs, by core, that the Ethernet ports of the FAP hold now, which the set-up leads to their channels.
+  std::set<std::pair<U8, U16>> queuePairsHeld(FapId fapId) const;
 
   Pelto::Ptr<const Status> duveStatus;
   Pelto::Ptr<const DuveTm::TmMapping> tmMapping;
@@ -36,6 +38,12 @@ struct MirrorInitConfig {
 
   explicit operator bool() const { return *this != MirrorInitConfig(); }
   bool operator==(const MirrorInitConfig&) const = default;
+
+ private:
+  /// Calls `visit(intf, core, baseQPair, numQPairs)` for each Ethernet port of the FAP that has queue pairs on one of
+  /// its cores, in the order of the system ports.
+  template <class Visit>
+  void forEachPortWithQueuePairs(FapId fapId, Visit&& visit) const;
 };
 
 }  // namespace Hardware::Duve::Mivo

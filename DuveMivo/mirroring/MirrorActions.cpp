@@ -176,7 +176,16 @@ void MirroringResourceMgrSm::mirrorHwInit(const Fapmask& fapmask) {
                 [&](const auto& entry) { return !in_.duveStatus->fapRevision.get(entry.first).has_value(); });
   std::set<FapId> initialised;
   for (const auto& [fap, revision] : in_.duveStatus->fapRevision) {
-    if (!fapmask.has(fap.value()) || !fapHasCoprocessor(fap)) {
+    if (!fapmask.has(fap.value())) {
+      continue;
+    }
+    if (!fapHasCoprocessor(fap)) {
+      // A port that comes to a FAP that was set up, while it has no coprocessor, may stand where an earlier agent led
+      // queue pairs: those that it holds are led back once the FAP is set up again, if no port holds them then.
+      if (const auto setUp = recycledQueuePairs_.find(fap); setUp != recycledQueuePairs_.end()) {
+        setUp->second.merge(
+            MirrorInitConfig{.duveStatus = in_.duveStatus, .tmMapping = in_.tmMapping}.queuePairsHeld(fap));
+      }
       continue;
     }
     MirrorInitConfig{.duveStatus = in_.duveStatus,

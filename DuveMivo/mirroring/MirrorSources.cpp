@@ -423,11 +423,18 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
   // be mirrored to whichever session next takes that id. Each port is cleared once while no session exists.
   std::set<PortPlace> rxBlank;
   std::set<FapId> blankMaps;
+  std::erase_if(programmedFaps_, [&](FapId fap) { return !status.fapRevision.get(fap); });
   for (const auto& [intf, port] : status.systemPhyPortId) {
     const auto where = portPlace(status, port);
+    if (where && !programmed(where->fapId) && programmedFaps_.contains(where->fapId)) {
+      // A port that comes to a FAP that was programmed, while it has no coprocessor, may stand where an earlier agent
+      // wrote: its place is cleared once the FAP has one again, if no port holds it then.
+      vacatedUnprogrammed_.insert(*where);
+    }
     if (!where || !programmed(where->fapId)) {
       continue;
     }
+    programmedFaps_.insert(where->fapId);
     held.insert(*where);
     const auto found = uncoveredPortsReset_.find(intf);
     if (!reset) {

@@ -361,8 +361,11 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// The ports of programmed FAPs that have been reset, each where it was then; a FAP that leaves takes its ports
   /// with it. A port found elsewhere is reset again, and a place that it left and no port holds is cleared.
   std::map<Vorin::IntfId, PortPlace> uncoveredPortsReset_;
-  /// The places among them that a port left while their FAP had no coprocessor, until it has one again.
+  /// The places among them that a port left while their FAP had no coprocessor, until it has one again, and those that
+  /// a port held meanwhile on a FAP that was programmed.
   std::set<PortPlace> vacatedUnprogrammed_;
+  /// The FAPs that have been programmed, while they stay.
+  std::set<FapId> programmedFaps_;
   /// Likewise the ports blanked while no session exists; the first session forgets them, and they are blanked again
   /// once the last one goes.
   std::map<Vorin::IntfId, PortPlace> uncoveredPortsBlank_;
