@@ -33,6 +33,14 @@ bool keptOnPurpose(TestSwitch& sw, const std::string& place) {
   if (place.starts_with("hardware/duve/ipkgvLabel/config/") && place.ends_with(" > ipkgvType")) {
     return true;
   }
+  // The accelerator's list of the configured features that it leaves to software keeps its last content once it
+  // stops, and only the next start's reporter rebuilds it: a start that finds it stopped makes no reporter and lists
+  // none. Started again, it lists what a start lists (sflow-accel/inactive-features.yaml).
+  if (place.starts_with("hardware/sflowAccel/status/duve > inactiveFeature")) {
+    const Qel::Value status = sw.read("hardware/sflowAccel/status/duve");
+    const Qel::Value* running = status.find("running");
+    return !running || !running->asBool();
+  }
   // The GRE payload type's virtual register of a FAP ("fap,65535,63") stays as written when the FAP leaves, and every
   // FAP's when no Jericho2 or Jericho3 FAP is left, since only such a FAP makes the agent keep the registers. While one
   // is there, the register of each FAP that is there is the agent's to keep right; a FAP that comes to the id gets the
