@@ -260,10 +260,12 @@ void MirroringResourceMgrSm::doAddEpmfSourceToHardware(const MirrorSessionAndSrc
   if (!in_.mirroringHwConfig->sessionHas(info.session)) {
     TRACE(8, "MirroringResourceMgrSm::doAddEpmfSourceToHardware {} does not have a valid destination yet!",
           info.session);
+    dropEpmfSourceOfUnprogrammedSession(info);
     return;
   }
   // A session without an id, or with one that no session may have, would take profiles for nothing.
   if (!configuredProfile(info.session, "doAddEpmfSourceToHardware")) {
+    dropEpmfSourceOfUnprogrammedSession(info);
     return;
   }
   const auto place = portPlace(*in_.duveStatus, info.intf);
@@ -287,6 +289,15 @@ void MirroringResourceMgrSm::doAddEpmfSourceToHardware(const MirrorSessionAndSrc
   publishEpmfProfile(info.session);
   staleEpmfMirrorProfileDel(info.session);
   maybeLogStatusForSessionAndAcl(info.session, info.aclKey, true);
+}
+
+// The record outlives its session, or the session's id: a source that the session held goes with them, as a start,
+// which holds no source for such a session, leaves it.
+void MirroringResourceMgrSm::dropEpmfSourceOfUnprogrammedSession(const MirrorSessionAndSrcInfo& info) {
+  const auto epmf = in_.epmfMirrorInfo->epmfMirrorSessionInfo(info.session);
+  if (epmf && epmf->epmfSrcIntfHas(InterfaceAndAclKey{.intf = info.intf, .aclKey = info.aclKey})) {
+    doRemoveEpmfSourceFromHardware(info);
+  }
 }
 
 bool MirroringResourceMgrSm::otherEgressAclSourceHas(const MirrorSessionAndSrcInfo& info) const {
@@ -401,13 +412,16 @@ void MirroringResourceMgrSm::doAddEpmfResourcesForCongestionSession(const Pelto:
 
 void MirroringResourceMgrSm::doRemoveEpmfResourcesForCongestionSession(const Pelto::String& session) {
   TRACE(8, "MirroringResourceMgrSm::doRemoveEpmfResourcesForCongestionSession session: {}", session);
-  if (in_.mirrorAclConfig && in_.mirrorAclConfig->egressMirroringSessionHas(session)) {
-    // Egress ACLs still mirror to the session and keep its profiles; congestion no longer does.
-    in_.exemEmTableWriter->programExemCongestionEntry(session, false);
-    programCongestionEntryOfSession();
+  const auto epmf = in_.epmfMirrorInfo->epmfMirrorSessionInfo(session);
+  if (!epmf) {
     return;
   }
-  if (!in_.epmfMirrorInfo->epmfMirrorSessionInfoHas(session)) {
+  // Egress ACLs that still mirror to the session keep its profiles through their sources; congestion no longer does.
+  // An egress ACL that names the session while none of its sources is held keeps nothing: a start gives such a
+  // session no profile, nor one that has gone.
+  if (in_.mirrorAclConfig && in_.mirrorAclConfig->egressMirroringSessionHas(session) && !epmf->epmfSrcIntf.empty()) {
+    in_.exemEmTableWriter->programExemCongestionEntry(session, false);
+    programCongestionEntryOfSession();
     return;
   }
   in_.exemEmTableWriter->programExemCongestionEntry(session, false);

@@ -684,16 +684,32 @@ void MirroringResourceMgrSm::txGreSessionUpdate(const Pelto::String& name) {
       gre = gre || Vorin::TunnelIntfId::isTunnelIntfId(target);
     }
   }
+  std::optional<SnifProfile> copied;
   if (gre) {
-    if (const auto profile = sessionProfile(session->id(), "txGreSessionUpdate")) {
-      return txGreSessionIs(*profile, name);
-    }
+    copied = sessionProfile(session->id(), "txGreSessionUpdate");
   }
+  // The copy of a session whose id changed leaves the profile of its old id.
   for (const auto& [profile, owner] : std::map(txGreSession_)) {
-    if (owner == name) {
+    if (owner == name && profile != copied) {
       txGreSessionDel(profile);
     }
   }
+  if (copied) {
+    txGreSessionIs(*copied, name);
+  }
+}
+
+// The generic machine tells of a session's coming, going, id and targets only through its destinations, and has none
+// to tell of for a session without a target or whose GRE tunnel has no tunnel yet. Egress-ACL sources and congestion
+// hold such a session's TX information all the same, and a start maps its TX profile by the id and targets that stand.
+void MirroringResourceMgrSm::handleSessionIdOrTargets(const Pelto::String& name) {
+  // The session's egress-ACL records are programmed once it has an id, and go with the session or its id.
+  handleConfiguredFilteredTxMirrorInfo(name);
+  const auto session = in_.mirroringHwConfig->session(name);
+  if (const auto profile = session ? sessionProfile(session->id(), "handleSessionIdOrTargets") : std::nullopt) {
+    txSessionProfileFollows(name, static_cast<U8>(profile->value()));
+  }
+  txGreSessionUpdate(name);
 }
 
 void MirroringResourceMgrSm::txGreSessionIs(SnifProfile profile, const Pelto::String& name) {

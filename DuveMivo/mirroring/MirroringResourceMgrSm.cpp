@@ -28,6 +28,8 @@ MirroringResourceMgrSm::~MirroringResourceMgrSm() = default;
 void MirroringResourceMgrSm::watchInputs() {
   watch(in_.smcd->portToLag, &MirroringResourceMgrSm::handlePortToLag);
   watch(in_.mirroringHwConfig->portMirroringDisabled, &MirroringResourceMgrSm::handlePortMirroringDisabled);
+  watchEntries(in_.mirroringHwConfig->session, &MirroringResourceMgrSm::handleSessionIdOrTargets,
+               &Mirroring::Session::id, &Mirroring::Session::targetIntf);
   if (in_.attachedCoprocessor) {
     watch(in_.attachedCoprocessor->fapmask, &MirroringResourceMgrSm::handleCoprocessor);
   }

@@ -175,6 +175,7 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   // Egress-ACL and congestion mirroring, through the egress PMF.
   void doAddEpmfSourceToHardware(const MirrorSessionAndSrcInfo& info);
   void doRemoveEpmfSourceFromHardware(const MirrorSessionAndSrcInfo& info);
+  void dropEpmfSourceOfUnprogrammedSession(const MirrorSessionAndSrcInfo& info);
   void addEpmfResourcesToSession(const Pelto::String& session);
   /// Whether a profile went back to its pool.
   bool removeEpmfResourcesFromSession(const Pelto::String& session);
@@ -243,6 +244,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void writeTxMirrorProfileMappingOnAllFaps(const std::set<FapId>& written = {}) const;
   void writeTxMirrorProfileMapping(FapId fap) const;
   void txGreSessionUpdate(const Pelto::String& name);
+  /// A session's presence, id and targets decide its egress-ACL sources, the session profile that its TX profile leads
+  /// to, and whether that is its GRE copy.
+  void handleSessionIdOrTargets(const Pelto::String& name);
   void txGreSessionIs(SnifProfile profile, const Pelto::String& name);
   Pelto::String txGreSessionDel(SnifProfile profile);
   void txGreSessionDelAll();

@@ -1196,9 +1196,7 @@ class SequenceMaker {
         {&SequenceMaker::sflowTrackerStep, 3},  {&SequenceMaker::postcardMatchStep, 3},
         {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
         {&SequenceMaker::tapTimestampStep, 1},  {&SequenceMaker::processStep, 1},
-        // Not drawn yet: `mirrorAclStep`, whose draws still find a fault: a session that only monitors congestion,
-        // with records of it and of a session that is not there, then the session's removal, leave a TX profile mapped
-        // to a session profile that a restart does not map.
+        {&SequenceMaker::mirrorAclStep, 2},
     };
     return kinds;
   }
