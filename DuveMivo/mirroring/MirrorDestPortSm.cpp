@@ -20,6 +20,12 @@ IntfId portOf(IntfId intf) { return Vorin::SubIntfId::parentIntfId(intf); }
 
 }  // namespace
 
+/// Watches one session of the configuration, and holds it, so that its targets are known once it has gone.
+struct MirrorDestPortSm::SessionReactor : Qel::KeyedReactor<Pelto::String> {
+  using KeyedReactor::KeyedReactor;
+  Pelto::Ptr<const Mirroring::Session> session;
+};
+
 MirrorLagDestSm::MirrorLagDestSm(Pelto::Ptr<const LagStatus> lagStatus,
                                  Pelto::Ptr<FwdCodePortProfileList> fwdCodePortProfileList,
                                  Pelto::Ptr<const Interface::IntfForwardingModelInputDir> mirrorDstIntfDir,
@@ -68,12 +74,55 @@ MirrorDestPortSm::MirrorDestPortSm(Inputs inputs) : in_(std::move(inputs)) {
   watch(in_.duveLagStatus->lagStatus, &MirrorDestPortSm::handleLagStatus);
   handleInitialized();
 
-  // Making a reactor evaluates nothing; pointing one at another entry evaluates its session once.
-  sessionStatus_ =
-      Qel::trackAttribute(*this, in_.mirroringStatus->sessionStatus, &Mirroring::SessionStatus::multiDestActive,
-                          [this](const Pelto::String& name) { handleHeaderRemovalMultiDestSession(name); });
-  session_ = Qel::trackAttribute(*this, in_.mirroringHwConfig->session, &Mirroring::Session::headerRemovalSize,
-                                 [this](const Pelto::String& name) { handleHeaderRemovalPerSession(name); });
+  // The start-up pass has evaluated every destination, so the reactors made for the entries there now evaluate
+  // nothing. A session without a status never removes headers: a status that comes or goes evaluates its session.
+  using Statuses = Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus, Qel::KeyedReactor<Pelto::String>>;
+  const auto statusChanged = [this](const Pelto::String& name, auto&&...) {
+    handleHeaderRemovalMultiDestSession(name);
+  };
+  sessionStatus_ = std::make_shared<Statuses>(*this);
+  sessionStatus_->track(in_.mirroringStatus->sessionStatus,
+                        {.create =
+                             [statusChanged](const Pelto::String& name, const Statuses::Entry& status) {
+                               auto reactor = std::make_shared<Qel::KeyedReactor<Pelto::String>>(name);
+                               reactor->watch(status->multiDestActive, [statusChanged, name] { statusChanged(name); });
+                               return reactor;
+                             },
+                         .started =
+                             [this, statusChanged](const Pelto::String& name, auto&) {
+                               if (tracking_) {
+                                 statusChanged(name);
+                               }
+                             },
+                         .retire = statusChanged});
+
+  // A target that a session gains or loses is evaluated; a session that goes, or is replaced, evaluates the targets
+  // that it had, and a new entry in its place those that it has.
+  using Sessions = Qel::ReactorPerEntry<Pelto::String, Mirroring::Session, SessionReactor>;
+  const auto watchSession = [this](SessionReactor& reactor, const Sessions::Entry& session) {
+    reactor.session = session;
+    reactor.watch(session->headerRemovalSize, [this, name = reactor.key] { handleHeaderRemovalPerSession(name); });
+    reactor.watch(session->targetIntf, [this](IntfId target) { handleMirrorDestIntf(target); });
+  };
+  session_ = std::make_shared<Sessions>(*this);
+  session_->track(
+      in_.mirroringHwConfig->session,
+      {.create =
+           [watchSession](const Pelto::String& name, const Sessions::Entry& session) {
+             auto reactor = std::make_shared<SessionReactor>(name);
+             watchSession(*reactor, session);
+             return reactor;
+           },
+       .repoint =
+           [this, watchSession](SessionReactor& reactor, const Sessions::Entry& session) {
+             const Pelto::Ptr<const Mirroring::Session> replaced = reactor.session;
+             reactor.unwatchAll();
+             watchSession(reactor, session);
+             handleSessionTargets(*replaced);
+             handleHeaderRemovalPerSession(reactor.key);
+           },
+       .retire = [this](const Pelto::String&, SessionReactor& reactor) { handleSessionTargets(*reactor.session); }});
+  tracking_ = true;
 }
 
 // The entries of Ethernet destinations stay in the list; those of LAG members go.
@@ -135,6 +184,12 @@ void MirrorDestPortSm::handleHeaderRemovalPerSession(const Pelto::String& name) 
     for (const IntfId target : session->targetIntf.keys()) {
       handleMirrorDestIntf(target);
     }
+  }
+}
+
+void MirrorDestPortSm::handleSessionTargets(const Mirroring::Session& session) {
+  for (const IntfId target : session.targetIntf.keys()) {
+    handleMirrorDestIntf(target);
   }
 }
 

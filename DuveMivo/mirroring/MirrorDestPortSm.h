@@ -57,9 +57,11 @@ class MirrorLagDestSm : public Qel::Reactor {
 /// port or a sub-interface of one sets the entry of its port, and a LAG, or a sub-interface of one, those of the LAG's
 /// members. The decisions go into the list that the egress port profiles program.
 ///
-/// It watches the destinations, the LAGs, and each session's header removal and multi-destination state. Nothing is
-/// cached: each evaluation reads the inputs as they stand. Removing a destination takes its port's entry away, and then
-/// the other destinations on that port are evaluated again, so that one of them that stays keeps its profile.
+/// It watches the destinations, the LAGs, and each session's targets, header removal, status and multi-destination
+/// state: a target that one session gains or loses, or whose session or status comes or goes, may stay a destination
+/// through another session, and is evaluated again. Nothing is cached: each evaluation reads the inputs as they stand.
+/// Removing a destination takes its port's entry away, and then the other destinations on that port are evaluated
+/// again, so that one of them that stays keeps its profile.
 class MirrorDestPortSm : public Qel::Reactor {
  public:
   struct Inputs {
@@ -88,6 +90,8 @@ class MirrorDestPortSm : public Qel::Reactor {
   void handleInitialized();
   void handleLagStatus(Vorin::IntfId lagIntf);
   void handleHeaderRemovalMultiDestSession(const Pelto::String& name);
+  /// Evaluates again each target that a session which has gone, or been replaced, had.
+  void handleSessionTargets(const Mirroring::Session& session);
 
   /// Makes the LAG's child, or replaces one made from another entry.
   void mirrorLagDestSmIs(const Pelto::Ptr<const LagStatus>& lagStatus);
@@ -102,7 +106,10 @@ class MirrorDestPortSm : public Qel::Reactor {
   bool destroying_ = false;
   Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::SessionStatus, Qel::KeyedReactor<Pelto::String>>>
       sessionStatus_;
-  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::Session, Qel::KeyedReactor<Pelto::String>>> session_;
+  struct SessionReactor;
+  Pelto::Ptr<Qel::ReactorPerEntry<Pelto::String, Mirroring::Session, SessionReactor>> session_;
+  /// The status tracker has made the reactors of the statuses that were there at the start.
+  bool tracking_ = false;
 };
 
 }  // namespace Hardware::Duve::Mivo

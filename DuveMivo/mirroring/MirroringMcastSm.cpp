@@ -112,9 +112,12 @@ void MirroringMcastSm::handleInitialized() {
       std::make_shared<MirroringRecircPortGrantSm>(in_.recircPortClientGrantDir, in_.smcd->status(), control);
   recircPortGrantSm_->follow(*this);
 
+  // A start asks for no session of one target: the request of one that an earlier run made while it had several goes
+  // before the service grants it, or the port granted here would be programmed only to be released again.
   Recirculation::RequestDir& requests = *in_.recircPortRequest;
   for (const Pelto::String& name : requests.request.keys()) {
-    if (!in_.mirroringHwConfig->sessionHas(name)) {
+    const auto session = in_.mirroringHwConfig->session(name);
+    if (!session || session->targetIntf.size() <= 1) {
       requests.requestDel(name);
     }
   }
@@ -287,7 +290,9 @@ void MirroringMcastSm::handlePortMapVersion() {
 
 void MirroringMcastSm::handleRecircPort(const Pelto::String& name) {
   TRACE(9, "MirroringMcastSm::handleRecircPort session: {}", name);
-  if (const std::optional<RecircPort> port = in_.smcd->status()->mirrorRecircPortMap.get(name)) {
+  const std::optional<RecircPort> granted = in_.smcd->status()->mirrorRecircPortMap.get(name);
+  // A grant whose request has gone is on its way out, and its port is released as if it had gone already.
+  if (const std::optional<RecircPort> port = in_.recircPortRequest->requestHas(name) ? granted : std::nullopt) {
     // A grant that moves to another port leaves the old one a recycle port, with a raw profile that its FAP gets again
     // whenever it comes back: it is released as a withdrawn grant's port is.
     if (const auto programmed = programmedRecircPort_.find(name);
@@ -300,8 +305,13 @@ void MirroringMcastSm::handleRecircPort(const Pelto::String& name) {
     configureRecircPort(*port, true);
     programmedRecircPort_.insert_or_assign(name, *port);
   } else if (const auto programmed = programmedRecircPort_.find(name); programmed != programmedRecircPort_.end()) {
-    // A port that could not be released yet stays programmed, and the next port map releases it.
-    if (configureRecircPort(programmed->second, false)) {
+    // A port that another session has programmed stays: a start takes the grants published before it, and one of a
+    // session that went meanwhile may name the port that the service has since granted to another. A port that could
+    // not be released yet stays programmed, and the next port map releases it.
+    const bool kept = std::ranges::any_of(programmedRecircPort_, [&](const auto& entry) {
+      return entry.first != name && entry.second == programmed->second;
+    });
+    if (kept || configureRecircPort(programmed->second, false)) {
       programmedRecircPort_.erase(name);
     }
   }

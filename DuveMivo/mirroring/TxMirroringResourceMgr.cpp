@@ -114,6 +114,25 @@ void TxMirroringResourceMgr::handleIntfBaseAddrMap(FapId fap) {
   TRACE(8, "TxMirroringResourceMgr::handleIntfBaseAddrMap fap:{}", fap);
   readsInQueueDel(fap);
   programPendingIntfToHardware(fap);
+  dropIreCtxtRowsBelowBase(fap);
+}
+
+// In simulation an entry is written at its channel alone while its FAP's base address is still being read, and moves
+// once the address comes; an agent killed before that leaves it there. No entry of a known address stands below it,
+// so what lies there and no interface of this agent holds is such a leftover, whatever port it was written for.
+void TxMirroringResourceMgr::dropIreCtxtRowsBelowBase(FapId fap) {
+  const U32 baseAddr = ireCtxtMapInfo()->intfBaseAddrMap(fap).interfaceEgqPri1BaseAddr;
+  std::vector<EntryKey> stale;
+  for (const auto& [key, image] : in_.mivoIreCtxtMapPtc->entry) {
+    if (key.fapId == fap && key.index < baseAddr && !ireCtxtRowOwner_.contains(key)) {
+      stale.push_back(key);
+    }
+  }
+  for (const EntryKey& row : stale) {
+    TRACE(8, "TxMirroringResourceMgr::dropIreCtxtRowsBelowBase FAP {} core {} [{}]", row.fapId, row.instance,
+          row.index);
+    in_.mivoIreCtxtMapPtc->delSwTableEntry(row);
+  }
 }
 
 // A port's channel comes with the mirror initialisation of its FAP, which waits for the coprocessor: an entry parked

@@ -61,6 +61,7 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void readIreIntfBaseConfig();
   void readIreIntfBaseConfigPerFap(FapId fap);
   void handleIntfBaseAddrMap(FapId fap);
+  void dropIreCtxtRowsBelowBase(FapId fap);
   void handleMirrChannel(Vorin::IntfId intf);
 
   /// The TX mirror port of every core of every FAP is snooped at strength 6; off writes 0.

@@ -88,18 +88,25 @@ void DuvePostcardPolicyClientSm::watchEntryReply() {
       entryReply->reply, [this](U32 id) { handleEntryReply(id); }, &RuviVO::Reply::version);
 }
 
-// The marker mode is watched on the VXLAN configuration that the policy configuration holds now.
+// The marker mode is watched on the VXLAN configuration that the policy configuration holds now. Whether it holds one
+// at all, whatever its marker mode, is in every sampling rule's action (the postcards' encapsulation) and in each
+// marker rule's key: when one comes or goes, the rules that stand are written again where they are, as a start would
+// write them, unless the marker mode reinstalls them anyway.
 void DuvePostcardPolicyClientSm::watchPolicyConfig() {
+  const bool hadConfig = vxlanConfigWatcher_ != nullptr;
   vxlanConfigWatcher_.reset();
   const auto& policyConfig = in_.postcardMounts->postcardPolicyConfig;
   const auto vxlanConfig = policyConfig ? policyConfig->vxlanConfig() : nullptr;
-  if (!vxlanConfig) {
-    return;
+  if (vxlanConfig) {
+    vxlanConfigWatcher_ = std::make_shared<Qel::Reactor>("DuvePostcardPolicyClientSm::vxlanConfig");
+    vxlanConfigWatcher_->follow(*this);
+    vxlanConfigWatcher_->watch(vxlanConfig->markerModeEnabled, [this] { handleVxlanMarkerConfig(); });
   }
-  vxlanConfigWatcher_ = std::make_shared<Qel::Reactor>("DuvePostcardPolicyClientSm::vxlanConfig");
-  vxlanConfigWatcher_->follow(*this);
-  vxlanConfigWatcher_->watch(vxlanConfig->markerModeEnabled, [this] { handleVxlanMarkerConfig(); });
-  handleVxlanMarkerConfig();
+  if (vxlanConfig && vxlanMarkerConfigValid()) {
+    handleVxlanMarkerConfig();
+  } else if (hadConfig != (vxlanConfig != nullptr)) {
+    rewriteRules("Vxlan configuration came or went");
+  }
 }
 
 // ---- Start.
@@ -359,7 +366,7 @@ void DuvePostcardPolicyClientSm::updatePolicy(const Pelto::String& policy) {
 
 // ---- VXLAN marker rules.
 
-bool DuvePostcardPolicyClientSm::vxlanMarkerConfigValid() const {
+bool DuvePostcardPolicyClientSm::markerRulesStand() const {
   if (!initialized_ || destroying_) {
     TRACE(5, "Client Sm is not initialized or is going down");
     return false;
@@ -367,6 +374,13 @@ bool DuvePostcardPolicyClientSm::vxlanMarkerConfigValid() const {
   const auto& capability = in_.postcardMounts->postcardHwCapability;
   if (!capability || !capability->vxlanMarkerModeSupported()) {
     TRACE(5, "Vxlan marker mode not supported in the system");
+    return false;
+  }
+  return true;
+}
+
+bool DuvePostcardPolicyClientSm::vxlanMarkerConfigValid() const {
+  if (!markerRulesStand()) {
     return false;
   }
   const auto& policyConfig = in_.postcardMounts->postcardPolicyConfig;
@@ -385,8 +399,10 @@ void DuvePostcardPolicyClientSm::handleVxlanMarkerConfig() {
   }
 }
 
+// A marker rule's key holds the port of Vxlan1 whether the marker mode is on or off: a new port is written while the
+// mode is off too, as a start would write it.
 void DuvePostcardPolicyClientSm::updateVxlanMarkerRule() {
-  if (!vxlanMarkerConfigValid()) {
+  if (!markerRulesStand()) {
     return;
   }
   BOTH_TRACE(4, "Rewriting the vxlan marker rules");
@@ -413,12 +429,14 @@ void DuvePostcardPolicyClientSm::handleVtiStatus(Vorin::IntfId intf) {
 
 // The rules' keys match the sample bits that the sample value and mask give when the key is built: the rules that
 // stand are built again, or they would keep sampling at the share of packets that was set before.
-void DuvePostcardPolicyClientSm::handleSampleData() {
+void DuvePostcardPolicyClientSm::handleSampleData() { rewriteRules("Sample data changed"); }
+
+void DuvePostcardPolicyClientSm::rewriteRules(const char* cause) {
   if (!initialized_ || destroying_) {
     TRACE(5, "Client Sm is not initialized or is going down");
     return;
   }
-  BOTH_TRACE(4, "Sample data changed: rewriting the rules");
+  BOTH_TRACE(4, "{}: rewriting the rules", cause);
   for (const auto& [key, data] : std::map(postcardTcamData_)) {
     if (!data->globalDefaultRule()) {
       static_cast<DuvePostcardPolicyTcamData&>(*data).rewriteRules();

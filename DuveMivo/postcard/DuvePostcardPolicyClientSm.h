@@ -29,9 +29,10 @@ class PostcardSnifSysHeaderInfoHwTable;
 /// samples carry snoop code 177, which the postcard sniff profile copies. Each event of the rules client is answered
 /// once the labels of its interfaces are confirmed, or when it fails, or after 300 seconds.
 ///
-/// It starts once a postcard database is ready and the postcard agent runs. A change of the TCAMs' key layout or of
-/// the VXLAN configuration removes everything and installs it again; so does a start after a cleanup. A change of the
-/// sample value or mask rewrites the rules that stand, in place.
+/// It starts once a postcard database is ready and the postcard agent runs. A change of the TCAMs' key layout, or a
+/// VXLAN configuration whose marker mode is on, removes everything and installs it again; so does a start after a
+/// cleanup. A change of the sample value or mask, a VXLAN configuration that otherwise comes or goes, and a new port
+/// of Vxlan1 rewrite the rules that stand, in place.
 ///
 /// DuvePostcardPolicyClientSm.cpp has the life cycle and the policy events; PostcardInstall.cpp the installation on
 /// interfaces, the labels and the entry requests; PostcardHardware.cpp the databases, the sniff profile, the FAP and
@@ -128,6 +129,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void updatePdProgrammingStatus(const Pelto::String& policy, DuvePostcardPolicyRetCode code,
                                  const Pelto::String& reason);
   void handleIpkgvStatus(Vorin::IntfId intf);
+  /// The client runs, on a switch whose policies have marker rules.
+  bool markerRulesStand() const;
   bool vxlanMarkerConfigValid() const;
   void handleVxlanMarkerConfig();
   void updateVxlanMarkerRule();
@@ -171,6 +174,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void handlePostcardAgentStatus();
   void handleVtiStatus(Vorin::IntfId intf);
   void handleSampleData();
+  /// Writes every programmed policy's rules again where they stand, from what their keys and actions are built of now.
+  void rewriteRules(const char* cause);
   void watchEntryReply();
   void watchPolicyConfig();
   void createSnifEntities();

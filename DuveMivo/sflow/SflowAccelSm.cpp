@@ -53,6 +53,10 @@ void SflowAccelRunnabilitySm::handleInitilized() {
   handleSflowAccelPPRunnable();
   if (!sflowEsemMgrSm()) {
     clearEarlierRunsEntries();
+    // Nor does a start while not runnable make the machines that would take away the counters that an earlier run gave
+    // interfaces. The features that it found it could not carry out stay listed, as after a stop, until a start of the
+    // accelerator lists them again.
+    in_.sflowPPMapping->intfToCounterIdxDelAll();
   }
   // A running start gives back the resource-table entries that an earlier run placed and the requesters do not keep;
   // a gate that starts stopped makes no requesters, and gives back every entry itself.

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "host/Yaml.h"
 #include "platform/duve/FapRevision.h"
 #include "sim/Chips.h"
 #include "tests/faults/OracleParts.h"
@@ -23,7 +24,8 @@ struct Oracle::State {
 
   /// Whether the agent started on the standby role and waits for the active one, so that its operations do not run.
   bool standby = false;
-  /// Whether the coprocessor has been away since the agent last started, so that the agent has served no FAP.
+  /// Whether the coprocessor has been away since the agent last started, or since a change of families started its
+  /// operations again, so that they have served no FAP.
   bool unservedSinceStart = false;
 
   /// What the step at hand changes of `sim/switch`, and what held before it.
@@ -85,6 +87,30 @@ bool portListsOnly(const std::vector<Qel::Value>& changes) {
   });
 }
 
+/// Whether `step` changes the FAPs of `sim/switch` before it attaches the coprocessor, if it attaches it at all: the
+/// agent hears of the new port lists while the coprocessor is still away. One attached first serves the FAPs before
+/// their lists change.
+bool fapsChangeBeforeAttach(const std::string& step) {
+  const Qel::Value parsed = Host::parseYaml(step);
+  const Qel::Value* body = parsed.find("patch");
+  std::vector<Qel::Value> maps;
+  if (body) {
+    maps = body->isList() ? body->items : std::vector<Qel::Value>{*body};
+  }
+  for (const Qel::Value& map : maps) {
+    for (const auto& [path, change] : map.members) {
+      const Qel::Value* attached = path == "sim/coprocessor" ? change.find("attached") : nullptr;
+      if (attached && attached->stringValue() != "false") {
+        return false;
+      }
+      if (path == "sim/switch" && change.find("fap")) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Oracle::Oracle(const SwitchKind& kind) : kind_(kind), state_(std::make_unique<State>()) {}
@@ -121,7 +147,9 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const Qel::Value* attached = coprocessor.find("attached");
   const bool detached = attached && attached->stringValue() == "false";
   const bool coprocessorRuns = !(hold && hold->stringValue() == "true") && !detached;
-  s.unservedSinceStart = detached && (s.unservedSinceStart || restarts);
+  // A change of families starts the operations again a turn of the loop after the step, as a restart does.
+  const bool unservedBefore = s.unservedSinceStart;
+  s.unservedSinceStart = detached && (s.unservedSinceStart || restarts || familiesChange);
   std::set<std::string>& clearingHeld = history.clearingHeld;
   // An agent whose operations started on the standby role runs nothing until the active role comes, and then starts
   // as a restart does: a role that goes to standby at run time is ignored, but a change of families starts the
@@ -131,10 +159,12 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   s.standby = role && role->stringValue() == "3" && (s.standby || restarts || familiesChange);
   // So does a FAP that leaves or comes again while the coprocessor holds or is away: what was made for it goes to no
   // FAP. A FAP that only lists other ports meanwhile has the places that they left cleared once the coprocessor runs,
-  // but for one that the agent has not served since it started: it wrote nothing there, and the FAP comes to it as to
-  // a start, which writes only where a port is.
+  // but for one that the agent has not served since it or its operations started: it wrote nothing there, and the FAP
+  // comes to it as to a start, which writes only where a port is; also when the step attaches the coprocessor after
+  // the port lists.
   if (restarts || familiesChange || s.standby ||
-      (!coprocessorRuns && (!portListsOnly(s.changes) || s.unservedSinceStart))) {
+      (!coprocessorRuns && (!portListsOnly(s.changes) || s.unservedSinceStart)) ||
+      (unservedBefore && fapsChangeBeforeAttach(step))) {
     leftByRestart.merge(clearingHeld);
     leftByRestart.merge(left);
     clearingHeld.clear();

@@ -64,8 +64,8 @@ struct RunHistory {
   /// restart's patch changed the port lists, or since a port list changed while what clears them could not run before
   /// the agent's operations ended or its FAP changed: the coprocessor held them until a restart, a change of the FAPs'
   /// families (`familiesThere`) or of a FAP, or the families changed in the same step; since a port list changed
-  /// while the coprocessor had been away ever since the agent started; and the FAP ports and queue pairs that a port
-  /// list left on a Jericho2 FAP beside a Jericho3 FAP, which mirroring does not serve.
+  /// while the coprocessor had been away ever since the agent or its operations started; and the FAP ports and queue
+  /// pairs that a port list left on a Jericho2 FAP beside a Jericho3 FAP, which mirroring does not serve.
   std::set<std::string> leftByRestart;
   /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
   std::set<std::string> clearingHeld;

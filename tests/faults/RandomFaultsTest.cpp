@@ -375,6 +375,14 @@ const std::vector<History> histories{
      {acceleratorSamples, "{wait: 80}",
       "{patch: {sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 6344}}}}}}}",
       "{wait: 10}", settledRestart}},
+    // A FAP that comes back as a chip of another family while the coprocessor is away starts the agent's operations
+    // again, and they serve no FAP until it comes: the places that a port list leaves before it comes, in the same
+    // list, keep what the agent before wrote there.
+    {"Jericho2",
+     {"{patch: {sim/coprocessor: {attached: false}}}", "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88860_A0}}}}}",
+      "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1,Ethernet3-8\"}}}}, {sim/switch: {fap: {Fap1: "
+      "{ports: \"L3Flood2,Ethernet9-16,Ethernet2\"}}}}, {sim/coprocessor: {attached: true}}]}",
+      settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {

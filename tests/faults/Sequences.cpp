@@ -993,12 +993,6 @@ class SequenceMaker {
     return true;
   }
 
-  /// How many of `switchStep`'s changes are drawn, the first ones. The others (the role) meet a fault that is not
-  /// mended yet: once the agent has waited on the standby role across a restart that has its tasks yield at every turn
-  /// and one that turns `TapAggNexthopGroupDF` off, with a tap port's nexthop groups changed meanwhile, the start that
-  /// the active role gives writes that port's TCAM destination (action 1) otherwise than the next restart does.
-  static constexpr std::size_t switchChangesDrawn = 8;
-
   /// A FAP that is there changes in place, in one edit of `sim/switch`: its chip, another revision of its family or a
   /// chip of the other family; its slot; its core clock, which mirror-on-drop's timers follow; or its Eventor port,
   /// another of its ports (one that configuration names among them) or none. The ending brings such a FAP back whole,
@@ -1007,8 +1001,7 @@ class SequenceMaker {
   /// step or the healing gives back.
   std::string switchStep() {
     const std::size_t fap = below(kind_.chips.size());
-    // Drawn only among the replacements, the clock and the Eventor port for now (`switchChangesDrawn`).
-    const std::size_t change = below(switchChangesDrawn);
+    const std::size_t change = below(10);
     if (change == 8) {
       return fmt::format("{{patch: {{sim/switch: {{role: {}}}}}}}", coin() ? 3 : 5);
     }

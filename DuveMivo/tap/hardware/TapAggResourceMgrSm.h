@@ -177,6 +177,8 @@ class TapAggResourceMgrSm : public Qel::Reactor {
     DestinationId destination{DestinationId::idTypeSysPort, 0};
     U32 outlif = 0;
     U32 headerRemove = 0;
+    /// The destination is the one published for the port's nexthop groups.
+    bool fromNexthopGroups = false;
   };
 
   // Life cycle and routing (TapAggResourceMgrSm.cpp).
@@ -207,6 +209,8 @@ class TapAggResourceMgrSm : public Qel::Reactor {
 
   // The entries (TapPortTcam.cpp).
   TapPortAction tapPortAction(Vorin::IntfId intf) const;
+  Pelto::Ptr<ZavaRurera::TcamHwAction> buildTcamAction(U8 bank, const IntfIdMapping& mapping,
+                                                       const TapPortAction& action) const;
   VaveZirUze::GroupId tapPortGroupId(Vorin::IntfId intf) const;
   void updateHwShadowTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping, bool isActive);
   void updateHwTcamEntry(U8 bank, U16 offset, const IntfIdMapping& mapping);
@@ -279,6 +283,12 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   /// has run, of every other port of a managed FAP.
   std::map<Vorin::IntfId, Pelto::Ptr<TapPortInfo>> hwTapPortInfo_;
   std::map<Vorin::IntfId, TcamPlace> tcamPlace_;
+  /// The tap ports whose action, as last written, sends where their nexthop groups do. Without the feature
+  /// `TapAggNexthopGroupDF` such a port keeps that destination until it is written again, but a port written without
+  /// one takes the first that comes: a start may write a port that the agent before published, before it publishes
+  /// the destination of the groups that the port was given meanwhile, and must send it there as a start of the same
+  /// state does.
+  std::set<Vorin::IntfId> nexthopGroupsWritten_;
 
   /// A pass over many tap ports, which reads nothing that it changes: it writes each port's entry once, the first
   /// time it comes to it, and, for a reply, only those of the ports on the reply's TCAM.

@@ -327,9 +327,13 @@ void TapAggResourceMgrSm::handleDestination(VaveZirUze::GroupId groupId) {
   }
 }
 
+// Without the feature a port keeps the nexthop-group destination that it was written with (`nexthopGroupsWritten_`).
 void TapAggResourceMgrSm::handleTapNexthopGroupDestination(const Pelto::String& name) {
-  if (!VeskToggles::getToggleState("Duve.json", "TapAggNexthopGroupDF") || !initialized_ ||
-      !TapAggDuvoHelper::isIntfName(name)) {
+  if (!initialized_ || !TapAggDuvoHelper::isIntfName(name)) {
+    return;
+  }
+  if (!VeskToggles::getToggleState("Duve.json", "TapAggNexthopGroupDF") &&
+      nexthopGroupsWritten_.contains(*IntfId::parse(name))) {
     return;
   }
   TRACE(8, "TapAggResourceMgrSm::handleTapNexthopGroupDestination interface {}", name);

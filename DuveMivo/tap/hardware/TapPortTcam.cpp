@@ -353,6 +353,7 @@ TapAggResourceMgrSm::TapPortAction TapAggResourceMgrSm::tapPortAction(IntfId int
     TRACE(3, "TapAggResourceMgrSm::buildTcamActionEntryForTapPort no tap port configured");
   } else if (const auto nexthopGroups = in_.mivoStatus->tapNexthopGroupDestination(intf.stringValue())) {
     action.destination = nexthopGroups->destination();
+    action.fromNexthopGroups = true;
   } else {
     TRACE(3, "TapAggResourceMgrSm::buildTcamActionEntryForTapPort no destination found for groupId {}", groupId);
   }
@@ -364,8 +365,12 @@ DestinationId TapAggResourceMgrSm::tapPortDestination(IntfId intf) const { retur
 Pelto::Ptr<ZavaRurera::TcamHwAction> TapAggResourceMgrSm::buildTcamActionEntryForTapPort(
     U8 bank, const IntfIdMapping& mapping) const {
   TRACE(8, "TapAggResourceMgrSm::buildTcamActionEntryForTapPort");
+  return buildTcamAction(bank, mapping, tapPortAction(mapping.intfId));
+}
+
+Pelto::Ptr<ZavaRurera::TcamHwAction> TapAggResourceMgrSm::buildTcamAction(U8 bank, const IntfIdMapping& mapping,
+                                                                          const TapPortAction& action) const {
   const IntfId intf = mapping.intfId;
-  const TapPortAction action = tapPortAction(intf);
   const auto info = dbInfo(mapping.fapId);
   if (!info) {
     TRACE(3, "dbTapPort not ready yet or no dbTapPort in profile");
@@ -439,9 +444,16 @@ void TapAggResourceMgrSm::updateHwShadowTcamEntry(U8 bank, U16 offset, const Int
 
 void TapAggResourceMgrSm::updateHwShadowTcamActionEntry(U8 bank, U16 offset, const IntfIdMapping& mapping) {
   TRACE(8, "TapAggResourceMgrSm::updateHwShadowTcamActionEntry intf: {}", mapping.intfId);
-  const auto action = buildTcamActionEntryForTapPort(bank, mapping);
+  TRACE(8, "TapAggResourceMgrSm::buildTcamActionEntryForTapPort");
+  const TapPortAction taken = tapPortAction(mapping.intfId);
+  const auto action = buildTcamAction(bank, mapping, taken);
   if (!action) {
     return;
+  }
+  if (taken.fromNexthopGroups) {
+    nexthopGroupsWritten_.insert(mapping.intfId);
+  } else {
+    nexthopGroupsWritten_.erase(mapping.intfId);
   }
   const TcamActionWords words = action->buildAction(*in_.duveStatus, mapping.tcamId);
   const U16 tables = actionBanksPerEntry(isDbTapPortKeySize320(mapping.fapId) ? dbKeySize320 : dbKeySize160);
