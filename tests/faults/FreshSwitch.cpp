@@ -25,8 +25,9 @@ namespace {
 
 /// The agent's inputs that the sequences write, in the order in which a fresh switch takes them: the configuration,
 /// and the status that the test publishes in the place of other agents. The mirroring agent's stand-in writes
-/// `mirroring/hwconfig` and `mirroring/status` from `mirroring/config`, and the forwarding models of the targets
-/// beside those that the test writes, which therefore come after.
+/// `mirroring/hwconfig` and the sessions' part of `mirroring/status` from `mirroring/config`, and the forwarding models
+/// of the targets beside those that the test writes, which therefore come after; the test writes the GRE payload type
+/// of `mirroring/status`.
 const std::vector<std::string> inputPaths{
     "tapagg/cliconfig",
     "tapagg/hwconfig",
@@ -40,6 +41,7 @@ const std::vector<std::string> inputPaths{
     "trafficPolicies/intf/input/ivrel",
     "interface/config/tunnel/intf",
     "mirroring/config",
+    "mirroring/status",
     "hardware/duve/mirror/acl/config",
     "interface/input/forwardingmodel/mirroring",
     "hardware/duve/mirroringGreTunnel/status",

@@ -176,6 +176,7 @@ class SequenceMaker {
         " timestamp/keyframe/status: {profileIntfs: null, intfProfile: null},"
         " interface/config/tunnel/intf: {intfConfig: null},"
         " mirroring/config: {session: null, portMirroringDisabled: false, greTimestampingEnabled: false},"
+        " mirroring/status: {grePayloadType: 0},"
         " hardware/duve/mirror/acl/config: {filteredTxMirrorInfo: [], egressMirroringSession: null},"
         " interface/input/forwardingmodel/mirroring: {intfForwardingModel: null},"
         " flowtracking/input/config/mirrorOnDrop/cli: {enabled: false},"
@@ -346,8 +347,12 @@ class SequenceMaker {
   /// The settings of every session, at run time or in a restart's patch: port mirroring turned off, and the time
   /// stamps of the copies into GRE tunnels.
   std::string mirrorGlobalsStep() {
-    const std::string change = fmt::format("mirroring/config: {{{}: {}}}",
-                                           coin() ? "portMirroringDisabled" : "greTimestampingEnabled", below(3) == 0);
+    const std::string change =
+        below(3) == 0
+            // The mirroring agent's GRE payload type of its tunnels: unknown, L2, L3, L2 transparent.
+            ? fmt::format("mirroring/status: {{grePayloadType: {}}}", below(4))
+            : fmt::format("mirroring/config: {{{}: {}}}", coin() ? "portMirroringDisabled" : "greTimestampingEnabled",
+                          below(3) == 0);
     return fmt::format("{{{}: {{{}}}}}", below(4) == 0 ? "restart" : "patch", change);
   }
 
