@@ -736,8 +736,8 @@ TEST_F(HostProgram, TheReadmesFailedExpectationIsWhatTheProgramPrints) {
 
 TEST_F(HostProgram, EveryPathThatTheDocsGiveIsOneThatShowTakes) {
   // The paths in backquotes, on the switch of the docs' examples. Neither a pattern (sim/tcam/<FAP>) nor a shortened
-  // path (.../DuveMivoTermCtx) matches; a file of the repository or a device is no path of the database. The
-  // performance notes name benchmarks.
+  // path (.../DuveMivoTermCtx) matches; a file of the repository or of its builds, which a build of another preset
+  // may not have made, or a device is no path of the database. The performance notes name benchmarks.
   const std::regex quotedPath(R"(`(/?[A-Za-z][\w-]*(/[\w.-]+)+)`)");
   std::string steps;
   for (const char* document : {"README.md", "docs/architecture.md", "docs/scenarios.md"}) {
@@ -745,7 +745,7 @@ TEST_F(HostProgram, EveryPathThatTheDocsGiveIsOneThatShowTakes) {
     for (std::sregex_iterator match(text.begin(), text.end(), quotedPath), end; match != end; ++match) {
       const std::string found = (*match)[1];
       const std::string file = found.starts_with('/') ? found : SOURCE_DIR "/" + found;
-      if (found.find("...") == std::string::npos && !std::filesystem::exists(file)) {
+      if (found.find("...") == std::string::npos && !found.starts_with("build/") && !std::filesystem::exists(file)) {
         steps += "  - show: " + found + "\n";
       }
     }
