@@ -15,7 +15,7 @@ namespace Bench {
 
 /// How often `operator new` has been called so far.
 std::size_t allocationCount();
-/// How many bytes that `operator new` handed out are still in use.
+/// How many of the bytes that `operator new` was asked for are still in use.
 std::size_t liveBytes();
 
 /// Reports the allocations per iteration of a benchmark that runs during its lifetime; of either kind of state.

@@ -1,3 +1,4 @@
+#include <memory>
 #include <utility>
 
 #include "bench/Bench.h"
@@ -32,6 +33,19 @@ void changeToSubscriber(Bench::State& state) {
   U64 calls = 0;
   Counter counter;
   const auto subscription = counter.value.onChange([&calls] { ++calls; });
+  changeRepeatedly(state, counter);
+}
+
+/// A subscriber that holds a node while it runs, as a node takes a further reference to itself.
+void changeToHeldSubscriber(Bench::State& state) {
+  U64 calls = 0;
+  Counter counter;
+  const auto node = std::make_shared<Pelto::Node>();
+  const auto subscription = counter.value.onChange([&calls, node = node.get()] {
+    if (const auto held = node->weak_from_this().lock()) {
+      ++calls;
+    }
+  });
   changeRepeatedly(state, counter);
 }
 
@@ -73,19 +87,21 @@ void disabledTrace(Bench::State& state) {
 
 const Bench::Side sides[] = {{"bareFunctionCall", bareFunctionCall},
                              {"changeToSubscriber", changeToSubscriber},
+                             {"changeToHeldSubscriber", changeToHeldSubscriber},
                              {"changeToReactor", changeToReactor},
                              {"flagTest", flagTest},
                              {"disabledTrace", disabledTrace}};
 
 const Bench::Ratio ratios[] = {
     {"an attribute change to one subscriber / a std::function call", "changeToSubscriber", "bareFunctionCall", 10},
-    // The same loop and delivery, with the reactor's guard besides. Over a bare call, whose time is the latency of one
-    // increment in memory, this ratio moved from 7 to 11 between builds and runs. Holding the reactor takes about as
-    // many instructions as the delivery to a subscriber (72 and 70 a change), one of them the path's only locked
-    // instruction, the weak reference's lock, which waits for the stores before it: about twice the time. The margin
-    // is a quarter, for what that instruction costs elsewhere; a guard that grows by half fails it.
-    {"an attribute change to a reactor, held meanwhile / the same to one subscriber", "changeToReactor",
-     "changeToSubscriber", 2.5},
+    // The same loop, delivery and hold, so that the ratio is what the reactor's guard adds to the reference that it
+    // takes. Over a subscriber that held nothing the ratio was 2.1 on one machine and 4.2 to 4.5 on another, for the
+    // same instructions: a weak reference's lock is atomic even in a program of one thread, and that one locked
+    // instruction took 13 ns on the second, twice the whole delivery, where a subscriber holding a node came out at 4.4
+    // times one holding nothing. A second hold in the guard gives 1.84 over this baseline, and a weak reference copied
+    // besides 1.06; the margin is a quarter.
+    {"an attribute change to a reactor, held meanwhile / the same to a subscriber holding a node", "changeToReactor",
+     "changeToHeldSubscriber", 1.25},
     // The same test, reached the same way; a trace adds nothing to it while its level is off.
     {"a disabled trace / the test of a flag", "disabledTrace", "flagTest", 1.1},
 };

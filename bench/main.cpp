@@ -676,10 +676,16 @@ int sideProgram(std::string_view spec) {
 
 }  // namespace
 
+// The heap in use is counted in the bytes asked for. The usable size of a block also holds what the allocator did not
+// split off the free block that it chose, which follows the heap's layout: a subscription and a sample policy's ACL
+// configuration, 80 bytes each and made afresh in the changes of the large switch, came to 104 usable bytes each
+// instead of 88, and the changes seemed to leave 32 bytes behind. A delete without its size comes only from libraries
+// built without sized deallocation (Google Benchmark, the file buffers of the standard library), never between the
+// readings of a measure, and gives back the usable size.
 [[gnu::noinline]] void* operator new(std::size_t size) {
   ++allocations;
   if (void* memory = std::malloc(size)) {
-    liveBytes += malloc_usable_size(memory);
+    liveBytes += size;
     return memory;
   }
   throw std::bad_alloc();
@@ -688,7 +694,12 @@ int sideProgram(std::string_view spec) {
   liveBytes -= malloc_usable_size(memory);
   std::free(memory);
 }
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { operator delete(memory); }
+[[gnu::noinline]] void operator delete(void* memory, std::size_t size) noexcept {
+  liveBytes -= size;
+  std::free(memory);
+}
+void operator delete[](void* memory) noexcept { operator delete(memory); }
+void operator delete[](void* memory, std::size_t size) noexcept { operator delete(memory, size); }
 
 std::size_t Bench::allocationCount() { return allocations; }
 std::size_t Bench::liveBytes() { return ::liveBytes; }
