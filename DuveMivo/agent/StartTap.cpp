@@ -215,6 +215,7 @@ void DuveMivoAgentSm::startTapResourceManager() {
       .duvoHelper = tapAggDuvoHelper(),
       .fwdInfo = fwdInfo(),
       .wyrConfig = mounts_->wyrConfig,
+      .nexthopGroupDestinations = nhgDestinationSm(),
   });
 }
 

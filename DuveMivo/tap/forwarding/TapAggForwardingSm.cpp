@@ -29,6 +29,9 @@ TapAggForwardingSm::TapAggForwardingSm(const Inputs& inputs, const Oyx::SmContro
   declareOutputs();
   // The helper tells a change only to whoever asks first, and the profile machine asks too.
   watch(helper_->tcamSupportsSinglePortDest, &Sm::handleSinglePortSupport);
+  // A FAP leaves the revisions last, after its slot, and only then the FAPs that run TAP aggregation, which the answer
+  // weighs: without a re-ask the last of them leaving left the answer that a start no longer gives.
+  watch(duveStatus_->fapRevision, [this] { helper_->singlePortSupportChanged(); });
   start();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/entities/TimestampKeyframe.h"
 #include "platform/framework/Toggles.h"
 #include "platform/framework/Trace.h"
+#include "platform/reactive/Machine.h"
 
 QEL_TRACE_FACILITY("TapAggResourceMgr");
 
@@ -21,12 +22,24 @@ namespace Hardware::Duve::Mivo {
 using Vorin::IntfId;
 
 TapAggResourceMgrSm::TapAggResourceMgrSm(Inputs inputs) : Reactor("TapAggResourceMgrSm"), in_(std::move(inputs)) {
+  if (const auto& machine = in_.nexthopGroupDestinations; machine && !machine->ready()) {
+    const auto names = in_.mivoStatus->tapNexthopGroupDestination.keys();
+    inheritedNexthopGroups_.insert(names.begin(), names.end());
+    watch(machine->ready, &TapAggResourceMgrSm::handleNexthopGroupDestinationsReady);
+  }
   subscribe();
   handleInitialized();
   trackEntries();
 }
 
 TapAggResourceMgrSm::~TapAggResourceMgrSm() = default;
+
+// Whatever of the agent before's the machine has left standing, it has confirmed.
+void TapAggResourceMgrSm::handleNexthopGroupDestinationsReady() {
+  if (in_.nexthopGroupDestinations->ready()) {
+    inheritedNexthopGroups_.clear();
+  }
+}
 
 // The handlers of a collection run before its reactors are added or removed: so they see a new entry before its
 // reactor exists, and a removed one while it still has it.
@@ -129,7 +142,11 @@ void TapAggResourceMgrSm::trackEntries() {
     hooks.started = [this](const Pelto::String&, EntryReactor<Pelto::String>&) { handleTcamDbStatusDir(); };
     tcamDbStatusDir_.track(in_.tcamDbStatusDirBySlice->tcamDbStatusDir, std::move(hooks));
   }
-  const auto nexthopGroupDestination = [this](const Pelto::String& name) { handleTapNexthopGroupDestination(name); };
+  // What the machine writes is its own from then on.
+  const auto nexthopGroupDestination = [this](const Pelto::String& name) {
+    handleTapNexthopGroupDestination(name);
+    inheritedNexthopGroups_.erase(name);
+  };
   tapNexthopGroupDestination_.track(
       status.tapNexthopGroupDestination,
       entryHooks<Pelto::String, VaveZirUze::NexthopGroupDestination>(

@@ -10,6 +10,7 @@
 namespace Errdisable { struct CauseStatus; }
 namespace Interface { struct EthIntfConfig; struct EthIntfConfigDir; }
 namespace Nox::NoxTapAgg { struct ForwardingInformation; }
+namespace Oyx { class Machine; }
 namespace Redundancy { struct RedundancyStatus; }
 namespace SchanAccel { class CmdRingConfig; class Fapmask; }
 namespace TapAgg { struct CliConfig; struct HwStatus; }
@@ -117,6 +118,9 @@ class TapAggResourceMgrSm : public Qel::Reactor {
     Pelto::Ptr<const TapAggDuvoHelper> duvoHelper;
     Pelto::Ptr<const Nox::NoxTapAgg::ForwardingInformation> fwdInfo;
     Pelto::Ptr<const Wyr::Cli::Config> wyrConfig;
+    /// The machine that publishes the tap ports' nexthop-group destinations: until it is ready, one may be what the
+    /// agent before published, which it has yet to confirm or withdraw.
+    Pelto::Ptr<const Oyx::Machine> nexthopGroupDestinations;
   };
 
   explicit TapAggResourceMgrSm(Inputs inputs);
@@ -272,6 +276,7 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   void handleSession(Vorin::IntfId intf);
   void handleDestination(VaveZirUze::GroupId groupId);
   void handleTapNexthopGroupDestination(const Pelto::String& name);
+  void handleNexthopGroupDestinationsReady();
   void handleComponentSource(const Pelto::String& name);
   void handleLagMembership(Vorin::IntfId intf);
 
@@ -289,6 +294,10 @@ class TapAggResourceMgrSm : public Qel::Reactor {
   /// the destination of the groups that the port was given meanwhile, and must send it there as a start of the same
   /// state does.
   std::set<Vorin::IntfId> nexthopGroupsWritten_;
+  /// The nexthop-group destinations that the agent before published, as long as their machine has neither confirmed
+  /// nor changed them: a port written with one takes what the machine makes of it, its change or its removal, as a
+  /// start of the same state sends the port where the machine sends it.
+  std::set<Pelto::String> inheritedNexthopGroups_;
 
   /// A pass over many tap ports, which reads nothing that it changes: it writes each port's entry once, the first
   /// time it comes to it, and, for a reply, only those of the ports on the reply's TCAM.

@@ -327,13 +327,14 @@ void TapAggResourceMgrSm::handleDestination(VaveZirUze::GroupId groupId) {
   }
 }
 
-// Without the feature a port keeps the nexthop-group destination that it was written with (`nexthopGroupsWritten_`).
+// Without the feature a port keeps the nexthop-group destination that it was written with (`nexthopGroupsWritten_`),
+// unless the agent before published it (`inheritedNexthopGroups_`).
 void TapAggResourceMgrSm::handleTapNexthopGroupDestination(const Pelto::String& name) {
   if (!initialized_ || !TapAggDuvoHelper::isIntfName(name)) {
     return;
   }
   if (!VeskToggles::getToggleState("Duve.json", "TapAggNexthopGroupDF") &&
-      nexthopGroupsWritten_.contains(*IntfId::parse(name))) {
+      nexthopGroupsWritten_.contains(*IntfId::parse(name)) && !inheritedNexthopGroups_.contains(name)) {
     return;
   }
   TRACE(8, "TapAggResourceMgrSm::handleTapNexthopGroupDestination interface {}", name);

@@ -213,6 +213,10 @@ void TapAggHelper::sweepDirtyFlags() {
     const auto session = status.session.get(intf);
     if (const auto tapPort = status.tapPort(intf); session && tapPort && tapPort->groupId() == session->groupId) {
       tapPort->groupIdIs(GroupId());
+      // The evaluation above still counted the port among the group's sources, which a start that finds it no more
+      // (a LAG whose members went while the agent was down) does not: the group is weighed again without it, as the
+      // removal of a tap port's association weighs it at run time, and the postlude below republishes it.
+      groupCompHelper()->handleToolGroupInternal(session->groupId);
     }
     status.sessionDel(intf);
   }
