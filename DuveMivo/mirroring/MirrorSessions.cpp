@@ -220,6 +220,12 @@ void MirroringResourceMgrSm::handleRecircPort(const Pelto::String& name) {
           name);
     return;
   }
+  // A session left with one target sends its copies there, as a start of it does: a grant that its request made
+  // while it had several, and that moves before the service withdraws it, is no destination of its own.
+  if (session->targetIntf.size() <= 1) {
+    TRACE(8, "MirroringResourceMgrSm::handleRecircPort session: {} has one target, not its recirculation port", name);
+    return;
+  }
   const SystemPhyPortId port = recircSystemPhyPortId(name);
   const DestinationId destination(DestinationId::idTypeSnoopSysPort, port.value());
   handleMcastDestination(static_cast<int>(session->id()));

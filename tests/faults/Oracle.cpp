@@ -202,8 +202,10 @@ void Oracle::noteStep(TestSwitch& sw) {
 
 void Oracle::beforeRestart(TestSwitch& sw) {
   State& s = *state_;
-  // The healing gave the active role back.
+  // The healing gave the active role back: an agent that waited on the standby role has started by now, and kept or
+  // given up what the earlier agent left, which the history notes as it does after a step.
   s.standby = false;
+  noteHistory(sw, false, s.history);
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));
   s.postcardBefore = postcardOutcomes(sw);

@@ -383,6 +383,17 @@ const std::vector<History> histories{
       "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1,Ethernet3-8\"}}}}, {sim/switch: {fap: {Fap1: "
       "{ports: \"L3Flood2,Ethernet9-16,Ethernet2\"}}}}, {sim/coprocessor: {attached: true}}]}",
       settledRestart}},
+    // Two sessions of several targets are granted a recirculation port each; a Jericho FAP comes while the supervisor
+    // is on the standby role, so the operations start again and wait, and one session goes meanwhile. The start that
+    // the healing brings gives up its request, so a fresh switch holds only the other's, which takes the port that
+    // the run granted it.
+    {"Jericho2",
+     {"{patch: {mirroring/config: {session: {M3: {id: 3, targetIntf: [Ethernet2, Ethernet3], srcIntf: {Ethernet1: "
+      "{direction: 0}}}}}}}",
+      "{patch: {mirroring/config: {session: {M1: {id: 1, targetIntf: [Ethernet10, Ethernet11], srcIntf: {Ethernet9: "
+      "{direction: 0}}}}}}}",
+      "{patch: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap2: {chip: Jericho, ports: Ethernet17-24}}}}}",
+      "{patch: {mirroring/config: {session: {M1: null}}}}", settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
