@@ -299,6 +299,9 @@ void SflowIntfSm::handleSubIntfRequestors(Vorin::IntfId subIntf) {
     } else if (requestors->intf.size() == 1) {
       reportNoConflict(parent);
     }
+    // The parent's sampling covers the sub-interface. Its code is taken away here too: one given under the other
+    // producer's requestors, or left by an earlier agent before the parent came, outlives the parent's evaluation.
+    removeFromSflowSubIntfStatCodeMap(subIntf);
     return;
   }
   if (requestors->intfHas(subIntf) && runValue(subIntf) != Sflow::trafficSampledFiltered) {

@@ -400,10 +400,12 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
   return types;
 }
 
-bool isJericho2Fap(TestSwitch& sw, U64 fap) {
+bool isFapOfType(TestSwitch& sw, U64 fap, U64 type) {
   const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
-  return chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == Hardware::Duve::fapTypeJericho2;
+  return chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == type;
 }
+
+bool isJericho2Fap(TestSwitch& sw, U64 fap) { return isFapOfType(sw, fap, Hardware::Duve::fapTypeJericho2); }
 
 /// The requests of a client of the recirculation service, by name.
 std::vector<Qel::Value::Member> recircRequestsOf(const Qel::Value& requests, std::string_view client) {
@@ -448,7 +450,9 @@ std::vector<Qel::Value::Member> membersAt(const Qel::Value& value, std::string_v
 ///   session has several targets and goes once it has one (docs/scenarios.md).
 /// - Egress sFlow's request for a core of a Jericho2 FAP beside a Jericho3 FAP stays until no port of that FAP and
 ///   core is sampled, and filtered sampling's in-LIF request on such a FAP's TCAM until no port carries it: what goes
-///   is not asked again while the FAP is not managed, nor while it is away.
+///   is not asked again while the FAP is not managed, nor while it is away. A filtered-sampling request asked on a
+///   Jericho3 FAP counts once another chip has replaced that FAP by a Jericho2 one while no operations ran, so that
+///   run time did not take it away.
 /// - A collector port keeps the UDP session that it was given while it stays mapped; a port that comes again gets one
 ///   afresh.
 void noteAsked(TestSwitch& sw, RunHistory& history) {
@@ -469,23 +473,34 @@ void noteAsked(TestSwitch& sw, RunHistory& history) {
     });
   }
   const bool jericho2Managed = !types.contains(Hardware::Duve::fapTypeJericho3);
+  // With `jericho3Too`, what is asked on a Jericho3 FAP is noted as well: a FAP that another chip replaces while no
+  // operations run takes no request away, and a start that finds one there on a Jericho2 FAP keeps it as it keeps
+  // those asked while that family was managed.
   const auto note = [&](std::map<std::string, Qel::Value>& asked, const std::vector<Qel::Value::Member>& held,
-                        const auto& fapOf) {
+                        const auto& fapOf, bool jericho3Too) {
     std::map<std::string, Qel::Value> stands;
+    std::map<std::string, Qel::Value> askedNow;
     for (const auto& [name, request] : held) {
       const auto fap = fapOf(name);
       if (fap && isJericho2Fap(sw, *fap)) {
         stands.emplace(name, request);
+      } else if (fap && jericho3Too && isFapOfType(sw, *fap, Hardware::Duve::fapTypeJericho3)) {
+        askedNow.emplace(name, request);
       }
     }
     if (jericho2Managed) {
       asked = std::move(stands);
-    } else {
-      std::erase_if(asked, [&](const auto& request) { return !stands.contains(request.first); });
+      return;
+    }
+    std::erase_if(asked, [&](const auto& request) {
+      return !stands.contains(request.first) && !askedNow.contains(request.first);
+    });
+    for (auto& [name, request] : askedNow) {
+      asked.insert_or_assign(name, std::move(request));
     }
   };
-  note(history.egressSflowRecircAsked, recircRequestsOf(requests, "egressSflow"), egressSflowRequestFap);
-  note(history.inLifAsked, membersAt(sw.read(inLifRequestPath), "request"), filteredSamplingRequestFap);
+  note(history.egressSflowRecircAsked, recircRequestsOf(requests, "egressSflow"), egressSflowRequestFap, false);
+  note(history.inLifAsked, membersAt(sw.read(inLifRequestPath), "request"), filteredSamplingRequestFap, true);
   const std::vector<Qel::Value::Member> mapped = membersAt(sw.read(sflowPPMappingPath), "ahsUdpSessionsMapping");
   std::erase_if(history.udpSessions, [&](const auto& session) {
     return std::ranges::find(mapped, session.first, &Qel::Value::Member::first) == mapped.end();
@@ -1076,17 +1091,23 @@ std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& h
 }
 
 /// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, as the history
-/// asked them, which a start keeps where it now makes none: the start that the Jericho3 FAP brought manages the
-/// Jericho3 family alone, and its reconciliation takes away only the requests that no port carries any more. The fresh
-/// switch holds them as an earlier agent left them; null when there are none. Another port sampled by filters there
-/// asks for none, and a port that is sampled no more gives its request up (sflow/kept-requests-when-ports-change.yaml).
+/// asked them (also on a Jericho3 FAP there before), which a start keeps where it now makes none: the start that the
+/// Jericho3 FAP brought manages the Jericho3 family alone, and its reconciliation takes away only the requests that no
+/// port carries any more. The fresh switch holds them as an earlier agent left them; null when there are none. Another
+/// port sampled by filters there asks for none, and a port that is sampled no more gives its request up
+/// (sflow/kept-requests-when-ports-change.yaml).
 std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw, const RunHistory& history) {
   if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3) || history.inLifAsked.empty()) {
     return std::nullopt;
   }
   Qel::Value kept = Qel::Value::map();
   for (const auto& [key, request] : history.inLifAsked) {
-    kept.add(key, request);
+    if (const auto fap = filteredSamplingRequestFap(key); fap && isJericho2Fap(sw, *fap)) {
+      kept.add(key, request);
+    }
+  }
+  if (kept.members.empty()) {
+    return std::nullopt;
   }
   Qel::Value all = Qel::Value::map();
   all.add("request", std::move(kept));

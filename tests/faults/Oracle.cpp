@@ -24,6 +24,9 @@ struct Oracle::State {
 
   /// Whether the agent started on the standby role and waits for the active one, so that its operations do not run.
   bool standby = false;
+  /// Whether it waited so all through the last step. The operations that a step's change of families takes down on
+  /// the standby role ran in that step until then, and what they asked or gave up stands.
+  bool waitedThroughStep = false;
   /// Whether the coprocessor has been away since the agent last started, or since a change of families started its
   /// operations again, so that they have served no FAP.
   bool unservedSinceStart = false;
@@ -156,7 +159,9 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   // operations again, and they then wait too.
   const Qel::Value switchKnobs = sw.read("sim/switch");
   const Qel::Value* role = switchKnobs.find("role");
+  const bool waitedBefore = s.standby;
   s.standby = role && role->stringValue() == "3" && (s.standby || restarts || familiesChange);
+  s.waitedThroughStep = s.standby && (waitedBefore || restarts);
   // So does a FAP that leaves or comes again while the coprocessor holds or is away: what was made for it goes to no
   // FAP. A FAP that only lists other ports meanwhile has the places that they left cleared once the coprocessor runs,
   // but for one that the agent has not served since it or its operations started: it wrote nothing there, and the FAP
@@ -197,7 +202,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
 
 void Oracle::noteStep(TestSwitch& sw) {
   noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
-  noteHistory(sw, state_->standby, state_->history);
+  noteHistory(sw, state_->waitedThroughStep, state_->history);
 }
 
 void Oracle::beforeRestart(TestSwitch& sw) {
@@ -205,6 +210,7 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   // The healing gave the active role back: an agent that waited on the standby role has started by now, and kept or
   // given up what the earlier agent left, which the history notes as it does after a step.
   s.standby = false;
+  s.waitedThroughStep = false;
   noteHistory(sw, false, s.history);
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));

@@ -79,7 +79,7 @@ struct RunHistory {
   /// switch to hold where a start keeps it but no longer asks for it: by session, the recirculation request of each
   /// mirror session while a Jericho2 FAP and no Jericho FAP was there; by request, egress sFlow's recirculation
   /// requests for the cores of Jericho2 FAPs, and by key filtered sampling's in-LIF requests on their TCAMs, while no
-  /// Jericho3 FAP was there.
+  /// Jericho3 FAP was there, and on the TCAMs of Jericho3 FAPs.
   std::map<std::string, Qel::Value> mirroringRecircAsked;
   std::map<std::string, Qel::Value> egressSflowRecircAsked;
   std::map<std::string, Qel::Value> inLifAsked;
@@ -95,7 +95,8 @@ std::set<std::string> portPlacesHeld(TestSwitch& sw);
 /// the FAPs there but `without`, if given.
 std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> without = std::nullopt);
 
-/// Notes after a step what it did that `RunHistory` keeps; `standby` while the agent waits on the standby role.
+/// Notes after a step what it did that `RunHistory` keeps; `standby` when the agent waited on the standby role all
+/// through the step.
 void noteHistory(TestSwitch& sw, bool standby, RunHistory& history);
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start

@@ -394,6 +394,21 @@ const std::vector<History> histories{
       "{direction: 0}}}}}}}",
       "{patch: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap2: {chip: Jericho, ports: Ethernet17-24}}}}}",
       "{patch: {mirroring/config: {session: {M1: null}}}}", settledRestart}},
+    // Filtered sampling asks for Ethernet12 on its Jericho2 FAP's TCAM; on the standby role, the last Jericho2 FAP is
+    // replaced in place, and its port's request goes before the change of families starts the operations again to
+    // wait there. The start with a Jericho3 FAP finds no request to keep on the Jericho2 FAP.
+    {"JerichoWithJericho2",
+     {"{patch: {sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet12: 1}}}}",
+      "{patch: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap2: null}}}}",
+      "{patch: {sim/switch: {fap: {Fap1: {chip: BCM88800_A0}}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88870_A0, ports: \"L3Flood3,Ethernet17-24\"}}}}}", settledRestart}},
+    // Filtered sampling asks for Ethernet12 on the TCAM of a Jericho3 FAP, which a Jericho2 chip replaces while the
+    // agent waits on the standby role: the start beside another Jericho3 FAP finds the request there and keeps it.
+    {"Jericho2",
+     {"{patch: {sflow/hwconfigdir/sflow: {runIntf: {Ethernet12: 1}}}}",
+      "{patch: {sim/switch: {fap: {Fap1: {chip: BCM88870_A0}}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88870_A0}}}}}", "{restart: {sim/switch: {role: 3}}}",
+      "{patch: {sim/switch: {fap: {Fap1: {chip: BCM88690_B0}}}}}", settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
