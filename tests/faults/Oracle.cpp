@@ -202,8 +202,10 @@ void Oracle::noteStep(TestSwitch& sw) {
 
 void Oracle::beforeRestart(TestSwitch& sw) {
   State& s = *state_;
-  // The healing gave the active role back.
+  // The healing gave the active role back: an agent that waited on the standby role has started its operations, and
+  // kept or given up then what the earlier agent asked, as a start does.
   s.standby = false;
+  noteHistory(sw, s.standby, s.history);
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));
   s.postcardBefore = postcardOutcomes(sw);

@@ -383,6 +383,17 @@ const std::vector<History> histories{
       "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1,Ethernet3-8\"}}}}, {sim/switch: {fap: {Fap1: "
       "{ports: \"L3Flood2,Ethernet9-16,Ethernet2\"}}}}, {sim/coprocessor: {attached: true}}]}",
       settledRestart}},
+    // Two sessions of several targets hold recirculation ports, M3 the first; M2 goes while the agent waits on the
+    // standby role, and a Jericho FAP comes. The start that the healing's active role gives takes M2's request away
+    // and keeps M3's with its port: the fresh switch holds M3's request alone, not M2's beside it, which would take
+    // M3's port first.
+    {"Jericho2",
+     {"{patch: {mirroring/config: {session: {M3: {id: 3, targetIntf: [Ethernet2, Ethernet3],"
+      " srcIntf: {Ethernet5: {direction: 0}}}}}}}",
+      "{patch: {mirroring/config: {session: {M2: {id: 2, targetIntf: [Ethernet10, Ethernet11],"
+      " srcIntf: {Ethernet6: {direction: 0}}}}}}}",
+      "{restart: {sim/switch: {role: 3}}}", "{patch: {mirroring/config: {session: {M2: null}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: Jericho, ports: Ethernet17-24}}}}}", settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
