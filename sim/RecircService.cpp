@@ -39,6 +39,21 @@ RecircService::RecircService(Switch& sw)
   watch(knobs_->capacity, [this] { retryRefused(std::nullopt); });
   watch(knobs_->retry, [this] { retryRefused(std::nullopt); });
   watch(status_->fapType, &RecircService::handleFap);
+  watch(status_->fapRevision, &RecircService::handleFapRevision);
+}
+
+// A grant keeps a port of a FAP that left until its request changes. A Jericho FAP that comes to that id, whose pool
+// is not published with it, has the port published again, as one granted there, if it has the port's core.
+void RecircService::handleFapRevision(const FapId fap) {
+  const auto revision = status_->fapRevision.get(fap);
+  if (!revision || revision->fapType() == fapTypeJericho2 || revision->fapType() == fapTypeJericho3) {
+    return;
+  }
+  for (const auto& [port, holder] : used_) {
+    if (port.fapId == fap && port.core.value() < revision->numCores()) {
+      switch_.peer<Chassis>().recircPortIs(port);
+    }
+  }
 }
 
 void RecircService::handleFap(const FapId fap) {

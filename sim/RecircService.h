@@ -20,7 +20,8 @@ struct RecircKnobs : ServiceKnobs {
 /// core on every FAP of its mask, or none: a refusal carries no ports. A request for `anyCore` gets `count` ports in
 /// all, the lowest free by FAP, core and index, on those FAPs of its mask that are of the Jericho2 or Jericho3 family.
 /// A grant goes with its request, and a port changes in it by a removal and then an insertion. A port is published in
-/// the Duve status (Chassis) with its FAP. A refused request is not tried again until it changes, unless `retry` is
+/// the Duve status (Chassis) with its FAP, and a port that a grant holds also with a Jericho FAP that comes to its
+/// FAP's id later. A refused request is not tried again until it changes, unless `retry` is
 /// set. A FAP that leaves takes its pools along: a request for `anyCore` that held a port of it is served again, on
 /// the FAPs that stay.
 class RecircService : public Service {
@@ -38,6 +39,7 @@ class RecircService : public Service {
 
   void handleRequest(const Pelto::String& client, const Pelto::String& name);
   void handleFap(Hardware::Duve::FapId fap);
+  void handleFapRevision(Hardware::Duve::FapId fap);
   void serve(const Pelto::String& client, const Pelto::String& name);
   void release(const Pelto::String& client, const Pelto::String& name);
   /// With `retry`, the refused requests that a port of `freed`, or of every pool if none, may serve.

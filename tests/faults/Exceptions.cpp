@@ -400,12 +400,18 @@ std::set<U64> fapTypesThere(TestSwitch& sw) {
   return types;
 }
 
-bool isFapOfType(TestSwitch& sw, U64 fap, U64 type) {
+/// The type of FAP `fap`, if it is there.
+std::optional<U64> fapTypeOf(TestSwitch& sw, U64 fap) {
   const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
-  return chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) == type;
+  return chip ? std::optional<U64>(Hardware::Duve::chipTypeToFapType(chip->chipType())) : std::nullopt;
 }
 
-bool isJericho2Fap(TestSwitch& sw, U64 fap) { return isFapOfType(sw, fap, Hardware::Duve::fapTypeJericho2); }
+/// The family whose FAPs software and egress sFlow manage beside the FAP types `types`: Jericho3's if one is there,
+/// else Jericho2's.
+U64 sflowFamily(const std::set<U64>& types) {
+  return types.contains(Hardware::Duve::fapTypeJericho3) ? Hardware::Duve::fapTypeJericho3
+                                                         : Hardware::Duve::fapTypeJericho2;
+}
 
 /// The requests of a client of the recirculation service, by name.
 std::vector<Qel::Value::Member> recircRequestsOf(const Qel::Value& requests, std::string_view client) {
@@ -448,11 +454,13 @@ std::vector<Qel::Value::Member> membersAt(const Qel::Value& value, std::string_v
 /// was asked as it was asked, and nothing asks again:
 /// - A mirror session's recirculation request, asked while a Jericho2 FAP and no Jericho FAP is there, stays while the
 ///   session has several targets and goes once it has one (docs/scenarios.md).
-/// - Egress sFlow's request for a core of a Jericho2 FAP beside a Jericho3 FAP stays until no port of that FAP and
-///   core is sampled, and filtered sampling's in-LIF request on such a FAP's TCAM until no port carries it: what goes
-///   is not asked again while the FAP is not managed, nor while it is away. A filtered-sampling request asked on a
-///   Jericho3 FAP counts once another chip has replaced that FAP by a Jericho2 one while no operations ran, so that
-///   run time did not take it away.
+/// - Egress sFlow's request for a core of a FAP that sFlow no longer manages, a Jericho2 FAP beside a Jericho3 FAP
+///   say, stays until no port of that FAP and core is sampled, and filtered sampling's in-LIF request on such a FAP's
+///   TCAM until no port carries it: what goes is not asked again while the FAP is not managed, nor while it is away.
+///   A FAP that goes, or comes again as another chip, while the agent runs takes the agent's requests for it along;
+///   while the agent waits on the standby role nothing sees it, and the start that the active role gives finds the
+///   requests for the FAP that now holds the id, of the family that sFlow managed or of another
+///   (sflow/kept-request-of-a-fap-changed-on-standby.yaml).
 /// - A collector port keeps the UDP session that it was given while it stays mapped; a port that comes again gets one
 ///   afresh.
 void noteAsked(TestSwitch& sw, RunHistory& history) {
@@ -472,35 +480,28 @@ void noteAsked(TestSwitch& sw, RunHistory& history) {
       return !targets || (targets->isList() ? targets->items.size() : targets->members.size()) < 2;
     });
   }
-  const bool jericho2Managed = !types.contains(Hardware::Duve::fapTypeJericho3);
-  // With `jericho3Too`, what is asked on a Jericho3 FAP is noted as well: a FAP that another chip replaces while no
-  // operations run takes no request away, and a start that finds one there on a Jericho2 FAP keeps it as it keeps
-  // those asked while that family was managed.
-  const auto note = [&](std::map<std::string, Qel::Value>& asked, const std::vector<Qel::Value::Member>& held,
-                        const auto& fapOf, bool jericho3Too) {
-    std::map<std::string, Qel::Value> stands;
-    std::map<std::string, Qel::Value> askedNow;
+  const U64 managed = sflowFamily(types);
+  const auto note = [&](std::map<std::string, AskedOfFap>& asked, const std::vector<Qel::Value::Member>& held,
+                        const auto& fapOf) {
+    std::map<std::string, AskedOfFap> stands;
     for (const auto& [name, request] : held) {
       const auto fap = fapOf(name);
-      if (fap && isJericho2Fap(sw, *fap)) {
-        stands.emplace(name, request);
-      } else if (fap && jericho3Too && isFapOfType(sw, *fap, Hardware::Duve::fapTypeJericho3)) {
-        askedNow.emplace(name, request);
+      const std::optional<U64> there = fap ? fapTypeOf(sw, *fap) : std::nullopt;
+      if (!there) {
+        continue;
+      }
+      const U64 type = *there;
+      const auto earlier = asked.find(name);
+      if (type == managed) {
+        stands.emplace(name, AskedOfFap{request, type});
+      } else if (earlier != asked.end() && (earlier->second.fapType == type || history.waitedOnStandby)) {
+        stands.emplace(name, AskedOfFap{earlier->second.request, type});
       }
     }
-    if (jericho2Managed) {
-      asked = std::move(stands);
-      return;
-    }
-    std::erase_if(asked, [&](const auto& request) {
-      return !stands.contains(request.first) && !askedNow.contains(request.first);
-    });
-    for (auto& [name, request] : askedNow) {
-      asked.insert_or_assign(name, std::move(request));
-    }
+    asked = std::move(stands);
   };
-  note(history.egressSflowRecircAsked, recircRequestsOf(requests, "egressSflow"), egressSflowRequestFap, false);
-  note(history.inLifAsked, membersAt(sw.read(inLifRequestPath), "request"), filteredSamplingRequestFap, true);
+  note(history.egressSflowRecircAsked, recircRequestsOf(requests, "egressSflow"), egressSflowRequestFap);
+  note(history.inLifAsked, membersAt(sw.read(inLifRequestPath), "request"), filteredSamplingRequestFap);
   const std::vector<Qel::Value::Member> mapped = membersAt(sw.read(sflowPPMappingPath), "ahsUdpSessionsMapping");
   std::erase_if(history.udpSessions, [&](const auto& session) {
     return std::ranges::find(mapped, session.first, &Qel::Value::Member::first) == mapped.end();
@@ -579,6 +580,7 @@ void noteHistory(TestSwitch& sw, bool standby, RunHistory& history) {
   if (!standby) {
     noteAsked(sw, history);
   }
+  history.waitedOnStandby = standby;
 }
 
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
@@ -1042,6 +1044,18 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
 
 namespace {
 
+/// Of `asked`, the requests for FAPs that sFlow does not manage now, by name; null for none.
+std::optional<Qel::Value> unmanagedAsked(TestSwitch& sw, const std::map<std::string, AskedOfFap>& asked) {
+  const U64 managed = sflowFamily(fapTypesThere(sw));
+  Qel::Value byName = Qel::Value::map();
+  for (const auto& [name, request] : asked) {
+    if (request.fapType != managed) {
+      byName.add(name, request.request);
+    }
+  }
+  return byName.members.empty() ? std::nullopt : std::optional(std::move(byName));
+}
+
 /// `requests` as a client's directory of the recirculation service; null for none.
 std::optional<Qel::Value> requestDir(const std::map<std::string, Qel::Value>& requests) {
   if (requests.empty()) {
@@ -1065,10 +1079,10 @@ std::optional<Qel::Value> requestDir(const std::map<std::string, Qel::Value>& re
 ///   with its session or its targets, and a start keeps the request of a session that is still configured
 ///   (docs/scenarios.md: the session "keeps its request, and the port, while it has several targets"). Its targets
 ///   may move and it keeps them; down to one target it gives both up (mirroring/kept-request-session-changes.yaml).
-/// - Egress sFlow's of a Jericho2 FAP beside a Jericho3 FAP, which the start that the Jericho3 FAP brought no longer
-///   manages: it takes over the port granted there and keeps it while a port of that FAP and core is sampled
-///   (docs/scenarios.md); other ports sampled there ask for nothing, and the last that goes takes the port along
-///   (sflow/kept-requests-when-ports-change.yaml).
+/// - Egress sFlow's of a FAP that sFlow no longer manages, a Jericho2 FAP beside a Jericho3 FAP that the start that the
+///   Jericho3 FAP brought no longer manages, say: it takes over the port granted there and keeps it while a port of
+///   that FAP and core is sampled (docs/scenarios.md); other ports sampled there ask for nothing, and the last that
+///   goes takes the port along (sflow/kept-requests-when-ports-change.yaml).
 std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& history) {
   const std::set<U64> types = fapTypesThere(sw);
   Qel::Value kept = Qel::Value::map();
@@ -1077,10 +1091,10 @@ std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& h
       kept.add("mirroring", std::move(*mirroring));
     }
   }
-  if (types.contains(Hardware::Duve::fapTypeJericho3)) {
-    if (std::optional<Qel::Value> egressSflow = requestDir(history.egressSflowRecircAsked)) {
-      kept.add("egressSflow", std::move(*egressSflow));
-    }
+  if (std::optional<Qel::Value> egressSflow = unmanagedAsked(sw, history.egressSflowRecircAsked)) {
+    Qel::Value dir = Qel::Value::map();
+    dir.add("request", std::move(*egressSflow));
+    kept.add("egressSflow", std::move(dir));
   }
   if (kept.members.empty()) {
     return std::nullopt;
@@ -1090,27 +1104,19 @@ std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& h
   return all;
 }
 
-/// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of Jericho2 FAPs beside a Jericho3 FAP, as the history
-/// asked them (also on a Jericho3 FAP there before), which a start keeps where it now makes none: the start that the
-/// Jericho3 FAP brought manages the Jericho3 family alone, and its reconciliation takes away only the requests that no
-/// port carries any more. The fresh switch holds them as an earlier agent left them; null when there are none. Another
-/// port sampled by filters there asks for none, and a port that is sampled no more gives its request up
+/// Filtered sampling's in-LIF requests (feature 34) on the TCAMs of FAPs that sFlow no longer manages, Jericho2 FAPs
+/// beside a Jericho3 FAP say, as the history asked them, which a start keeps where it now makes none: the start that
+/// the Jericho3 FAP brought manages the Jericho3 family alone, and its reconciliation takes away only the requests that
+/// no port carries any more. The fresh switch holds them as an earlier agent left them; null when there are none.
+/// Another port sampled by filters there asks for none, and a port that is sampled no more gives its request up
 /// (sflow/kept-requests-when-ports-change.yaml).
 std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw, const RunHistory& history) {
-  if (!fapTypesThere(sw).contains(Hardware::Duve::fapTypeJericho3) || history.inLifAsked.empty()) {
-    return std::nullopt;
-  }
-  Qel::Value kept = Qel::Value::map();
-  for (const auto& [key, request] : history.inLifAsked) {
-    if (const auto fap = filteredSamplingRequestFap(key); fap && isJericho2Fap(sw, *fap)) {
-      kept.add(key, request);
-    }
-  }
-  if (kept.members.empty()) {
+  std::optional<Qel::Value> kept = unmanagedAsked(sw, history.inLifAsked);
+  if (!kept) {
     return std::nullopt;
   }
   Qel::Value all = Qel::Value::map();
-  all.add("request", std::move(kept));
+  all.add("request", std::move(*kept));
   return all;
 }
 

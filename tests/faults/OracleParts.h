@@ -58,6 +58,12 @@ bool isCountOrTime(const std::string& place);
 
 // The exceptions.
 
+/// A request that the agent made for a FAP, as it made it, and the FAP's type when the agent last saw it.
+struct AskedOfFap {
+  Qel::Value request;
+  U64 fapType = 0;
+};
+
 /// What the run did that a start of its final state cannot know, and which leaves entries on purpose.
 struct RunHistory {
   /// The places of MAC and PTC entries, FAP ports and queue pairs (`portPlacesHeld`) that no port has held since a
@@ -78,11 +84,14 @@ struct RunHistory {
   /// What the agent asked of the peers while it managed the FAPs that an ask serves, as it asked it, for the fresh
   /// switch to hold where a start keeps it but no longer asks for it: by session, the recirculation request of each
   /// mirror session while a Jericho2 FAP and no Jericho FAP was there; by request, egress sFlow's recirculation
-  /// requests for the cores of Jericho2 FAPs, and by key filtered sampling's in-LIF requests on their TCAMs, while no
-  /// Jericho3 FAP was there, and on the TCAMs of Jericho3 FAPs.
+  /// requests for the cores of the FAPs of the family that sFlow manages, and by key filtered sampling's in-LIF
+  /// requests on their TCAMs.
   std::map<std::string, Qel::Value> mirroringRecircAsked;
-  std::map<std::string, Qel::Value> egressSflowRecircAsked;
-  std::map<std::string, Qel::Value> inLifAsked;
+  std::map<std::string, AskedOfFap> egressSflowRecircAsked;
+  std::map<std::string, AskedOfFap> inLifAsked;
+  /// Whether the agent waited on the standby role when the history was last noted: the next note follows the start
+  /// that the active role gives.
+  bool waitedOnStandby = false;
   /// By UDP port, the session that accelerated sFlow gave each collector port when it came, while the port stays
   /// mapped.
   std::map<std::string, Qel::Value> udpSessions;

@@ -409,6 +409,15 @@ const std::vector<History> histories{
       "{patch: {sim/switch: {fap: {Fap1: {chip: BCM88870_A0}}}}}",
       "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88870_A0}}}}}", "{restart: {sim/switch: {role: 3}}}",
       "{patch: {sim/switch: {fap: {Fap1: {chip: BCM88690_B0}}}}}", settledRestart}},
+    // Egress sFlow holds a recirculation port of core 1 of Fap1, a Jericho3 FAP, for Ethernet13. While the agent waits
+    // on the standby role, Fap1 leaves and a Jericho FAP comes to its id, with Ethernet18, also egress-sampled, on its
+    // core 1. The start that the healing's active role gives keeps the request and the port that a grant still holds
+    // there, and the fresh switch holds the request as the agent asked it.
+    {"Jericho3",
+     {"{patch: {sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000,"
+      " runEgressIntf: {Ethernet13: true, Ethernet18: true}}}}",
+      "{restart: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap1: null}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: Jericho, ports: Ethernet17-24}}}}}", settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
