@@ -39,6 +39,21 @@ RecircService::RecircService(Switch& sw)
   watch(knobs_->capacity, [this] { retryRefused(std::nullopt); });
   watch(knobs_->retry, [this] { retryRefused(std::nullopt); });
   watch(status_->fapType, &RecircService::handleFap);
+  watch(status_->fapId, &RecircService::handleFapNamed);
+}
+
+// A FAP that comes again finds its grants standing. Its ports went with it, and come back with it: a Jericho2 or
+// Jericho3 FAP's with its pool, a Jericho FAP's, which are published only while held, here.
+void RecircService::handleFapNamed(const Pelto::String& name) {
+  const auto fap = status_->fapId.get(name);
+  if (!fap) {
+    return;
+  }
+  for (const auto& [port, holder] : used_) {
+    if (port.fapId == *fap) {
+      switch_.peer<Chassis>().recircPortIs(port);
+    }
+  }
 }
 
 void RecircService::handleFap(const FapId fap) {

@@ -22,7 +22,7 @@ struct RecircKnobs : ServiceKnobs {
 /// A grant goes with its request, and a port changes in it by a removal and then an insertion. A port is published in
 /// the Duve status (Chassis) with its FAP. A refused request is not tried again until it changes, unless `retry` is
 /// set. A FAP that leaves takes its pools along: a request for `anyCore` that held a port of it is served again, on
-/// the FAPs that stay.
+/// the FAPs that stay; another keeps its grant, whose ports are published again when the FAP comes back.
 class RecircService : public Service {
  public:
   /// The FAP ports of core c are `firstPort` + c * `portsPerCore` onwards, behind the front-panel ports.
@@ -38,6 +38,7 @@ class RecircService : public Service {
 
   void handleRequest(const Pelto::String& client, const Pelto::String& name);
   void handleFap(Hardware::Duve::FapId fap);
+  void handleFapNamed(const Pelto::String& name);
   void serve(const Pelto::String& client, const Pelto::String& name);
   void release(const Pelto::String& client, const Pelto::String& name);
   /// With `retry`, the refused requests that a port of `freed`, or of every pool if none, may serve.
