@@ -202,8 +202,10 @@ void Oracle::noteStep(TestSwitch& sw) {
 
 void Oracle::beforeRestart(TestSwitch& sw) {
   State& s = *state_;
-  // The healing gave the active role back.
+  // The healing gave the active role back, and the start that it brought kept or gave up what an agent on the standby
+  // role left: the cold start is to be given what stands now.
   s.standby = false;
+  noteHistory(sw, s.standby, s.history);
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));
   s.postcardBefore = postcardOutcomes(sw);

@@ -383,6 +383,19 @@ const std::vector<History> histories{
       "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1,Ethernet3-8\"}}}}, {sim/switch: {fap: {Fap1: "
       "{ports: \"L3Flood2,Ethernet9-16,Ethernet2\"}}}}, {sim/coprocessor: {attached: true}}]}",
       settledRestart}},
+    // Two sessions of several targets ask for recirculation ports while the service holds its answers and no Jericho
+    // FAP is there; the Jericho FAP comes back, and the agent, which waits on the standby role, restarts without one
+    // of the sessions. The start that the healing's active role brings gives that session's request up before the
+    // service answers: the fresh switch holds the other session's request alone, which takes the port that the run
+    // granted it.
+    {"JerichoWithJericho2",
+     {"{patch: {mirroring/config: {session: {M3: {id: 3, targetIntf: [Ethernet1, Tunnel9],"
+      " srcIntf: {Ethernet10: {direction: 0}}, greTunnelKey: {src: 10.0.0.1, dst: 10.0.0.2}}}}}}",
+      "{patch: {mirroring/config: {session: {M2: {id: 2, targetIntf: [Ethernet11, Ethernet17],"
+      " srcIntf: {Ethernet2: {direction: 0}}}}}}}",
+      "{patch: {sim/recirc: {hold: true}}}", "{patch: {sim/switch: {fap: {Fap0: null}}}}",
+      "{patch: {sim/switch: {fap: {Fap0: {chip: Jericho, ports: Ethernet1-8}}}}}", "{restart: {sim/switch: {role: 3}}}",
+      "{restart: {mirroring/config: {session: {M2: null}}}}", settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
