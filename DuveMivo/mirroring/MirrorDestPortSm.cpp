@@ -28,11 +28,9 @@ struct MirrorDestPortSm::SessionReactor : Qel::KeyedReactor<Pelto::String> {
 
 MirrorLagDestSm::MirrorLagDestSm(Pelto::Ptr<const LagStatus> lagStatus,
                                  Pelto::Ptr<FwdCodePortProfileList> fwdCodePortProfileList,
-                                 Pelto::Ptr<const Interface::IntfForwardingModelInputDir> mirrorDstIntfDir,
                                  std::function<void(IntfId)> deleted)
     : lagStatus_(std::move(lagStatus)),
       fwdCodePortProfileList_(std::move(fwdCodePortProfileList)),
-      mirrorDstIntfDir_(std::move(mirrorDstIntfDir)),
       deleted_(std::move(deleted)) {
   watch(lagStatus_->memberId, &MirrorLagDestSm::handleMember);
   handleInitialized();
@@ -49,10 +47,11 @@ void MirrorLagDestSm::handleInitialized() {
   }
 }
 
-// A member that leaves, but is a destination itself, keeps its entry.
+// A member that leaves, but is a destination itself, gets the entry of its own destinations back, as a start gives it:
+// normal where a session that sends there removes headers.
 void MirrorLagDestSm::handleMember(IntfId member) {
   TRACE(0, "{} IntfId: {}", __PRETTY_FUNCTION__, member);
-  if (mirrorDstIntfDir_->intfForwardingModelHas(member) || lagStatus_->memberIdHas(member)) {
+  if (lagStatus_->memberIdHas(member)) {
     fwdCodePortProfileList_->intfIs(member, Item::raw_);
   } else if (fwdCodePortProfileList_->intfDel(member)) {
     deleted_(member);
@@ -256,7 +255,7 @@ void MirrorDestPortSm::mirrorLagDestSmIs(const Pelto::Ptr<const LagStatus>& lagS
       handlePortDeleted(member, IntfId());
     }
   };
-  auto child = std::make_shared<MirrorLagDestSm>(lagStatus, in_.fwdCodePortProfileList, in_.mirrorDstIntfDir, deleted);
+  auto child = std::make_shared<MirrorLagDestSm>(lagStatus, in_.fwdCodePortProfileList, deleted);
   child->follow(*this);
   mirrorLagDestSm_.insert_or_assign(lag, std::move(child));
 }

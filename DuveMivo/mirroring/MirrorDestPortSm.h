@@ -27,12 +27,12 @@ namespace Hardware::Duve::Mivo {
 struct FwdCodePortProfileList;
 
 /// The members of one LAG that is a mirror destination: each gets the raw egress forward-code profile while it is a
-/// member, and loses it when it leaves or the child goes, unless it is a destination itself.
+/// member, and loses it when it leaves or the child goes; one that is a destination itself then gets its own entry
+/// from the owner.
 class MirrorLagDestSm : public Qel::Reactor {
  public:
   /// `deleted` hears of each member whose entry this child has deleted.
   MirrorLagDestSm(Pelto::Ptr<const LagStatus> lagStatus, Pelto::Ptr<FwdCodePortProfileList> fwdCodePortProfileList,
-                  Pelto::Ptr<const Interface::IntfForwardingModelInputDir> mirrorDstIntfDir,
                   std::function<void(Vorin::IntfId)> deleted);
   ~MirrorLagDestSm() override;
 
@@ -48,7 +48,6 @@ class MirrorLagDestSm : public Qel::Reactor {
 
   const Pelto::Ptr<const LagStatus> lagStatus_;
   const Pelto::Ptr<FwdCodePortProfileList> fwdCodePortProfileList_;
-  const Pelto::Ptr<const Interface::IntfForwardingModelInputDir> mirrorDstIntfDir_;
   const std::function<void(Vorin::IntfId)> deleted_;
 };
 
