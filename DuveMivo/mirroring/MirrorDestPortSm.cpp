@@ -1,5 +1,7 @@
 #include "DuveMivo/mirroring/MirrorDestPortSm.h"
 
+#include <algorithm>
+
 #include "DuveMivo/common/EgressPortProfileTypes.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "platform/entities/DuveLag.h"
@@ -158,7 +160,8 @@ void MirrorDestPortSm::handleMirrorDestIntf(IntfId intf) {
     }
   } else if (Vorin::EthIntfId::isEthIntfId(port)) {
     if (present) {
-      in_.fwdCodePortProfileList->intfIs(port, headerRemoval ? Item::normal_ : Item::raw_);
+      // A member of a LAG destination sends that LAG's copies raw, as its LAG's child gives it at a start.
+      in_.fwdCodePortProfileList->intfIs(port, headerRemoval && !inLagDestination(port) ? Item::normal_ : Item::raw_);
     } else if (in_.fwdCodePortProfileList->intfDel(port)) {
       handlePortDeleted(port, intf);
     }
@@ -224,15 +227,14 @@ void MirrorDestPortSm::handlePortDeleted(IntfId port, IntfId except) {
       handleMirrorDestIntf(intf);
     }
   }
-  if (in_.fwdCodePortProfileList->intfHas(port)) {
-    return;
+  if (!in_.fwdCodePortProfileList->intfHas(port) && inLagDestination(port)) {
+    in_.fwdCodePortProfileList->intfIs(port, Item::raw_);
   }
-  for (const auto& [lag, child] : mirrorLagDestSm_) {
-    if (child->lagStatus()->memberIdHas(port)) {
-      in_.fwdCodePortProfileList->intfIs(port, Item::raw_);
-      return;
-    }
-  }
+}
+
+bool MirrorDestPortSm::inLagDestination(IntfId port) const {
+  return std::ranges::any_of(mirrorLagDestSm_,
+                             [port](const auto& entry) { return entry.second->lagStatus()->memberIdHas(port); });
 }
 
 Pelto::Ptr<MirrorLagDestSm> MirrorDestPortSm::mirrorLagDestSm(IntfId lagIntf) const {

@@ -52,9 +52,10 @@ class MirrorLagDestSm : public Qel::Reactor {
 };
 
 /// Gives every port that carries a mirror destination its egress forward-code profile: normal when a session that
-/// sends there removes headers, raw otherwise. A destination is an interface of the forwarding-model input; an Ethernet
-/// port or a sub-interface of one sets the entry of its port, and a LAG, or a sub-interface of one, those of the LAG's
-/// members. The decisions go into the list that the egress port profiles program.
+/// sends there removes headers and the port is no member of a LAG destination, raw otherwise. A destination is an
+/// interface of the forwarding-model input; an Ethernet port or a sub-interface of one sets the entry of its port, and
+/// a LAG, or a sub-interface of one, those of the LAG's members. The decisions go into the list that the egress port
+/// profiles program.
 ///
 /// It watches the destinations, the LAGs, and each session's targets, header removal, status and multi-destination
 /// state: a target that one session gains or loses, or whose session or status comes or goes, may stay a destination
@@ -98,6 +99,8 @@ class MirrorDestPortSm : public Qel::Reactor {
   /// Evaluates again the destinations other than `except` whose port is `port`; a port that none claims any more but
   /// that a LAG destination lists keeps `raw_`.
   void handlePortDeleted(Vorin::IntfId port, Vorin::IntfId except);
+  /// Whether a LAG destination's child lists the port as a member.
+  bool inLagDestination(Vorin::IntfId port) const;
 
   const Inputs in_;
   std::map<Vorin::IntfId, Pelto::Ptr<MirrorLagDestSm>> mirrorLagDestSm_;
