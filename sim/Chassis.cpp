@@ -307,7 +307,9 @@ void Chassis::placePort(Vorin::IntfId intf, FapId fap, U32 index) {
 // interface is announced.
 void Chassis::recircPortIs(const RecircPort& port) {
   const Vorin::IntfId intf = recircIntf(port);
-  if (recircPorts_.contains(intf) || !status_->fapRevision.get(port.fapId)) {
+  // A grant that stood while its FAP was replaced by a chip of fewer cores names a core that the FAP lacks.
+  if (recircPorts_.contains(intf) || !status_->fapRevision.get(port.fapId) ||
+      port.core.value() >= status_->numCores(port.fapId)) {
     return;
   }
   recircPorts_.emplace(intf, port);

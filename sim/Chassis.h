@@ -41,9 +41,9 @@ class Chassis : public Peer {
  public:
   explicit Chassis(Switch& sw);
 
-  /// Publishes a recirculation port as the interface InternalRecirc<FAP>/<FAP port>, unless it is there. It stays while
-  /// its FAP does, or, on a Jericho FAP, until it is released. The pool of each Jericho2 and Jericho3 FAP is published
-  /// with the FAP.
+  /// Publishes a recirculation port as the interface InternalRecirc<FAP>/<FAP port>, unless it is there or its FAP has
+  /// no such core. It stays while its FAP does, or, on a Jericho FAP, until it is released. The pool of each Jericho2
+  /// and Jericho3 FAP is published with the FAP.
   void recircPortIs(const Hardware::Duve::RecircPort& port);
   /// A recirculation port that nobody holds any more: one of a FAP whose pool is not published with it goes.
   void recircPortReleased(const Hardware::Duve::RecircPort& port);

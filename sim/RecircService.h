@@ -23,7 +23,7 @@ struct RecircKnobs : ServiceKnobs {
 /// the Duve status (Chassis) with its FAP, and a port that a grant holds also with a Jericho FAP that comes to its
 /// FAP's id later. A refused request is not tried again until it changes, unless `retry` is
 /// set. A FAP that leaves takes its pools along: a request for `anyCore` that held a port of it is served again, on
-/// the FAPs that stay.
+/// the FAPs that stay; another keeps its grant, whose ports are published again when the FAP comes back.
 class RecircService : public Service {
  public:
   /// The FAP ports of core c are `firstPort` + c * `portsPerCore` onwards, behind the front-panel ports.

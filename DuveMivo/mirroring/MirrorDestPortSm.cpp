@@ -1,5 +1,7 @@
 #include "DuveMivo/mirroring/MirrorDestPortSm.h"
 
+#include <algorithm>
+
 #include "DuveMivo/common/EgressPortProfileTypes.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "platform/entities/DuveLag.h"
@@ -28,11 +30,9 @@ struct MirrorDestPortSm::SessionReactor : Qel::KeyedReactor<Pelto::String> {
 
 MirrorLagDestSm::MirrorLagDestSm(Pelto::Ptr<const LagStatus> lagStatus,
                                  Pelto::Ptr<FwdCodePortProfileList> fwdCodePortProfileList,
-                                 Pelto::Ptr<const Interface::IntfForwardingModelInputDir> mirrorDstIntfDir,
                                  std::function<void(IntfId)> deleted)
     : lagStatus_(std::move(lagStatus)),
       fwdCodePortProfileList_(std::move(fwdCodePortProfileList)),
-      mirrorDstIntfDir_(std::move(mirrorDstIntfDir)),
       deleted_(std::move(deleted)) {
   watch(lagStatus_->memberId, &MirrorLagDestSm::handleMember);
   handleInitialized();
@@ -49,10 +49,11 @@ void MirrorLagDestSm::handleInitialized() {
   }
 }
 
-// A member that leaves, but is a destination itself, keeps its entry.
+// A member that leaves, but is a destination itself, gets the entry of its own destinations back, as a start gives it:
+// normal where a session that sends there removes headers.
 void MirrorLagDestSm::handleMember(IntfId member) {
   TRACE(0, "{} IntfId: {}", __PRETTY_FUNCTION__, member);
-  if (mirrorDstIntfDir_->intfForwardingModelHas(member) || lagStatus_->memberIdHas(member)) {
+  if (lagStatus_->memberIdHas(member)) {
     fwdCodePortProfileList_->intfIs(member, Item::raw_);
   } else if (fwdCodePortProfileList_->intfDel(member)) {
     deleted_(member);
@@ -159,7 +160,8 @@ void MirrorDestPortSm::handleMirrorDestIntf(IntfId intf) {
     }
   } else if (Vorin::EthIntfId::isEthIntfId(port)) {
     if (present) {
-      in_.fwdCodePortProfileList->intfIs(port, headerRemoval ? Item::normal_ : Item::raw_);
+      // A member of a LAG destination sends that LAG's copies raw, as its LAG's child gives it at a start.
+      in_.fwdCodePortProfileList->intfIs(port, headerRemoval && !inLagDestination(port) ? Item::normal_ : Item::raw_);
     } else if (in_.fwdCodePortProfileList->intfDel(port)) {
       handlePortDeleted(port, intf);
     }
@@ -225,15 +227,14 @@ void MirrorDestPortSm::handlePortDeleted(IntfId port, IntfId except) {
       handleMirrorDestIntf(intf);
     }
   }
-  if (in_.fwdCodePortProfileList->intfHas(port)) {
-    return;
+  if (!in_.fwdCodePortProfileList->intfHas(port) && inLagDestination(port)) {
+    in_.fwdCodePortProfileList->intfIs(port, Item::raw_);
   }
-  for (const auto& [lag, child] : mirrorLagDestSm_) {
-    if (child->lagStatus()->memberIdHas(port)) {
-      in_.fwdCodePortProfileList->intfIs(port, Item::raw_);
-      return;
-    }
-  }
+}
+
+bool MirrorDestPortSm::inLagDestination(IntfId port) const {
+  return std::ranges::any_of(mirrorLagDestSm_,
+                             [port](const auto& entry) { return entry.second->lagStatus()->memberIdHas(port); });
 }
 
 Pelto::Ptr<MirrorLagDestSm> MirrorDestPortSm::mirrorLagDestSm(IntfId lagIntf) const {
@@ -256,7 +257,7 @@ void MirrorDestPortSm::mirrorLagDestSmIs(const Pelto::Ptr<const LagStatus>& lagS
       handlePortDeleted(member, IntfId());
     }
   };
-  auto child = std::make_shared<MirrorLagDestSm>(lagStatus, in_.fwdCodePortProfileList, in_.mirrorDstIntfDir, deleted);
+  auto child = std::make_shared<MirrorLagDestSm>(lagStatus, in_.fwdCodePortProfileList, deleted);
   child->follow(*this);
   mirrorLagDestSm_.insert_or_assign(lag, std::move(child));
 }

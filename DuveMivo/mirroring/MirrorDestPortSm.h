@@ -27,12 +27,12 @@ namespace Hardware::Duve::Mivo {
 struct FwdCodePortProfileList;
 
 /// The members of one LAG that is a mirror destination: each gets the raw egress forward-code profile while it is a
-/// member, and loses it when it leaves or the child goes, unless it is a destination itself.
+/// member, and loses it when it leaves or the child goes; one that is a destination itself then gets its own entry
+/// from the owner.
 class MirrorLagDestSm : public Qel::Reactor {
  public:
   /// `deleted` hears of each member whose entry this child has deleted.
   MirrorLagDestSm(Pelto::Ptr<const LagStatus> lagStatus, Pelto::Ptr<FwdCodePortProfileList> fwdCodePortProfileList,
-                  Pelto::Ptr<const Interface::IntfForwardingModelInputDir> mirrorDstIntfDir,
                   std::function<void(Vorin::IntfId)> deleted);
   ~MirrorLagDestSm() override;
 
@@ -48,14 +48,14 @@ class MirrorLagDestSm : public Qel::Reactor {
 
   const Pelto::Ptr<const LagStatus> lagStatus_;
   const Pelto::Ptr<FwdCodePortProfileList> fwdCodePortProfileList_;
-  const Pelto::Ptr<const Interface::IntfForwardingModelInputDir> mirrorDstIntfDir_;
   const std::function<void(Vorin::IntfId)> deleted_;
 };
 
 /// Gives every port that carries a mirror destination its egress forward-code profile: normal when a session that
-/// sends there removes headers, raw otherwise. A destination is an interface of the forwarding-model input; an Ethernet
-/// port or a sub-interface of one sets the entry of its port, and a LAG, or a sub-interface of one, those of the LAG's
-/// members. The decisions go into the list that the egress port profiles program.
+/// sends there removes headers and the port is no member of a LAG destination, raw otherwise. A destination is an
+/// interface of the forwarding-model input; an Ethernet port or a sub-interface of one sets the entry of its port, and
+/// a LAG, or a sub-interface of one, those of the LAG's members. The decisions go into the list that the egress port
+/// profiles program.
 ///
 /// It watches the destinations, the LAGs, and each session's targets, header removal, status and multi-destination
 /// state: a target that one session gains or loses, or whose session or status comes or goes, may stay a destination
@@ -99,6 +99,8 @@ class MirrorDestPortSm : public Qel::Reactor {
   /// Evaluates again the destinations other than `except` whose port is `port`; a port that none claims any more but
   /// that a LAG destination lists keeps `raw_`.
   void handlePortDeleted(Vorin::IntfId port, Vorin::IntfId except);
+  /// Whether a LAG destination's child lists the port as a member.
+  bool inLagDestination(Vorin::IntfId port) const;
 
   const Inputs in_;
   std::map<Vorin::IntfId, Pelto::Ptr<MirrorLagDestSm>> mirrorLagDestSm_;

@@ -260,6 +260,8 @@ void SflowAccelRunnabilitySm::handleDelete() {
   in_.sflowAccelResourceMgrConfig->sflowTrapProfileDelAll();
   in_.sflowAccelResourceMgrConfig->sflowProfileDelAll();
   in_.sflowAccelResourceMgrConfig->eventorStatusDelAll();
+  // A start that makes no machine leaves the DSCP of accelerated datagrams 0; a start of the machines sets it again.
+  in_.sflowAccelResourceMgrConfig->dscpValueIs(0);
   sflowAccelPPStatus()->sflowAccelPPStatusDelAll();
   sflowAccelPPStatus()->eventorStatusDelAll();
   in_.sflowPPMapping->ahsUdpSessionsMappingDelAll();

@@ -4,7 +4,6 @@
 #include "DuveMivo/sflow/SflowSchanCmdTypes.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/DuveTm.h"
-#include "platform/framework/Toggles.h"
 #include "platform/framework/Trace.h"
 
 namespace Hardware::Duve::Mivo {
@@ -80,12 +79,9 @@ Pelto::Ptr<SflowEsemMgrSm> SflowEsemMgrSmIs(SflowEsemMgrSm::Inputs inputs) {
   return std::make_shared<SflowEsemMgrSm>(std::move(inputs));
 }
 
-std::set<FapType> SflowEsemMgrSm::supportedFapTypes() {
-  if (VeskToggles::getToggleState("DuveToggles.json", "Jericho3FppSflowAccel")) {
-    return {fapTypeJericho2, fapTypeJericho3};
-  }
-  return {fapTypeJericho2};
-}
+// The entries are written to the chips of both families whatever the FPP mode, so both are cleared: a Jericho3 FAP's
+// tables would otherwise keep what a delete that a restart dropped, or one sent while no coprocessor ran, left there.
+std::set<FapType> SflowEsemMgrSm::supportedFapTypes() { return {fapTypeJericho2, fapTypeJericho3}; }
 
 void SflowEsemMgrSm::handleInitialized() {
   sflowAccelSupportedFapType_ = supportedFapTypes();

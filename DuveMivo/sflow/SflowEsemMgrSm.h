@@ -48,7 +48,7 @@ class SflowEsemMgrSm : public Qel::Reactor {
   void flush();
   /// The same with the given inputs, whose entries it does not read, for the FAPs of `fapTypes`.
   static void flushTables(const Inputs& inputs, const std::set<FapType>& fapTypes);
-  /// The FAP types whose tables a flush clears: Jericho2's, and Jericho3's under "Jericho3FppSflowAccel".
+  /// The FAP types whose tables a flush clears: Jericho2's and Jericho3's.
   static std::set<FapType> supportedFapTypes();
 
   const std::set<FapType>& sflowAccelSupportedFapType() const { return sflowAccelSupportedFapType_; }

@@ -490,16 +490,19 @@ class SflowEsemJericho3 : public SflowEsem, public testing::WithParamInterface<b
             Qel::format("sim/process: {{toggle: {{Jericho3FppSflowAccel: {}}}}}", GetParam())) {}
 };
 
-TEST_P(SflowEsemJericho3, TheToggleDecidesWhichFamiliesAreCleared) {
+// Entries reach the Jericho3 chip whatever the FPP mode, so its tables are cleared whatever the toggle.
+TEST_P(SflowEsemJericho3, BothFamiliesAreClearedWhateverTheToggle) {
   // An entry of an earlier run.
   const SflowEsemKey key = SflowEsemKey::esemKeyFromPlatIntfIndex(Vorin::IntfId("Ethernet2"), 257, 0);
   SflowEsemConfig(bench.status, emDbsInsert, key, SflowEsemValue::esemValueFromCompactForm(5))
       .writeAllHw(bench.writeRing());
   bench.settle();
+  EXPECT_EQ(count("sim/chip/J3/EsemSnmpSrcDb"), 1U);
+  EXPECT_EQ(count("sim/chip/J3/EsemSnmpDestDb"), 1U);
   startSflow();
   EXPECT_EQ(count("sim/chip/J2/EsemSnmpSrcDb"), 0U);
-  EXPECT_EQ(count("sim/chip/J3/EsemSnmpSrcDb"), GetParam() ? 0U : 1U);
-  EXPECT_EQ(count("sim/chip/J3/EsemSnmpDestDb"), GetParam() ? 0U : 1U);
+  EXPECT_EQ(count("sim/chip/J3/EsemSnmpSrcDb"), 0U);
+  EXPECT_EQ(count("sim/chip/J3/EsemSnmpDestDb"), 0U);
   patch("hardware/sflowAccel/mapping: {intfMapping: {Ethernet1: {platIntfIndex: 256, compactEsemValue: 7}}}");
   bench.expect(R"(sim/chip/J3/EsemSnmpSrcDb: {"0,37,256": {rawData: 7}})");
 }
