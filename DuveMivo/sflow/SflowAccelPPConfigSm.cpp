@@ -128,6 +128,9 @@ std::optional<FapId> SflowAccelPPConfigSm::requestFap(const SflowAttrKey& key) c
   if (const auto requested = requestedFap_.find(key.intf); requested != requestedFap_.end()) {
     return requested->second;
   }
+  if (forsakenIntf_.contains(key.intf)) {
+    return std::nullopt;
+  }
   const auto portMap = in_.smcd->intfIdToFapPort.get(key.intf);
   return portMap ? std::optional(portMap->fapId) : std::nullopt;
 }
@@ -197,6 +200,7 @@ void SflowAccelPPConfigSm::handleSflowAccelFapEnable(FapId fapId) {
   const SflowAttrKey key = outlifRequestKey(agentIp, *readyIntf);
   sflowAccelTunnelConfig_->sflowOutlifRequestIs(key);
   requestedFap_.insert_or_assign(*readyIntf, fapId);
+  forsakenIntf_.erase(*readyIntf);
   requestSflowAccelCounter(true);
   in_.sflowEventorConfig->agentIpAddrIs(agentIp);
   in_.sflowEventorConfig->fapIs(fapId);
@@ -247,10 +251,15 @@ void SflowAccelPPConfigSm::handleSflowAccelOnAllFaps() {
   const Status& duveStatus = *in_.smcd->duveSystemStatus();
   for (const SflowAttrKey& key : sflowAccelTunnelConfig_->sflowOutlifRequest.keys()) {
     const auto fapId = requestFap(key);
-    const bool valid =
-        fapId && in_.sflowAccelPPStatus->sflowAccelPPStatusHas(*fapId) && duveStatus.eventorPortHas(*fapId);
+    // A port list may have moved the interface to another FAP while no agent ran, or made it a plain port.
+    const auto eventorPort = fapId ? duveStatus.eventorPort.get(*fapId) : std::nullopt;
+    const bool eventorIntf = eventorPort && in_.smcd->sppidToIntfId.get(*eventorPort) == key.intf;
+    const bool valid = fapId && in_.sflowAccelPPStatus->sflowAccelPPStatusHas(*fapId) && eventorIntf;
     if (key.mode != getSflowMode() || key.agentIp2 != in_.sflowCollectorInfo->agentIpAddr() || !valid) {
       TRACE(8, "SflowAccelPPConfigSm::handleSflowAccelOnAllFaps deleting request {}", key.intf);
+      if (fapId && !eventorIntf) {
+        forsakenIntf_.insert(key.intf);
+      }
       sflowAccelTunnelConfig_->sflowOutlifRequestDel(key);
     }
   }
@@ -339,6 +348,9 @@ void SflowAccelPPConfigSm::handleOutlif(const SflowAttrKey& key) {
   const auto fapId = requestFap(key);
   if (!fapId) {
     ZTRACE(0, "SflowAccelPPConfigSm::handleOutlif: received outlif for intf on non-existent FAP {}", key.intf);
+    if (!(sflowAccelTunnelStatus_ && sflowAccelTunnelStatus_->sflowOutlif.has(key)) && !requested(key.intf)) {
+      forsakenIntf_.erase(key.intf);
+    }
     return;
   }
   TRACE(8, "SflowAccelPPConfigSm::handleOutlif For FapId: {}", *fapId);

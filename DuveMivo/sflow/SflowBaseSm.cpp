@@ -82,7 +82,10 @@ void SflowBaseSm::updatePinfoLlrActionStatisticsCode(Vorin::IntfId intf, U8 code
   currentSflowPortCodeIs(intf, code);
 }
 
-SflowSm::SflowSm(const Inputs& inputs) : SflowBaseSm(inputs) { handleRunIntf(); }
+SflowSm::SflowSm(const Inputs& inputs) : SflowBaseSm(inputs) {
+  watch(inputs.smcd->intfIdToFapPort, &SflowSm::handleFapPort);
+  handleRunIntf();
+}
 
 IntfPortCodeList SflowSm::activeIntfPortCodeList() const {
   IntfPortCodeList list;
@@ -104,6 +107,18 @@ void SflowSm::handleRunIntf(Vorin::IntfId intf) {
     return;
   }
   handleIntf(intf);
+}
+
+// A port that a port list moves to another FAP keeps its interface when its withdrawal and its new place reach the
+// consistent status as one change, and the new FAP may be of a family that the machine manages where the old one was
+// not, or the other way round. A port that comes is configured as it comes.
+void SflowSm::handleFapPort(Vorin::IntfId intf, const PortMap* old) {
+  const auto place = smcd().intfIdToFapPort.get(intf);
+  if (!old || !place || old->fapId == place->fapId) {
+    return;
+  }
+  TRACE(8, "{} is now on FAP {}", intf, place->fapId);
+  handleRunIntf(intf);
 }
 
 // A code is written again even when it is already 1.

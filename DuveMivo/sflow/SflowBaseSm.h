@@ -91,6 +91,7 @@ class SflowSm final : public SflowBaseSm {
  private:
   void doConfigureIntf(Vorin::IntfId intf, bool enable) override;
   void handleRunIntf(Vorin::IntfId intf) override;
+  void handleFapPort(Vorin::IntfId intf, const PortMap* old);
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <random>
@@ -55,6 +56,11 @@ std::string fapFields(const std::string& chip, std::size_t fap) {
 }
 std::string fapFields(const SwitchKind& kind, std::size_t fap) { return fapFields(kind.chips[fap], fap); }
 
+/// The number of the Eventor port that `fapFields` gives a FAP of `chip`, if any.
+std::optional<int> ownEventor(const std::string& chip, std::size_t fap) {
+  return chip == "Jericho" ? std::nullopt : std::optional(static_cast<int>(fap + 1) * portsPerFap);
+}
+
 std::string fapPatch(std::size_t fap, const std::string& fields) {
   return fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {}}}}}}}}}", fapName(fap), fields);
 }
@@ -97,7 +103,8 @@ std::string everyBlockParity(const SwitchKind& kind) {
 }
 
 /// Makes the steps of one sequence. It keeps only what it needs to make sense: which FAPs are away, when the counts
-/// were last asked for, and what the ending may find left on purpose.
+/// were last asked for, what the ending may find left on purpose, and which ports the features concern, for a step
+/// that moves one of them.
 class SequenceMaker {
  public:
   SequenceMaker(const SwitchKind& kind, std::uint32_t seed) : kind_(kind), random_(seed) {
@@ -108,6 +115,7 @@ class SequenceMaker {
     ports_.assign(kind.chips.size(), std::nullopt);
     for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
       id_.push_back(fap);
+      eventor_.push_back(ownEventor(chip_[fap], fap));
     }
   }
 
@@ -115,11 +123,17 @@ class SequenceMaker {
   std::vector<std::string> make(int length) {
     std::vector<std::string> steps;
     const int restartAfter = static_cast<int>(below(static_cast<std::size_t>(std::max(length, 1))));
-    for (int i = 0; i < length; ++i) {
+    // A step of several parts is played whole, the last of its parts past the length too.
+    for (int i = 0; i < length || !pending_.empty(); ++i) {
       if (i == restartAfter) {
         steps.push_back(settledRestart);
       }
-      steps.push_back(next());
+      if (pending_.empty()) {
+        steps.push_back(next());
+      } else {
+        steps.push_back(pending_.front());
+        pending_.pop_front();
+      }
     }
     return steps;
   }
@@ -135,7 +149,7 @@ class SequenceMaker {
     std::vector<std::string> ownPorts;
     for (const bool holders : {true, false}) {
       for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
-        const bool holder = relisted_ && relisted_->second == fap;
+        const bool holder = relisted_ && relisted_->holder == fap;
         if (!away_[fap] && ports_[fap] && holder == holders) {
           ownPorts.push_back(fmt::format(
               "{{sim/switch: {{fap: {{{}: {{ports: \"{}\"}}}}}}}}", fapName(fap),
@@ -499,18 +513,24 @@ class SequenceMaker {
   /// requestors' mapping and the sub-interfaces' status.
   std::string sflowStep() {
     switch (below(7)) {
-      case 6:
+      case 6: {
         // Egress sampling, through a recirculation port of each FAP and core.
-        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runEgressIntf: {{{}: {}}}}}}}}}",
-                           below(4) == 0 ? subInterface() : portOrLag(), coin() ? "true" : "null");
+        const std::string intf = below(4) == 0 ? subInterface() : portOrLag();
+        const bool sampled = coin();
+        noteConcern(Concern::egressSampled, intf, sampled);
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runEgressIntf: {{{}: {}}}}}}}}}", intf,
+                           sampled ? "true" : "null");
+      }
       case 0:
         return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{enabled: {}, sampleRate: {}}}}}}}", below(4) != 0,
                            pick(std::vector<int>{1000, 16384, 1}));
       case 1:
-      case 2:
-        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runIntf: {{{}: {}}}}}}}}}",
-                           below(4) == 0 ? subInterface() : portOrLag(),
-                           pick(std::vector<std::string>{"0", "1", "2", "2", "null"}));
+      case 2: {
+        const std::string intf = below(4) == 0 ? subInterface() : portOrLag();
+        const std::string value = pick(std::vector<std::string>{"0", "1", "2", "2", "null"});
+        noteConcern(Concern::sampled, intf, value != "null" && value != "0");
+        return fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runIntf: {{{}: {}}}}}}}}}", intf, value);
+      }
       case 3: {
         const std::string parent = port();
         return fmt::format("{{patch: {{sflow/runintfs/requestorintfs: {{requestorIntfToIntfMapping: {{{}: {}}}}}}}}}",
@@ -697,9 +717,13 @@ class SequenceMaker {
                               policy == "p4" ? 0 : 1,
                               coin() ? ", any: {seq: 20, policyAction: {40: {_type: PolicyMap::Sample}}}" : ""));
       case 2:
-      case 3:
-        return fmt::format("{{patch: {{postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}}}}}", port(),
-                           below(3) == 0 ? "null" : policy);
+      case 3: {
+        const std::string intf = port();
+        const bool bound = below(3) != 0;
+        noteConcern(Concern::postcardBound, intf, bound);
+        return fmt::format("{{patch: {{postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}}}}}", intf,
+                           bound ? policy : "null");
+      }
       case 4:
         return fmt::format("{{patch: {{postcardtelemetry/sampleData: {{value: {}, mask: 0x00FF}}}}}}",
                            pick(std::vector<std::string>{"0x1234", "0x5678"}));
@@ -842,8 +866,9 @@ class SequenceMaker {
     away_[fap] = !away_[fap];
     if (away_[fap]) {
       id_[fap].reset();
+      eventor_[fap].reset();
       // A FAP that leaves takes the port relisted on it along.
-      if (relisted_ && relisted_->second == fap) {
+      if (relisted_ && relisted_->holder == fap) {
         relisted_.reset();
       }
       return fapPatch(fap, "null");
@@ -857,17 +882,18 @@ class SequenceMaker {
     }
     chip_[fap] = chip;
     ports_[fap].reset();
+    eventor_[fap] = ownEventor(chip, fap);
     const std::string comes =
         fmt::format("{{sim/switch: {{fap: {{{}: {{{}{}}}}}}}}}", fapName(fap), fapFields(chip, fap),
                     slot_[fap] == firstSlot ? "" : fmt::format(", slot: {}", slot_[fap]));
     // A FAP whose port another FAP holds for now takes it back: the other FAP gives it up first.
-    if (relisted_ && relisted_->first == fap) {
-      const std::size_t holder = relisted_->second;
+    if (relisted_ && relisted_->origin == fap) {
+      const std::size_t holder = relisted_->holder;
       relisted_.reset();
       ports_[holder].reset();
       return fmt::format("{{patch: [{}, {}]}}", portsChange(holder), comes);
     }
-    if (relisted_ && relisted_->second == fap) {
+    if (relisted_ && relisted_->holder == fap) {
       relisted_.reset();
     }
     return fmt::format("{{patch: {}}}", comes);
@@ -887,6 +913,25 @@ class SequenceMaker {
     return fmt::format("{{sim/switch: {{fap: {{{}: {{ports: \"{}\"}}}}}}}}", fapName(fap), portList(fap));
   }
 
+  /// The changes that give the relisted port back, the holder giving it up first: none if no port is relisted. The
+  /// origin's own list is left out where `listedAnew`, the FAP whose list the step changes next, is the origin.
+  std::vector<std::string> relistedBack(std::optional<std::size_t> listedAnew) {
+    std::vector<std::string> changes;
+    if (!relisted_) {
+      return changes;
+    }
+    const Relisted back = *relisted_;
+    relisted_.reset();
+    ports_[back.holder].reset();
+    changes.push_back(portsChange(back.holder));
+    // An origin that is away gets its own ports back when it comes.
+    ports_[back.origin].reset();
+    if (back.origin != listedAnew && !away_[back.origin]) {
+      changes.push_back(portsChange(back.origin));
+    }
+    return changes;
+  }
+
   /// A FAP that is there changes its port list at run time, or in a restart's patch: its first port goes, so that
   /// every later port moves down one FAP port (its Eventor port among them); a port comes in the middle; two ports swap
   /// places; a port is relisted on another FAP that is there; or the FAPs get their own ports back.
@@ -900,19 +945,10 @@ class SequenceMaker {
     const int first = static_cast<int>(fap) * portsPerFap + 1;
     const int last = first + portsPerFap - 1;
     const std::string flood = chip_[fap] == "Jericho" ? "" : fmt::format("L3Flood{},", fap + 1);
-    std::vector<std::string> changes;
     // A relisted port goes back before either FAP's list changes again.
-    if (relisted_ && (relisted_->first == fap || relisted_->second == fap || change == 3)) {
-      const auto [origin, holder] = *relisted_;
-      relisted_.reset();
-      ports_[holder].reset();
-      changes.push_back(portsChange(holder));
-      // An origin that is away gets its own ports back when it comes.
-      ports_[origin].reset();
-      if (origin != fap && !away_[origin]) {
-        changes.push_back(portsChange(origin));
-      }
-    }
+    std::vector<std::string> changes =
+        relisted_ && (relisted_->origin == fap || relisted_->holder == fap || change == 3) ? relistedBack(fap)
+                                                                                           : std::vector<std::string>{};
     switch (change) {
       case 0: ports_[fap] = fmt::format("{}Ethernet{}-{}", flood, first + 1, last); break;
       case 1:
@@ -938,7 +974,7 @@ class SequenceMaker {
         changes.push_back(portsChange(fap));
         ports_[holder] = fmt::format("{},Ethernet{}", portList(holder), first + 1);
         changes.push_back(portsChange(holder));
-        relisted_ = {fap, holder};
+        relisted_ = {fap, holder, first + 1};
         break;
       }
       default: ports_[fap].reset();
@@ -964,6 +1000,221 @@ class SequenceMaker {
       return fmt::format("{{restart: {{sim/switch: {{fap: {{{}}}}}}}}}", merged);
     }
     return fmt::format("{{patch: [{}]}}", fmt::join(changes, ", "));
+  }
+
+  /// What makes a port one whose move may undo what a feature made of it: a feature's configuration names it, or it is
+  /// its FAP's Eventor port.
+  enum class Concern { sampled, egressSampled, postcardBound, eventor };
+
+  /// Notes that a step gave `intf` a feature's value that concerns it, or took it away. Only a port counts: a port list
+  /// moves no LAG, and a sub-interface moves with its port.
+  void noteConcern(Concern concern, const std::string& intf, bool concerns) {
+    const std::string_view prefix = "Ethernet";
+    if (!intf.starts_with(prefix) || intf.find('.') != std::string::npos) {
+      return;
+    }
+    const int number = std::stoi(intf.substr(prefix.size()));
+    if (concerns) {
+      concerned_[concern].insert(number);
+    } else {
+      concerned_[concern].erase(number);
+    }
+  }
+
+  /// The services whose answers a feature's programming of a port waits for, besides the coprocessor, which carries
+  /// what every feature writes: ingress sampling asks none; egress sampling asks recirculation ports; postcard asks
+  /// TCAM entries and labels; and the Eventor port of a FAP that the accelerator serves asks an outlif, which the chip
+  /// resource manager's table gives in the Jericho3 FPP mode.
+  static std::vector<std::string> servicesOf(Concern concern) {
+    switch (concern) {
+      case Concern::sampled: return {};
+      case Concern::egressSampled: return {"sim/recirc"};
+      case Concern::postcardBound: return {"sim/tcamService", "sim/ipkgv"};
+      case Concern::eventor: return {"sim/egressResource", "sim/resourceTable"};
+    }
+    return {};
+  }
+
+  static std::size_t homeFap(int port) { return static_cast<std::size_t>(port - 1) / portsPerFap; }
+
+  /// The numbers of a FAP's own ports, in their order.
+  static std::vector<int> ownNumbers(std::size_t fap) {
+    std::vector<int> numbers;
+    for (int port = 0; port < portsPerFap; ++port) {
+      numbers.push_back(static_cast<int>(fap) * portsPerFap + 1 + port);
+    }
+    return numbers;
+  }
+
+  /// A port list of `fap`: its L3 flood port where it has one, then the ports numbered `numbers` in their order, those
+  /// that follow one another as a range.
+  std::string listOf(std::size_t fap, const std::vector<int>& numbers) const {
+    std::vector<std::string> items;
+    if (chip_[fap] != "Jericho") {
+      items.push_back(fmt::format("L3Flood{}", fap + 1));
+    }
+    for (std::size_t begin = 0; begin < numbers.size();) {
+      std::size_t end = begin + 1;
+      while (end < numbers.size() && numbers[end] == numbers[end - 1] + 1) {
+        ++end;
+      }
+      items.push_back(end - begin == 1 ? fmt::format("Ethernet{}", numbers[begin])
+                                       : fmt::format("Ethernet{}-{}", numbers[begin], numbers[end - 1]));
+      begin = end;
+    }
+    return fmt::format("{}", fmt::join(items, ","));
+  }
+
+  /// A port that a feature concerns moves, as the switch stands: one that a step sampled either way or bound to a
+  /// postcard policy, or a FAP's Eventor port. It changes places with a neighbour on its FAP, so that it changes cores
+  /// where the FAP has two, or is relisted on another FAP, one of another slot where there is one. The FAP that gains a
+  /// relisted port lists it first or last, so that the agent sees the port move at once or go and come; an Eventor
+  /// port that leaves goes first, and another of its FAP's ports, or none, takes its role in the same change. Something
+  /// may stand in the way of the feature meanwhile (`troubleOf`): from the step before, or in the move's list of
+  /// patches, before or after it. A service that went wrong is well again at the next step.
+  std::string movedPortStep() {
+    std::map<Concern, std::vector<int>> candidates;
+    for (const auto& [concern, ports] : concerned_) {
+      for (const int port : ports) {
+        if (!away_[homeFap(port)]) {
+          candidates[concern].push_back(port);
+        }
+      }
+    }
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (!away_[fap] && eventor_[fap]) {
+        candidates[Concern::eventor].push_back(*eventor_[fap]);
+      }
+    }
+    if (candidates.empty()) {
+      return portListStep();
+    }
+    const auto& [concern, ports] =
+        *std::next(candidates.begin(), static_cast<std::ptrdiff_t>(below(candidates.size())));
+    const int port = pick(ports);
+    const std::size_t fap = homeFap(port);
+    std::vector<std::size_t> others;
+    std::vector<std::size_t> apart;
+    for (std::size_t other = 0; other < kind_.chips.size(); ++other) {
+      if (other != fap && !away_[other]) {
+        others.push_back(other);
+        if (slot_[other] != slot_[fap]) {
+          apart.push_back(other);
+        }
+      }
+    }
+    // A sampled port's path follows the slot of its FAP: where all stand in one, another FAP may first move to the
+    // other slot in place, in the step before the move.
+    std::vector<std::string> before;
+    if (concern == Concern::sampled && apart.empty() && !others.empty() && coin()) {
+      const std::size_t other = pick(others);
+      const std::string fields = replaced(other, chip_[other], slot_[other] == firstSlot ? otherSlot : firstSlot);
+      if (!fields.empty()) {
+        changed_[other] = true;
+        apart.push_back(other);
+        before.push_back(fmt::format("{{sim/switch: {{fap: {{{}: {{{}}}}}}}}}", fapName(other), fields));
+      }
+    }
+    std::vector<std::string> move;
+    std::vector<int> numbers = ownNumbers(fap);
+    const auto at = std::ranges::find(numbers, port);
+    std::size_t to = fap;
+    // A port that may move between slots mostly does.
+    if (!others.empty() && (apart.empty() ? coin() : below(4) != 0)) {
+      // One port is relisted at a time.
+      move = relistedBack(fap);
+      const std::size_t holder = apart.empty() ? pick(others) : pick(apart);
+      to = holder;
+      numbers.erase(at);
+      ports_[fap] = listOf(fap, numbers);
+      std::string leaves = portsChange(fap);
+      const bool wasEventor = eventor_[fap] == port;
+      if (wasEventor) {
+        const int first = static_cast<int>(fap) * portsPerFap + 1;
+        std::vector<std::optional<int>> successors{std::nullopt};
+        for (const int other : {first + portsPerFap - 1, first + portsPerFap - 2, first + configuredPortsPerFap - 1}) {
+          if (other != port) {
+            successors.push_back(other);
+          }
+        }
+        eventor_[fap] = pick(successors);
+        changed_[fap] = true;
+        leaves = fmt::format("{{sim/switch: {{fap: {{{}: {{ports: \"{}\", eventor: {}}}}}}}}}", fapName(fap),
+                             portList(fap), eventor_[fap] ? fmt::format("Ethernet{}", *eventor_[fap]) : "null");
+      }
+      ports_[holder] = fmt::format("{},Ethernet{}", portList(holder), port);
+      const std::string gains = portsChange(holder);
+      const bool gainsFirst = !wasEventor && coin();
+      move.push_back(gainsFirst ? gains : leaves);
+      move.push_back(gainsFirst ? leaves : gains);
+      relisted_ = Relisted{fap, holder, port};
+    } else {
+      if (relisted_ && (relisted_->origin == fap || relisted_->holder == fap)) {
+        move = relistedBack(fap);
+      }
+      std::iter_swap(at, at + 1 == numbers.end() ? at - 1 : at + 1);
+      ports_[fap] = listOf(fap, numbers);
+      move.push_back(portsChange(fap));
+    }
+    const std::optional<std::pair<std::string, std::string>> trouble = troubleOf(concern, fap, to);
+    if (trouble && (trouble->second.empty() || coin())) {
+      before.push_back(trouble->first);
+    } else if (trouble) {
+      move.insert(coin() ? move.end() : move.begin(), trouble->first);
+    }
+    // A step drawn as a member of a list of patches is one list.
+    if (inList_) {
+      move.insert(move.begin(), before.begin(), before.end());
+      before.clear();
+    }
+    if (trouble && !trouble->second.empty()) {
+      pending_.push_back(fmt::format("{{patch: {}}}", trouble->second));
+    }
+    if (before.empty()) {
+      return fmt::format("{{patch: [{}]}}", fmt::join(move, ", "));
+    }
+    pending_.push_front(fmt::format("{{patch: [{}]}}", fmt::join(move, ", ")));
+    return fmt::format("{{patch: [{}]}}", fmt::join(before, ", "));
+  }
+
+  /// What may stand in the way of a feature's programming of a port that moves from FAP `from` to FAP `to`, or decide
+  /// it, as a change of a list of patches, and the change that makes it well again, if any; or nothing. A service that
+  /// the feature asks, or the coprocessor, refuses, holds or is full or away. Or the accelerator comes to run, which is
+  /// configuration and stays, from the step before, so that the port moves under what it programmed: for a sampled
+  /// port, it leaves the slot of either FAP to software, so that the port changes paths as it moves between slots; for
+  /// an Eventor port, its FAP's outlif is answered before the port leaves.
+  std::optional<std::pair<std::string, std::string>> troubleOf(Concern concern, std::size_t from, std::size_t to) {
+    static const std::string accelerator = "hardware/sflowAccel/runnability";
+    std::vector<std::string> services = servicesOf(concern);
+    // Between slots, what decides the path is the accelerator's.
+    if (concern != Concern::sampled || slot_[from] == slot_[to]) {
+      services.emplace_back("sim/coprocessor");
+    }
+    if (concern == Concern::sampled || concern == Concern::eventor) {
+      services.push_back(accelerator);
+    }
+    const std::string service = pick(services);
+    const std::size_t knob = below(4);
+    if (knob == 3) {
+      return std::nullopt;
+    }
+    if (service == accelerator && concern == Concern::eventor) {
+      return std::pair(fmt::format("{{{}: {{runnable: true}}}}", accelerator), "");
+    }
+    if (service == accelerator) {
+      const bool first = (knob == 0 ? slot_[from] : slot_[to]) == firstSlot;
+      return std::pair(fmt::format("{{{}: {{runnable: true}}, hardware/sflowAccel/config: {{slotDisabled: {{{}: true, "
+                                   "{}: null}}}}}}",
+                                   accelerator, first ? 1 : 2, first ? 2 : 1),
+                       "");
+    }
+    // The knob that goes wrong, and the same knob well again.
+    static const std::vector<std::pair<std::string, std::string>> serviceKnobs{
+        {"fail: true", "fail: false"}, {"hold: true", "hold: false"}, {"capacity: 0", "capacity: null"}};
+    static const std::vector<std::pair<std::string, std::string>> coprocessorKnobs{
+        {"attached: false", "attached: true"}, {"hold: true", "hold: false"}, {"attached: false", "attached: true"}};
+    const auto& [wrong, well] = (service == "sim/coprocessor" ? coprocessorKnobs : serviceKnobs)[knob];
+    return std::pair(fmt::format("{{{}: {{{}}}}}", service, wrong), fmt::format("{{{}: {{{}}}}}", service, well));
   }
 
   std::size_t lowestFreeId() const {
@@ -1024,10 +1275,9 @@ class SequenceMaker {
     } else if (change == 3) {
       fields = replaced(fap, chip_[fap], slot_[fap] == firstSlot ? otherSlot : firstSlot);
     } else if (change >= 5 && !jericho) {
-      fields = fmt::format("eventor: {}", pick(std::vector<std::string>{
-                                              fmt::format("Ethernet{}", first + portsPerFap - 1),
-                                              fmt::format("Ethernet{}", first + portsPerFap - 2),
-                                              fmt::format("Ethernet{}", first + configuredPortsPerFap - 1), "null"}));
+      eventor_[fap] = pick(std::vector<std::optional<int>>{first + portsPerFap - 1, first + portsPerFap - 2,
+                                                           first + configuredPortsPerFap - 1, std::nullopt});
+      fields = fmt::format("eventor: {}", eventor_[fap] ? fmt::format("Ethernet{}", *eventor_[fap]) : "null");
     }
     if (fields.empty()) {
       fields = fmt::format("clockKhz: {}", pick(std::vector<int>{1000000, 1200000, 800000}));
@@ -1201,7 +1451,7 @@ class SequenceMaker {
         {&SequenceMaker::sflowTrackerStep, 3},  {&SequenceMaker::postcardMatchStep, 3},
         {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
         {&SequenceMaker::tapTimestampStep, 1},  {&SequenceMaker::processStep, 1},
-        {&SequenceMaker::mirrorAclStep, 2},
+        {&SequenceMaker::mirrorAclStep, 2},     {&SequenceMaker::movedPortStep, 5},
     };
     return kinds;
   }
@@ -1286,8 +1536,19 @@ class SequenceMaker {
   std::vector<std::string> chip_;
   /// The port list that a port-list step gave each FAP, while it holds it.
   std::vector<std::optional<std::string>> ports_;
-  /// A port relisted from one FAP (first) on another (second), while it is.
-  std::optional<std::pair<std::size_t, std::size_t>> relisted_;
+  /// A port relisted from one FAP on another, while it is.
+  struct Relisted {
+    std::size_t origin;
+    std::size_t holder;
+    int port;
+  };
+  std::optional<Relisted> relisted_;
+  /// The Eventor port of each FAP that is there, if it has one, by its number.
+  std::vector<std::optional<int>> eventor_;
+  /// The ports that each feature's steps last named with a value that concerns them, by their number.
+  std::map<Concern, std::set<int>> concerned_;
+  /// Steps that a step of several parts left to come next, in their order.
+  std::deque<std::string> pending_;
   /// Whether the step at hand is drawn as a member of a list of patches, which is neither a restart nor a list of its
   /// own.
   bool inList_ = false;
@@ -1315,8 +1576,11 @@ std::string fapsYaml(const SwitchKind& kind) {
   return yaml + "]";
 }
 
-/// What every sequence starts from: policies that bindings can name, the TAP mode, the slots and VRF VLANs of
-/// accelerated sFlow, and postcard's VXLAN marker mode, which the switch supports or not for the whole run.
+/// What every sequence starts from: policies that bindings can name, TAP's and postcard's of each family, the TAP
+/// mode, the slots and VRF VLANs of accelerated sFlow, and postcard's VXLAN marker mode, which the switch supports or
+/// not for the whole run. Software sFlow runs, the default VRF sends its datagrams to a collector, and the postcard
+/// agent runs, so that a step that samples a port, binds it or lets the accelerator run finds the rest of its feature
+/// there.
 const std::string initialState = R"({
   tapagg/cliconfig: {mode: 1},
   postcardtelemetry/hwCapability: {vxlanMarkerModeSupported: true},
@@ -1331,7 +1595,14 @@ const std::string initialState = R"({
     26: {_type: PolicyMap::ActionSet, namedActionSet: {x: {}}}}}}}}}}},
   trafficPolicies/input/cli: {pmapType: {pmap: {T: {currCfg: {classAction: {C: {policyAction: {
     10: {_type: PolicyMap::SetIdentityTag, identityTag: {outer: 5}},
-    26: {_type: PolicyMap::ActionSet, namedActionSet: {x: {}}}}}}}}}}}
+    26: {_type: PolicyMap::ActionSet, namedActionSet: {x: {}}}}}}}}}}},
+  sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000},
+  sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1,
+    collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}},
+  postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir},
+  postcardtelemetry/samplePolicies/input/cli: {cmapType: {cmap: {tcp: {ipProtocol: 6}, any: {}}}, pmapType: {pmap: {
+    p4: {aclType: 0, currCfg: {classAction: {tcp: {seq: 10, policyAction: {40: {_type: PolicyMap::Sample}}}}}},
+    p6: {aclType: 1, currCfg: {classAction: {tcp: {seq: 10, policyAction: {40: {_type: PolicyMap::Sample}}}}}}}}}
 })";
 
 /// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
