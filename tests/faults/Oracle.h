@@ -22,10 +22,12 @@ class Oracle {
   explicit Oracle(const SwitchKind& kind);
   ~Oracle();
 
-  /// Around each step of a sequence but the test's own (the settled restart and the ending).
+  /// Around each step of a sequence but the test's own (the settled restart and the ending); after it, also what the
+  /// step's stop of the accelerator, if any, leaves of its list of the features that it leaves to software.
   void beforeStep(TestSwitch& sw, const std::string& step);
   void afterStep(TestSwitch& sw, const std::string& step);
-  /// After every step, the test's own too.
+  /// After every step, the test's own too; it also checks what the agent keeps right at run time that the
+  /// comparisons with a cold start cannot see.
   void noteStep(TestSwitch& sw);
 
   /// The settled restart: what the switch holds once healed and settled, and after the restart (the peers with it),

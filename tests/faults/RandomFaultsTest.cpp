@@ -393,4 +393,58 @@ TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
     ASSERT_TRUE(playApart(*kind, history.steps).passed) << scenarioText(*kind, 0, history.steps);
   }
 }
+
+/// A history that the oracle judges, played on a Jericho2 switch, with what it must find: the agent's own output, or
+/// that output as the test writes it over, as an agent at fault would leave it.
+struct Judged {
+  std::string name;
+  std::vector<std::string> steps;
+  bool passes;
+};
+
+/// The accelerator runs, and leaves to software the extended switch and BGP gateway data, which its capabilities do not
+/// give.
+const std::string acceleratorLeavesTwo =
+    "{patch: {sflow/config: {extensionSwitch: true, extensionBgp: true},"
+    " hardware/sflowAccel/runnability: {runnable: true}}}";
+const std::string gatewayDataGoes = "{sflow/config: {extensionBgp: false}}";
+const std::string acceleratorStops = "{hardware/sflowAccel/runnability: {runnable: false}}";
+/// The list as a reporter that takes nothing away leaves it once the gateway data goes.
+const std::string gatewayDataStaysListed = "{hardware/sflowAccel/status/duve: {inactiveFeature: [0, 2]}}";
+/// The list as something that takes the gateway data away while the accelerator is stopped leaves it.
+const std::string switchDataListedAlone = "{hardware/sflowAccel/status/duve: {inactiveFeature: [0]}}";
+const std::string settles = "{wait: 30}";
+
+std::string patch(const std::vector<std::string>& maps) {
+  return fmt::format("{{patch: [{}]}}", fmt::join(maps, ", "));
+}
+
+const std::vector<Judged> judged{
+    {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
+    {"a running accelerator's list with a feature that is no longer configured",
+     {acceleratorLeavesTwo, patch({gatewayDataGoes, gatewayDataStaysListed})},
+     false},
+    // A patch applies its changes in order: a stop keeps the list as it stood then.
+    {"a stop after a feature goes, in one patch",
+     {acceleratorLeavesTwo, patch({gatewayDataGoes, acceleratorStops}), settles, endingAsFresh},
+     true},
+    {"a stop after a feature goes, in one patch, that keeps it listed",
+     {acceleratorLeavesTwo, patch({gatewayDataGoes, acceleratorStops, gatewayDataStaysListed}), settles, endingAsFresh},
+     false},
+    {"a stop before a feature goes, in one patch",
+     {acceleratorLeavesTwo, patch({acceleratorStops, gatewayDataGoes}), settles, endingAsFresh},
+     true},
+    {"a stopped accelerator's list other than its stop left",
+     {acceleratorLeavesTwo, patch({acceleratorStops}), patch({switchDataListedAlone}), settles, endingAsFresh},
+     false},
+};
+
+TEST(RandomFaultOracle, JudgesEachHistory) {
+  const auto kind = std::ranges::find(switchKinds, "Jericho2", &SwitchKind::name);
+  ASSERT_NE(kind, switchKinds.end());
+  for (const Judged& history : judged) {
+    // A sequence's process carries on the failures of its parent: one history that is misjudged ends the test.
+    ASSERT_EQ(playApart(*kind, history.steps, !history.passes).passed, history.passes) << history.name;
+  }
+}
 }  // namespace
