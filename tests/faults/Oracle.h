@@ -11,9 +11,10 @@ class TestSwitch;
 
 // The random test's oracles. A restart keeps what the run left, so after the settled restart the hardware and the
 // peers must hold what they held before it; and a cold start is the judge of any history: after the settled restart,
-// and at the end of the sequence, the whole switch must hold what a fresh switch of the same FAPs holds, given the
-// same inputs and knobs and started and settled as long. Each excuses only what no user can meet, with its reason
-// beside it; what the run did that a start of its final state cannot know, the oracle notes step by step.
+// after its parity report, which writes again as run time writes, and at the end of the sequence, the whole switch
+// must hold what a fresh switch of the same FAPs holds, given the same inputs and knobs and started and settled as
+// long. Each excuses only what no user can meet, with its reason beside it; what the run did that a start of its final
+// state cannot know, the oracle notes step by step.
 
 namespace Faults {
 

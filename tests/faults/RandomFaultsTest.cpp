@@ -6,12 +6,13 @@
 // was. Before the report, the test takes out of the chips what the report's rewrites write again, so that the report
 // must repair what it is meant to (ChipDamage.cpp).
 //
-// A restart keeps what the run left, so the test also asks a cold start. After the settled restart, and at the end of
-// the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record that the agent publishes
-// and every answer of a peer to it) must hold what a fresh switch of the same FAPs holds, given the same inputs and
-// knobs and started and settled as long (Oracle.h), but for what a start numbers otherwise (Renamings.cpp), and what
-// the run keeps on purpose (Exceptions.cpp). The fresh switch runs in a process of its own; a scenario that the test
-// prints shows where it compares, but `duve-host run` does not compare. The steps are drawn in Sequences.cpp.
+// A restart keeps what the run left, so the test also asks a cold start. After the settled restart, after its parity
+// report, and at the end of the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record
+// that the agent publishes and every answer of a peer to it) must hold what a fresh switch of the same FAPs holds,
+// given the same inputs and knobs and started and settled as long (Oracle.h), but for what a start numbers otherwise
+// (Renamings.cpp), and what the run keeps on purpose (Exceptions.cpp). The fresh switch runs in a process of its own; a
+// scenario that the test prints shows where it compares, but `duve-host run` does not compare. The steps are drawn in
+// Sequences.cpp.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays. Each switch's seeds are shared among
@@ -130,6 +131,9 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
           EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"
                                               << differences(sw, restarted, recovered);
+          // The report writes again what it repairs as run time writes it. Where the restart wrote otherwise, and the
+          // cold start with it, the comparison after the restart cannot tell; the run now holds what run time wrote.
+          oracle.expectAsColdStart(owned, restartSettle + paritySettle, "after the parity report");
         } else {
           oracle.beforeStep(sw, step);
           try {
