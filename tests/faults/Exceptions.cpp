@@ -21,7 +21,7 @@ namespace Faults {
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.
-bool keptOnPurpose(TestSwitch& sw, const std::string& place) {
+bool keptOnPurpose(TestSwitch& sw, const RunHistory& history, const std::string& place) {
   // A share's mask, once set up for a FAP, is never taken away; a start sets up only those that it uses. A FAP of
   // another type that comes to the id gets its own chip's mask (agent/fap-of-another-type-at-a-vacated-id.yaml).
   if (place.starts_with("hardware/duve/shared-table/") && place.find(" > entryMask > ") != std::string::npos) {
@@ -35,11 +35,14 @@ bool keptOnPurpose(TestSwitch& sw, const std::string& place) {
   }
   // The accelerator's list of the configured features that it leaves to software keeps its last content once it
   // stops, and only the next start's reporter rebuilds it: a start that finds it stopped makes no reporter and lists
-  // none. Started again, it lists what a start lists (sflow-accel/inactive-features.yaml).
-  if (place.starts_with("hardware/sflowAccel/status/duve > inactiveFeature")) {
+  // none. Started again, it lists what a start lists (sflow-accel/inactive-features.yaml). Only the list that the
+  // stop left is kept so, while the accelerator has not run since; the oracle checks the list after each step while
+  // the accelerator runs, and what each stop leaves (Oracle.cpp).
+  if (place == "hardware/sflowAccel/status/duve > inactiveFeature") {
     const Qel::Value status = sw.read("hardware/sflowAccel/status/duve");
     const Qel::Value* running = status.find("running");
-    return !running || !running->asBool();
+    const Qel::Value* listed = status.find("inactiveFeature");
+    return (!running || !running->asBool()) && listed && history.inactiveFeaturesAtStop == listed->stringValue();
   }
   // The GRE payload type's virtual register of a FAP ("fap,65535,63") stays as written when the FAP leaves, and every
   // FAP's when no Jericho2 or Jericho3 FAP is left, since only such a FAP makes the agent keep the registers. While one
@@ -574,6 +577,17 @@ void noteHistory(TestSwitch& sw, bool standby, RunHistory& history) {
     history.jericho2Seen = history.jericho2Seen || (chip && Hardware::Duve::chipTypeToFapType(chip->chipType()) ==
                                                                 Hardware::Duve::fapTypeJericho2);
   }
+  // The list that the accelerator's last stop left, as the step that saw it stop left it.
+  const Qel::Value accelStatus = sw.read("hardware/sflowAccel/status/duve");
+  const Qel::Value* running = accelStatus.find("running");
+  const Qel::Value* listed = accelStatus.find("inactiveFeature");
+  const bool runs = running && running->asBool();
+  if (runs) {
+    history.inactiveFeaturesAtStop.reset();
+  } else if (history.acceleratorRan) {
+    history.inactiveFeaturesAtStop = listed ? listed->stringValue() : std::string();
+  }
+  history.acceleratorRan = runs;
   // An agent that waits on the standby role asks nothing and gives nothing up: what it finds once the active role
   // comes is what the earlier agent left, and the start then keeps or gives up by what stands at that moment, not by
   // what passed meanwhile (a session's targets that went down to one and up again, say).

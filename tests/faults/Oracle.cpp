@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "host/Yaml.h"
 #include "platform/duve/FapRevision.h"
@@ -14,6 +18,9 @@
 #include "tests/support/Fixtures.h"
 
 namespace Faults {
+
+/// The switches of the sFlow configuration that turn on a feature that the accelerator may leave to software, by name.
+using FeatureSwitches = std::map<std::string_view, bool>;
 
 struct Oracle::State {
   /// Every change of the switch's FAPs since it was built, for a cold start to make the same FAPs.
@@ -38,6 +45,11 @@ struct Oracle::State {
   /// families change twice, and the agent starts its operations again though they end as they were.
   bool familiesChangeBetween = false;
   std::set<std::string> heldBefore;
+  /// Whether the accelerator ran before the step, under an agent on the active role; and its feature switches and its
+  /// list of the features that it leaves to software then.
+  bool acceleratorRanBefore = false;
+  FeatureSwitches switchesBefore;
+  std::vector<U64> inactiveFeaturesBefore;
 
   /// What the settled restart found before it restarted.
   HardwareSnapshot beforeRestart;
@@ -114,6 +126,111 @@ bool fapsChangeBeforeAttach(const std::string& step) {
   return false;
 }
 
+/// The switch of the sFlow configuration that turns on each feature that the accelerator may leave to software, by
+/// the feature's number. Drop sampling (9) and output on a port-channel (11) are judged from an acceleration
+/// configuration of the reporter's own, which nobody writes, and a long header (10) from nothing: a start never finds
+/// them configured.
+const std::vector<std::pair<U64, std::string_view>> sflowFeatureSwitches{
+    {0, "extensionSwitch"},        {1, "extensionRouter"},           {2, "extensionBgp"},
+    {3, "extensionMpls"},          {4, "extensionTunnelIpv4Egress"}, {5, "extensionTunnelIpv4Ingress"},
+    {6, "extensionVniEgress"},     {7, "extensionVniIngress"},       {8, "inputSubintf"},
+    {12, "sampleRateByInterface"}, {13, "interfaceCounters"},
+};
+
+/// The feature switches that an sFlow configuration, as read, turns on.
+FeatureSwitches featureSwitchesOf(const Qel::Value& config) {
+  FeatureSwitches switches;
+  for (const auto& [feature, name] : sflowFeatureSwitches) {
+    const Qel::Value* on = config.find(name);
+    switches[name] = on && on->asBool();
+  }
+  return switches;
+}
+
+/// What a start of the accelerator lists as left to software, given its feature switches: each feature that they turn
+/// on and that the accelerator's capabilities do not give as supported, in the order of their numbers.
+std::vector<U64> inactiveFeaturesOfStart(TestSwitch& sw, const FeatureSwitches& switches) {
+  const Qel::Value capabilities = sw.read("hardware/sflowAccel/capabilities");
+  const Qel::Value* supported = capabilities.find("advancedCapabilities");
+  std::vector<U64> listed;
+  for (const auto& [feature, name] : sflowFeatureSwitches) {
+    const Qel::Value* capable = supported ? supported->find(std::to_string(feature)) : nullptr;
+    if (switches.at(name) && !(capable && capable->asBool())) {
+      listed.push_back(feature);
+    }
+  }
+  return listed;
+}
+
+constexpr const char* sflowAccelStatusPath = "hardware/sflowAccel/status/duve";
+
+bool acceleratorRuns(const Qel::Value& status) {
+  const Qel::Value* running = status.find("running");
+  return running && running->asBool();
+}
+
+std::vector<U64> inactiveFeaturesListed(const Qel::Value& status) {
+  std::vector<U64> listed;
+  const Qel::Value* inactive = status.find("inactiveFeature");
+  for (const Qel::Value& feature : inactive && inactive->isList() ? inactive->items : std::vector<Qel::Value>{}) {
+    listed.push_back(feature.asUnsigned(std::numeric_limits<U8>::max()));
+  }
+  return listed;
+}
+
+/// The feature switches, `switches` before the step, as the step's patches leave them where one first makes the
+/// accelerator not runnable: a patch applies its changes in the order written. None if no patch of the step does.
+std::optional<FeatureSwitches> switchesAtStop(FeatureSwitches switches, const std::string& step) {
+  const Qel::Value parsed = Host::parseYaml(step);
+  const Qel::Value* body = parsed.find("patch");
+  for (const Qel::Value& map : !body ? std::vector<Qel::Value>{} : body->isList() ? body->items : std::vector{*body}) {
+    for (const auto& [path, change] : map.members) {
+      const Qel::Value* runnable = path == "hardware/sflowAccel/runnability" ? change.find("runnable") : nullptr;
+      if (runnable && !runnable->asBool()) {
+        return switches;
+      }
+      for (const auto& [name, on] : path == "sflow/config" ? change.members : std::vector<Qel::Value::Member>{}) {
+        if (const auto known = switches.find(name); known != switches.end()) {
+          known->second = !on.isNull() && on.asBool();
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+/// While the accelerator runs, its list of the features that it leaves to software is what a start of it lists
+/// (`inactiveFeaturesOfStart`); an agent that waits on the standby role runs no accelerator, whatever the status says.
+void expectInactiveFeaturesAsStart(TestSwitch& sw) {
+  const Qel::Value status = sw.read(sflowAccelStatusPath);
+  if (acceleratorRuns(status)) {
+    EXPECT_EQ(inactiveFeaturesListed(status), inactiveFeaturesOfStart(sw, featureSwitchesOf(sw.read("sflow/config"))))
+        << "the running accelerator lists other features as left to software than a start of it lists, of the "
+           "configured ones that its capabilities refuse";
+  }
+}
+
+/// A stop keeps the accelerator's list as it stood, which the ending's comparison then excuses (`keptOnPurpose`): what
+/// a start lists for the feature switches as the stop found them, when a patch makes the accelerator not runnable; as
+/// the agent before left it, when a start finds it not runnable (a restart, or a change of families or the active role
+/// that starts the agent's operations again); and nothing, when no Jericho2 or Jericho3 FAP is left to run it.
+void expectStopKeepsList(TestSwitch& sw, const std::string& step, const FeatureSwitches& switchesBefore,
+                         const std::vector<U64>& listedBefore) {
+  const Qel::Value status = sw.read(sflowAccelStatusPath);
+  if (acceleratorRuns(status)) {
+    return;
+  }
+  const std::set<U64> families = familiesThere(sw).first;
+  const std::optional<FeatureSwitches> atStop = switchesAtStop(switchesBefore, step);
+  const std::vector<U64> expected =
+      !families.contains(Hardware::Duve::fapTypeJericho2) && !families.contains(Hardware::Duve::fapTypeJericho3)
+          ? std::vector<U64>{}
+      : atStop ? inactiveFeaturesOfStart(sw, *atStop)
+               : listedBefore;
+  EXPECT_EQ(inactiveFeaturesListed(status), expected)
+      << "the accelerator's stop left another list of the features that it leaves to software than it must keep";
+}
+
 }  // namespace
 
 Oracle::Oracle(const SwitchKind& kind) : kind_(kind), state_(std::make_unique<State>()) {}
@@ -130,6 +247,10 @@ void Oracle::beforeStep(TestSwitch& sw, const std::string& step) {
   s.familiesChangeBetween = std::ranges::any_of(replacedInPlace(sw, s.changes),
                                                 [&](U16 fap) { return familiesThere(sw, fap) != s.familiesBefore; });
   s.heldBefore = !s.changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+  const Qel::Value accelStatus = sw.read(sflowAccelStatusPath);
+  s.acceleratorRanBefore = acceleratorRuns(accelStatus) && !s.standby;
+  s.switchesBefore = featureSwitchesOf(sw.read("sflow/config"));
+  s.inactiveFeaturesBefore = inactiveFeaturesListed(accelStatus);
 }
 
 void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
@@ -194,6 +315,9 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   }
   std::erase_if(leftByRestart, [&](const std::string& place) { return heldAfter.contains(place); });
   std::erase_if(clearingHeld, [&](const std::string& place) { return heldAfter.contains(place); });
+  if (s.acceleratorRanBefore) {
+    expectStopKeepsList(sw, step, s.switchesBefore, s.inactiveFeaturesBefore);
+  }
   for (Qel::Value& change : s.changes) {
     s.switchChanges.push_back(std::move(change));
   }
@@ -203,6 +327,9 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
 void Oracle::noteStep(TestSwitch& sw) {
   noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
   noteHistory(sw, state_->waitedThroughStep, state_->history);
+  if (!state_->standby) {
+    expectInactiveFeaturesAsStart(sw);
+  }
 }
 
 void Oracle::beforeRestart(TestSwitch& sw) {
@@ -251,7 +378,7 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   }
   for (auto entry = run.begin(); entry != run.end();) {
     const auto there = cold->find(entry->first);
-    if (keptOnPurpose(*sw, entry->first) && (there == cold->end() || there->second == "0")) {
+    if (keptOnPurpose(*sw, history, entry->first) && (there == cold->end() || there->second == "0")) {
       if (there != cold->end()) {
         cold->erase(there);
       }

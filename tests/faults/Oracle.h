@@ -11,9 +11,10 @@ class TestSwitch;
 
 // The random test's oracles. A restart keeps what the run left, so after the settled restart the hardware and the
 // peers must hold what they held before it; and a cold start is the judge of any history: after the settled restart,
-// and at the end of the sequence, the whole switch must hold what a fresh switch of the same FAPs holds, given the
-// same inputs and knobs and started and settled as long. Each excuses only what no user can meet, with its reason
-// beside it; what the run did that a start of its final state cannot know, the oracle notes step by step.
+// after its parity report, which writes again as run time writes, and at the end of the sequence, the whole switch
+// must hold what a fresh switch of the same FAPs holds, given the same inputs and knobs and started and settled as
+// long. Each excuses only what no user can meet, with its reason beside it; what the run did that a start of its final
+// state cannot know, the oracle notes step by step.
 
 namespace Faults {
 
@@ -22,10 +23,12 @@ class Oracle {
   explicit Oracle(const SwitchKind& kind);
   ~Oracle();
 
-  /// Around each step of a sequence but the test's own (the settled restart and the ending).
+  /// Around each step of a sequence but the test's own (the settled restart and the ending); after it, also what the
+  /// step's stop of the accelerator, if any, leaves of its list of the features that it leaves to software.
   void beforeStep(TestSwitch& sw, const std::string& step);
   void afterStep(TestSwitch& sw, const std::string& step);
-  /// After every step, the test's own too.
+  /// After every step, the test's own too; it also checks what the agent keeps right at run time that the
+  /// comparisons with a cold start cannot see.
   void noteStep(TestSwitch& sw);
 
   /// The settled restart: what the switch holds once healed and settled, and after the restart (the peers with it),

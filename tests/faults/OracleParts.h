@@ -95,6 +95,10 @@ struct RunHistory {
   /// By UDP port, the session that accelerated sFlow gave each collector port when it came, while the port stays
   /// mapped.
   std::map<std::string, Qel::Value> udpSessions;
+  /// Whether the accelerator ran after the last step; and the list of the features that it leaves to software as the
+  /// step that saw it stop left it, while it has not run again.
+  bool acceleratorRan = false;
+  std::optional<std::string> inactiveFeaturesAtStop;
 };
 
 /// Every place of a port's MAC or PTC entry, FAP port and egress queue pair that a port holds now.
@@ -110,7 +114,7 @@ void noteHistory(TestSwitch& sw, bool standby, RunHistory& history);
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.
-bool keptOnPurpose(TestSwitch& sw, const std::string& place);
+bool keptOnPurpose(TestSwitch& sw, const RunHistory& history, const std::string& place);
 
 /// Leave out of the run, or of both sides, what the run keeps on purpose, each narrowly.
 void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRestart, HardwareSnapshot& run,

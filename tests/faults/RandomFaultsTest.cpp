@@ -6,12 +6,13 @@
 // was. Before the report, the test takes out of the chips what the report's rewrites write again, so that the report
 // must repair what it is meant to (ChipDamage.cpp).
 //
-// A restart keeps what the run left, so the test also asks a cold start. After the settled restart, and at the end of
-// the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record that the agent publishes
-// and every answer of a peer to it) must hold what a fresh switch of the same FAPs holds, given the same inputs and
-// knobs and started and settled as long (Oracle.h), but for what a start numbers otherwise (Renamings.cpp), and what
-// the run keeps on purpose (Exceptions.cpp). The fresh switch runs in a process of its own; a scenario that the test
-// prints shows where it compares, but `duve-host run` does not compare. The steps are drawn in Sequences.cpp.
+// A restart keeps what the run left, so the test also asks a cold start. After the settled restart, after its parity
+// report, and at the end of the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record
+// that the agent publishes and every answer of a peer to it) must hold what a fresh switch of the same FAPs holds,
+// given the same inputs and knobs and started and settled as long (Oracle.h), but for what a start numbers otherwise
+// (Renamings.cpp), and what the run keeps on purpose (Exceptions.cpp). The fresh switch runs in a process of its own; a
+// scenario that the test prints shows where it compares, but `duve-host run` does not compare. The steps are drawn in
+// Sequences.cpp.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays. Each switch's seeds are shared among
@@ -130,6 +131,9 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
           EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"
                                               << differences(sw, restarted, recovered);
+          // The report writes again what it repairs as run time writes it. Where the restart wrote otherwise, and the
+          // cold start with it, the comparison after the restart cannot tell; the run now holds what run time wrote.
+          oracle.expectAsColdStart(owned, restartSettle + paritySettle, "after the parity report");
         } else {
           oracle.beforeStep(sw, step);
           try {
@@ -426,6 +430,60 @@ TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
     ASSERT_NE(kind, switchKinds.end()) << history.switchKind;
     // A sequence's process carries on the failures of its parent: one history that fails ends the test.
     ASSERT_TRUE(playApart(*kind, history.steps).passed) << scenarioText(*kind, 0, history.steps);
+  }
+}
+
+/// A history that the oracle judges, played on a Jericho2 switch, with what it must find: the agent's own output, or
+/// that output as the test writes it over, as an agent at fault would leave it.
+struct Judged {
+  std::string name;
+  std::vector<std::string> steps;
+  bool passes;
+};
+
+/// The accelerator runs, and leaves to software the extended switch and BGP gateway data, which its capabilities do not
+/// give.
+const std::string acceleratorLeavesTwo =
+    "{patch: {sflow/config: {extensionSwitch: true, extensionBgp: true},"
+    " hardware/sflowAccel/runnability: {runnable: true}}}";
+const std::string gatewayDataGoes = "{sflow/config: {extensionBgp: false}}";
+const std::string acceleratorStops = "{hardware/sflowAccel/runnability: {runnable: false}}";
+/// The list as a reporter that takes nothing away leaves it once the gateway data goes.
+const std::string gatewayDataStaysListed = "{hardware/sflowAccel/status/duve: {inactiveFeature: [0, 2]}}";
+/// The list as something that takes the gateway data away while the accelerator is stopped leaves it.
+const std::string switchDataListedAlone = "{hardware/sflowAccel/status/duve: {inactiveFeature: [0]}}";
+const std::string settles = "{wait: 30}";
+
+std::string patch(const std::vector<std::string>& maps) {
+  return fmt::format("{{patch: [{}]}}", fmt::join(maps, ", "));
+}
+
+const std::vector<Judged> judged{
+    {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
+    {"a running accelerator's list with a feature that is no longer configured",
+     {acceleratorLeavesTwo, patch({gatewayDataGoes, gatewayDataStaysListed})},
+     false},
+    // A patch applies its changes in order: a stop keeps the list as it stood then.
+    {"a stop after a feature goes, in one patch",
+     {acceleratorLeavesTwo, patch({gatewayDataGoes, acceleratorStops}), settles, endingAsFresh},
+     true},
+    {"a stop after a feature goes, in one patch, that keeps it listed",
+     {acceleratorLeavesTwo, patch({gatewayDataGoes, acceleratorStops, gatewayDataStaysListed}), settles, endingAsFresh},
+     false},
+    {"a stop before a feature goes, in one patch",
+     {acceleratorLeavesTwo, patch({acceleratorStops, gatewayDataGoes}), settles, endingAsFresh},
+     true},
+    {"a stopped accelerator's list other than its stop left",
+     {acceleratorLeavesTwo, patch({acceleratorStops}), patch({switchDataListedAlone}), settles, endingAsFresh},
+     false},
+};
+
+TEST(RandomFaultOracle, JudgesEachHistory) {
+  const auto kind = std::ranges::find(switchKinds, "Jericho2", &SwitchKind::name);
+  ASSERT_NE(kind, switchKinds.end());
+  for (const Judged& history : judged) {
+    // A sequence's process carries on the failures of its parent: one history that is misjudged ends the test.
+    ASSERT_EQ(playApart(*kind, history.steps, !history.passes).passed, history.passes) << history.name;
   }
 }
 }  // namespace

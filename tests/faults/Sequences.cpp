@@ -1611,9 +1611,12 @@ const std::string initialState = R"({
 /// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
 /// and until then run time holds what the event may still undo.
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
-  return {
-      healing(),   "{wait: 315}", "{restart: {}}", fmt::format("{{wait: {}}}", restartSettle), everyBlockParity(kind),
-      "{wait: 15}"};
+  return {healing(),
+          "{wait: 315}",
+          "{restart: {}}",
+          fmt::format("{{wait: {}}}", restartSettle),
+          everyBlockParity(kind),
+          fmt::format("{{wait: {}}}", paritySettle)};
 }
 
 Sequence makeSequence(const SwitchKind& kind, std::uint32_t seed, int length) {
@@ -1634,8 +1637,8 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
     if (step == settledRestart) {
       text +=
           "  # The hardware after the restart, and after a parity report of every block, must be as it was before;\n"
-          "  # after the restart, the whole switch must also hold what a fresh switch of the same state holds once\n"
-          "  # started and settled as long.\n"
+          "  # after the restart, and after the report, the whole switch must also hold what a fresh switch of the\n"
+          "  # same state holds once started and settled as long.\n"
           "  # Unless the oldest FAP is a Jericho, the test first clears what the report's rewrites write again.\n";
       for (const std::string& part : settledRestartSteps(kind)) {
         text += "  - " + part + "\n";

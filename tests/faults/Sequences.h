@@ -47,6 +47,8 @@ inline const std::string nothingRequested = "{show: hardware/duve/l3/egressResou
 /// 30 s after that.
 constexpr Qel::Seconds restartSettle = 80;
 constexpr Qel::Seconds endingSettle = 30;
+/// How long the settled restart's parity report settles.
+constexpr Qel::Seconds paritySettle = 15;
 
 std::string fapName(std::size_t fap);
 /// The FAPs of a switch, as `switch.faps` of a scenario lists them.
