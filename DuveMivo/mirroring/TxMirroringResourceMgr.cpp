@@ -145,8 +145,27 @@ void TxMirroringResourceMgr::handleMirrChannel(IntfId intf) {
        !ireCtxtMapInfo()->intfBaseAddrMap(portMap->fapId).interfaceEgqPri1BaseAddr)) {
     return;
   }
+  if (!parkedOnItsFap(intf, portMap->fapId)) {
+    return;
+  }
   TRACE(8, "TxMirroringResourceMgr::handleMirrChannel {} has its channel", intf);
   programIreCtxMap(intf, pendingIreCxtIntfMap(intf));
+}
+
+// An entry is written on the FAP of the recirculation port that it arrives through. A port parked with one and then
+// moved to another FAP has it on the FAP that it left, perhaps of a family whose table has no such field: it waits
+// for egress sFlow, which asks its new FAP's at the port map, to park or write it again.
+bool TxMirroringResourceMgr::parkedOnItsFap(IntfId intf, FapId fap) const {
+  const IntfId recircPortIntf = pendingIreCxtIntfMap(intf);
+  if (!recircPortIntf) {
+    return true;
+  }
+  const Status& status = *in_.smcd->duveSystemStatus();
+  if (status.portMap(status.systemPhyPortId(recircPortIntf)).fapId == fap) {
+    return true;
+  }
+  TRACE(8, "TxMirroringResourceMgr::parkedOnItsFap {} left the FAP of {}", intf, recircPortIntf);
+  return false;
 }
 
 void TxMirroringResourceMgr::programIreCtxMap(IntfId intf, IntfId recircPortIntf) {
@@ -301,7 +320,7 @@ void TxMirroringResourceMgr::programPendingIntfToHardware(FapId fap) {
       TRACE(8, "TxMirroringResourceMgr::programPendingIntfToHardware portMap is not ready {}", intf);
       continue;
     }
-    if (portMap->fapId == fap) {
+    if (portMap->fapId == fap && parkedOnItsFap(intf, fap)) {
       programIreCtxMap(intf, pendingIreCxtIntfMap(intf));
     }
   }

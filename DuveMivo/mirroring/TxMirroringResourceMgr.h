@@ -63,6 +63,7 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void handleIntfBaseAddrMap(FapId fap);
   void dropIreCtxtRowsBelowBase(FapId fap);
   void handleMirrChannel(Vorin::IntfId intf);
+  bool parkedOnItsFap(Vorin::IntfId intf, FapId fap) const;
 
   /// The TX mirror port of every core of every FAP is snooped at strength 6; off writes 0.
   void programDefaultSnpStrengthForTxMirrorPorts(bool enable);
