@@ -271,10 +271,6 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const Qel::Value* attached = coprocessor.find("attached");
   const bool detached = attached && attached->stringValue() == "false";
   const bool coprocessorRuns = !(hold && hold->stringValue() == "true") && !detached;
-  // A change of families starts the operations again a turn of the loop after the step, as a restart does.
-  const bool unservedBefore = s.unservedSinceStart;
-  s.unservedSinceStart = detached && (s.unservedSinceStart || restarts || familiesChange);
-  std::set<std::string>& clearingHeld = history.clearingHeld;
   // An agent whose operations started on the standby role runs nothing until the active role comes, and then starts
   // as a restart does: a role that goes to standby at run time is ignored, but a change of families starts the
   // operations again, and they then wait too.
@@ -283,6 +279,11 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const bool waitedBefore = s.standby;
   s.standby = role && role->stringValue() == "3" && (s.standby || restarts || familiesChange);
   s.waitedThroughStep = s.standby && (waitedBefore || restarts);
+  // A change of families starts the operations again a turn of the loop after the step, as a restart does, and so
+  // does the active role for an agent that waited on the standby one.
+  const bool unservedBefore = s.unservedSinceStart;
+  s.unservedSinceStart = detached && (s.unservedSinceStart || restarts || familiesChange || waitedBefore);
+  std::set<std::string>& clearingHeld = history.clearingHeld;
   // So does a FAP that leaves or comes again while the coprocessor holds or is away: what was made for it goes to no
   // FAP. A FAP that only lists other ports meanwhile has the places that they left cleared once the coprocessor runs,
   // but for one that the agent has not served since it or its operations started: it wrote nothing there, and the FAP
