@@ -19,12 +19,12 @@ constexpr U32 stackHalfBytes = 64;
 /// The commands of one operation, for one FAP, enqueued as one batch.
 class FapBatch {
  public:
-  FapBatch(FapId fap, const Pelto::Ptr<const Status>& status)
-      : fapmask_(Fapmask::of(fap)), status_(status), batch_(SchanAccel::schanCmdsFactory()) {}
+  FapBatch(FapId fap, const Pelto::Ptr<const Status>& status, EventorReach reach = EventorReach::servedEngines)
+      : fapmask_(Fapmask::of(fap)), status_(status), reach_(reach), batch_(SchanAccel::schanCmdsFactory()) {}
 
   template <class Factory, class... Args>
   void add(Factory factory, const Args&... args) {
-    batch_->cmdEnq(factory(fapmask_, status_, args...));
+    batch_->cmdEnq(factory(fapmask_, status_, args..., reach_));
   }
   void add(const EventorCmdPtr& cmd) { batch_->cmdEnq(cmd); }
   const Fapmask& fapmask() const { return fapmask_; }
@@ -33,6 +33,7 @@ class FapBatch {
  private:
   Fapmask fapmask_;
   const Pelto::Ptr<const Status>& status_;
+  EventorReach reach_;
   Pelto::Ptr<SchanAccel::SchanCmds> batch_;
 };
 
@@ -171,7 +172,7 @@ void EventorMgr::configureTxEngContextTimeOut(FapId fapId, EventorContextId cont
 
 void EventorMgr::clearEngine(FapId fapId) const {
   TRACE(0, "EventorMgr::clearEngine( FapId fapId = {} )", fapId);
-  FapBatch batch(fapId, duveStatus_);
+  FapBatch batch(fapId, duveStatus_, EventorReach::everyEngine);
   batch.add(eventorPipeSelectorWriteCmdFactory, U8{0});
   batch.add(eventorRxiEnableWriteCmdFactory, U8{0});
   batch.add(eventorRxEvpckHeaderStackSizeWriteCmdFactory, U8{0});

@@ -37,7 +37,7 @@ class EventorMgr : public Pelto::Node {
   void configureSflowBuilders(FapId fapId, U8 numSamples, U16 sizeofOneSample, U16 sizeOfOneExpandedSample) const;
   void configureTxEngContextTimeOut(FapId fapId, EventorContextId contextId, U32 timeoutValue) const;
   /// Takes back what the operations above write, so that the engine builds no datagram: as a start that programs no
-  /// engine leaves it.
+  /// engine leaves it. It reaches the engine also where the operations above do not, whatever ran there before.
   void clearEngine(FapId fapId) const;
 
  private:

@@ -23,6 +23,10 @@ Pelto::Ptr<FapMaskTypeList> eventorFaps() {
   return list;
 }
 
+Pelto::Ptr<FapMaskTypeList> everyEngineFaps() {
+  return fapMaskTypeListFactory({6, 7, 10, 8, 9, firstJericho3MaskType});
+}
+
 /// The dummy pattern has no register on the Jericho3 family.
 Pelto::Ptr<FapMaskTypeList> dummyPatternFaps() { return fapMaskTypeListFactory({6, 7, 10, 8, 9}); }
 
@@ -32,10 +36,13 @@ Pelto::Ptr<FapMaskTypeList> rxiEnableFaps() {
   return list;
 }
 
+Pelto::Ptr<FapMaskTypeList> everyRxiEnableFaps() { return fapMaskTypeListFactory({8, 9, firstJericho3MaskType}); }
+
 template <class Register, class Fill>
-EventorCmdPtr eventorWrite(const Fapmask& faps, const StatusPtr& status, WriteDescriptor descriptor, Fill fill) {
+EventorCmdPtr eventorWrite(const Fapmask& faps, const StatusPtr& status, EventorReach reach, WriteDescriptor descriptor,
+                           Fill fill) {
   if (descriptor.faps == fapMaskTypesListJericho2Jericho3) {
-    descriptor.faps = eventorFaps;
+    descriptor.faps = reach == EventorReach::everyEngine ? everyEngineFaps : eventorFaps;
   }
   return writeCmd<Register>(faps, status, descriptor, std::move(fill));
 }
@@ -71,17 +78,18 @@ class EventorNopWriteCmd final : public ZoreRavurIdorav {
 bool eventorServes(const FapRevision& fapRev) { return eventorFaps()->maskType().contains(fapRev.revMajor()); }
 
 EventorCmdPtr eventorRxEvpckHeaderStackSizeWriteCmdFactory(const Fapmask& faps, const StatusPtr& status,
-                                                           U8 rxHeaderSize) {
+                                                           U8 rxHeaderSize, EventorReach reach) {
   return eventorWrite<EventorRxEvpckHeaderStackSize>(
-      faps, status, {.className = "EventorRxEvpckHeaderStackSizeWriteCmd"},
+      faps, status, reach, {.className = "EventorRxEvpckHeaderStackSizeWriteCmd"},
       [rxHeaderSize](EventorRxEvpckHeaderStackSize& reg) {
         TRACE(8, "EventorRxEvpckHeaderStackSizeWriteCmd::fillSchanCmdlet rxEvpckHeaderSize: {}", rxHeaderSize);
         reg.rxEvpckHeaderSizeIs(rxHeaderSize);
       });
 }
 
-EventorCmdPtr eventorPipeSelectorWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 eventorCore) {
-  return eventorWrite<EventorPipeSelector>(faps, status, {.className = "EventorPipeSelectorWriteCmd"},
+EventorCmdPtr eventorPipeSelectorWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 eventorCore,
+                                                 EventorReach reach) {
+  return eventorWrite<EventorPipeSelector>(faps, status, reach, {.className = "EventorPipeSelectorWriteCmd"},
                                            [eventorCore](EventorPipeSelector& reg) {
                                              reg.ireSelPipeIs(eventorCore);
                                              reg.epniSelPipeIs(eventorCore);
@@ -89,28 +97,31 @@ EventorCmdPtr eventorPipeSelectorWriteCmdFactory(const Fapmask& faps, const Stat
 }
 
 EventorCmdPtr eventorEvpckHeaderTimestampSelWriteCmdFactory(const Fapmask& faps, const StatusPtr& status,
-                                                            U8 timestampValue) {
+                                                            U8 timestampValue, EventorReach reach) {
   return eventorWrite<EventorEvpckHeaderTimestampSel>(
-      faps, status, {.className = "EventorEvpckHeaderTimestampSelWriteCmd"},
+      faps, status, reach, {.className = "EventorEvpckHeaderTimestampSelWriteCmd"},
       [timestampValue](EventorEvpckHeaderTimestampSel& reg) { reg.evpckHeaderTimestampSelIs(timestampValue); });
 }
 
-EventorCmdPtr eventorRxToTxMapWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U16 rxContextsBitMap) {
+EventorCmdPtr eventorRxToTxMapWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U16 rxContextsBitMap,
+                                              EventorReach reach) {
   return eventorWrite<EventorRxToTxMap>(
-      faps, status, {.className = "EventorRxToTxMapWriteCmd"},
+      faps, status, reach, {.className = "EventorRxToTxMapWriteCmd"},
       [rxContextsBitMap](EventorRxToTxMap& reg) { reg.isRxToTxBufferIs(rxContextsBitMap); });
 }
 
 EventorCmdPtr eventorMainMemBankTypeWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 bankId,
-                                                    EventorBankType bankType) {
-  return eventorWrite<EventorMainMemBankType>(faps, status,
+                                                    EventorBankType bankType, EventorReach reach) {
+  return eventorWrite<EventorMainMemBankType>(faps, status, reach,
                                               {.className = "EventorMainMemBankTypeWriteCmd", .arrayIndex = bankId},
                                               [bankType](EventorMainMemBankType& reg) { reg.typeIs(bankType); });
 }
 
 EventorCmdPtr eventorRxMainBufferThresholdWriteCmdFactory(const Fapmask& faps, const StatusPtr& status,
-                                                          const BufferThresholds& rxBufferThresholds) {
-  return eventorWrite<EventorRxMainBufferThreshold>(faps, status, {.className = "EventorRxMainBufferThresholdWriteCmd"},
+                                                          const BufferThresholds& rxBufferThresholds,
+                                                          EventorReach reach) {
+  return eventorWrite<EventorRxMainBufferThreshold>(faps, status, reach,
+                                                    {.className = "EventorRxMainBufferThresholdWriteCmd"},
                                                     [rxBufferThresholds](EventorRxMainBufferThreshold& reg) {
                                                       for (const auto& [context, words] : rxBufferThresholds) {
                                                         reg.rxBufferThIs(context, words);
@@ -120,10 +131,10 @@ EventorCmdPtr eventorRxMainBufferThresholdWriteCmdFactory(const Fapmask& faps, c
 
 EventorCmdPtr eventorSpaceRegionsWriteCmdFactory(const Fapmask& faps, const StatusPtr& status,
                                                  EventorSpaceRegionsType spaceRegionsType, U8 contextId, U8 bufferNum,
-                                                 U16 bufferStartAddr, U16 bufferSizeInWords) {
+                                                 U16 bufferStartAddr, U16 bufferSizeInWords, EventorReach reach) {
   checkedHalf(bufferNum, "Hardware::Duve::Mivo::EventorSpaceRegionsWriteCmd::bufferNum < 0 or > 1 not allowed");
   return eventorWrite<EventorSpaceRegions>(
-      faps, status,
+      faps, status, reach,
       {.className = "EventorSpaceRegionsWriteCmd",
        .arrayIndex = spaceRegionsType,
        .entry = 2U * contextId + bufferNum,
@@ -135,31 +146,32 @@ EventorCmdPtr eventorSpaceRegionsWriteCmdFactory(const Fapmask& faps, const Stat
 }
 
 EventorCmdPtr eventorTransmitHeaderStackWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 builderId,
-                                                        U8 indexNum, const Raw512& headerData) {
+                                                        U8 indexNum, const Raw512& headerData, EventorReach reach) {
   checkedHalf(indexNum, "Hardware::Duve::Mivo::EventorTransmitHeaderStackWriteCmd::indexNum < 0 or > 1 not allowed");
   return eventorWrite<EventorTransmitHeaderStack>(
-      faps, status, {.className = "EventorTransmitHeaderStackWriteCmd", .arrayIndex = U16(2U * builderId + indexNum)},
+      faps, status, reach,
+      {.className = "EventorTransmitHeaderStackWriteCmd", .arrayIndex = U16(2U * builderId + indexNum)},
       [headerData](EventorTransmitHeaderStack& reg) { reg.transmitHeaderStackDataIs(headerData); });
 }
 
 EventorCmdPtr eventorTransmitHeaderStackSizeWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 builderId,
-                                                            U8 headerSizeInBytes) {
+                                                            U8 headerSizeInBytes, EventorReach reach) {
   return eventorWrite<EventorTransmitHeaderStackSize>(
-      faps, status, {.className = "EventorTransmitHeaderStackSizeWriteCmd", .arrayIndex = builderId},
+      faps, status, reach, {.className = "EventorTransmitHeaderStackSizeWriteCmd", .arrayIndex = builderId},
       [headerSizeInBytes](EventorTransmitHeaderStackSize& reg) { reg.transmitHeaderSizeIs(headerSizeInBytes); });
 }
 
 EventorCmdPtr eventorEvpckHeaderStackSizeWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 builderId,
-                                                         U8 headerSizeInBytes) {
+                                                         U8 headerSizeInBytes, EventorReach reach) {
   return eventorWrite<EventorEvpckHeaderStackSize>(
-      faps, status, {.className = "EventorEvpckHeaderStackSizeWriteCmd", .arrayIndex = builderId},
+      faps, status, reach, {.className = "EventorEvpckHeaderStackSizeWriteCmd", .arrayIndex = builderId},
       [headerSizeInBytes](EventorEvpckHeaderStackSize& reg) { reg.evpckHeaderSizeIs(headerSizeInBytes); });
 }
 
 EventorCmdPtr eventorEvpckHeaderStackWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 builderId,
-                                                     bool stackEn, U8 numSamples) {
+                                                     bool stackEn, U8 numSamples, EventorReach reach) {
   return eventorWrite<EventorEvpckHeaderStack>(
-      faps, status, {.className = "EventorEvpckHeaderStackWriteCmd", .arrayIndex = builderId},
+      faps, status, reach, {.className = "EventorEvpckHeaderStackWriteCmd", .arrayIndex = builderId},
       [stackEn, numSamples](EventorEvpckHeaderStack& reg) {
         reg.evpckHeaderStackDestinationIs(numSamples);
         reg.evpckHeaderStackEnIs(stackEn);
@@ -167,42 +179,46 @@ EventorCmdPtr eventorEvpckHeaderStackWriteCmdFactory(const Fapmask& faps, const 
 }
 
 EventorCmdPtr eventorTxContextQueueTimeoutWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 context,
-                                                          U32 timeoutValue) {
+                                                          U32 timeoutValue, EventorReach reach) {
   return eventorWrite<EventorTxContextQueueTimeout>(
-      faps, status, {.className = "EventorTxContextQueueTimeoutWriteCmd", .arrayIndex = context},
+      faps, status, reach, {.className = "EventorTxContextQueueTimeoutWriteCmd", .arrayIndex = context},
       [timeoutValue](EventorTxContextQueueTimeout& reg) { reg.timeoutValueIs(timeoutValue); });
 }
 
 EventorCmdPtr eventorTxContextQueueMaxSizeWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 context,
-                                                          U16 maxBufferSize) {
+                                                          U16 maxBufferSize, EventorReach reach) {
   return eventorWrite<EventorTxContextQueueMaxSize>(
-      faps, status, {.className = "EventorTxContextQueueMaxSizeWriteCmd", .arrayIndex = context},
+      faps, status, reach, {.className = "EventorTxContextQueueMaxSizeWriteCmd", .arrayIndex = context},
       [maxBufferSize](EventorTxContextQueueMaxSize& reg) { reg.maxBufferSizeIs(maxBufferSize); });
 }
 
 EventorCmdPtr eventorTxContextQueueTypeWriteCmdFactory(const Fapmask& faps, const StatusPtr& status,
-                                                       U16 contextQueueType) {
+                                                       U16 contextQueueType, EventorReach reach) {
   return eventorWrite<EventorTxContextQueueType>(
-      faps, status, {.className = "EventorTxContextQueueTypeWriteCmd"},
+      faps, status, reach, {.className = "EventorTxContextQueueTypeWriteCmd"},
       [contextQueueType](EventorTxContextQueueType& reg) { reg.contextQueueTypeIs(contextQueueType); });
 }
 
-EventorCmdPtr eventorTxEngDummyPatternWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U32 dummyPattern) {
+EventorCmdPtr eventorTxEngDummyPatternWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U32 dummyPattern,
+                                                      EventorReach reach) {
   return eventorWrite<EventorTxEngDummyPattern>(
-      faps, status, {.className = "EventorTxEngDummyPatternWriteCmd", .faps = dummyPatternFaps},
+      faps, status, reach, {.className = "EventorTxEngDummyPatternWriteCmd", .faps = dummyPatternFaps},
       [dummyPattern](EventorTxEngDummyPattern& reg) {
         TRACE(8, "EventorTxEngDummyPatternWriteCmd::fillSchanCmdlet pattern = {}", dummyPattern);
         reg.txEngDummyPatternValueIs(dummyPattern);
       });
 }
 
-EventorCmdPtr eventorRxiEnableWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 rxiEnable) {
-  return eventorWrite<EventorRxiEnable>(faps, status, {.className = "EventorRxiEnableWriteCmd", .faps = rxiEnableFaps},
-                                        [rxiEnable](EventorRxiEnable& reg) {
-                                          TRACE(8, "EventorRxiEnableWriteCmd::fillSchanCmdlet rxiEnable: {}",
-                                                rxiEnable);
-                                          reg.rxiEnableIs(rxiEnable);
-                                        });
+EventorCmdPtr eventorRxiEnableWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U8 rxiEnable,
+                                              EventorReach reach) {
+  return eventorWrite<EventorRxiEnable>(
+      faps, status, reach,
+      {.className = "EventorRxiEnableWriteCmd",
+       .faps = reach == EventorReach::everyEngine ? everyRxiEnableFaps : rxiEnableFaps},
+      [rxiEnable](EventorRxiEnable& reg) {
+        TRACE(8, "EventorRxiEnableWriteCmd::fillSchanCmdlet rxiEnable: {}", rxiEnable);
+        reg.rxiEnableIs(rxiEnable);
+      });
 }
 
 EventorCmdPtr eventorNopWriteCmdFactory(const Fapmask& faps, const StatusPtr& status) {

@@ -288,10 +288,12 @@ bool SflowEventorSm::handleFap(FapId fap) {
   eventorMgr_->configureSflowBuilders(fap, static_cast<U8>(samples), flowSampleSize, expandedFlowSampleSize);
   configureEventorBuilderForUnusedBuilders(fap);
   const bool written = configureEventorBuilder(fap);
-  // A chip whose engine no Eventor write reaches has nothing to build datagrams with.
+  // A chip whose engine no Eventor write reaches has nothing to build datagrams with. Its engine is cleared, as a
+  // start leaves it: an agent that ran accelerated sFlow on the Jericho3 family may have programmed it.
   const bool served = eventorServes(inputs_.duveStatus->fapRevision(fap));
   if (!served) {
     TRACE(0, "SflowEventorSm::handleFap Fap: {} has no Eventor that accelerated sFlow programs", fap);
+    eventorMgr_->clearEngine(fap);
   }
   return written && served;
 }
