@@ -363,6 +363,13 @@ void TxMirroringResourceMgr::programDefaultSnpStrengthForSppId(SystemPhyPortId s
   programDefaultSnpStrengthForRecircPort(where->fapId, where->fapPortId, where->core, enable);
 }
 
+bool TxMirroringResourceMgr::defaultSnpStrengthHas(SystemPhyPortId sppId) const {
+  const auto where = portPlace(*in_.smcd->duveSystemStatus(), sppId);
+  return where && in_.mivoPinfoLlrActionSnp->entryHas({.fapId = where->fapId,
+                                                       .index = static_cast<U16>(where->fapPortId.value()),
+                                                       .instance = static_cast<U8>(where->core.value())});
+}
+
 void TxMirroringResourceMgr::programDefaultSnpStrengthForTxMirrorPorts(bool enable) {
   TRACE(8, "TxMirroringResourceMgr::programDefaultSnpStrengthForTxMirrorPorts {}", enable);
   const Status& status = *in_.smcd->duveSystemStatus();

@@ -69,6 +69,8 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void programDefaultSnpStrengthForTxMirrorPorts(bool enable);
   void programDefaultSnpStrengthForSppId(SystemPhyPortId sppId, bool enable);
   void programDefaultSnpStrengthForRecircPort(FapId fap, FapPortId port, LocalCoreId core, bool enable);
+  /// Whether the port, where it stands now, has a snoop strength of this agent's.
+  bool defaultSnpStrengthHas(SystemPhyPortId sppId) const;
   /// Egress sFlow: all VLAN indexes of the port to TX mirror profile 0, or 7 for a port whose sub-interfaces it
   /// samples.
   void programSflowTxPortConfig(Vorin::IntfId intf, bool enable);

@@ -1,6 +1,7 @@
 #include "DuveMivo/sflow/EgressSflowSm.h"
 
 #include <cstdlib>
+#include <set>
 #include <utility>
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
@@ -697,7 +698,7 @@ void EgressSflowSm::handleRecircPortGrantVersion() {
   TRACE(8, "EgressSflowSm::handleRecircPortGrantVersion");
   const auto dir = in_.recircPortClientGrantDir->client(egressSflowClient);
   if (!dir) {
-    return;
+    return dropUngrantedSnpStrengths();
   }
   for (const RecircPortKey& key : recircPort.keys()) {
     const auto grant = dir->grant(requestName(key));
@@ -709,6 +710,30 @@ void EgressSflowSm::handleRecircPortGrantVersion() {
   for (const Pelto::String& name : dir->grant.keys()) {
     if (const auto grant = dir->grant(name)) {
       handleRecircPortGrantVersion(egressSflowClient, name, *grant);
+    }
+  }
+  dropUngrantedSnpStrengths();
+}
+
+// The service drops an agent's grants at once when its operations go down, as they do when the families present
+// change, also when the last FAP of a family goes and comes again. A port that the earlier run held on a FAP that the
+// start after does not manage, where that start asks for nothing, keeps the snoop strength that it was given: no
+// grant's removal reaches it. A start gives none to a port that egress sFlow holds no grant of.
+void EgressSflowSm::dropUngrantedSnpStrengths() {
+  std::set<RecircPort> granted;
+  if (const auto dir = in_.recircPortClientGrantDir->client(egressSflowClient)) {
+    for (const Pelto::String& name : dir->grant.keys()) {
+      if (const auto grant = dir->grant(name); grant && grant->success()) {
+        for (const RecircPort& port : grant->recircPort.keys()) {
+          granted.insert(port);
+        }
+      }
+    }
+  }
+  for (const auto& [port, sppid] : duveStatus().recircPortToSystemPhyPortId) {
+    if (!granted.contains(port) && in_.txMirroringResourceMgr->defaultSnpStrengthHas(sppid)) {
+      TRACE(8, "EgressSflowSm::dropUngrantedSnpStrengths {}", duveStatus().sppidToIntfId(sppid));
+      in_.txMirroringResourceMgr->programDefaultSnpStrengthForSppId(sppid, false);
     }
   }
 }

@@ -124,6 +124,8 @@ class EgressSflowSm final : public SflowBaseSm {
   void handleRecircPortGrantVersion();
   /// The snoop strength of the port of a grant that answers a request of an earlier run goes.
   void releaseEarlierRunsPort(const Pelto::String& name, const Recirculation::Grant& grant);
+  /// The snoop strength of a recirculation port that no grant of egress sFlow holds goes.
+  void dropUngrantedSnpStrengths();
   void handleRecircPortGrantRemove(const Pelto::String& name);
   void withdrawStaleRequests();
   void maybeLogRecircPortStatusOnFapAndCore(RecircPortKey key, bool recircPortGranted);
