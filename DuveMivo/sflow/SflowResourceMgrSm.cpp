@@ -1,6 +1,7 @@
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "DuveMivo/chip/ActionCmdConfig.h"
 #include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
@@ -139,28 +140,48 @@ void SflowResourceMgrSm::removeEntriesOfAbsentFaps() {
 // An sFlow trap row stays where it was written: at a FAP port that its port left, where it would trap the next port's
 // packets to the Eventor, or that no port holds any more, and at an Eventor port that an earlier agent trapped and
 // this one does not. Only a FAP's Eventor port traps so; the rows of recirculation ports, which mirroring writes into
-// the same shares, hold other trap codes.
+// the same shares, hold other trap codes. The plain row that a port leaving `trapIntf` gets (trap code 9, strength
+// 0, as mirroring also writes it back) is its port's as long as the port is there; where no port is left, nobody
+// writes it again, and a start writes nothing there.
 void SflowResourceMgrSm::removeStrayTrapRows(bool atEventorPorts) {
   const Status& status = *in_.smcd->duveSystemStatus();
   if (!atEventorPorts && !status.portMapValid()) {
     return;
   }
   SwTable& trap = *in_.mivoPinfoLlrTrap;
-  const auto sflowTrapRow = [&](const EntryKey& key) {
+  const auto trapCode = [&](const EntryKey& key) -> std::optional<U16> {
     const ChipType chipType = status.fapRevision(key.fapId).chipType();
     if (!IppePinfoLlr::chipTypeVariantValid(chipType, 0)) {
-      return false;
+      return std::nullopt;
     }
     IppePinfoLlr::WithStorage row(chipType);
     const std::vector<U8> bytes = trap.entry(key).bytes;
     std::copy_n(bytes.begin(), std::min(bytes.size(), row.image().size()), row.image().begin());
-    return row.defaultCpuTrapCode() == sflowAccelTrapCode;
+    return row.defaultCpuTrapCode();
+  };
+  const auto zero = [](const SwTable& table, const EntryKey& key) {
+    const std::vector<U8> bytes = table.entry(key).bytes;
+    return std::all_of(bytes.begin(), bytes.end(), [](U8 byte) { return byte == 0; });
   };
   for (const EntryKey& key : trap.entry.keys()) {
-    if (!status.fapNameHas(key.fapId) || !sflowTrapRow(key)) {
+    if (!status.fapNameHas(key.fapId)) {
       continue;
     }
+    const std::optional<U16> code = trapCode(key);
     const auto intf = status.portMapToIntfId.get({key.fapId, FapPortId(key.index), LocalCoreId(key.instance)});
+    if (code == defaultTrapCode && !intf && status.portMapValid()) {
+      TRACE(8, "SflowResourceMgrSm::removeStrayTrapRows Removing the plain row {}", key);
+      trap.delSwTableEntry(key);
+      for (SwTable* table : {in_.mivoPinfoLlrActionFwd.get(), in_.mivoPinfoLlrActionSnp.get()}) {
+        if (table->entryHas(key) && zero(*table, key)) {
+          table->delSwTableEntry(key);
+        }
+      }
+      continue;
+    }
+    if (code != sflowAccelTrapCode) {
+      continue;
+    }
     if (!atEventorPorts && intf && status.eventorPort(key.fapId) == status.systemPhyPortId(*intf) &&
         in_.sflowAccelResMgrConfig->trapIntfHas(*intf)) {
       continue;

@@ -129,7 +129,8 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void handleTrapIntf(Vorin::IntfId intfId);
   void handleTrapIntf();
   void programPinfoLlrTrapProfile(Vorin::IntfId intfId, U16 trapCode, U8 strength);
-  /// Takes away the sFlow trap rows that stand where no Eventor port is, or, with `atEventorPorts`, every one.
+  /// Takes away the sFlow trap rows that stand where no Eventor port is, or, with `atEventorPorts`, every one, and the
+  /// plain trap rows where no port is.
   void removeStrayTrapRows(bool atEventorPorts = false);
   SystemPhyPortId updateEventorPort(FapId fapId);
   void handleEventorPort(FapId fapId);
