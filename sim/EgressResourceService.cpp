@@ -56,21 +56,34 @@ EgressResourceService::EgressResourceService(Switch& sw)
   // The agent serves its own client only while the switch has a FAP of the Jericho3 family: when one comes, this
   // service gives back what it answered the client; when the last one leaves, the requests that the agent left stand,
   // and are this service's to answer.
-  watch(duveStatus_->fapRevMajor, [this] {
-    for (const Pelto::String& client : config_->client.keys()) {
-      handleClient(client);
-    }
-  });
+  watch(duveStatus_->fapRevMajor, [this] { handleClients(); });
   const auto knobs = sw.entity<ServiceKnobs>(knobsPath);
   const auto retry = [this] { later([this] { serveWaiting(); }); };
   watch(knobs->fail, retry);
   watch(knobs->capacity, retry);
 }
 
+bool EgressResourceService::fppToggle() const { return process_->toggle.get("Jericho3FppSflowAccel").value_or(true); }
+
 bool EgressResourceService::servedElsewhere(const Pelto::String& client) const {
   constexpr FapRevMajor fppRevMajor = 11;
-  return client == "sflowAccel" && process_->toggle.get("Jericho3FppSflowAccel").value_or(true) &&
-         duveStatus_->fapRevMajorHas(fppRevMajor);
+  return client == "sflowAccel" && fppToggle_ && duveStatus_->fapRevMajorHas(fppRevMajor);
+}
+
+// A start that turns the FPP mode on or off finds the requests of the agent before it standing, and no change of
+// them comes: as when the last Jericho3 FAP leaves or the first comes, they are this service's to answer, or to give
+// back, now.
+void EgressResourceService::handleAgentStarted() {
+  if (fppToggle() != fppToggle_) {
+    fppToggle_ = fppToggle();
+    handleClients();
+  }
+}
+
+void EgressResourceService::handleClients() {
+  for (const Pelto::String& client : config_->client.keys()) {
+    handleClient(client);
+  }
 }
 
 void EgressResourceService::handleClient(const Pelto::String& client) {

@@ -20,6 +20,8 @@ class EgressResourceService : public Service {
 
   explicit EgressResourceService(Switch& sw);
 
+  void handleAgentStarted() override;
+
  private:
   using ArpKey = Hardware::Duve::ArpKey;
   using SflowAttrKey = Hardware::Duve::SflowAttrKey;
@@ -28,6 +30,9 @@ class EgressResourceService : public Service {
 
   /// In the Jericho3 FPP mode accelerated sFlow answers itself: a status of its client here would displace its own.
   bool servedElsewhere(const Pelto::String& client) const;
+  /// The FPP mode's toggle as `sim/process` sets it for the agent's next start.
+  bool fppToggle() const;
+  void handleClients();
   void handleClient(const Pelto::String& client);
   void handleRequest(const Pelto::String& client, const Key& key);
   void serveWaiting();
@@ -36,6 +41,8 @@ class EgressResourceService : public Service {
   const Pelto::Ptr<Hardware::Duve::L3EgressResource::Status> status_;
   const Pelto::Ptr<const Hardware::Duve::Status> duveStatus_;
   const Pelto::Ptr<const ProcessKnobs> process_;
+  /// The toggle as the running agent, or the last one, read it at its start.
+  bool fppToggle_ = fppToggle();
   Ruk::NumAllocator outlifs_{firstOutlif, lastOutlif};
   std::deque<std::pair<Pelto::String, Key>> waiting_;
   Pelto::Ptr<Qel::Reactor> watchers_;

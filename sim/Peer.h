@@ -11,6 +11,8 @@ class Peer : public Qel::Reactor {
   /// The agent's process has been killed, or the agent has taken its operations down to start them again: drop
   /// whatever it had queued or held. Its destructors have not run yet.
   virtual void handleAgentKilled() {}
+  /// A new process of the agent has started: what it read of `sim/process` holds until the next one.
+  virtual void handleAgentStarted() {}
 };
 
 class Switch;

@@ -27,6 +27,9 @@ Switch::~Switch() {
 
 void Switch::startAgent(const Pelto::String& agentType) {
   process_ = std::make_unique<AgentProcess>(database_, processKnobs_, agentType);
+  for (const auto& peer : peers_) {
+    peer->handleAgentStarted();
+  }
 }
 
 void Switch::killAgent() {
