@@ -1,6 +1,7 @@
 #include "DuveMivo/sflow/EgressSflowSm.h"
 
 #include <cstdlib>
+#include <set>
 #include <utility>
 
 #include "DuveMivo/common/DuveMivoCommonData.h"
@@ -743,6 +744,28 @@ void EgressSflowSm::handleRecircPortGrantRemove(const Pelto::String& name) {
   recircPortDel(key);
 }
 
+// The snoop strength of a recirculation port lives in the shares, which outlive the agent: a grant that the service
+// took back while no agent, or no operations, ran leaves it behind, on its FAP or on a FAP that took the FAP's id
+// since, whose chip the shares are merged into. At a start only the ports of egress sFlow's grants keep one, as on a
+// fresh switch; the TX mirror ports are not recirculation ports.
+void EgressSflowSm::dropUngrantedSnoopStrengths() {
+  std::set<RecircPort> held;
+  if (const auto dir = in_.recircPortClientGrantDir->client(egressSflowClient)) {
+    for (const auto& [name, grant] : dir->grant) {
+      if (grant->success()) {
+        for (const RecircPort& port : grant->recircPort.keys()) {
+          held.insert(port);
+        }
+      }
+    }
+  }
+  for (const RecircPort& port : duveStatus().recircPortToSystemPhyPortId.keys()) {
+    if (!held.contains(port)) {
+      in_.txMirroringResourceMgr->programDefaultSnpStrengthForRecircPort(port.fapId, port.fapPortId, port.core, false);
+    }
+  }
+}
+
 // A request whose interfaces were unconfigured while the agent was down holds a port for nobody.
 void EgressSflowSm::withdrawStaleRequests() {
   for (const Pelto::String& name : in_.recircPortRequest->request.keys()) {
@@ -766,6 +789,9 @@ void EgressSflowSm::handlePortMapVersion() {
     }
   }
   handleRecircPortGrantVersion();
+  if (first) {
+    dropUngrantedSnoopStrengths();
+  }
   if (!supported()) {
     return;
   }

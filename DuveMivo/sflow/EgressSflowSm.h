@@ -126,6 +126,7 @@ class EgressSflowSm final : public SflowBaseSm {
   void releaseEarlierRunsPort(const Pelto::String& name, const Recirculation::Grant& grant);
   void handleRecircPortGrantRemove(const Pelto::String& name);
   void withdrawStaleRequests();
+  void dropUngrantedSnoopStrengths();
   void maybeLogRecircPortStatusOnFapAndCore(RecircPortKey key, bool recircPortGranted);
   void maybeLogRecircPortStatusForIntf(Vorin::IntfId intf, RecircPortKey key, bool recircPortGranted);
 
