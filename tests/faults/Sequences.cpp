@@ -1072,8 +1072,15 @@ class SequenceMaker {
   /// port that leaves goes first, and another of its FAP's ports, or none, takes its role in the same change. Something
   /// may stand in the way of the feature meanwhile (`troubleOf`): from the step before, or in the move's list of
   /// patches, before or after it. A service that went wrong is well again at the next step.
+  ///
+  /// Each feature is drawn as often as the Eventor ports, which every FAP of the newer families has: one whose
+  /// configuration names no port that is there first gives a configured port of a FAP that is there its value, in a
+  /// step of its own (`concernedAnew`), so that the port moves under what the feature programmed of it.
   std::string movedPortStep() {
     std::map<Concern, std::vector<int>> candidates;
+    for (const Concern feature : {Concern::sampled, Concern::egressSampled, Concern::postcardBound}) {
+      candidates[feature];
+    }
     for (const auto& [concern, ports] : concerned_) {
       for (const int port : ports) {
         if (!away_[homeFap(port)]) {
@@ -1086,11 +1093,17 @@ class SequenceMaker {
         candidates[Concern::eventor].push_back(*eventor_[fap]);
       }
     }
-    if (candidates.empty()) {
-      return portListStep();
+    const Concern concern = std::next(candidates.begin(), static_cast<std::ptrdiff_t>(below(candidates.size())))->first;
+    std::vector<std::string> steps;
+    if (candidates[concern].empty()) {
+      const std::optional<std::pair<int, std::string>> anew = concernedAnew(concern);
+      if (!anew) {
+        return portListStep();
+      }
+      candidates[concern].push_back(anew->first);
+      steps.push_back(anew->second);
     }
-    const auto& [concern, ports] =
-        *std::next(candidates.begin(), static_cast<std::ptrdiff_t>(below(candidates.size())));
+    const std::vector<int>& ports = candidates[concern];
     const int port = pick(ports);
     const std::size_t fap = homeFap(port);
     std::vector<std::size_t> others;
@@ -1170,11 +1183,47 @@ class SequenceMaker {
     if (trouble && !trouble->second.empty()) {
       pending_.push_back(fmt::format("{{patch: {}}}", trouble->second));
     }
-    if (before.empty()) {
-      return fmt::format("{{patch: [{}]}}", fmt::join(move, ", "));
+    if (inList_ && !steps.empty()) {
+      // The port's new value is the list's first change.
+      const std::optional<std::string> value = patchesOf(steps.front());
+      move.insert(move.begin(), *value);
+      steps.clear();
     }
-    pending_.push_front(fmt::format("{{patch: [{}]}}", fmt::join(move, ", ")));
-    return fmt::format("{{patch: [{}]}}", fmt::join(before, ", "));
+    if (!before.empty()) {
+      steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(before, ", ")));
+    }
+    steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(move, ", ")));
+    pending_.insert(pending_.begin(), steps.begin() + 1, steps.end());
+    return steps.front();
+  }
+
+  /// A configured port of a FAP that is there, given the value of a feature that concerns it, as a step; with the
+  /// port's number. None for the Eventor ports, which the FAPs name, or when no FAP is there.
+  std::optional<std::pair<int, std::string>> concernedAnew(Concern concern) {
+    std::vector<std::size_t> there;
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (!away_[fap]) {
+        there.push_back(fap);
+      }
+    }
+    if (concern == Concern::eventor || there.empty()) {
+      return std::nullopt;
+    }
+    const int number = static_cast<int>(pick(there)) * portsPerFap + 1 + static_cast<int>(below(configuredPortsPerFap));
+    const std::string intf = fmt::format("Ethernet{}", number);
+    noteConcern(concern, intf, true);
+    switch (concern) {
+      case Concern::sampled:
+        return std::pair(
+            number, fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runIntf: {{{}: {}}}}}}}}}", intf, 1 + below(2)));
+      case Concern::egressSampled:
+        return std::pair(number,
+                         fmt::format("{{patch: {{sflow/hwconfigdir/sflow: {{runEgressIntf: {{{}: true}}}}}}}}", intf));
+      default:
+        return std::pair(number,
+                         fmt::format("{{patch: {{postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}}}}}",
+                                     intf, pick(postcardPolicies)));
+    }
   }
 
   /// What may stand in the way of a feature's programming of a port that moves from FAP `from` to FAP `to`, or decide
