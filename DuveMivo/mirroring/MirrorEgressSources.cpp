@@ -260,12 +260,12 @@ void MirroringResourceMgrSm::doAddEpmfSourceToHardware(const MirrorSessionAndSrc
   if (!in_.mirroringHwConfig->sessionHas(info.session)) {
     TRACE(8, "MirroringResourceMgrSm::doAddEpmfSourceToHardware {} does not have a valid destination yet!",
           info.session);
-    dropEpmfSourceOfUnprogrammedSession(info);
+    dropHeldEpmfSource(info);
     return;
   }
   // A session without an id, or with one that no session may have, would take profiles for nothing.
   if (!configuredProfile(info.session, "doAddEpmfSourceToHardware")) {
-    dropEpmfSourceOfUnprogrammedSession(info);
+    dropHeldEpmfSource(info);
     return;
   }
   const auto place = portPlace(*in_.duveStatus, info.intf);
@@ -291,9 +291,10 @@ void MirroringResourceMgrSm::doAddEpmfSourceToHardware(const MirrorSessionAndSrc
   maybeLogStatusForSessionAndAcl(info.session, info.aclKey, true);
 }
 
-// The record outlives its session, or the session's id: a source that the session held goes with them, as a start,
-// which holds no source for such a session, leaves it.
-void MirroringResourceMgrSm::dropEpmfSourceOfUnprogrammedSession(const MirrorSessionAndSrcInfo& info) {
+// A source that a start would not hold: the record outlives its session or the session's id, or its port lies on a
+// FAP that mirroring does not serve. What the session held for it goes, as a start, which holds nothing for it, leaves
+// it; a source that the session never held releases nothing.
+void MirroringResourceMgrSm::dropHeldEpmfSource(const MirrorSessionAndSrcInfo& info) {
   const auto epmf = in_.epmfMirrorInfo->epmfMirrorSessionInfo(info.session);
   if (epmf && epmf->epmfSrcIntfHas(InterfaceAndAclKey{.intf = info.intf, .aclKey = info.aclKey})) {
     doRemoveEpmfSourceFromHardware(info);
@@ -519,8 +520,12 @@ void MirroringResourceMgrSm::handleFilteredTxMirrorInfo(const MirrorSessionAndSr
     doRemoveEpmfSourceFromHardware(info);
     return;
   }
+  // A chip without egress-PMF mirroring, or of the family that mirroring does not serve, takes no source; one that a
+  // port list moved there gives back what it held on the FAP it left, or it would keep its session's profiles, which
+  // no start takes for it.
   const auto revision = in_.duveStatus->fapRevision.get(place->fapId);
   if (!revision || !in_.fapRevMajorList->has(*revision)) {
+    dropHeldEpmfSource(info);
     return;
   }
   const bool present = filteredTxMirroringToGre() ? localFilteredTxMirrorInfoHas(info)

@@ -175,7 +175,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   // Egress-ACL and congestion mirroring, through the egress PMF.
   void doAddEpmfSourceToHardware(const MirrorSessionAndSrcInfo& info);
   void doRemoveEpmfSourceFromHardware(const MirrorSessionAndSrcInfo& info);
-  void dropEpmfSourceOfUnprogrammedSession(const MirrorSessionAndSrcInfo& info);
+  /// Removes the source only if its session holds it.
+  void dropHeldEpmfSource(const MirrorSessionAndSrcInfo& info);
   void addEpmfResourcesToSession(const Pelto::String& session);
   /// Whether a profile went back to its pool.
   bool removeEpmfResourcesFromSession(const Pelto::String& session);
