@@ -37,6 +37,9 @@ struct Oracle::State {
   /// Whether the coprocessor has been away since the agent last started, or since a change of families started its
   /// operations again, so that they have served no FAP.
   bool unservedSinceStart = false;
+  /// Whether the agent or its operations started in the step at hand: a restart, a change of families, the active
+  /// role that an agent waiting on standby gets, the settled restart.
+  bool startedInStep = false;
 
   /// What the step at hand changes of `sim/switch`, and what held before it.
   std::vector<Qel::Value> changes;
@@ -283,6 +286,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const bool waitedBefore = s.standby;
   s.standby = role && role->stringValue() == "3" && (s.standby || restarts || familiesChange);
   s.waitedThroughStep = s.standby && (waitedBefore || restarts);
+  s.startedInStep = restarts || familiesChange;
   // So does a FAP that leaves or comes again while the coprocessor holds or is away: what was made for it goes to no
   // FAP. A FAP that only lists other ports meanwhile has the places that they left cleared once the coprocessor runs,
   // but for one that the agent has not served since it or its operations started: it wrote nothing there, and the FAP
@@ -326,7 +330,8 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
 
 void Oracle::noteStep(TestSwitch& sw) {
   noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
-  noteHistory(sw, state_->waitedThroughStep, state_->history);
+  noteHistory(sw, state_->waitedThroughStep, state_->startedInStep, state_->history);
+  state_->startedInStep = false;
   if (!state_->standby) {
     expectInactiveFeaturesAsStart(sw);
   }
@@ -338,7 +343,9 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   // given up what the earlier agent left, which the history notes as it does after a step.
   s.standby = false;
   s.waitedThroughStep = false;
-  noteHistory(sw, false, s.history);
+  noteHistory(sw, false, false, s.history);
+  // What the restart then gives is judged against what was noted here.
+  s.startedInStep = true;
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));
   s.postcardBefore = postcardOutcomes(sw);
