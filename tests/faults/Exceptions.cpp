@@ -465,8 +465,13 @@ std::vector<Qel::Value::Member> membersAt(const Qel::Value& value, std::string_v
 ///   requests for the FAP that now holds the id, of the family that sFlow managed or of another
 ///   (sflow/kept-request-of-a-fap-changed-on-standby.yaml).
 /// - A collector port keeps the UDP session that it was given while it stays mapped; a port that comes again gets one
-///   afresh.
-void noteAsked(TestSwitch& sw, RunHistory& history) {
+///   afresh. A step in which the agent runs throughout may give a port another session without its leaving the
+///   mapping between two notes: the VRF whose collectors it serves hands them over again (a new agent or source
+///   address), which drops the port's last reference and takes the lowest free session again
+///   (sflow-accel/handed-over-collector-session.yaml). A session that such a step changed stands as it gave it; in a
+///   step in which the agent or its operations `started`, and in any later step, what was noted stands, as a start
+///   must keep it.
+void noteAsked(TestSwitch& sw, RunHistory& history, bool started) {
   const std::set<U64> types = fapTypesThere(sw);
   const Qel::Value requests = sw.read("hardware/duve/system/recirc/duveMivoRequest");
   if (types.contains(Hardware::Duve::fapTypeJericho2) && !types.contains(Hardware::Duve::fapTypeJericho)) {
@@ -509,9 +514,17 @@ void noteAsked(TestSwitch& sw, RunHistory& history) {
   std::erase_if(history.udpSessions, [&](const auto& session) {
     return std::ranges::find(mapped, session.first, &Qel::Value::Member::first) == mapped.end();
   });
+  std::map<std::string, Qel::Value> atNote;
   for (const auto& [port, session] : mapped) {
-    history.udpSessions.emplace(port, session);
+    const auto earlier = history.udpSessionsAtNote.find(port);
+    if (!started && earlier != history.udpSessionsAtNote.end() && earlier->second != session) {
+      history.udpSessions.insert_or_assign(port, session);
+    } else {
+      history.udpSessions.emplace(port, session);
+    }
+    atNote.emplace(port, session);
   }
+  history.udpSessionsAtNote = std::move(atNote);
 }
 
 }  // namespace
@@ -532,7 +545,7 @@ std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> 
 }
 
 /// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, bool standby, RunHistory& history) {
+void noteHistory(TestSwitch& sw, bool standby, bool started, RunHistory& history) {
   const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
   const Qel::Value* clients = grants.find("client");
   const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
@@ -592,7 +605,7 @@ void noteHistory(TestSwitch& sw, bool standby, RunHistory& history) {
   // comes is what the earlier agent left, and the start then keeps or gives up by what stands at that moment, not by
   // what passed meanwhile (a session's targets that went down to one and up again, say).
   if (!standby) {
-    noteAsked(sw, history);
+    noteAsked(sw, history, started || history.waitedOnStandby);
   }
   history.waitedOnStandby = standby;
 }

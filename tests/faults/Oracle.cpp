@@ -37,6 +37,9 @@ struct Oracle::State {
   /// Whether the coprocessor has been away since the agent last started, or since a change of families started its
   /// operations again, so that they have served no FAP.
   bool unservedSinceStart = false;
+  /// Whether the agent or its operations started in the step at hand: a restart, a change of families, the active
+  /// role that an agent waiting on standby gets, the settled restart.
+  bool startedInStep = false;
 
   /// What the step at hand changes of `sim/switch`, and what held before it.
   std::vector<Qel::Value> changes;
@@ -279,6 +282,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   const bool waitedBefore = s.standby;
   s.standby = role && role->stringValue() == "3" && (s.standby || restarts || familiesChange);
   s.waitedThroughStep = s.standby && (waitedBefore || restarts);
+  s.startedInStep = restarts || familiesChange || (waitedBefore && !s.standby);
   // A change of families starts the operations again a turn of the loop after the step, as a restart does, and so
   // does the active role for an agent that waited on the standby one.
   const bool unservedBefore = s.unservedSinceStart;
@@ -327,7 +331,8 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
 
 void Oracle::noteStep(TestSwitch& sw) {
   noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
-  noteHistory(sw, state_->waitedThroughStep, state_->history);
+  noteHistory(sw, state_->waitedThroughStep, state_->startedInStep, state_->history);
+  state_->startedInStep = false;
   if (!state_->standby) {
     expectInactiveFeaturesAsStart(sw);
   }
@@ -339,7 +344,9 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   // given up what the earlier agent left, which the history notes as it does after a step.
   s.standby = false;
   s.waitedThroughStep = false;
-  noteHistory(sw, false, s.history);
+  noteHistory(sw, false, false, s.history);
+  // What the restart then gives is judged against what was noted here.
+  s.startedInStep = true;
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));
   s.postcardBefore = postcardOutcomes(sw);

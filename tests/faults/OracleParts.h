@@ -92,9 +92,11 @@ struct RunHistory {
   /// Whether the agent waited on the standby role when the history was last noted: the next note follows the start
   /// that the active role gives.
   bool waitedOnStandby = false;
-  /// By UDP port, the session that accelerated sFlow gave each collector port when it came, while the port stays
-  /// mapped.
+  /// By UDP port, the session that accelerated sFlow gave each collector port, while the port stays mapped: when it
+  /// came, or when a step in which the agent ran throughout gave it another; and each port's session as the run
+  /// mapped it at the last note.
   std::map<std::string, Qel::Value> udpSessions;
+  std::map<std::string, Qel::Value> udpSessionsAtNote;
   /// Whether the accelerator ran after the last step; and the list of the features that it leaves to software as the
   /// step that saw it stop left it, while it has not run again.
   bool acceleratorRan = false;
@@ -109,8 +111,8 @@ std::set<std::string> portPlacesHeld(TestSwitch& sw);
 std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> without = std::nullopt);
 
 /// Notes after a step what it did that `RunHistory` keeps; `standby` when the agent waited on the standby role all
-/// through the step.
-void noteHistory(TestSwitch& sw, bool standby, RunHistory& history);
+/// through the step, `started` when the agent or its operations started in it.
+void noteHistory(TestSwitch& sw, bool standby, bool started, RunHistory& history);
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.

@@ -458,6 +458,19 @@ std::string patch(const std::vector<std::string>& maps) {
   return fmt::format("{{patch: [{}]}}", fmt::join(maps, ", "));
 }
 
+/// The accelerator serves the default VRF's collectors on ports 6343 and 6344, sessions 1 and 2; the first goes, and
+/// a new agent address hands the second over again, which gives up session 2 and takes 1, the lowest free.
+const std::vector<std::string> collectorHandedOver{
+    patch({"{hardware/sflowAccel/runnability: {runnable: true},"
+           " sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 6344}}}}}}"}),
+    patch({"{sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c1: null}}}}}"}),
+    patch({"{sflow/status: {sflowVrfStatus: {default: {agentIpAddr: 10.2.2.2}}}}"})};
+
+std::vector<std::string> after(std::vector<std::string> steps, const std::vector<std::string>& more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
+
 const std::vector<Judged> judged{
     {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
     {"a running accelerator's list with a feature that is no longer configured",
@@ -475,6 +488,19 @@ const std::vector<Judged> judged{
      true},
     {"a stopped accelerator's list other than its stop left",
      {acceleratorLeavesTwo, patch({acceleratorStops}), patch({switchDataListedAlone}), settles, endingAsFresh},
+     false},
+    {"a collector port handed over again at run time, with the session that it takes then",
+     after(collectorHandedOver, {settles, endingAsFresh}), true},
+    {"a session in the mapping other than the one in the port's tunnels",
+     after(collectorHandedOver,
+           {patch({"{hardware/duve/sflowAccel/sflowPPMapping: {ahsUdpSessionsMapping: {6344: 2}}}"}), settles,
+            endingAsFresh}),
+     false},
+    // The restart's patch stands for a start that numbers the port afresh where it must keep its session.
+    {"a start that gives a kept port another session",
+     after(collectorHandedOver,
+           {"{restart: {hardware/duve/sflowAccel/sflowPPMapping: {ahsUdpSessionsMapping: {6344: 3}}}}", settles,
+            endingAsFresh}),
      false},
 };
 
