@@ -537,10 +537,11 @@ void EgressSflowSm::updatePinfoLlrSnpStrength(IntfId recircIntf, bool enable) {
   in_.txMirroringResourceMgr->programDefaultSnpStrengthForSppId(duveStatus().systemPhyPortId(recircIntf), enable);
 }
 
-// The snoop strength goes before the statistics code, both ways. On a FAP that has gone the snoop strength is left as
-// it is, but the code leaves the configuration all the same: the PinfoLlr machine would write it into the port again
-// when the FAP comes back, whether or not egress sFlow is granted the port then.
-void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool enable) {
+// The snoop strength goes before the statistics code, both ways, on a FAP that is going too: its ports are withdrawn
+// after it, so the port is still placed, and a FAP replaced in place goes and comes again at once with its entries,
+// which nothing else takes away. The code leaves the configuration all the same: the PinfoLlr machine would write it
+// into the port again when the FAP comes back, whether or not egress sFlow is granted the port then.
+void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, bool enable) {
   const bool set = currentSflowPortCode.get(recircIntf).value_or(sflowStatCodeNone) != sflowStatCodeNone;
   if (enable) {
     if (!set) {
@@ -553,9 +554,7 @@ void EgressSflowSm::updatePinfoLlr(IntfId recircIntf, RecircPortKey key, bool en
     currentSflowPortCodeIs(recircIntf, sflowStatCodeNone);
     return;
   }
-  if (smcd().activeFapIdHas(key.fapId)) {
-    updatePinfoLlrSnpStrength(recircIntf, false);
-  }
+  updatePinfoLlrSnpStrength(recircIntf, false);
   updatePinfoLlrActionStatisticsCode(recircIntf, sflowStatCodeNone);
 }
 
@@ -599,7 +598,7 @@ void EgressSflowSm::requestRecircPort(RecircPortKey key, bool enable) {
   }
   if (recircPortHas(key)) {
     BOTH_TRACE(1, "Deleting RecircPort on fap {} core {}", key.fapId, key.core);
-    updatePinfoLlr(recircPort(key), key, false);
+    updatePinfoLlr(recircPort(key), false);
   }
   BOTH_TRACE(1, "Removing RecircPort request on fap {} core {}", key.fapId, key.core);
   in_.recircPortRequest->requestDel(name);
@@ -660,7 +659,7 @@ void EgressSflowSm::handleRecircPortGrantVersion(const Pelto::String& client, co
     const bool set = currentSflowPortCode.get(old).value_or(sflowStatCodeNone) != sflowStatCodeNone;
     const bool fapActive = smcd().activeFapIdHas(key.fapId);
     if (set && fapActive) {
-      updatePinfoLlr(old, key, false);
+      updatePinfoLlr(old, false);
     }
     // Without a port the interfaces go back to the TX mirror port, as when the grant is removed. The port's settings
     // may have gone already, with a request that went and came back at once: the ports that needed it again in the
@@ -674,7 +673,7 @@ void EgressSflowSm::handleRecircPortGrantVersion(const Pelto::String& client, co
     return;
   }
   BOTH_TRACE(1, "RecircPort granted on fap {} core {}", key.fapId, key.core);
-  updatePinfoLlr(portIntf, key, true);
+  updatePinfoLlr(portIntf, true);
   recircPortIs(key, portIntf);
   programFapCoreHwTables(key, true);
   maybeLogRecircPortStatusOnFapAndCore(key, true);
@@ -702,7 +701,7 @@ void EgressSflowSm::handleRecircPortGrantVersion() {
   for (const RecircPortKey& key : recircPort.keys()) {
     const auto grant = dir->grant(requestName(key));
     if (!grant || !grant->success()) {
-      updatePinfoLlr(recircPort(key), key, false);
+      updatePinfoLlr(recircPort(key), false);
       recircPortDel(key);
     }
   }
@@ -734,7 +733,7 @@ void EgressSflowSm::handleRecircPortGrantRemove(const Pelto::String& name) {
   const bool set = currentSflowPortCode.get(recircIntf).value_or(sflowStatCodeNone) != sflowStatCodeNone;
   if (smcd().activeFapIdHas(key.fapId)) {
     if (set) {
-      updatePinfoLlr(recircIntf, key, false);
+      updatePinfoLlr(recircIntf, false);
     }
     // Also without the port's statistics code: a FAP that came back before the service took back the grant of the
     // request that went with it had its ports programmed towards the port all the same.

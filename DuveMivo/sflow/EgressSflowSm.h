@@ -108,7 +108,7 @@ class EgressSflowSm final : public SflowBaseSm {
   void programSflowTxPortConfig(Vorin::IntfId intf, bool enable);
   /// The port is sampled no more: its TX profile goes back to what a start gives a port that no one sends to egress.
   void releaseSflowTxPort(Vorin::IntfId intf);
-  void updatePinfoLlr(Vorin::IntfId recircIntf, RecircPortKey key, bool enable);
+  void updatePinfoLlr(Vorin::IntfId recircIntf, bool enable);
   void updatePinfoLlrSnpStrength(Vorin::IntfId recircIntf, bool enable);
   void programFapCoreHwTables(RecircPortKey key, bool enable);
   void programLagHwTables(Vorin::IntfId lag, RecircPortKey key, bool enable);
