@@ -119,13 +119,28 @@ class SequenceMaker {
     }
   }
 
-  /// `length` random steps, and somewhere among them the settled restart.
+  /// `length` random steps, and somewhere among them the settled restart. In half the sequences a move of a port that a
+  /// feature concerns comes right before it, whole: a user who moves a port leaves it there, while the later steps of a
+  /// sequence mostly move it again before anything judges what the move left, and the settled restart is the one
+  /// judge of a switch that the steps leave as it stands.
   std::vector<std::string> make(int length) {
     std::vector<std::string> steps;
-    const int restartAfter = static_cast<int>(below(static_cast<std::size_t>(std::max(length, 1))));
+    // The draw of the restart's place has room above it for the move before it, so that the place stays as it was.
+    const auto span = static_cast<std::size_t>(std::max(length, 1));
+    const std::size_t restartDraw = below(2 * span);
+    const int restartAfter = static_cast<int>(restartDraw % span);
+    const bool movedBeforeRestart = restartDraw >= span;
     // A step of several parts is played whole, the last of its parts past the length too.
     for (int i = 0; i < length || !pending_.empty(); ++i) {
       if (i == restartAfter) {
+        if (movedBeforeRestart) {
+          // What the step before left to come, then the move with all of its parts.
+          steps.insert(steps.end(), pending_.begin(), pending_.end());
+          pending_.clear();
+          steps.push_back(movedPortStep());
+          steps.insert(steps.end(), pending_.begin(), pending_.end());
+          pending_.clear();
+        }
         steps.push_back(settledRestart);
       }
       if (pending_.empty()) {
@@ -1231,7 +1246,8 @@ class SequenceMaker {
   /// the feature asks, or the coprocessor, refuses, holds or is full or away. Or the accelerator comes to run, which is
   /// configuration and stays, from the step before, so that the port moves under what it programmed: for a sampled
   /// port, it leaves the slot of either FAP to software, so that the port changes paths as it moves between slots; for
-  /// an Eventor port, its FAP's outlif is answered before the port leaves.
+  /// an Eventor port, it serves both FAPs and samples a port of each, and its FAP's outlif is answered before the port
+  /// leaves.
   std::optional<std::pair<std::string, std::string>> troubleOf(Concern concern, std::size_t from, std::size_t to) {
     static const std::string accelerator = "hardware/sflowAccel/runnability";
     std::vector<std::string> services = servicesOf(concern);
@@ -1248,7 +1264,21 @@ class SequenceMaker {
       return std::nullopt;
     }
     if (service == accelerator && concern == Concern::eventor) {
-      return std::pair(fmt::format("{{{}: {{runnable: true}}}}", accelerator), "");
+      // An Eventor port carries the samples of its FAP's ports: the accelerator serves both FAPs' slots, and samples a
+      // port of each, so that each FAP has a profile of its own that the move may take from it.
+      std::set<int> sampled;
+      for (const std::size_t fap : {from, to}) {
+        sampled.insert(static_cast<int>(fap) * portsPerFap + 1 + static_cast<int>(below(configuredPortsPerFap)));
+      }
+      std::vector<std::string> runIntf;
+      for (const int port : sampled) {
+        noteConcern(Concern::sampled, fmt::format("Ethernet{}", port), true);
+        runIntf.push_back(fmt::format("Ethernet{}: 2", port));
+      }
+      return std::pair(fmt::format("{{{}: {{runnable: true}}, hardware/sflowAccel/config: {{slotDisabled: null}}, "
+                                   "sflow/hwconfigdir/sflow: {{enabled: true, runIntf: {{{}}}}}}}",
+                                   accelerator, fmt::join(runIntf, ", ")),
+                       "");
     }
     if (service == accelerator) {
       const bool first = (knob == 0 ? slot_[from] : slot_[to]) == firstSlot;
