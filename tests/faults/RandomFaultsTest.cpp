@@ -348,6 +348,11 @@ const std::string acceleratorSamples =
     " sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet1: 2, Ethernet9: 2}},"
     " hardware/sflowAccel/runnability: {runnable: true}}}";
 
+/// The accelerator runs with one collector, whose port 6343 it gives session 1.
+const std::string acceleratorCollects =
+    "{patch: {sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1,"
+    " collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}}, hardware/sflowAccel/runnability: {runnable: true}}}";
+
 const std::vector<History> histories{
     // The accelerator runs, and stops while the coprocessor holds its answers; a FAP that comes back as a chip of
     // another family restarts the agent's operations, and that start gives every accelerated profile the null command,
@@ -422,6 +427,14 @@ const std::vector<History> histories{
       " runEgressIntf: {Ethernet13: true, Ethernet18: true}}}}",
       "{restart: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap1: null}}}}",
       "{patch: {sim/switch: {fap: {Fap2: {chip: Jericho, ports: Ethernet17-24}}}}}", settledRestart}},
+    // The accelerator gives collector port 6343 session 1, and 6351, which comes next, session 2. The VRF's source
+    // address changes: its collectors are handed over again, each port's last collector going before any comes, so
+    // 6351 comes first and takes session 1. Each port went and came within the step: a start keeps the sessions as
+    // they were given again, not as they were first given.
+    {"Jericho2",
+     {acceleratorCollects,
+      "{patch: {sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c0: {ip: 10.0.0.8, port: 6351}}}}}}}",
+      "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIpAddr: 10.1.1.2}}}}}", settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
@@ -453,6 +466,11 @@ const std::string gatewayDataStaysListed = "{hardware/sflowAccel/status/duve: {i
 /// The list as something that takes the gateway data away while the accelerator is stopped leaves it.
 const std::string switchDataListedAlone = "{hardware/sflowAccel/status/duve: {inactiveFeature: [0]}}";
 const std::string settles = "{wait: 30}";
+/// While no agent runs, port 6343 loses its session, as a start at fault would drop it, and a collector of port 6300
+/// comes: the start gives 6300 session 1 and 6343 session 2.
+const std::string restartLosesSession =
+    "{restart: {hardware/duve/sflowAccel/sflowPPMapping: {ahsUdpSessionsMapping: {6343: null}},"
+    " sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c0: {ip: 10.0.0.8, port: 6300}}}}}}}";
 
 std::string patch(const std::vector<std::string>& maps) {
   return fmt::format("{{patch: [{}]}}", fmt::join(maps, ", "));
@@ -501,6 +519,10 @@ const std::vector<Judged> judged{
      after(collectorHandedOver,
            {"{restart: {hardware/duve/sflowAccel/sflowPPMapping: {ahsUdpSessionsMapping: {6344: 3}}}}", settles,
             endingAsFresh}),
+     false},
+    // A start keeps the session of every port that is still collected: one that a restart renumbers shows.
+    {"a collector port's session that a restart loses",
+     {acceleratorCollects, restartLosesSession, settles, endingAsFresh},
      false},
 };
 
