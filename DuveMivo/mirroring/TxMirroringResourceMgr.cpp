@@ -217,10 +217,11 @@ void TxMirroringResourceMgr::programIreCtxMap(IntfId intf, IntfId recircPortIntf
     readIreIntfBaseConfigPerFap(fap);
     return pendingIreCxtIntfMapIs(intf, recircPortIntf);
   }
-  // In simulation a FAP may have no base address to give, and the entry stands at the channel alone; but while the
-  // FAP's read is out the address may yet come, and the interface stays parked to be written again at it, or its entry
-  // would stand at another interface's context for good.
-  if (baseAddr == 0 && readsInQueueHas(fap)) {
+  // In simulation a FAP may have no base address to give, and the entry stands at the channel alone; but the address
+  // may yet come, and the interface stays parked to be written again at it, or its entry would stand at another
+  // interface's context for good. That no read of the FAP is out says nothing of it: a read sent to a FAP that left and
+  // came back while the coprocessor held it fails and answers no address, and the FAP's next read answers later.
+  if (baseAddr == 0) {
     pendingIreCxtIntfMapIs(intf, recircPortIntf);
   } else {
     pendingIreCxtIntfMapDel(intf);
