@@ -39,6 +39,7 @@ SflowAccelPPConfigSm::SflowAccelPPConfigSm(Inputs inputs)
                    callback(&SflowAccelPPConfigSm::handleRunIntfBacklog)) {
   watch(in_.smcd->activeFapId, &SflowAccelPPConfigSm::handleSflowAccelFapEnable);
   watch(in_.smcd->portToLag, &SflowAccelPPConfigSm::handlePortToLag);
+  watch(in_.smcd->intfIdToFapPort, &SflowAccelPPConfigSm::handleFapPort);
   watch(in_.sflowConfig->dscpValue, &SflowAccelPPConfigSm::handleDscpUpdate);
   watch(in_.sflowAccelPPConfigSmHwConfig->runIntf, [this](Vorin::IntfId intf) { handleRunIntf(intf); });
   watch(in_.eedbSflowAccelStatus->client, &SflowAccelPPConfigSm::handleClientStatus);
@@ -526,10 +527,36 @@ void SflowAccelPPConfigSm::fapPortsWaitForProfile(FapId fapId) {
         in_.smcd->portToLagHas(intf)) {
       continue;
     }
-    in_.pinfoLlrConfig->statCodeDel(intf);
-    if (sampled(intf)) {
-      runIntfBacklogIs(intf);
-    }
+    portWaitsForProfile(intf);
+  }
+}
+
+// A port that a port list moves to another FAP keeps its interface, and with it the code that selected its old FAP's
+// profile, when the move reaches the consistent status as one change or as a withdrawal and a new place. Without a
+// place, or on a FAP that has no profile of its own, that code samples into nothing, and a start gives such a port
+// none.
+void SflowAccelPPConfigSm::handleFapPort(Vorin::IntfId intf, const PortMap* old) {
+  const auto place = in_.smcd->intfIdToFapPort.get(intf);
+  const FapId fapId = place ? place->fapId : nullFapId;
+  if (old && old->fapId == fapId) {
+    return;
+  }
+  if (in_.pinfoLlrConfig->statCode.get(intf) != sflowAccelPPStatCode || in_.smcd->portToLagHas(intf)) {
+    return;
+  }
+  const SflowSnifProfileKey profile{
+      .statisticsCode = sflowAccelPPStatCode, .statisticsCmd = sflowAccelPPStatCmd, .fapId = fapId};
+  if (fapId != nullFapId && in_.sflowAccelResourceMgrConfig->sflowProfileHas(profile)) {
+    return;
+  }
+  TRACE(7, "SflowAccelPPConfigSm::handleFapPort {} waits for the profile of FAP {}", intf, fapId);
+  portWaitsForProfile(intf);
+}
+
+void SflowAccelPPConfigSm::portWaitsForProfile(Vorin::IntfId intf) {
+  in_.pinfoLlrConfig->statCodeDel(intf);
+  if (sampled(intf)) {
+    runIntfBacklogIs(intf);
   }
 }
 

@@ -160,6 +160,10 @@ class SflowAccelPPConfigSm : public SflowAccelSubIntfActiveSm {
   void runIntfBacklogDel(Vorin::IntfId intf);
   /// The FAP's own profile went: its plain ports give up the code that selected it and wait for the profile again.
   void fapPortsWaitForProfile(FapId fapId);
+  /// A plain port lost its place, or moved to a FAP without the profile that its code selects.
+  void handleFapPort(Vorin::IntfId intf, const PortMap* old);
+  /// The port gives up its code, and waits in the backlog for its FAP's profile while it is sampled.
+  void portWaitsForProfile(Vorin::IntfId intf);
   bool sampled(Vorin::IntfId intf) const;
   bool inRunIntf(Vorin::IntfId intf) const;
 
