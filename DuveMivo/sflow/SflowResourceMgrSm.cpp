@@ -141,8 +141,8 @@ void SflowResourceMgrSm::removeEntriesOfAbsentFaps() {
 // packets to the Eventor, or that no port holds any more, and at an Eventor port that an earlier agent trapped and
 // this one does not. Only a FAP's Eventor port traps so; the rows of recirculation ports, which mirroring writes into
 // the same shares, hold other trap codes. The plain row that a port leaving `trapIntf` gets (trap code 9, strength
-// 0, as mirroring also writes it back) is its port's as long as the port is there; where no port is left, nobody
-// writes it again, and a start writes nothing there.
+// 0, as mirroring also writes it back) is its port's as long as the port is there; where no port is left, or another
+// port has taken the place (maybe within the same change), nobody writes it again, and a start writes nothing there.
 void SflowResourceMgrSm::removeStrayTrapRows(bool atEventorPorts) {
   const Status& status = *in_.smcd->duveSystemStatus();
   if (!atEventorPorts && !status.portMapValid()) {
@@ -163,14 +163,21 @@ void SflowResourceMgrSm::removeStrayTrapRows(bool atEventorPorts) {
     const std::vector<U8> bytes = table.entry(key).bytes;
     return std::all_of(bytes.begin(), bytes.end(), [](U8 byte) { return byte == 0; });
   };
+  std::erase_if(plainRowPort_, [&](const auto& row) { return !trap.entryHas(row.first); });
   for (const EntryKey& key : trap.entry.keys()) {
     if (!status.fapNameHas(key.fapId)) {
       continue;
     }
     const std::optional<U16> code = trapCode(key);
     const auto intf = status.portMapToIntfId.get({key.fapId, FapPortId(key.index), LocalCoreId(key.instance)});
-    if (code == defaultTrapCode && !intf && status.portMapValid()) {
+    if (code != defaultTrapCode) {
+      plainRowPort_.erase(key);
+    } else if (intf && status.portMapValid()) {
+      plainRowPort_.try_emplace(key, *intf);
+    }
+    if (code == defaultTrapCode && status.portMapValid() && (!intf || plainRowPort_.at(key) != *intf)) {
       TRACE(8, "SflowResourceMgrSm::removeStrayTrapRows Removing the plain row {}", key);
+      plainRowPort_.erase(key);
       trap.delSwTableEntry(key);
       for (SwTable* table : {in_.mivoPinfoLlrActionFwd.get(), in_.mivoPinfoLlrActionSnp.get()}) {
         if (table->entryHas(key) && zero(*table, key)) {
@@ -494,6 +501,12 @@ void SflowResourceMgrSm::programPinfoLlrTrapProfile(Vorin::IntfId intfId, U16 tr
   const auto core = static_cast<U8>(coreMap.core.value());
   writeSwTableField(*in_.mivoPinfoLlrTrap, portMap.fapId, chipType, &IppePinfoLlr::defaultCpuTrapCodeMask,
                     &IppePinfoLlr::defaultCpuTrapCodeIs, trapCode, index, core);
+  const EntryKey key{portMap.fapId, index, 0, core};
+  if (trapCode == defaultTrapCode) {
+    plainRowPort_.insert_or_assign(key, intfId);
+  } else {
+    plainRowPort_.erase(key);
+  }
   TRACE(8, "Write {}  strength {} to IPPE core {} port {}", trapCode, strength, core, index);
   writeSwTableField(*in_.mivoPinfoLlrActionFwd, portMap.fapId, chipType, &IppePinfoLlr::defaultActionProfileFwdMask,
                     &IppePinfoLlr::defaultActionProfileFwdIs, strength, index, core);

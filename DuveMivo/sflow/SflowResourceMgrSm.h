@@ -5,6 +5,7 @@
 
 #include "DuveMivo/chip/MivoActionCmdTypes.h"
 #include "platform/duve/Ids.h"
+#include "platform/entities/SwTable.h"
 #include "platform/framework/Slot.h"
 
 namespace SchanAccel {
@@ -130,7 +131,7 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void handleTrapIntf();
   void programPinfoLlrTrapProfile(Vorin::IntfId intfId, U16 trapCode, U8 strength);
   /// Takes away the sFlow trap rows that stand where no Eventor port is, or, with `atEventorPorts`, every one, and the
-  /// plain trap rows where no port is.
+  /// plain trap rows where their port is not.
   void removeStrayTrapRows(bool atEventorPorts = false);
   SystemPhyPortId updateEventorPort(FapId fapId);
   void handleEventorPort(FapId fapId);
@@ -141,6 +142,9 @@ class SflowResourceMgrSm : public Qel::Reactor {
   Pelto::Ptr<Qel::Reactor> selectedWatcher_;
   /// Each stored command as it was last written whole, with the probability last written since.
   std::map<SflowActionCmdKey, ActionCmdSflowInfo> writtenWhole_;
+  /// The port of each plain trap row: the one it was written for, or, for a row that an earlier agent left, the one
+  /// that held its place when this agent first saw the row.
+  std::map<EntryKey, Vorin::IntfId> plainRowPort_;
 };
 
 }  // namespace Hardware::Duve::Mivo
