@@ -115,6 +115,29 @@ void TxMirroringResourceMgr::handleIntfBaseAddrMap(FapId fap) {
   readsInQueueDel(fap);
   programPendingIntfToHardware(fap);
   dropIreCtxtRowsBelowBase(fap);
+  dropRowsLeftUnwritten(fap);
+}
+
+// A port that comes back to a place that it left while no agent ran finds there the entry that the agent before wrote
+// for it. While its FAP's base address is unknown, this agent's entry for it waits to be written over that one, or the
+// drop of that one waits to find its row. A port that leaves again before the address comes leaves that entry to no
+// writer: its new place is written or cleared, and nothing of this agent's stands at the old one. Once the address is
+// known, and the interfaces still waiting on the FAP are written, what stands at such a place and no interface of this
+// agent wrote is a leftover, which a start does not write.
+void TxMirroringResourceMgr::dropRowsLeftUnwritten(FapId fap) {
+  const U32 baseAddr = ireCtxtMapInfo()->intfBaseAddrMap(fap).interfaceEgqPri1BaseAddr;
+  const auto waited = placesAwaitingBase_.find(fap);
+  if (!baseAddr || waited == placesAwaitingBase_.end()) {
+    return;
+  }
+  for (const auto& [core, channel] : waited->second) {
+    const EntryKey row{.fapId = fap, .index = static_cast<U16>((baseAddr + channel) % 65536), .instance = core};
+    if (!ireCtxtRowOwner_.contains(row) && in_.mivoIreCtxtMapPtc->entry.get(row)) {
+      TRACE(8, "TxMirroringResourceMgr::dropRowsLeftUnwritten FAP {} core {} [{}]", fap, core, row.index);
+      in_.mivoIreCtxtMapPtc->delSwTableEntry(row);
+    }
+  }
+  placesAwaitingBase_.erase(waited);
 }
 
 // In simulation an entry is written at its channel alone while its FAP's base address is still being read, and moves
@@ -215,6 +238,7 @@ void TxMirroringResourceMgr::programIreCtxMap(IntfId intf, IntfId recircPortIntf
   if (baseAddr == 0 && !inSimulation()) {
     TRACE(8, "TxMirroringResourceMgr::programIreCtxMap intfBaseAddrMap is not ready ");
     readIreIntfBaseConfigPerFap(fap);
+    placesAwaitingBase_[fap].emplace(static_cast<U8>(core.value()), *channel);
     return pendingIreCxtIntfMapIs(intf, recircPortIntf);
   }
   // In simulation a FAP may have no base address to give, and the entry stands at the channel alone; but the address
@@ -266,7 +290,9 @@ void TxMirroringResourceMgr::dropIreCtxtRow(IntfId intf) {
     ireCtxtRow_.erase(found);
   } else if (const auto now = ireCtxtRowOf(intf); now && !ireCtxtRowOwner_.contains(*now)) {
     if (!ireCtxtMapInfo()->intfBaseAddrMap(now->fapId).interfaceEgqPri1BaseAddr) {
+      // Without a base address the row's index is the channel alone.
       earlierRowToDrop_[now->fapId].insert(intf);
+      placesAwaitingBase_[now->fapId].emplace(now->instance, now->index);
       return;
     }
     row = *now;
@@ -425,6 +451,7 @@ void TxMirroringResourceMgr::doCleanup() {
   ireCtxtRow_.clear();
   ireCtxtRowOwner_.clear();
   earlierRowToDrop_.clear();
+  placesAwaitingBase_.clear();
 }
 
 void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
@@ -437,6 +464,7 @@ void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
   std::erase_if(ireCtxtRow_, [&](const auto& entry) { return entry.second.fapId == fap; });
   std::erase_if(ireCtxtRowOwner_, [&](const auto& entry) { return entry.first.fapId == fap; });
   earlierRowToDrop_.erase(fap);
+  placesAwaitingBase_.erase(fap);
   // A FAP that comes back holds none of egress sFlow's profiles until egress sFlow writes them again.
   for (const IntfId intf : sflowTxIntf.keys()) {
     if (sflowTxIntf(intf) == fap) {

@@ -109,6 +109,9 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   /// Where the interface's entry would stand now; nothing for a port without a place or a channel.
   std::optional<EntryKey> ireCtxtRowOf(Vorin::IntfId intf) const;
   void dropIreCtxtRow(Vorin::IntfId intf);
+  /// Takes away what stands at the places of the FAP whose entry waited for its base address, to be written or to go,
+  /// and that no interface of this agent has written since.
+  void dropRowsLeftUnwritten(FapId fap);
 
   const Inputs in_;
   /// The entry that each interface's last write made, and the interface that wrote each entry last.
@@ -116,6 +119,8 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   std::map<EntryKey, Vorin::IntfId> ireCtxtRowOwner_;
   /// Interfaces whose entry, written before this agent, goes once their FAP's base address is known, by that FAP.
   std::map<FapId, std::set<Vorin::IntfId>> earlierRowToDrop_;
+  /// The places, core and channel, whose entry waits for their FAP's base address to be written or to go, by FAP.
+  std::map<FapId, std::set<std::pair<U8, U32>>> placesAwaitingBase_;
 };
 
 }  // namespace Hardware::Duve::Mivo
