@@ -465,11 +465,14 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
       ports.push_back(intf);
     }
   }
-  // A FAP port that a port left, and that no port holds now, keeps nothing of what that port mirrored. One left while
-  // its FAP had no coprocessor is cleared once it has one again, as the rewrite of that FAP writes the ports.
-  for (const auto& [intf, where] : uncoveredPortsReset_) {
-    if (!held.contains(where) && status.fapRevision.get(where.fapId)) {
-      vacatedUnprogrammed_.insert(where);
+  // A FAP port that a port left, and that no port holds now, keeps nothing of what that port mirrored, nor the 7 that
+  // egress sFlow gave it for its sub-interfaces while no session exists. One left while its FAP had no coprocessor is
+  // cleared once it has one again, as the rewrite of that FAP writes the ports.
+  for (const auto* places : {&uncoveredPortsReset_, &uncoveredPortsBlank_}) {
+    for (const auto& [intf, where] : *places) {
+      if (!held.contains(where) && status.fapRevision.get(where.fapId)) {
+        vacatedUnprogrammed_.insert(where);
+      }
     }
   }
   std::erase_if(vacatedUnprogrammed_, [&](const PortPlace& where) {

@@ -371,8 +371,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   std::set<PortPlace> vacatedUnprogrammed_;
   /// The FAPs that have been programmed, while they stay.
   std::set<FapId> programmedFaps_;
-  /// Likewise the ports blanked while no session exists; the first session forgets them, and they are blanked again
-  /// once the last one goes.
+  /// Likewise the ports blanked while no session exists, and the places that they leave; the first session forgets
+  /// them, and they are blanked again once the last one goes.
   std::map<Vorin::IntfId, PortPlace> uncoveredPortsBlank_;
   /// The queue pairs that the set-up of each FAP leads to a recycle channel, by core.
   std::map<FapId, std::set<std::pair<U8, U16>>> recycledQueuePairs_;
