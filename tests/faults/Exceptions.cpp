@@ -145,6 +145,26 @@ std::set<std::string> portPlacesHeld(TestSwitch& sw) {
   return held;
 }
 
+std::optional<U64> recycleChannelOf(TestSwitch& sw, const std::string& qpair) {
+  unsigned fap = 0;
+  unsigned core = 0;
+  unsigned pair = 0;
+  if (std::sscanf(qpair.c_str(), "qpair %u %u %u", &fap, &core, &pair) != 3) {
+    return std::nullopt;
+  }
+  const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+  const AsicUtils::AccessorClass* map = AsicUtils::Catalogue::find("MirrQpToChannelMap");
+  const auto field = chip && map ? map->field(chip->chipType(), "channel") : std::nullopt;
+  const AsicUtils::Position position{.identifier = static_cast<U16>(core), .tableEntry = pair};
+  const auto location = field ? Sim::ChipStore::Location::of(*map, chip->chipType(), position) : std::nullopt;
+  if (!location) {
+    return std::nullopt;
+  }
+  const U64 channel =
+      field->decode(chip->read(*location, map->create(chip->chipType())->image().size())).bits(0, field->width);
+  return channel ? std::optional(channel) : std::nullopt;
+}
+
 namespace {
 
 /// The bits of a chip entry's text, the hexadecimal bytes of its image from the lowest; none if it holds more than 64.
@@ -635,7 +655,10 @@ void noteHistory(TestSwitch& sw, bool standby, bool started, RunHistory& history
 /// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
 ///   mirror profile at a queue pair or FAP port that no port holds, and the IRE context row (with its share entry) of
 ///   such a queue pair's recycle channel: the new agent does not know the old FAP ports, and no start writes where no
-///   port is. Run time clears such places itself.
+///   port is. Run time clears such places itself. A chip replaced in place while the agent's operations did not run
+///   holds no channel there, and the row is that of the channel that the queue pair had on the chip before: the
+///   platform writes the share's rows to a chip of their type that comes back. A port that comes to the place holds
+///   what a start writes (sflow/egress-place-left-on-a-chip-replaced-on-standby.yaml).
 void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
                          const HardwareSnapshot& cold) {
   const std::set<U64> types = fapTypesThere(sw);
@@ -656,6 +679,16 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
         if (const auto channel = fieldOf(*entry, text, "channel")) {
           channels[{entry->fap, entry->instance}].insert(*channel);
         }
+      }
+    }
+    // A chip replaced in place since holds no channel there, but the row of the channel that the queue pair had
+    // before came back with the agent's share.
+    for (const auto& [place, channel] : history.channelsOfReplacedChips) {
+      unsigned fap = 0;
+      unsigned core = 0;
+      if (leftByRestart(place) && !recycleChannelOf(sw, place) &&
+          std::sscanf(place.c_str(), "qpair %u %u", &fap, &core) == 2) {
+        channels[{fap, core}].insert(channel);
       }
     }
     for (const auto& [at, left] : channels) {

@@ -247,9 +247,19 @@ void Oracle::beforeStep(TestSwitch& sw, const std::string& step) {
   }
   s.changes = switchChangesOf(step);
   s.familiesBefore = familiesThere(sw);
-  s.familiesChangeBetween = std::ranges::any_of(replacedInPlace(sw, s.changes),
-                                                [&](U16 fap) { return familiesThere(sw, fap) != s.familiesBefore; });
+  const std::set<U16> replaced = replacedInPlace(sw, s.changes);
+  s.familiesChangeBetween =
+      std::ranges::any_of(replaced, [&](U16 fap) { return familiesThere(sw, fap) != s.familiesBefore; });
   s.heldBefore = !s.changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+  for (const std::string& place : replaced.empty() ? std::set<std::string>{} : s.heldBefore) {
+    unsigned fap = 0;
+    if (std::sscanf(place.c_str(), "qpair %u", &fap) != 1 || !replaced.contains(static_cast<U16>(fap))) {
+      continue;
+    }
+    if (const auto channel = recycleChannelOf(sw, place)) {
+      s.history.channelsOfReplacedChips[place] = *channel;
+    }
+  }
   const Qel::Value accelStatus = sw.read(sflowAccelStatusPath);
   s.acceleratorRanBefore = acceleratorRuns(accelStatus) && !s.standby;
   s.switchesBefore = featureSwitchesOf(sw.read("sflow/config"));

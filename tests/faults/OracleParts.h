@@ -75,6 +75,10 @@ struct RunHistory {
   std::set<std::string> leftByRestart;
   /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
   std::set<std::string> clearingHeld;
+  /// The recycle channel that each queue pair that a port held ("qpair fap core pair") had on its chip right before a
+  /// step replaced the FAP's chip in place: the new chip holds no channel there until the agent writes one, while the
+  /// platform gives it the IRE context rows of the agent's share again.
+  std::map<std::string, U64> channelsOfReplacedChips;
   /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
   /// interface: fap, core and FAP port.
   std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
@@ -105,6 +109,9 @@ struct RunHistory {
 
 /// Every place of a port's MAC or PTC entry, FAP port and egress queue pair that a port holds now.
 std::set<std::string> portPlacesHeld(TestSwitch& sw);
+
+/// The recycle channel of a queue pair ("qpair fap core pair") as its chip holds it; none for another place, or 0.
+std::optional<U64> recycleChannelOf(TestSwitch& sw, const std::string& qpair);
 
 /// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is; of
 /// the FAPs there but `without`, if given.

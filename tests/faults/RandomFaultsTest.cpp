@@ -427,6 +427,20 @@ const std::vector<History> histories{
       " runEgressIntf: {Ethernet13: true, Ethernet18: true}}}}",
       "{restart: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap1: null}}}}",
       "{patch: {sim/switch: {fap: {Fap2: {chip: Jericho, ports: Ethernet17-24}}}}}", settledRestart}},
+    // Egress sFlow samples Ethernet18, which a port list moves to Fap1's core 1, where its IRE context row names a
+    // recirculation port. On the standby role, which the running agent does not heed, Fap2 goes and Fap1, the last
+    // Jericho2 FAP, is replaced in place: the operations start again and wait. The new chip holds no recycle channel
+    // of the port's queue pairs, but the row comes back with the agent's share, and stays where the port then leaves,
+    // as a start that knows nothing of where the ports were leaves it.
+    {"JerichoWithJericho2",
+     {"{patch: {sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runEgressIntf: {Ethernet18: true}}}}",
+      "{patch: [{sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16,Ethernet18\"}}}},"
+      " {sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet17,Ethernet19-24\"}}}}]}",
+      "{patch: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap2: null}}}}",
+      "{patch: {sim/switch: {fap: {Fap1: {slot: Linecard2}}}}}",
+      "{patch: [{sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16\"}}}}, {sim/switch: {fap: {Fap2: {chip: "
+      "BCM88690_B0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, slot: Linecard2}}}}]}",
+      settledRestart}},
     // The accelerator gives collector port 6343 session 1, and 6351, which comes next, session 2. The VRF's source
     // address changes: its collectors are handed over again, each port's last collector going before any comes, so
     // 6351 comes first and takes session 1. Each port went and came within the step: a start keeps the sessions as
