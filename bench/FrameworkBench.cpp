@@ -99,9 +99,11 @@ const Bench::Ratio ratios[] = {
     // same instructions: a weak reference's lock is atomic even in a program of one thread, and that one locked
     // instruction took 13 ns on the second, twice the whole delivery, where a subscriber holding a node came out at 4.4
     // times one holding nothing. A second hold in the guard gives 1.84 over this baseline, and a weak reference copied
-    // besides 1.06; the margin is a quarter.
+    // besides 1.06. The baseline itself takes one of two times from one run of the same program to the next, 11.0 to
+    // 11.4 ns or 13.4 to 13.5 on one machine, where the reactor took 13.8 to 14.1 in every run: 1.26 over the faster.
+    // The limit leaves a fifth over that, and a second hold stays over it either way.
     {"an attribute change to a reactor, held meanwhile / the same to a subscriber holding a node", "changeToReactor",
-     "changeToHeldSubscriber", 1.25},
+     "changeToHeldSubscriber", 1.5},
     // The same test, reached the same way; a trace adds nothing to it while its level is off.
     {"a disabled trace / the test of a flag", "disabledTrace", "flagTest", 1.1},
 };
