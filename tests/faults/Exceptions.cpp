@@ -483,7 +483,11 @@ std::vector<Qel::Value::Member> membersAt(const Qel::Value& value, std::string_v
 ///   A FAP that goes, or comes again as another chip, while the agent runs takes the agent's requests for it along;
 ///   while the agent waits on the standby role nothing sees it, and the start that the active role gives finds the
 ///   requests for the FAP that now holds the id, of the family that sFlow managed or of another
-///   (sflow/kept-request-of-a-fap-changed-on-standby.yaml).
+///   (sflow/kept-request-of-a-fap-changed-on-standby.yaml). The operations that a step's change of families takes
+///   down ran in that step until then, and asked as the family they managed called for: a request on a FAP of that
+///   family, of its type since the last note, stands as the step left it, though it came under another name (a port
+///   that a port list in the same step gave another TCAM or core, say), when those operations `ranOn` into the step
+///   (sflow/kept-request-asked-as-families-change.yaml).
 /// - A collector port keeps the UDP session that it was given while it stays mapped; a port that comes again gets one
 ///   afresh. A step in which the agent runs throughout may give a port another session without its leaving the
 ///   mapping between two notes: the VRF whose collectors it serves hands them over again (a new agent or source
@@ -491,7 +495,7 @@ std::vector<Qel::Value::Member> membersAt(const Qel::Value& value, std::string_v
 ///   (sflow-accel/handed-over-collector-session.yaml). A session that such a step changed stands as it gave it; in a
 ///   step in which the agent or its operations `started`, and in any later step, what was noted stands, as a start
 ///   must keep it.
-void noteAsked(TestSwitch& sw, RunHistory& history, bool started) {
+void noteAsked(TestSwitch& sw, RunHistory& history, bool started, bool ranOn) {
   const std::set<U64> types = fapTypesThere(sw);
   const Qel::Value requests = sw.read("hardware/duve/system/recirc/duveMivoRequest");
   if (types.contains(Hardware::Duve::fapTypeJericho2) && !types.contains(Hardware::Duve::fapTypeJericho)) {
@@ -520,16 +524,28 @@ void noteAsked(TestSwitch& sw, RunHistory& history, bool started) {
       }
       const U64 type = *there;
       const auto earlier = asked.find(name);
+      const auto typeAtNote = history.fapTypesAtNote.find(*fap);
+      const bool askedBeforeTheChange = ranOn && type == history.managedAtNote &&
+                                        typeAtNote != history.fapTypesAtNote.end() && typeAtNote->second == type;
       if (type == managed) {
         stands.emplace(name, AskedOfFap{request, type});
       } else if (earlier != asked.end() && (earlier->second.fapType == type || history.waitedOnStandby)) {
         stands.emplace(name, AskedOfFap{earlier->second.request, type});
+      } else if (askedBeforeTheChange) {
+        stands.emplace(name, AskedOfFap{request, type});
       }
     }
     asked = std::move(stands);
   };
   note(history.egressSflowRecircAsked, recircRequestsOf(requests, "egressSflow"), egressSflowRequestFap);
   note(history.inLifAsked, membersAt(sw.read(inLifRequestPath), "request"), filteredSamplingRequestFap);
+  history.managedAtNote = managed;
+  history.fapTypesAtNote.clear();
+  for (U16 id = 0; id < 64; ++id) {
+    if (const std::optional<U64> type = fapTypeOf(sw, id)) {
+      history.fapTypesAtNote.emplace(id, *type);
+    }
+  }
   const std::vector<Qel::Value::Member> mapped = membersAt(sw.read(sflowPPMappingPath), "ahsUdpSessionsMapping");
   std::erase_if(history.udpSessions, [&](const auto& session) {
     return std::ranges::find(mapped, session.first, &Qel::Value::Member::first) == mapped.end();
@@ -565,7 +581,7 @@ std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> 
 }
 
 /// Notes after a step what it did that `RunHistory` keeps.
-void noteHistory(TestSwitch& sw, bool standby, bool started, RunHistory& history) {
+void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHistory& history) {
   const Qel::Value grants = sw.read("hardware/duve/system/recirc/duveMivoGrant");
   const Qel::Value* clients = grants.find("client");
   const Qel::Value* mirroring = clients ? clients->find("mirroring") : nullptr;
@@ -625,7 +641,7 @@ void noteHistory(TestSwitch& sw, bool standby, bool started, RunHistory& history
   // comes is what the earlier agent left, and the start then keeps or gives up by what stands at that moment, not by
   // what passed meanwhile (a session's targets that went down to one and up again, say).
   if (!standby) {
-    noteAsked(sw, history, started || history.waitedOnStandby);
+    noteAsked(sw, history, started || history.waitedOnStandby, ranOn && !history.waitedOnStandby);
   }
   history.waitedOnStandby = standby;
 }

@@ -40,6 +40,9 @@ struct Oracle::State {
   /// Whether the agent or its operations started in the step at hand: a restart, a change of families, the active
   /// role that an agent waiting on standby gets, the settled restart.
   bool startedInStep = false;
+  /// Whether the operations that stood before the step at hand ran on into it: no restart began it, and the agent did
+  /// not wait on the standby role before it.
+  bool ranOnInStep = false;
 
   /// What the step at hand changes of `sim/switch`, and what held before it.
   std::vector<Qel::Value> changes;
@@ -293,6 +296,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
   s.standby = role && role->stringValue() == "3" && (s.standby || restarts || familiesChange);
   s.waitedThroughStep = s.standby && (waitedBefore || restarts);
   s.startedInStep = restarts || familiesChange || (waitedBefore && !s.standby);
+  s.ranOnInStep = !restarts && !waitedBefore;
   // A change of families starts the operations again a turn of the loop after the step, as a restart does, and so
   // does the active role for an agent that waited on the standby one.
   const bool unservedBefore = s.unservedSinceStart;
@@ -341,8 +345,9 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
 
 void Oracle::noteStep(TestSwitch& sw) {
   noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
-  noteHistory(sw, state_->waitedThroughStep, state_->startedInStep, state_->history);
+  noteHistory(sw, state_->waitedThroughStep, state_->startedInStep, state_->ranOnInStep, state_->history);
   state_->startedInStep = false;
+  state_->ranOnInStep = false;
   if (!state_->standby) {
     expectInactiveFeaturesAsStart(sw);
   }
@@ -354,7 +359,7 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   // given up what the earlier agent left, which the history notes as it does after a step.
   s.standby = false;
   s.waitedThroughStep = false;
-  noteHistory(sw, false, false, s.history);
+  noteHistory(sw, false, false, false, s.history);
   // What the restart then gives is judged against what was noted here.
   s.startedInStep = true;
   s.beforeRestart = hardwareSnapshot(sw);

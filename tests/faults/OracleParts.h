@@ -93,6 +93,9 @@ struct RunHistory {
   std::map<std::string, Qel::Value> mirroringRecircAsked;
   std::map<std::string, AskedOfFap> egressSflowRecircAsked;
   std::map<std::string, AskedOfFap> inLifAsked;
+  /// The family that sFlow managed at the last note of those asks, and the type of each FAP there then.
+  U64 managedAtNote = 0;
+  std::map<U64, U64> fapTypesAtNote;
   /// Whether the agent waited on the standby role when the history was last noted: the next note follows the start
   /// that the active role gives.
   bool waitedOnStandby = false;
@@ -118,8 +121,9 @@ std::optional<U64> recycleChannelOf(TestSwitch& sw, const std::string& qpair);
 std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> without = std::nullopt);
 
 /// Notes after a step what it did that `RunHistory` keeps; `standby` when the agent waited on the standby role all
-/// through the step, `started` when the agent or its operations started in it.
-void noteHistory(TestSwitch& sw, bool standby, bool started, RunHistory& history);
+/// through the step, `started` when the agent or its operations started in it, `ranOn` when the operations that stood
+/// at the last note ran on into it (no restart, no wait on the standby role before it).
+void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHistory& history);
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.

@@ -353,6 +353,15 @@ const std::string acceleratorCollects =
     "{patch: {sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1,"
     " collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}}, hardware/sflowAccel/runnability: {runnable: true}}}";
 
+/// Filtered sampling samples Ethernet4 of Fap0, and a port list moves it from core 0 to core 1 (TCAM 0 to TCAM 1).
+const std::string filteredSamplingOnCore1 =
+    "{patch: [{sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet4: 1}}},"
+    " {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet2-8\"}}}}]}";
+/// Ethernet4 comes back to core 0 before Fap1 becomes a Jericho3 FAP, in one patch.
+const std::string backOnCore0AsJericho3Comes =
+    "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8\"}}}},"
+    " {sim/switch: {fap: {Fap1: {chip: BCM88860_A0}}}}]}";
+
 const std::vector<History> histories{
     // The accelerator runs, and stops while the coprocessor holds its answers; a FAP that comes back as a chip of
     // another family restarts the agent's operations, and that start gives every accelerated profile the null command,
@@ -441,6 +450,10 @@ const std::vector<History> histories{
       "{patch: [{sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16\"}}}}, {sim/switch: {fap: {Fap2: {chip: "
       "BCM88690_B0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, slot: Linecard2}}}}]}",
       settledRestart}},
+    // Filtered sampling's request for Ethernet4 goes from TCAM 0 to TCAM 1 and back, the second time in the step that
+    // brings a Jericho3 FAP: the operations that still manage the Jericho2 family ask for it on TCAM 0, and the start
+    // that the Jericho3 FAP brings keeps the request, which a port still carries.
+    {"Jericho2", {filteredSamplingOnCore1, backOnCore0AsJericho3Comes, settledRestart}},
     // The accelerator gives collector port 6343 session 1, and 6351, which comes next, session 2. The VRF's source
     // address changes: its collectors are handed over again, each port's last collector going before any comes, so
     // 6351 comes first and takes session 1. Each port went and came within the step: a start keeps the sessions as
@@ -537,6 +550,15 @@ const std::vector<Judged> judged{
     // A start keeps the session of every port that is still collected: one that a restart renumbers shows.
     {"a collector port's session that a restart loses",
      {acceleratorCollects, restartLosesSession, settles, endingAsFresh},
+     false},
+    // Ethernet4 comes back to core 0 as the Jericho3 FAP comes, but in a restart's patch: no operations of the
+    // Jericho2 family run in that step, and the request stands for a start that asks on a FAP it does not manage.
+    {"an in-LIF request on a FAP of a family that the start does not manage",
+     {filteredSamplingOnCore1,
+      "{restart: {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8\"}, Fap1: {chip: BCM88860_A0}}},"
+      " hardware/duve/tunnel/intfLifFeature/config/DuveMivo: {request: {\"Ethernet4,0,34\":"
+      " {key: {intf: Ethernet4, tcamId: 0, featureType: 34}, policyId: 1}}}}}",
+      settles, endingAsFresh},
      false},
 };
 
