@@ -526,10 +526,15 @@ void EgressSflowSm::programSflowTxPortConfig(IntfId intf, bool enable) {
   }
 }
 
+// A port without a place holds no profile of egress sFlow's: the place that it left is mirroring's to clear, and
+// mirroring gives the port's next place what a start gives a port that nothing sends to egress, once egress sFlow no
+// longer claims the port.
 void EgressSflowSm::releaseSflowTxPort(IntfId intf) {
   TRACE(8, "EgressSflowSm::releaseSflowTxPort intf : {}", intf);
   if (placeOf(intf, "releaseSflowTxPort")) {
     in_.txMirroringResourceMgr->sflowTxPortRelease(intf);
+  } else {
+    in_.txMirroringResourceMgr->sflowTxIntfDel(intf);
   }
 }
 
