@@ -7,6 +7,7 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <ranges>
 
@@ -563,6 +564,71 @@ void noteAsked(TestSwitch& sw, RunHistory& history, bool started, bool ranOn) {
   history.udpSessionsAtNote = std::move(atNote);
 }
 
+/// The recycle channels to which a FAP's chip leads the queue pairs of a core.
+std::set<U64> ledChannels(TestSwitch& sw, const Qel::Value& duveStatus, U64 fap, U64 core) {
+  const Qel::Value* names = duveStatus.find("fapName");
+  const Qel::Value* name = names ? names->find(std::to_string(fap)) : nullptr;
+  std::set<U64> channels;
+  for (const auto& [key, entry] : name ? sw.read(fmt::format("sim/chip/{}/MirrQpToChannelMap", name->asText())).members
+                                       : std::vector<Qel::Value::Member>{}) {
+    unsigned at = 0;
+    const Qel::Value* channel = entry.find("channel");
+    if (std::sscanf(key.c_str(), "%u,", &at) == 1 && at == core && channel) {
+      channels.insert(channel->asUnsigned(std::numeric_limits<U32>::max()));
+    }
+  }
+  return channels;
+}
+
+constexpr const char* ireCtxtShare = "hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc";
+
+/// Whether an IRE context row ("fap core index") stands at a channel to which no queue pair of its FAP and core is led,
+/// past where its FAP and core's rows begin: no copy reaches it.
+bool unledRow(TestSwitch& sw, const Qel::Value& duveStatus, const std::tuple<U64, U64, U64>& row) {
+  const auto& [fap, core, index] = row;
+  const auto base = recycleBase(sw, fap, core);
+  return base && index >= *base && !ledChannels(sw, duveStatus, fap, core).contains(index - *base);
+}
+
+/// Notes the rows of the agent's IRE context share that came since the last note, unled, beside each queue pair that
+/// a port holds and that its chip leads to no channel; a queue pair led again keeps none.
+void noteRowsOfUnledQueuePairs(TestSwitch& sw, RunHistory& history) {
+  const Qel::Value share = sw.read(ireCtxtShare);
+  const Qel::Value* entries = share.find("entry");
+  std::set<std::tuple<U64, U64, U64>> rows;
+  for (const auto& [key, image] : entries && entries->isMap() ? entries->asMap() : std::vector<Qel::Value::Member>{}) {
+    unsigned fap = 0;
+    unsigned index = 0;
+    unsigned core = 0;
+    if (std::sscanf(key.c_str(), "%u,%u,0,%u", &fap, &index, &core) == 3) {
+      rows.emplace(fap, core, index);
+    }
+  }
+  std::vector<std::tuple<U64, U64, U64>> came;
+  std::ranges::set_difference(rows, history.ireCtxtRowsAtNote, std::back_inserter(came));
+  history.ireCtxtRowsAtNote = std::move(rows);
+  if (came.empty() && history.rowsOfUnledQueuePairs.empty()) {
+    return;
+  }
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  for (const std::string& place : portPlacesHeld(sw)) {
+    unsigned fap = 0;
+    unsigned core = 0;
+    if (std::sscanf(place.c_str(), "qpair %u %u", &fap, &core) != 2) {
+      continue;
+    }
+    if (recycleChannelOf(sw, place)) {
+      history.rowsOfUnledQueuePairs.erase(place);
+      continue;
+    }
+    for (const auto& row : came) {
+      if (std::get<0>(row) == fap && std::get<1>(row) == core && unledRow(sw, duveStatus, row)) {
+        history.rowsOfUnledQueuePairs[place].insert(row);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 /// What decides the agent's choice of operations: the FAP types there, and whether a FAP of revision major 11 is (the
@@ -644,6 +710,7 @@ void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHist
     noteAsked(sw, history, started || history.waitedOnStandby, ranOn && !history.waitedOnStandby);
   }
   history.waitedOnStandby = standby;
+  noteRowsOfUnledQueuePairs(sw, history);
 }
 
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
@@ -673,8 +740,11 @@ void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHist
 ///   such a queue pair's recycle channel: the new agent does not know the old FAP ports, and no start writes where no
 ///   port is. Run time clears such places itself. A chip replaced in place while the agent's operations did not run
 ///   holds no channel there, and the row is that of the channel that the queue pair had on the chip before: the
-///   platform writes the share's rows to a chip of their type that comes back. A port that comes to the place holds
-///   what a start writes (sflow/egress-place-left-on-a-chip-replaced-on-standby.yaml).
+///   platform writes the share's rows to a chip of their type that comes back. A queue pair whose channel never
+///   reached its chip (the coprocessor held or away from the time that its port came until the agent that led it
+///   ended) holds none either, and its row stands where the agent wrote it at once, at a channel to which no queue
+///   pair of its core is led. A port that comes to the place holds what a start writes
+///   (sflow/egress-place-left-on-a-chip-replaced-on-standby.yaml, egress-place-left-before-its-channel-was-led.yaml).
 void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
                          const HardwareSnapshot& cold) {
   const std::set<U64> types = fapTypesThere(sw);
@@ -711,6 +781,19 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
       const auto base = recycleBase(sw, at.first, at.second);
       for (const U64 channel : base ? left : std::set<U64>{}) {
         recycleRowsLeft.emplace(at.first, at.second, *base + channel);
+      }
+    }
+    // A queue pair whose channel never reached its chip, the coprocessor held or away from the time that its port
+    // came until the agent that led it ended, leaves its row where the agent wrote it, unled still.
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    for (const auto& [place, rows] : history.rowsOfUnledQueuePairs) {
+      if (!leftByRestart(place) || recycleChannelOf(sw, place)) {
+        continue;
+      }
+      for (const auto& row : rows) {
+        if (unledRow(sw, duveStatus, row)) {
+          recycleRowsLeft.insert(row);
+        }
       }
     }
   }

@@ -79,6 +79,12 @@ struct RunHistory {
   /// step replaced the FAP's chip in place: the new chip holds no channel there until the agent writes one, while the
   /// platform gives it the IRE context rows of the agent's share again.
   std::map<std::string, U64> channelsOfReplacedChips;
+  /// By queue pair that a port held while its chip held no recycle channel for it (the coprocessor held or away since
+  /// the port came), the IRE context rows of the agent's share ("fap core index") that came meanwhile on its FAP and
+  /// core at a channel that no queue pair there was led to: the row of the port's own channel, which the agent writes
+  /// at once, among them. And the share's rows at the last note.
+  std::map<std::string, std::set<std::tuple<U64, U64, U64>>> rowsOfUnledQueuePairs;
+  std::set<std::tuple<U64, U64, U64>> ireCtxtRowsAtNote;
   /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
   /// interface: fap, core and FAP port.
   std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
