@@ -1112,20 +1112,48 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
   leaveOutWhereRefusedAlone(sw, run, cold);
 }
 
+namespace {
+
+/// What the rules client sends of a postcard policy: its configuration, with the match of each class that it names.
+std::string postcardPolicyRules(const Qel::Value& config, const std::string& policy) {
+  const Qel::Value* pmapType = config.find("pmapType");
+  const Qel::Value* pmaps = pmapType ? pmapType->find("pmap") : nullptr;
+  const Qel::Value* pmap = pmaps ? pmaps->find(policy) : nullptr;
+  if (!pmap) {
+    return {};
+  }
+  const Qel::Value* cmapType = config.find("cmapType");
+  const Qel::Value* cmaps = cmapType ? cmapType->find("cmap") : nullptr;
+  const Qel::Value* current = pmap->find("currCfg");
+  std::string rules = pmap->stringValue();
+  for (const auto& [name, classAction] :
+       current ? membersAt(*current, "classAction") : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* cmap = cmaps ? cmaps->find(name) : nullptr;
+    rules += fmt::format(" {}: {}", name, cmap ? cmap->stringValue() : "none");
+  }
+  return rules;
+}
+
+}  // namespace
+
 void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefusal>& refused) {
   const std::set<std::string> carriers = postcardCarriers(sw);
   const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
   const std::map<std::string, std::string> policyOfIntf = postcardBindings(sw);
   const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value config = sw.read("postcardtelemetry/samplePolicies/input/cli");
+  std::set<std::string> bound;
   std::set<std::string> carried;
   for (const auto& [intf, policy] : policyOfIntf) {
+    bound.insert(policy);
     if (carriers.contains(intf)) {
       carried.insert(policy);
     }
   }
   for (auto& [policy, refusal] : refused) {
     const auto outcome = outcomes.find(policy);
-    if (refusal.undone && carried.contains(policy) && outcome != outcomes.end() && outcome->second.installed) {
+    if (refusal.undone && carried.contains(policy) && outcome != outcomes.end() && outcome->second.installed &&
+        (refusal.sentAgain || postcardPolicyRules(config, policy) != refusal.rules)) {
       refusal.intfs.clear();
     }
     std::erase_if(refusal.intfs, [&](const std::string& intf) { return carriers.contains(intf); });
@@ -1139,7 +1167,17 @@ void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefu
   }
   for (auto& [policy, refusal] : refused) {
     const auto outcome = outcomes.find(policy);
-    refusal.undone = outcome != outcomes.end() && outcome->second.refused && !carried.contains(policy);
+    const std::string rules = postcardPolicyRules(config, policy);
+    if (carried.contains(policy)) {
+      refusal.undone = false;
+    } else if (!refusal.undone) {
+      if (outcome != outcomes.end() && outcome->second.refused) {
+        refusal = {.intfs = std::move(refusal.intfs), .undone = true, .rules = rules, .sentAgain = false};
+      }
+    } else if (outcome == outcomes.end() || !bound.contains(policy) || rules != refusal.rules) {
+      refusal.sentAgain = true;
+      refusal.rules = rules;
+    }
   }
 }
 
@@ -1153,9 +1191,10 @@ void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefu
 /// for an interface that was added to it stays on its other interfaces, and a later event of it, such as another
 /// interface that comes or comes back, is answered with success: it counts only with the interfaces that were refused
 /// (`refusedInRun`, as `noteRefusedPostcardIntfs` noted them since the agent last started), and only while run time
-/// published some interface of it as carrying it (`carriersBefore`). A policy that says success while nothing of it is
-/// installed is no refusal, and is compared as it stands (postcard/refused-until-restart.yaml,
-/// postcard/refused-interface-until-restart.yaml).
+/// published some interface of it as carrying it (`carriersBefore`). So does one that a refusal left standing on none
+/// of its interfaces, a moved port's say, when an interface comes to it later. A policy that says success while nothing
+/// of it is installed is no refusal, and is compared as it stands (postcard/refused-until-restart.yaml,
+/// postcard/refused-interface-until-restart.yaml, postcard/moved-port-refused-alone.yaml).
 void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
                                    const std::map<std::string, PostcardRefusal>& refusedInRun,
                                    const std::set<std::string>& carriersBefore, HardwareSnapshot& before,

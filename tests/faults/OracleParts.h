@@ -143,15 +143,21 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
 
 /// What run time refused of a postcard policy since the agent last started: the interfaces, with a system port, that
-/// carried no policy after a step that published the policy as refused, and carry none since; and whether the policy
-/// was undone (published as refused, and carried by none of its interfaces) after the last step.
+/// carried no policy after a step that published the policy as refused, and carry none since; whether the policy was
+/// carried by none of its interfaces since a step that published it as refused (`undone`); and, since then, the rules
+/// that it was configured with after the last step, and whether the rules client sent it afresh (`sentAgain`): its
+/// rules changed, or a step left it without a published answer or without an interface bound to it.
 struct PostcardRefusal {
   std::set<std::string> intfs;
   bool undone = false;
+  std::string rules;
+  bool sentAgain = false;
 };
 
-/// Notes after a step what run time refused of each postcard policy. A policy that was undone and is published as
-/// installed, on some interface, was created again, which installs it on each of its interfaces: it keeps no refusal.
+/// Notes after a step what run time refused of each postcard policy. A policy that its interfaces carry again after
+/// it was undone keeps its refusal unless it was sent afresh: only a creation or an update of it installs it on each
+/// of its interfaces. One that stands, left on none of its interfaces by a refused interface, installs one that
+/// comes later, and only that one.
 void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefusal>& refused);
 
 /// Leaves out of both sides of a restart what the restarted agent installs of a postcard policy that run time refused.

@@ -516,6 +516,30 @@ std::vector<std::string> after(std::vector<std::string> steps, const std::vector
   return steps;
 }
 
+std::string postcardBinding(const std::string& intf, const std::string& policy) {
+  return fmt::format("{{patch: {{postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}}}}}", intf, policy);
+}
+
+/// p4 stands on Ethernet9 alone, which a port list moves to another FAP's TCAM while the TCAM service refuses: the
+/// policy stands on none of its interfaces. Once the service heals, Ethernet3 comes to it and is installed, and
+/// Ethernet9 stays refused until a restart, as an interface refused when it came does.
+const std::vector<std::string> movedPortRefusedAlone{
+    postcardBinding("Ethernet9", "p4"),
+    "{patch: {sim/tcamService: {fail: true}}}",
+    "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8,Ethernet9\"}}}},"
+    " {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet10-16\"}}}}]}",
+    "{patch: {sim/tcamService: {fail: false}}}",
+    postcardBinding("Ethernet3", "p4"),
+    settledRestart};
+
+/// p4 stands on Ethernet9; Ethernet3 is refused when it comes, and Ethernet9 goes, so the policy stands on none of its
+/// interfaces; Ethernet5 is refused too. Once room comes back, Ethernet12 comes and is installed alone.
+const std::vector<std::string> refusedLeftOnNone{
+    postcardBinding("Ethernet9", "p4"),  "{patch: {sim/tcamService: {capacity: 0}}}",
+    postcardBinding("Ethernet3", "p4"),  postcardBinding("Ethernet9", "null"),
+    postcardBinding("Ethernet5", "p4"),  "{patch: {sim/tcamService: {capacity: null}}}",
+    postcardBinding("Ethernet12", "p4"), settledRestart};
+
 const std::vector<Judged> judged{
     {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
     {"a running accelerator's list with a feature that is no longer configured",
@@ -560,6 +584,10 @@ const std::vector<Judged> judged{
       " {key: {intf: Ethernet4, tcamId: 0, featureType: 34}, policyId: 1}}}}}",
       settles, endingAsFresh},
      false},
+    // A refusal that leaves a policy standing on none of its interfaces holds for each until a restart, or until
+    // the policy is sent afresh.
+    {"a port moved and refused, alone on its policy, that waits for a restart", movedPortRefusedAlone, true},
+    {"interfaces refused while their policy stands on none, that wait for a restart", refusedLeftOnNone, true},
 };
 
 TEST(RandomFaultOracle, JudgesEachHistory) {
