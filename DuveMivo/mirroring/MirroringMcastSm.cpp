@@ -206,6 +206,9 @@ void MirroringMcastSm::doRequestRecircPort(const Pelto::String& name) {
   }
   TRACE(8, "MirroringMcastSm::doRequestRecircPort Adding request for: {}", name);
   in_.recircPortRequest->requestIs(name, SchanAccel::Fapmask::allFaps(), LocalCoreId(anyCore), recircPortCount);
+  // A grant that is still published from the session's earlier request, whose port went when that request did, is the
+  // session's again: the service may answer the new request with that same port, which leaves the grant unchanged.
+  handleRecircPort(name);
 }
 
 void MirroringMcastSm::handleSessionRemoval(U32 sessionId, const Pelto::String& name) {
