@@ -1162,7 +1162,12 @@ void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefu
     const auto outcome = outcomes.find(policy);
     if (outcome != outcomes.end() && outcome->second.refused && !carriers.contains(intf) &&
         fapPortOf(duveStatus, intf)) {
-      refused[policy].intfs.insert(intf);
+      PostcardRefusal& refusal = refused[policy];
+      if (refusal.intfs.empty()) {
+        refusal.rules = postcardPolicyRules(config, policy);
+        refusal.sentAgain = false;
+      }
+      refusal.intfs.insert(intf);
     }
   }
   for (auto& [policy, refusal] : refused) {
@@ -1170,11 +1175,11 @@ void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefu
     const std::string rules = postcardPolicyRules(config, policy);
     if (carried.contains(policy)) {
       refusal.undone = false;
-    } else if (!refusal.undone) {
-      if (outcome != outcomes.end() && outcome->second.refused) {
-        refusal = {.intfs = std::move(refusal.intfs), .undone = true, .rules = rules, .sentAgain = false};
-      }
-    } else if (outcome == outcomes.end() || !bound.contains(policy) || rules != refusal.rules) {
+    } else if (!refusal.undone && outcome != outcomes.end() && outcome->second.refused) {
+      refusal = {.intfs = std::move(refusal.intfs), .undone = true, .rules = rules, .sentAgain = false};
+      continue;
+    }
+    if (outcome == outcomes.end() || !bound.contains(policy) || rules != refusal.rules) {
       refusal.sentAgain = true;
       refusal.rules = rules;
     }
@@ -1191,10 +1196,13 @@ void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefu
 /// for an interface that was added to it stays on its other interfaces, and a later event of it, such as another
 /// interface that comes or comes back, is answered with success: it counts only with the interfaces that were refused
 /// (`refusedInRun`, as `noteRefusedPostcardIntfs` noted them since the agent last started), and only while run time
-/// published some interface of it as carrying it (`carriersBefore`). So does one that a refusal left standing on none
-/// of its interfaces, a moved port's say, when an interface comes to it later. A policy that says success while nothing
-/// of it is installed is no refusal, and is compared as it stands (postcard/refused-until-restart.yaml,
-/// postcard/refused-interface-until-restart.yaml, postcard/moved-port-refused-alone.yaml).
+/// published some interface of it as carrying it (`carriersBefore`), or while the rules client has not sent it
+/// afresh since: the removal of its last carried interface, a port whose line card leaves say, is answered with
+/// success and installs nothing, so the refused ones still wait. So does one that a refusal left standing on none of
+/// its interfaces, a moved port's say, when an interface comes to it later. A policy that says success while nothing
+/// of it is installed, and was sent afresh since its refusal, is no refusal, and is compared as it stands
+/// (postcard/refused-until-restart.yaml, postcard/refused-interface-until-restart.yaml,
+/// postcard/moved-port-refused-alone.yaml, postcard/refused-left-alone-by-removal.yaml).
 void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
                                    const std::map<std::string, PostcardRefusal>& refusedInRun,
                                    const std::set<std::string>& carriersBefore, HardwareSnapshot& before,
@@ -1215,7 +1223,8 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
       continue;
     }
     if ((was != outcomesBefore.end() && was->second.refused) ||
-        (noted != refusedInRun.end() && noted->second.intfs.contains(intf) && carriedBefore(policy))) {
+        (noted != refusedInRun.end() && noted->second.intfs.contains(intf) &&
+         (carriedBefore(policy) || !noted->second.sentAgain))) {
       refused.add(sw, intf, policy, outcome->second.database);
     }
   }

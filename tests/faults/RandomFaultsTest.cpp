@@ -540,6 +540,16 @@ const std::vector<std::string> refusedLeftOnNone{
     postcardBinding("Ethernet5", "p4"),  "{patch: {sim/tcamService: {capacity: null}}}",
     postcardBinding("Ethernet12", "p4"), settledRestart};
 
+/// p4 stands on Ethernet9, and Ethernet3 is refused when it comes; Ethernet9 goes, and the answer to its removal says
+/// success while the policy stands on none of its interfaces, with the snoop path of its copies off. Once room comes
+/// back, Ethernet3 stays refused until a restart, which installs it with the snoop path on.
+const std::vector<std::string> refusedLeftAloneByRemoval{postcardBinding("Ethernet9", "p4"),
+                                                         "{patch: {sim/tcamService: {capacity: 0}}}",
+                                                         postcardBinding("Ethernet3", "p4"),
+                                                         postcardBinding("Ethernet9", "null"),
+                                                         "{patch: {sim/tcamService: {capacity: null}}}",
+                                                         settledRestart};
+
 const std::vector<Judged> judged{
     {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
     {"a running accelerator's list with a feature that is no longer configured",
@@ -588,6 +598,8 @@ const std::vector<Judged> judged{
     // the policy is sent afresh.
     {"a port moved and refused, alone on its policy, that waits for a restart", movedPortRefusedAlone, true},
     {"interfaces refused while their policy stands on none, that wait for a restart", refusedLeftOnNone, true},
+    {"an interface refused, left alone on its policy by a removal that says success, that waits for a restart",
+     refusedLeftAloneByRemoval, true},
 };
 
 TEST(RandomFaultOracle, JudgesEachHistory) {
