@@ -1,5 +1,9 @@
 #include "DuveMivo/chip/ActionCmdConfig.h"
+#include "DuveMivo/chip/DuveMivoCmdRingHelper.h"
+#include "DuveMivo/chip/DuveMivoSchanCmd.h"
+#include "DuveMivo/chip/WriteCmds.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
+#include "platform/duve/CoprocessorFaps.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/framework/Assert.h"
@@ -90,6 +94,21 @@ void MirroringResourceMgrSm::handleHeaderRemovalMultiDestSession(const Pelto::St
   if (sessionProfile(session->id(), "handleHeaderRemovalMultiDestSession")) {
     updateSessionSystemHeaders(name);
   }
+}
+
+// Only the TX GRE sessions' copies depend on the setting: without one, neither the TX profile map nor the TX mirror
+// actions change.
+void MirroringResourceMgrSm::handleGreTimestampingEnabled() {
+  TRACE(8, "MirroringResourceMgrSm::handleGreTimestampingEnabled {}", greTsEnabled());
+  if (txGreSession_.empty()) {
+    return;
+  }
+  forEachCoprocessorFap(*in_.duveStatus, in_.attachedCoprocessor.get(), [&](FapId fap) {
+    enqueueAlone(in_.cmdRingHelper->writeCmdRingConfig(),
+                 txMirrorActionWriteCmdFactory(SchanAccel::Fapmask::of(fap.value()), in_.duveStatus,
+                                               recycleAppendFtmhProfiles(fap)));
+  });
+  writeTxMirrorProfileMappingOnAllFaps();
 }
 
 void MirroringResourceMgrSm::disableMirrorSystemHeader(U8 profile) {

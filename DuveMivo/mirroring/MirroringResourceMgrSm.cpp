@@ -28,6 +28,7 @@ MirroringResourceMgrSm::~MirroringResourceMgrSm() = default;
 void MirroringResourceMgrSm::watchInputs() {
   watch(in_.smcd->portToLag, &MirroringResourceMgrSm::handlePortToLag);
   watch(in_.mirroringHwConfig->portMirroringDisabled, &MirroringResourceMgrSm::handlePortMirroringDisabled);
+  watch(in_.mirroringHwConfig->greTimestampingEnabled, &MirroringResourceMgrSm::handleGreTimestampingEnabled);
   watchEntries(in_.mirroringHwConfig->session, &MirroringResourceMgrSm::handleSessionIdOrTargets,
                &Mirroring::Session::id, &Mirroring::Session::targetIntf);
   if (in_.attachedCoprocessor) {

@@ -260,6 +260,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void updateSessionSystemHeaders(const Pelto::String& name);
   void handleHeaderRemovalMultiDestSession(const Pelto::String& name);
   void disableMirrorSystemHeader(U8 profile);
+  /// Points the TX profiles of the TX GRE sessions at their own profile or at their GRE copy again, and their recycled
+  /// copies at their own FTMH or none, on every FAP, as a start with the new setting writes them.
+  void handleGreTimestampingEnabled();
 
   // Action commands and the rewrites.
   const Pelto::Ptr<MirrorActionCmds>& mirrorActionsIs(const Pelto::String& name);
