@@ -162,6 +162,18 @@ void TxMirroringResourceMgr::dropIreCtxtRowsBelowBase(FapId fap) {
 // for want of it is written once it is there, as the base address's read does for the FAP's others. One whose FAP's
 // read is still out waits for it.
 void TxMirroringResourceMgr::handleMirrChannel(IntfId intf) {
+  if (const auto channel = ireCtxtMapInfo()->mirrChannelMap.get(intf)) {
+    const auto seen = channelSeen_.find(intf);
+    const bool shifted = seen != channelSeen_.end() && seen->second != *channel;
+    channelSeen_[intf] = *channel;
+    // A port whose channel another port's coming or going shifts finds at its new channel what was written for the
+    // port that had it. One that this agent writes no entry for leaves none there, as a start of this port list
+    // writes none; one that it writes for moves its entry there.
+    if (shifted && !pendingIreCxtIntfMapHas(intf)) {
+      TRACE(8, "TxMirroringResourceMgr::handleMirrChannel {} has another channel", intf);
+      earlierIreCtxtRowDel(intf);
+    }
+  }
   const auto portMap = in_.smcd->intfIdToFapPort.get(intf);
   if (!pendingIreCxtIntfMapHas(intf) || !ireCtxtMapInfo()->mirrChannelMapHas(intf) || !portMap ||
       (readsInQueueHas(portMap->fapId) &&

@@ -121,6 +121,9 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   std::map<FapId, std::set<Vorin::IntfId>> earlierRowToDrop_;
   /// The places, core and channel, whose entry waits for their FAP's base address to be written or to go, by FAP.
   std::map<FapId, std::set<std::pair<U8, U32>>> placesAwaitingBase_;
+  /// The last mirror channel known of each interface: the mirror initialisation takes the channels away before it
+  /// gives them again.
+  std::map<Vorin::IntfId, U32> channelSeen_;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -738,8 +738,9 @@ void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHist
 /// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
 ///   mirror profile at a queue pair or FAP port that no port holds, and the IRE context row (with its share entry) of
 ///   such a queue pair's recycle channel: the new agent does not know the old FAP ports, and no start writes where no
-///   port is. Run time clears such places itself. A chip replaced in place while the agent's operations did not run
-///   holds no channel there, and the row is that of the channel that the queue pair had on the chip before: the
+///   port is. Run time clears such places itself. A chip replaced in place, or removed and come again, while the
+///   agent's operations did not run or before what clears the place ran, holds no channel there, and the row is that
+///   of the channel that the queue pair had on the chip before, to which no queue pair of the new chip is led: the
 ///   platform writes the share's rows to a chip of their type that comes back. A queue pair whose channel never
 ///   reached its chip (the coprocessor held or away from the time that its port came until the agent that led it
 ///   ended) holds none either, and its row stands where the agent wrote it at once, at a channel to which no queue
@@ -767,25 +768,30 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
         }
       }
     }
-    // A chip replaced in place since holds no channel there, but the row of the channel that the queue pair had
-    // before came back with the agent's share.
-    for (const auto& [place, channel] : history.channelsOfReplacedChips) {
-      unsigned fap = 0;
-      unsigned core = 0;
-      if (leftByRestart(place) && !recycleChannelOf(sw, place) &&
-          std::sscanf(place.c_str(), "qpair %u %u", &fap, &core) == 2) {
-        channels[{fap, core}].insert(channel);
-      }
-    }
     for (const auto& [at, left] : channels) {
       const auto base = recycleBase(sw, at.first, at.second);
       for (const U64 channel : base ? left : std::set<U64>{}) {
         recycleRowsLeft.emplace(at.first, at.second, *base + channel);
       }
     }
+    // A chip that replaced the FAP in place since, or came under its id after it was removed, holds no channel there,
+    // but the row of the channel that the queue pair had before came back with the agent's share; while no queue pair
+    // of the new chip is led to that channel, no copy reaches it.
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    for (const auto& [place, channel] : history.channelsOfReplacedChips) {
+      unsigned fap = 0;
+      unsigned core = 0;
+      if (!leftByRestart(place) || recycleChannelOf(sw, place) ||
+          std::sscanf(place.c_str(), "qpair %u %u", &fap, &core) != 2) {
+        continue;
+      }
+      const auto base = recycleBase(sw, fap, core);
+      if (base && unledRow(sw, duveStatus, {fap, core, *base + channel})) {
+        recycleRowsLeft.emplace(fap, core, *base + channel);
+      }
+    }
     // A queue pair whose channel never reached its chip, the coprocessor held or away from the time that its port
     // came until the agent that led it ended, leaves its row where the agent wrote it, unled still.
-    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
     for (const auto& [place, rows] : history.rowsOfUnledQueuePairs) {
       if (!leftByRestart(place) || recycleChannelOf(sw, place)) {
         continue;

@@ -95,6 +95,24 @@ std::set<U16> replacedInPlace(TestSwitch& sw, const std::vector<Qel::Value>& cha
   return replaced;
 }
 
+/// The ids of the FAPs that `changes` remove: a FAP that comes again under the id has a new chip.
+std::set<U16> removed(TestSwitch& sw, const std::vector<Qel::Value>& changes) {
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* ids = status.find("fapId");
+  std::set<U16> gone;
+  for (const Qel::Value& change : changes) {
+    const Qel::Value* changed = change.find("fap");
+    for (const auto& [name, fields] :
+         changed && changed->isMap() ? changed->asMap() : std::vector<Qel::Value::Member>{}) {
+      const Qel::Value* id = ids ? ids->find(name) : nullptr;
+      if (id && fields.isNull()) {
+        gone.insert(static_cast<U16>(id->asUnsigned(std::numeric_limits<U16>::max())));
+      }
+    }
+  }
+  return gone;
+}
+
 /// Whether each of a step's changes of `sim/switch` only gives FAPs other port lists.
 bool portListsOnly(const std::vector<Qel::Value>& changes) {
   return std::ranges::all_of(changes, [](const Qel::Value& change) {
@@ -254,9 +272,19 @@ void Oracle::beforeStep(TestSwitch& sw, const std::string& step) {
   s.familiesChangeBetween =
       std::ranges::any_of(replaced, [&](U16 fap) { return familiesThere(sw, fap) != s.familiesBefore; });
   s.heldBefore = !s.changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
-  for (const std::string& place : replaced.empty() ? std::set<std::string>{} : s.heldBefore) {
+  // The chip goes also with a FAP that is removed. A queue pair that a port left while what clears it could not run
+  // still leads to its channel there, as one that a port holds does.
+  std::set<U16> chipsGo = replaced;
+  chipsGo.merge(removed(sw, s.changes));
+  std::set<std::string> places;
+  if (!chipsGo.empty()) {
+    places = s.heldBefore;
+    places.insert(s.history.leftByRestart.begin(), s.history.leftByRestart.end());
+    places.insert(s.history.clearingHeld.begin(), s.history.clearingHeld.end());
+  }
+  for (const std::string& place : places) {
     unsigned fap = 0;
-    if (std::sscanf(place.c_str(), "qpair %u", &fap) != 1 || !replaced.contains(static_cast<U16>(fap))) {
+    if (std::sscanf(place.c_str(), "qpair %u", &fap) != 1 || !chipsGo.contains(static_cast<U16>(fap))) {
       continue;
     }
     if (const auto channel = recycleChannelOf(sw, place)) {

@@ -75,9 +75,10 @@ struct RunHistory {
   std::set<std::string> leftByRestart;
   /// The places that a port list left while the coprocessor held or was away, which it clears once it runs.
   std::set<std::string> clearingHeld;
-  /// The recycle channel that each queue pair that a port held ("qpair fap core pair") had on its chip right before a
-  /// step replaced the FAP's chip in place: the new chip holds no channel there until the agent writes one, while the
-  /// platform gives it the IRE context rows of the agent's share again.
+  /// The recycle channel that each queue pair that a port held ("qpair fap core pair"), or that one left and nothing
+  /// has cleared, had on its chip right before a step replaced the FAP's chip in place or removed the FAP: the new chip
+  /// holds no channel there until the agent writes one, while the platform gives it the IRE context rows of the
+  /// agent's share again.
   std::map<std::string, U64> channelsOfReplacedChips;
   /// By queue pair that a port held while its chip held no recycle channel for it (the coprocessor held or away since
   /// the port came), the IRE context rows of the agent's share ("fap core index") that came meanwhile on its FAP and
