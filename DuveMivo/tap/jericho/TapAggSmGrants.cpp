@@ -93,10 +93,19 @@ void TapAggSm::NestedSm_GrantDir::handleAll() {
   }
 }
 
+// A grant that went while no machine followed the directory (the agent down, or waiting on the standby role) left
+// its port mapped to the tap port; this machine maps only what is granted now, as a start on a fresh switch does.
 void TapAggSm::handleRecircPortGrants() {
   TRACE(9, "handleRecircPortGrants");
-  if (const auto dir = grantDir_(own_.recircPortRequest->name())) {
+  const Pelto::String& client = own_.recircPortRequest->name();
+  if (const auto dir = grantDir_(client)) {
     dir->handleAll();
+  }
+  const auto grants = own_.recircPortClientGrantDir->client(client);
+  for (const auto& [port, intf] : std::map(status_.recircPortMap())) {
+    if (!grants || !grants->grantHas(intf.stringValue())) {
+      handleRecircPortGrantRemove(intf.stringValue());
+    }
   }
 }
 
