@@ -317,8 +317,11 @@ void TapAggResourceMgrSm::writeEgressPerPortTableTermCtx(IntfId intf, bool clear
     }
     item = Jericho2EgressPortTermProfile::timestamp;
   }
+  // A profile that the chip lacks takes the port's entry away: what it held was chosen for settings that are gone,
+  // often only a step of the ones being filled in (VN strip on the way to VN and BR strip).
   if (!Jericho2EgressPortTermProfile::exists(entry.revision, item)) {
     TRACE(3, "Profile {} not supported for chipType {}", static_cast<U32>(item), entry.revision.chipType());
+    entry.clear("egressPerPortTableTermCtx", intf);
     return;
   }
   TRACE(8, "Write TermCtxProfile {} for intf {}", static_cast<U32>(item), intf);
