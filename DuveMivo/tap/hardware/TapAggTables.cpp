@@ -279,8 +279,10 @@ void TapAggResourceMgrSm::writeEgressPerPortTableLlvp(IntfId intf, bool clear) {
     entry.clear("egressPerPortTableLlvp", intf);
     return;
   }
+  // A strip that has no profile takes the port's entry away: what it held was chosen for settings that are gone.
   const auto profile = toolPortLlvpProfile(intf, *toolPort);
   if (!profile) {
+    entry.clear("egressPerPortTableLlvp", intf);
     return;
   }
   TRACE(8, "Write LlvpProfile {} for intf {} ({} to {}, core {})", *profile, intf, *profile, entry.portMap.fapPortId,
