@@ -199,6 +199,11 @@ void TapAggResourceMgrSm::initPerPortTables() {
 }
 
 void TapAggResourceMgrSm::reconcilePerPortTables() {
+  // The port map places no port until it has a FAP: at a start, and while no coprocessor serves one. Reconciled then,
+  // every tool port would lose its egress fields until the FAP comes, whose coming reconciles them anyway.
+  if (in_.fapPortData->fap.empty()) {
+    return;
+  }
   for (SwTable* table :
        {in_.egressPerPortTableLlvp.get(), in_.egressPerPortTableTermCtx.get(), in_.egressPerPortTableEmCmd.get()}) {
     for (const EntryKey& key : table->entry.keys()) {
