@@ -787,8 +787,8 @@ class SequenceMaker {
             "{{patch: {{tapagg/hwconfig: {{toolPort: {{{}: {}}}}}}}}}", portOrLag(),
             pick(std::vector<const char*>{
                 "{truncationSize: 200}", "{truncationSize: null}", "{idTagMode: 1}", "{idTagMode: null, mplsPop: true}",
-                "{removeVlans: 1}", "{removeVlans: null, mplsPop: null}", "{mvGreTagMode: 3}", "{mvGreTagMode: null}",
-                "{vnStrip: true}", "{vnStrip: null, brStrip: true}", "{brStrip: null}"}));
+                "{removeVlans: 1}", "{removeVlans: 2}", "{removeVlans: null, mplsPop: null}", "{mvGreTagMode: 3}",
+                "{mvGreTagMode: null}", "{vnStrip: true}", "{vnStrip: null, brStrip: true}", "{brStrip: null}"}));
       case 2:
         return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapRawIntf: [{}]}}}}}}}}}}", portOrLag(),
                            port());

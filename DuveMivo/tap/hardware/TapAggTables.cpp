@@ -199,6 +199,11 @@ void TapAggResourceMgrSm::initPerPortTables() {
 }
 
 void TapAggResourceMgrSm::reconcilePerPortTables() {
+  // The port map places no port until it has a FAP: at a start, and while no coprocessor serves one. Reconciled then,
+  // every tool port would lose its egress fields until the FAP comes, whose coming reconciles them anyway.
+  if (in_.fapPortData->fap.empty()) {
+    return;
+  }
   for (SwTable* table :
        {in_.egressPerPortTableLlvp.get(), in_.egressPerPortTableTermCtx.get(), in_.egressPerPortTableEmCmd.get()}) {
     for (const EntryKey& key : table->entry.keys()) {
@@ -279,8 +284,10 @@ void TapAggResourceMgrSm::writeEgressPerPortTableLlvp(IntfId intf, bool clear) {
     entry.clear("egressPerPortTableLlvp", intf);
     return;
   }
+  // A strip that has no profile takes the port's entry away: what it held was chosen for settings that are gone.
   const auto profile = toolPortLlvpProfile(intf, *toolPort);
   if (!profile) {
+    entry.clear("egressPerPortTableLlvp", intf);
     return;
   }
   TRACE(8, "Write LlvpProfile {} for intf {} ({} to {}, core {})", *profile, intf, *profile, entry.portMap.fapPortId,
