@@ -713,6 +713,52 @@ void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHist
   noteRowsOfUnledQueuePairs(sw, history);
 }
 
+/// The TX profiles at places that no port holds since a restart's patch changed the port lists (`leftByRestart`): a
+/// snapshot names each profile by the session that it leads to, and each start numbers the TX profiles anew, so the
+/// same bits there lead to another session after a restart. Such a place sends nothing, no start writes there, and a
+/// port that comes to it gets what a start writes for it (mirroring/tx-profile-left-before-a-restart.yaml). Each is
+/// kept here as its chip holds it, by its place in `snapshot`.
+std::map<std::string, Sim::ChipStore::Image> txProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRestart,
+                                                            const HardwareSnapshot& snapshot) {
+  std::map<std::string, Sim::ChipStore::Image> left;
+  if (leftByRestart.empty()) {
+    return left;
+  }
+  const std::set<std::string> held = portPlacesHeld(sw);
+  for (const auto& [place, text] : snapshot) {
+    const auto entry = namedEntry(sw, place);
+    if (!entry || entry->table != "TxLlMirrorProfile") {
+      continue;
+    }
+    const std::string port = fmt::format("port {} {} {}", entry->fap, entry->instance, entry->index);
+    if (!leftByRestart.contains(port) || held.contains(port)) {
+      continue;
+    }
+    Sim::ChipStore::Location at;
+    std::sscanf(place.c_str(), "chip %*u block %u access %u address %x", &at.dstBlk, &at.accType, &at.schanAddr);
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(entry->fap)));
+    for (const auto& [location, image] : chip->entries(at, 1)) {
+      left.emplace(place, image);
+    }
+  }
+  return left;
+}
+
+/// Where the restart left such a TX profile's bits as they were, `after` holds there what `before` holds: the restart
+/// wrote nothing at the place. One that it changed is compared as it stands.
+void exceptTxProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRestart,
+                          const std::map<std::string, Sim::ChipStore::Image>& leftBefore,
+                          const HardwareSnapshot& before, HardwareSnapshot& after) {
+  const std::map<std::string, Sim::ChipStore::Image> leftAfter = txProfilesLeft(sw, leftByRestart, after);
+  for (const auto& [place, image] : leftBefore) {
+    const auto now = leftAfter.find(place);
+    const auto was = before.find(place);
+    if (now != leftAfter.end() && now->second == image && was != before.end()) {
+      after[place] = was->second;
+    }
+  }
+}
+
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
 /// - A share's entry of a FAP that is not there, while its writer runs: the platform keeps it for a chip of its type
 ///   that comes back, and the writer writes it again for the chip that comes (docs/architecture.md); a FAP that comes

@@ -62,6 +62,7 @@ struct Oracle::State {
   std::map<std::string, PostcardOutcome> postcardBefore;
   std::set<std::string> postcardCarriersBefore;
   std::map<std::string, U64> epmfBefore;
+  std::map<std::string, Sim::ChipStore::Image> txProfilesLeftBefore;
 };
 
 namespace {
@@ -395,6 +396,7 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   s.postcardBefore = postcardOutcomes(sw);
   s.postcardCarriersBefore = postcardCarriers(sw);
   s.epmfBefore = publishedEpmfProfiles(sw);
+  s.txProfilesLeftBefore = txProfilesLeft(sw, s.history.leftByRestart, s.beforeRestart);
 }
 
 void Oracle::expectRestartKeeps(TestSwitch& sw) {
@@ -404,6 +406,7 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   restarted.merge(peerSnapshot(sw));
   exceptRefusedPostcardPolicies(sw, s.postcardBefore, s.refusedPostcard, s.postcardCarriersBefore, before, restarted);
   exceptRenumberedEpmfProfiles(sw, s.epmfBefore, before, restarted);
+  exceptTxProfilesLeft(sw, s.history.leftByRestart, s.txProfilesLeftBefore, before, restarted);
   EXPECT_TRUE(before == restarted) << "the settled restart changed the hardware or the peers:\n"
                                    << differences(sw, before, restarted);
   s.refusedPostcard.clear();

@@ -136,6 +136,14 @@ void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHist
 /// lacks it or holds 0.
 bool keptOnPurpose(TestSwitch& sw, const RunHistory& history, const std::string& place);
 
+/// The TX profiles that places left by a restart hold, each as its chip holds it, by its place in `snapshot`; and,
+/// where a restart kept those bits, `after` made to hold what `before` holds there.
+std::map<std::string, Sim::ChipStore::Image> txProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRestart,
+                                                            const HardwareSnapshot& snapshot);
+void exceptTxProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRestart,
+                          const std::map<std::string, Sim::ChipStore::Image>& leftBefore,
+                          const HardwareSnapshot& before, HardwareSnapshot& after);
+
 /// Leave out of the run, or of both sides, what the run keeps on purpose, each narrowly.
 void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRestart, HardwareSnapshot& run,
                           const HardwareSnapshot& cold);

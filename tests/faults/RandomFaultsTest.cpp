@@ -454,6 +454,17 @@ const std::vector<History> histories{
     // brings a Jericho3 FAP: the operations that still manage the Jericho2 family ask for it on TCAM 0, and the start
     // that the Jericho3 FAP brings keeps the request, which a port still carries.
     {"Jericho2", {filteredSamplingOnCore1, backOnCore0AsJericho3Comes, settledRestart}},
+    // Session a's TX source Ethernet8 leaves its FAP port while the coprocessor holds, just before a restart: the place
+    // keeps a's TX profile id, which the start gives to session b, and the settled restart to a again. No port is there
+    // to send, and the bits stay as they were.
+    {"Jericho2",
+     {"{patch: {mirroring/config: {session: {a: {id: 2, targetIntf: [Ethernet1], srcIntf: {Ethernet8: {direction: "
+      "2}}}}}}}",
+      "{patch: {mirroring/config: {session: {b: {id: 3, targetIntf: [Ethernet2], srcIntf: {Ethernet6: {direction: "
+      "2}}}}}}}",
+      "{patch: [{sim/coprocessor: {hold: true}}, {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-7\"}}}}]}",
+      "{restart: {sim/coprocessor: {hold: false}}}",
+      "{patch: {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16,Ethernet8\"}}}}}", settledRestart}},
     // The accelerator gives collector port 6343 session 1, and 6351, which comes next, session 2. The VRF's source
     // address changes: its collectors are handed over again, each port's last collector going before any comes, so
     // 6351 comes first and takes session 1. Each port went and came within the step: a start keeps the sessions as
