@@ -454,6 +454,24 @@ const std::vector<History> histories{
     // brings a Jericho3 FAP: the operations that still manage the Jericho2 family ask for it on TCAM 0, and the start
     // that the Jericho3 FAP brings keeps the request, which a port still carries.
     {"Jericho2", {filteredSamplingOnCore1, backOnCore0AsJericho3Comes, settledRestart}},
+    // Egress sFlow samples Ethernet25, which joins Fap0 while the coprocessor holds: the IRE context row of its channel
+    // reaches the chip with the agent's share at once, the queue pairs' channel waits in the held commands. The agent
+    // is killed with them, and Ethernet25 leaves meanwhile: the row stays at a channel that no queue pair is led to.
+    {"Jericho2",
+     {"{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet25: true}}}}",
+      "{patch: [{sim/coprocessor: {hold: true}}, {sim/switch: {fap: {Fap0: {ports: "
+      "\"L3Flood1,Ethernet1-8,Ethernet25\"}}}}]}",
+      "{restart: {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8\"}}}, sim/coprocessor: {hold: false}}}",
+      settledRestart}},
+    // Egress sFlow samples Ethernet25 on Fap0. The agent is killed onto the standby role, and Fap0 is taken out and put
+    // back without Ethernet25: the new chip holds none of its queue pairs' channels, but gets the row of their channel
+    // again with the agent's share, which stays once the active role comes.
+    {"Jericho2",
+     {"{patch: [{sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet25: true}}},"
+      " {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8,Ethernet25\"}}}}]}",
+      "{patch: {sim/switch: {role: 3}}}", "{restart: {}}", "{patch: {sim/switch: {fap: {Fap0: null}}}}",
+      "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88690_B0, ports: \"L3Flood1,Ethernet1-8\"}}}}}",
+      "{patch: {sim/switch: {role: 5}}}", settledRestart}},
     // Session a's TX source Ethernet8 leaves its FAP port while the coprocessor holds, just before a restart: the place
     // keeps a's TX profile id, which the start gives to session b, and the settled restart to a again. No port is there
     // to send, and the bits stay as they were.
