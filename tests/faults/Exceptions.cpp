@@ -24,7 +24,8 @@ namespace Faults {
 /// lacks it or holds 0.
 bool keptOnPurpose(TestSwitch& sw, const RunHistory& history, const std::string& place) {
   // A share's mask, once set up for a FAP, is never taken away; a start sets up only those that it uses. A FAP of
-  // another type that comes to the id gets its own chip's mask (agent/fap-of-another-type-at-a-vacated-id.yaml).
+  // another type that comes to the id gets its own chip's mask (agent/fap-of-another-type-at-a-vacated-id.yaml). A
+  // mask reaches the chip only through the share's entries, whose bits the chips' entries show.
   if (place.starts_with("hardware/duve/shared-table/") && place.find(" > entryMask > ") != std::string::npos) {
     return true;
   }

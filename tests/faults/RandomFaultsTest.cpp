@@ -116,8 +116,8 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
         tell(stepBegun);
         if (step == endingAsFresh) {
           oracle.expectAsColdStart(owned, endingSettle, "at the ending");
-        } else if (step == settledRestart) {
-          const std::vector<std::string> parts = settledRestartSteps(kind);
+        } else if (const std::optional<std::string> restartPatch = settledRestartPatch(step)) {
+          const std::vector<std::string> parts = settledRestartSteps(kind, *restartPatch);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
           oracle.beforeRestart(sw);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
@@ -298,7 +298,7 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
       return;
     }
     if (!outcome.passed && keepGoing) {
-      const bool atRestart = outcome.stepsBegun > 0 && steps[outcome.stepsBegun - 1] == settledRestart;
+      const bool atRestart = outcome.stepsBegun > 0 && settledRestartPatch(steps[outcome.stepsBegun - 1]).has_value();
       const std::string failure = fmt::format("seed {}: step {} of {}{}{}", seed, outcome.stepsBegun, steps.size(),
                                               atRestart ? " (the settled restart)" : "",
                                               outcome.signal ? fmt::format(", signal {}", outcome.signal) : "");
@@ -361,6 +361,32 @@ const std::string filteredSamplingOnCore1 =
 const std::string backOnCore0AsJericho3Comes =
     "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8\"}}}},"
     " {sim/switch: {fap: {Fap1: {chip: BCM88860_A0}}}}]}";
+
+std::vector<std::string> after(std::vector<std::string> steps, const std::vector<std::string>& more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
+
+/// Egress sFlow samples Ethernet25, which joins Fap0 while the coprocessor holds: the IRE context row of its channel
+/// reaches the chip with the agent's share at once, the queue pairs' channel waits in the held commands. The agent is
+/// killed with them, and Ethernet25 leaves meanwhile: the row stays at a channel that no queue pair is led to.
+const std::vector<std::string> egressRowLeftUnled{
+    "{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet25: true}}}}",
+    "{patch: [{sim/coprocessor: {hold: true}}, {sim/switch: {fap: {Fap0: {ports: "
+    "\"L3Flood1,Ethernet1-8,Ethernet25\"}}}}]}",
+    "{restart: {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8\"}}}, sim/coprocessor: {hold: false}}}"};
+
+/// Session a's TX source Ethernet8 leaves FAP port 9 of Fap0 while the coprocessor holds, just before a restart: the
+/// place keeps a's TX profile id, which the start gives to session b, and the settled restart to a again. No port is
+/// there to send, and the bits stay as they were.
+const std::vector<std::string> txProfileLeftBeforeRestart{
+    "{patch: {mirroring/config: {session: {a: {id: 2, targetIntf: [Ethernet1], srcIntf: {Ethernet8: {direction: "
+    "2}}}}}}}",
+    "{patch: {mirroring/config: {session: {b: {id: 3, targetIntf: [Ethernet2], srcIntf: {Ethernet6: {direction: "
+    "2}}}}}}}",
+    "{patch: [{sim/coprocessor: {hold: true}}, {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-7\"}}}}]}",
+    "{restart: {sim/coprocessor: {hold: false}}}",
+    "{patch: {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16,Ethernet8\"}}}}}"};
 
 const std::vector<History> histories{
     // The accelerator runs, and stops while the coprocessor holds its answers; a FAP that comes back as a chip of
@@ -454,15 +480,7 @@ const std::vector<History> histories{
     // brings a Jericho3 FAP: the operations that still manage the Jericho2 family ask for it on TCAM 0, and the start
     // that the Jericho3 FAP brings keeps the request, which a port still carries.
     {"Jericho2", {filteredSamplingOnCore1, backOnCore0AsJericho3Comes, settledRestart}},
-    // Egress sFlow samples Ethernet25, which joins Fap0 while the coprocessor holds: the IRE context row of its channel
-    // reaches the chip with the agent's share at once, the queue pairs' channel waits in the held commands. The agent
-    // is killed with them, and Ethernet25 leaves meanwhile: the row stays at a channel that no queue pair is led to.
-    {"Jericho2",
-     {"{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet25: true}}}}",
-      "{patch: [{sim/coprocessor: {hold: true}}, {sim/switch: {fap: {Fap0: {ports: "
-      "\"L3Flood1,Ethernet1-8,Ethernet25\"}}}}]}",
-      "{restart: {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8\"}}}, sim/coprocessor: {hold: false}}}",
-      settledRestart}},
+    {"Jericho2", after(egressRowLeftUnled, {settledRestart})},
     // Egress sFlow samples Ethernet25 on Fap0. The agent is killed onto the standby role, and Fap0 is taken out and put
     // back without Ethernet25: the new chip holds none of its queue pairs' channels, but gets the row of their channel
     // again with the agent's share, which stays once the active role comes.
@@ -472,17 +490,7 @@ const std::vector<History> histories{
       "{patch: {sim/switch: {role: 3}}}", "{restart: {}}", "{patch: {sim/switch: {fap: {Fap0: null}}}}",
       "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88690_B0, ports: \"L3Flood1,Ethernet1-8\"}}}}}",
       "{patch: {sim/switch: {role: 5}}}", settledRestart}},
-    // Session a's TX source Ethernet8 leaves its FAP port while the coprocessor holds, just before a restart: the place
-    // keeps a's TX profile id, which the start gives to session b, and the settled restart to a again. No port is there
-    // to send, and the bits stay as they were.
-    {"Jericho2",
-     {"{patch: {mirroring/config: {session: {a: {id: 2, targetIntf: [Ethernet1], srcIntf: {Ethernet8: {direction: "
-      "2}}}}}}}",
-      "{patch: {mirroring/config: {session: {b: {id: 3, targetIntf: [Ethernet2], srcIntf: {Ethernet6: {direction: "
-      "2}}}}}}}",
-      "{patch: [{sim/coprocessor: {hold: true}}, {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-7\"}}}}]}",
-      "{restart: {sim/coprocessor: {hold: false}}}",
-      "{patch: {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16,Ethernet8\"}}}}}", settledRestart}},
+    {"Jericho2", after(txProfileLeftBeforeRestart, {settledRestart})},
     // The accelerator gives collector port 6343 session 1, and 6351, which comes next, session 2. The VRF's source
     // address changes: its collectors are handed over again, each port's last collector going before any comes, so
     // 6351 comes first and takes session 1. Each port went and came within the step: a start keeps the sessions as
@@ -491,6 +499,25 @@ const std::vector<History> histories{
      {acceleratorCollects,
       "{patch: {sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c0: {ip: 10.0.0.8, port: 6351}}}}}}}",
       "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIpAddr: 10.1.1.2}}}}}", settledRestart}},
+    // Session M3's TX source Ethernet17 is filtered by an ACL: each start programs it as a port source, writing its IRE
+    // context row, and then hands it to the ACL's path, taking the row away; the row's first write sets up the share's
+    // mask for the port's FAP. Ethernet17, a LAG member sampled on egress, moves to Fap0 while the recirculation
+    // service
+    // holds, so run time writes no row there; the settled restart's start writes and takes away one, and leaves Fap0's
+    // mask over no entry, which puts nothing into the chip.
+    {"Jericho2",
+     {"{patch: {mirroring/config: {session: {M3: {id: 3, targetIntf: [Ethernet3, Tunnel9], srcIntf: {Ethernet17: "
+      "{direction: 2, aclName: acl2, aclType: 0}}, rxSampleRate: 100, greTunnelKey: {src: 10.0.0.1, dst: "
+      "10.0.0.2}}}}}}",
+      "{patch: {mirroring/config: {session: {M3: {id: 3, targetIntf: [Ethernet13, Ethernet20], srcIntf: {}, "
+      "rxSampleRate: 1, greTunnelKey: null}}}}}",
+      "{restart: {sim/process: {env: {SIMULATION_VMID: \"1\"}}}}",
+      "{patch: {sim/lag: {member: {Port-Channel2: [Ethernet17, Ethernet3]}}}}",
+      "{patch: [{sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet17,Ethernet19,Ethernet18,Ethernet20-24\"}}}}, "
+      "{sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet17: true}}}, {sim/recirc: {hold: true}}, {sim/switch: {fap: "
+      "{Fap0: {ports: \"L3Flood1,Ethernet2-8,Ethernet17\"}}}}, {sim/switch: {fap: {Fap2: {ports: "
+      "\"L3Flood3,Ethernet18-24\"}}}}]}",
+      settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
@@ -539,11 +566,6 @@ const std::vector<std::string> collectorHandedOver{
            " sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 6344}}}}}}"}),
     patch({"{sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c1: null}}}}}"}),
     patch({"{sflow/status: {sflowVrfStatus: {default: {agentIpAddr: 10.2.2.2}}}}"})};
-
-std::vector<std::string> after(std::vector<std::string> steps, const std::vector<std::string>& more) {
-  steps.insert(steps.end(), more.begin(), more.end());
-  return steps;
-}
 
 std::string postcardBinding(const std::string& intf, const std::string& policy) {
   return fmt::format("{{patch: {{postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}}}}}", intf, policy);
@@ -629,6 +651,23 @@ const std::vector<Judged> judged{
     {"interfaces refused while their policy stands on none, that wait for a restart", refusedLeftOnNone, true},
     {"an interface refused, left alone on its policy by a removal that says success, that waits for a restart",
      refusedLeftAloneByRemoval, true},
+    // A row that a place leaves at a channel that no queue pair is led to is excused; one at the channel of a port
+    // that nothing samples, Ethernet5's at core 1, as an agent at fault would leave it, is not.
+    {"an IRE context row left at a channel that no queue pair is led to",
+     after(egressRowLeftUnled, {settles, endingAsFresh}), true},
+    {"an IRE context row beside it at the channel of a port that nothing samples",
+     after(egressRowLeftUnled, {"{patch: {hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc: {entry: "
+                                "{\"0,546,0,1\": \"0xd100\"}}}}",
+                                settles, endingAsFresh}),
+     false},
+    // The bits of a TX profile left at a place that no port holds name another session after each start; where the
+    // start writes other bits there, the place is compared as it stands.
+    {"a TX profile left at a place that no port holds, whose bits a restart keeps",
+     after(txProfileLeftBeforeRestart, {settledRestart}), true},
+    {"a TX profile left at a place that no port holds, to which a start writes a profile of no session",
+     after(txProfileLeftBeforeRestart,
+           {settledRestartWith("{sim/chip/Fap0/TxLlMirrorProfile: {\"0,0,9\": {outPortMirrorProfile: 0x6db6db}}}")}),
+     false},
 };
 
 TEST(RandomFaultOracle, JudgesEachHistory) {

@@ -1689,10 +1689,21 @@ const std::string initialState = R"({
 /// the agent settles past its longest time-out, that of a postcard policy's programming (300 s from its first
 /// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
 /// and until then run time holds what the event may still undo.
-std::vector<std::string> settledRestartSteps(const SwitchKind& kind) {
+std::optional<std::string> settledRestartPatch(const std::string& step) {
+  if (step == settledRestart) {
+    return "{}";
+  }
+  const std::string with = settledRestartWith("");
+  if (step.starts_with(with)) {
+    return step.substr(with.size());
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> settledRestartSteps(const SwitchKind& kind, const std::string& restartPatch) {
   return {healing(),
           "{wait: 315}",
-          "{restart: {}}",
+          fmt::format("{{restart: {}}}", restartPatch),
           fmt::format("{{wait: {}}}", restartSettle),
           everyBlockParity(kind),
           fmt::format("{{wait: {}}}", paritySettle)};
@@ -1713,13 +1724,13 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
       fmt::format("# A random sequence on a {} switch, seed {}.\nswitch:\n  faps: {}\n\nstate: {}\n\nsteps:\n",
                   kind.name, seed, fapsYaml(kind), initialState);
   for (const std::string& step : steps) {
-    if (step == settledRestart) {
+    if (const std::optional<std::string> restartPatch = settledRestartPatch(step)) {
       text +=
           "  # The hardware after the restart, and after a parity report of every block, must be as it was before;\n"
           "  # after the restart, and after the report, the whole switch must also hold what a fresh switch of the\n"
           "  # same state holds once started and settled as long.\n"
           "  # Unless the oldest FAP is a Jericho, the test first clears what the report's rewrites write again.\n";
-      for (const std::string& part : settledRestartSteps(kind)) {
+      for (const std::string& part : settledRestartSteps(kind, *restartPatch)) {
         text += "  - " + part + "\n";
       }
     } else if (step == endingAsFresh) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ inline const std::vector<int> chipBlocks{137, 144, 145, 238, 239, 253, 254, 338,
 /// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and then every
 /// block reports a parity error; after each the hardware must be as it was before.
 inline const std::string settledRestart = "settled restart";
+/// The settled restart whose restart applies `patch` while no agent runs, as the oracle's own tests make a start at
+/// fault.
+inline std::string settledRestartWith(const std::string& patch) { return settledRestart + " with " + patch; }
+/// The patch that a settled restart's restart applies, `{}` for the plain one; none for another step.
+std::optional<std::string> settledRestartPatch(const std::string& step);
 /// Another, the last of the ending: the whole switch holds what a fresh switch of the same FAPs holds with nothing
 /// configured, started and settled as long.
 inline const std::string endingAsFresh = "ending as fresh";
@@ -59,7 +65,7 @@ extern const std::string initialState;
 
 /// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
 /// again; then every block of every FAP reports a parity error, and the agent settles once more.
-std::vector<std::string> settledRestartSteps(const SwitchKind& kind);
+std::vector<std::string> settledRestartSteps(const SwitchKind& kind, const std::string& restartPatch = "{}");
 
 /// The steps of the sequence of `seed`: `length` random steps with the settled restart somewhere among them, and then
 /// the ending (`endingSize` steps), which brings back every FAP, heals the peers, removes all configuration, lets the

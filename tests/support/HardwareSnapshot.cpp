@@ -510,18 +510,27 @@ HardwareSnapshot hardwareSnapshot(TestSwitch& sw) {
     }
   }
   // Each entry of a share stands apart, and one of zero puts the same bits into the chip as no entry: only its bits
-  // count.
+  // count. A FAP's mask counts only while the share holds an entry of the FAP: over none it puts nothing into the
+  // chip, and the agent sets it up whenever it writes a first entry, be it taken away at once.
   for (const Pelto::String& path : Vantry::PathTypes::below("hardware/duve/shared-table/")) {
     Qel::Value share = sw.read(path);
+    std::set<std::string> fapsWithEntries;
     for (auto& [attribute, value] : share.members) {
       if (attribute == "entry") {
         for (const auto& [key, entry] : value.members) {
+          fapsWithEntries.insert(key.substr(0, key.find(',')));
           const std::string& digits = entry.asText();
           if (digits.find_first_not_of('0', digits.starts_with("0x") ? 2 : 0) != std::string::npos) {
             snapshot[fmt::format("{} entry {}", path, key)] = digits;
           }
         }
         value.members.clear();
+      }
+    }
+    for (auto& [attribute, value] : share.members) {
+      if (attribute == "entryMask") {
+        std::erase_if(value.members,
+                      [&](const Qel::Value::Member& mask) { return !fapsWithEntries.contains(mask.first); });
       }
     }
     snapshot[path] = share.stringValue();

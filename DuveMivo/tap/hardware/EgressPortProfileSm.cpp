@@ -50,6 +50,12 @@ void EgressPortProfileSm::handleInitialized() {
 }
 
 void EgressPortProfileSm::reconcile(SwTable& table) {
+  // The port map places no port until it has a FAP: at a start, and while no coprocessor serves one. Reconciled then,
+  // every FAP would look gone and every tool port lose its PRP and forward-code profiles until the FAP comes, whose
+  // coming reconciles them anyway.
+  if (in_.fapPortData->fap.empty()) {
+    return;
+  }
   for (const EntryKey& key : table.entry.keys()) {
     if (!table.entryHas(key)) {
       continue;
