@@ -660,6 +660,12 @@ const std::vector<Judged> judged{
                                 "{\"0,546,0,1\": \"0xd100\"}}}}",
                                 settles, endingAsFresh}),
      false},
+    // A share's mask counts where the share holds an entry of its FAP: one that a start changes there shows.
+    {"a share's mask that a start changes over an entry",
+     after(egressRowLeftUnled,
+           {settledRestartWith(
+               "{hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc: {entryMask: {0: \"0xf000\"}}}")}),
+     false},
     // The bits of a TX profile left at a place that no port holds name another session after each start; where the
     // start writes other bits there, the place is compared as it stands.
     {"a TX profile left at a place that no port holds, whose bits a restart keeps",
