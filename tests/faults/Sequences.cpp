@@ -1684,11 +1684,6 @@ const std::string initialState = R"({
     p6: {aclType: 1, currCfg: {classAction: {tcp: {seq: 10, policyAction: {40: {_type: PolicyMap::Sample}}}}}}}}}
 })";
 
-/// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
-/// again; then every block of every FAP reports a parity error, and the agent settles once more. Before the restart
-/// the agent settles past its longest time-out, that of a postcard policy's programming (300 s from its first
-/// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
-/// and until then run time holds what the event may still undo.
 std::optional<std::string> settledRestartPatch(const std::string& step) {
   if (step == settledRestart) {
     return "{}";
@@ -1700,6 +1695,11 @@ std::optional<std::string> settledRestartPatch(const std::string& step) {
   return std::nullopt;
 }
 
+/// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
+/// again; then every block of every FAP reports a parity error, and the agent settles once more. Before the restart
+/// the agent settles past its longest time-out, that of a postcard policy's programming (300 s from its first
+/// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
+/// and until then run time holds what the event may still undo.
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind, const std::string& restartPatch) {
   return {healing(),
           "{wait: 315}",
