@@ -1206,6 +1206,11 @@ class SequenceMaker {
     }
     if (!before.empty()) {
       steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(before, ", ")));
+      // The accelerator that comes to run gives its FAPs their profiles, and the ports their codes, within seconds:
+      // the port moves under them.
+      if (trouble && trouble->second.empty()) {
+        steps.emplace_back("{wait: 3}");
+      }
     }
     steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(move, ", ")));
     pending_.insert(pending_.begin(), steps.begin() + 1, steps.end());
@@ -1245,9 +1250,10 @@ class SequenceMaker {
   /// it, as a change of a list of patches, and the change that makes it well again, if any; or nothing. A service that
   /// the feature asks, or the coprocessor, refuses, holds or is full or away. Or the accelerator comes to run, which is
   /// configuration and stays, from the step before, so that the port moves under what it programmed: for a sampled
-  /// port, it leaves the slot of either FAP to software, so that the port changes paths as it moves between slots; for
-  /// an Eventor port, it serves both FAPs and samples a port of each, and its FAP's outlif is answered before the port
-  /// leaves.
+  /// port, it leaves the slot of either FAP to software, so that the port changes paths as it moves between slots, or
+  /// serves both while the FAP that gains the port has no Eventor port, so that the port comes to a FAP without the
+  /// profile that its code selects; for an Eventor port, it serves both FAPs and samples a port of each, and its FAP's
+  /// outlif is answered before the port leaves.
   std::optional<std::pair<std::string, std::string>> troubleOf(Concern concern, std::size_t from, std::size_t to) {
     static const std::string accelerator = "hardware/sflowAccel/runnability";
     std::vector<std::string> services = servicesOf(concern);
@@ -1279,6 +1285,17 @@ class SequenceMaker {
                                    "sflow/hwconfigdir/sflow: {{enabled: true, runIntf: {{{}}}}}}}",
                                    accelerator, fmt::join(runIntf, ", ")),
                        "");
+    }
+    if (service == accelerator && knob == 2) {
+      // The FAP that gains the port has no Eventor port, and so no profile for the port's code.
+      std::string change =
+          fmt::format("{{{}: {{runnable: true}}, hardware/sflowAccel/config: {{slotDisabled: null}}", accelerator);
+      if (to != from && eventor_[to]) {
+        eventor_[to].reset();
+        changed_[to] = true;
+        change += fmt::format(", sim/switch: {{fap: {{{}: {{eventor: null}}}}}}", fapName(to));
+      }
+      return std::pair(change + "}", "");
     }
     if (service == accelerator) {
       const bool first = (knob == 0 ? slot_[from] : slot_[to]) == firstSlot;
@@ -1347,8 +1364,9 @@ class SequenceMaker {
     std::string fields;
     if (change <= 2 && !jericho) {
       const bool ownFamily = std::ranges::find(jericho2Chips, chip_[fap]) != jericho2Chips.end();
-      // Its own chip again replaces nothing.
-      std::vector<std::string> chips = (change < 2) == ownFamily ? jericho2Chips : jericho3Chips;
+      // Its own chip again replaces nothing. Two draws of three give it the other family: what the agent wrote for the
+      // FAPs that it stops managing then stays on their chips, and a start of that switch leaves them otherwise.
+      std::vector<std::string> chips = (change < 1) == ownFamily ? jericho2Chips : jericho3Chips;
       std::erase(chips, chip_[fap]);
       fields = replaced(fap, pick(chips), slot_[fap]);
     } else if (change == 3) {
@@ -1531,8 +1549,55 @@ class SequenceMaker {
         {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
         {&SequenceMaker::tapTimestampStep, 1},  {&SequenceMaker::processStep, 1},
         {&SequenceMaker::mirrorAclStep, 2},     {&SequenceMaker::movedPortStep, 5},
+        {&SequenceMaker::portFlapStep, 2},
     };
     return kinds;
+  }
+
+  /// A FAP's first port leaves while the coprocessor holds the commands or is away, and mostly the agent restarts
+  /// then, the coprocessor perhaps detached once the new agent has programmed the FAP; the port comes back and leaves
+  /// again, once or twice, and the coprocessor comes back. What run time writes for the places that the port leaves
+  /// waits for the coprocessor, and a restart drops what waited: a place that the port left before it keeps what the
+  /// agent before wrote there, and once the port has visited it again, it is the new agent's to clear.
+  std::string portFlapStep() {
+    const std::size_t fap = below(kind_.chips.size());
+    const bool detach = coin();
+    const bool restarts = below(4) != 0;
+    const bool detachedAfterRestart = coin();
+    const std::size_t returns = 1 + below(2);
+    if (away_[fap] || inList_) {
+      return "{wait: 0}";
+    }
+    const int first = static_cast<int>(fap) * portsPerFap + 1;
+    const std::string flood = chip_[fap] == "Jericho" ? "" : fmt::format("L3Flood{},", fap + 1);
+    const std::string firstGone = fmt::format("{}Ethernet{}-{}", flood, first + 1, first + portsPerFap - 1);
+    std::vector<std::string> steps{
+        fmt::format("{{patch: {{sim/coprocessor: {{{}}}}}}}", detach ? "attached: false" : "hold: true")};
+    std::vector<std::string> changes = relistedBack(fap);
+    const auto list = [&](bool gone) {
+      if (gone) {
+        ports_[fap] = firstGone;
+      } else {
+        ports_[fap].reset();
+      }
+      changes.push_back(portsChange(fap));
+      steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(changes, ", ")));
+      changes.clear();
+    };
+    list(true);
+    if (restarts) {
+      steps.emplace_back("{restart: {}}");
+      if (detachedAfterRestart) {
+        steps.emplace_back("{patch: {sim/coprocessor: {attached: false}}}");
+      }
+    }
+    for (std::size_t again = 0; again < returns; ++again) {
+      list(false);
+      list(true);
+    }
+    steps.emplace_back("{patch: {sim/coprocessor: {hold: false, attached: true}}}");
+    pending_.insert(pending_.end(), steps.begin() + 1, steps.end());
+    return steps.front();
   }
 
   /// TAP's timestamps: whether the ports stamp them, and a keyframe profile, with its VLAN, that carries them out of
