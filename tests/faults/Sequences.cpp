@@ -217,10 +217,13 @@ class SequenceMaker {
         " hardware/sflowAccel/hwConfig: {sampleRate: 0}, bridging/config: {switchIntfConfig: null},"
         " sampledflowtracker/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
         " sflow/config: {dscpValue: 0, extensionSwitch: false, extensionBgp: false, inputSubintf: false,"
-        " sampleRateByInterface: false, interfaceCounters: false},"
+        " sampleRateByInterface: false, interfaceCounters: false, extensionRouter: false, extensionMpls: false,"
+        " extensionTunnelIpv4Egress: false, extensionTunnelIpv4Ingress: false, extensionVniEgress: false,"
+        " extensionVniIngress: false},"
         " sflow/status: {sflowVrfStatus: null, ingressSubintf: false, egressSubintf: false},"
         " hardware/sflowAccel/mapping: {intfMapping: null},"
-        " hardware/sflowAccel/runnability: {runnable: false}, hardware/sflowAccel/config: {slotDisabled: null},"
+        " hardware/sflowAccel/runnability: {runnable: false},"
+        " hardware/sflowAccel/config: {slotDisabled: null, dropSampling: 0, outputPortChannel: false},"
         " sflow/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
         " interface/status/subintf: {intfStatus: null}, hardware/duve/tunnel/intfLifFeature/status: {response: null},"
         " postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir},"
@@ -276,6 +279,16 @@ class SequenceMaker {
     return fmt::format("{{{}}}", fmt::join(chosen, ", "));
   }
 
+  /// A nexthop group's type as routing publishes it: GRE and MvGre, which TAP takes, MvGre marking the destinations of
+  /// the group's sources; none yet; or IP-in-IP, which TAP reports as unsupported and programs all the same. The mark
+  /// reaches no chip, and the test compares what the agent publishes only after a start, which marks anew: the change
+  /// at run time is played by tests/scenarios/tap/nexthop-group-types.yaml.
+  std::string nexthopTypeStep() {
+    return fmt::format("{{patch: {{sim/nexthopGroup: {{group: {{{}: {{nhgType: {}}}}}}}}}}}", pick(nexthopGroupNames),
+                       pick(std::vector<int>{2, 2, 10, 0, 5}));
+  }
+
+  /// A nexthop group's vias as routing resolves them: one, two that the group's sources choose between, or none.
   std::string nexthopStep() {
     const std::string group = pick(nexthopGroupNames);
     switch (below(3)) {
@@ -651,6 +664,50 @@ class SequenceMaker {
                            pick(std::vector<std::string>{"extensionSwitch", "extensionBgp", "inputSubintf",
                                                          "sampleRateByInterface", "interfaceCounters"}),
                            coin());
+    }
+  }
+
+  /// The rest of what the accelerator's report of the features that it leaves to software reads: the extensions that
+  /// `sflowAccelSettingsStep` does not draw, at run time or in a restart's patch; and drop sampling and output on a
+  /// port-channel of the acceleration configuration, which the report judges from a configuration of its own that
+  /// nobody writes, so that a start never lists them, and which nothing else of the agent reads: each takes the value
+  /// that would list it, or its default.
+  std::string sflowAccelReportStep() {
+    if (coin()) {
+      return fmt::format(
+          "{{{}: {{sflow/config: {{{}: {}}}}}}}", below(4) == 0 ? "restart" : "patch",
+          pick(std::vector<std::string>{"extensionRouter", "extensionMpls", "extensionTunnelIpv4Egress",
+                                        "extensionTunnelIpv4Ingress", "extensionVniEgress", "extensionVniIngress"}),
+          coin());
+    }
+    return fmt::format(
+        "{{patch: {{hardware/sflowAccel/config: {{{}}}}}}}",
+        coin() ? fmt::format("dropSampling: {}", below(2)) : fmt::format("outputPortChannel: {}", coin()));
+  }
+
+  /// Where the accelerator sends its datagrams from, and how they reach the collectors: the second slot alone, whose
+  /// FAPs stand there only after a move or a return in that slot (`sflowAccelStep` draws both slots, the first alone
+  /// and none); a VRF that sends from an IPv6 source to an IPv6 collector, which makes the accelerator serve that
+  /// family alone, or whose IPv6 source goes, which gives the other family back; and after the start a VRF's VLAN and
+  /// router MAC address towards its collectors of either family, which the collectors' tunnels name.
+  std::string sflowAccelPathStep() {
+    const std::string vrf = pick(sflowVrfs);
+    switch (below(5)) {
+      case 0: return "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [2]}}}";
+      case 1:
+        return fmt::format(
+            "{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: {}}}}}}}}}", vrf,
+            below(4) == 0
+                ? "{srcIp6Addr: null}"
+                : fmt::format("{{sendingSflowDatagrams: true, srcIp6Addr: \"2001:db8::1\", collectorIp6AndPort: "
+                              "{{c{}: {{ip: \"2001:db8::{}\", port: {}}}}}}}",
+                              below(3), pick(std::vector<std::string>{"9", "a"}), 6343 + below(3)));
+      default:
+        return fmt::format(
+            "{{patch: {{{}: {{vrfVlan: {{{}: {}}}}}}}}}", below(3) == 0 ? "ip/status" : "ip6/status", vrf,
+            below(4) == 0 ? "null"
+                          : fmt::format("{{vlanId: {}, ethAddr: \"{}\"}}", 120 + 10 * below(3),
+                                        pick(std::vector<std::string>{"00:00:00:00:00:00", "00:1c:73:00:00:01"})));
     }
   }
 
@@ -1549,6 +1606,8 @@ class SequenceMaker {
         {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
         {&SequenceMaker::tapTimestampStep, 1},  {&SequenceMaker::processStep, 1},
         {&SequenceMaker::mirrorAclStep, 2},     {&SequenceMaker::movedPortStep, 5},
+        {&SequenceMaker::nexthopStep, 2},       {&SequenceMaker::sflowAccelReportStep, 2},
+        {&SequenceMaker::nexthopTypeStep, 2},   {&SequenceMaker::sflowAccelPathStep, 3},
         {&SequenceMaker::portFlapStep, 2},
     };
     return kinds;
