@@ -33,11 +33,11 @@ void MirrorInitConfig::writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring
 }
 
 template <class Visit>
-void MirrorInitConfig::forEachPortWithQueuePairs(FapId fapId, Visit&& visit) const {
+void MirrorInitConfig::forEachPortWithQueuePairs(FapId fapId, Visit&& visit, bool ethernet) const {
   const U32 numCores = duveStatus->numCores(fapId);
   for (const auto& [sppid, intf] : duveStatus->sppidToIntfId) {
     const PortMap portMap = duveStatus->portMap(sppid);
-    if (!Vorin::EthIntfId::isEthIntfId(intf) || portMap.fapId != fapId) {
+    if (Vorin::EthIntfId::isEthIntfId(intf) != ethernet || portMap.fapId != fapId) {
       continue;
     }
     const CoreMap coreMap = duveStatus->coreMap(sppid);
@@ -60,13 +60,16 @@ void MirrorInitConfig::forEachPortWithQueuePairs(FapId fapId, Visit&& visit) con
   }
 }
 
-std::set<std::pair<U8, U16>> MirrorInitConfig::queuePairsHeld(FapId fapId) const {
+std::set<std::pair<U8, U16>> MirrorInitConfig::queuePairsHeld(FapId fapId, bool ethernet) const {
   std::set<std::pair<U8, U16>> held;
-  forEachPortWithQueuePairs(fapId, [&](Vorin::IntfId, LocalCoreId core, auto baseQPair, auto numQPairs) {
-    for (U32 qPair = 0; qPair < numQPairs; ++qPair) {
-      held.emplace(static_cast<U8>(core.value()), static_cast<U16>(baseQPair + qPair));
-    }
-  });
+  forEachPortWithQueuePairs(
+      fapId,
+      [&](Vorin::IntfId, LocalCoreId core, auto baseQPair, auto numQPairs) {
+        for (U32 qPair = 0; qPair < numQPairs; ++qPair) {
+          held.emplace(static_cast<U8>(core.value()), static_cast<U16>(baseQPair + qPair));
+        }
+      },
+      ethernet);
   return held;
 }
 
@@ -90,7 +93,13 @@ void MirrorInitConfig::cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::Sch
   if (!recycledQueuePairs) {
     return;
   }
-  auto& before = (*recycledQueuePairs)[fapId];
+  // An earlier agent may have led the queue pairs that another kind of port, an L3 flood port say, holds now, where an
+  // Ethernet port stood: the first set-up of the FAP leads them back to channel 0 with those that no port holds.
+  const auto [record, first] = recycledQueuePairs->try_emplace(fapId);
+  auto& before = record->second;
+  if (first) {
+    before = queuePairsHeld(fapId, false);
+  }
   for (const auto& [core, qPair] : before) {
     if (!led.contains({core, qPair})) {
       TRACE(8, "MirrorInitConfig fapId:{} core:{} qPair:{} is held by no port", fapId, core, qPair);

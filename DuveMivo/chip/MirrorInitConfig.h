@@ -25,8 +25,9 @@ struct MirrorInitConfig {
   /// writes that lead the port's queue pairs there; and adds the channel to `ireCtxtMapInfo`.
   void cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::SchanCmds>& batch, FapId fapId) const;
   static bool recycleChannelNeeded(FapType fapType) { return fapType == fapTypeJericho2; }
-  /// The queue pairs, by core, that the Ethernet ports of the FAP hold now, which the set-up leads to their channels.
-  std::set<std::pair<U8, U16>> queuePairsHeld(FapId fapId) const;
+  /// The queue pairs, by core, that the Ethernet ports of the FAP hold now, which the set-up leads to their channels;
+  /// or, unless `ethernet`, those that its other ports hold, which it leads nowhere.
+  std::set<std::pair<U8, U16>> queuePairsHeld(FapId fapId, bool ethernet = true) const;
 
   Pelto::Ptr<const Status> duveStatus;
   Pelto::Ptr<const DuveTm::TmMapping> tmMapping;
@@ -41,9 +42,10 @@ struct MirrorInitConfig {
 
  private:
   /// Calls `visit(intf, core, baseQPair, numQPairs)` for each Ethernet port of the FAP that has queue pairs on one of
-  /// its cores, in the order of the system ports.
+  /// its cores, in the order of the system ports; or, unless `ethernet`, for each other port of the FAP, whose queue
+  /// pairs the set-up leads nowhere.
   template <class Visit>
-  void forEachPortWithQueuePairs(FapId fapId, Visit&& visit) const;
+  void forEachPortWithQueuePairs(FapId fapId, Visit&& visit, bool ethernet = true) const;
 };
 
 }  // namespace Hardware::Duve::Mivo

@@ -44,8 +44,13 @@ void PinfoLlrSm::doCleanup() {
 
 void PinfoLlrSm::handlePortMapVersion() {
   TRACE(8, "PinfoLlrSm::handlePortMapVersion");
+  // An entry stands where a port that may have one is now: another kind of port, an L3 flood port say, that took the
+  // place of such a port keeps none.
   std::set<EntryKey> places;
   for (const Vorin::IntfId intf : smcd_->intf.keys()) {
+    if (!mayHaveEntry(intf)) {
+      continue;
+    }
     const PortMap portMap = smcd_->intfIdToFapPort(intf);
     places.insert(
         {portMap.fapId, static_cast<U16>(portMap.fapPortId.value()), 0, static_cast<U8>(portMap.core.value())});
@@ -79,6 +84,10 @@ void PinfoLlrSm::handleHwIntf(Vorin::IntfId intf) {
 }
 
 // LAGs and sub-interfaces never have an entry: the writers of the configurations put codes on member ports.
+bool PinfoLlrSm::mayHaveEntry(Vorin::IntfId intf) {
+  return Vorin::EthIntfId::isEthIntfId(intf) || Vorin::InternalRecircIntfId::isInternalRecircIntfId(intf);
+}
+
 void PinfoLlrSm::handleIntf(Vorin::IntfId intf) {
   if (!smcd_->intfHas(intf)) {
     return;
@@ -87,7 +96,7 @@ void PinfoLlrSm::handleIntf(Vorin::IntfId intf) {
   if (!systemPort || !systemPort->valid()) {
     return;
   }
-  if (!Vorin::EthIntfId::isEthIntfId(intf) && !Vorin::InternalRecircIntfId::isInternalRecircIntfId(intf)) {
+  if (!mayHaveEntry(intf)) {
     return;
   }
   const PortMap portMap = smcd_->intfIdToFapPort(intf);

@@ -29,10 +29,12 @@ class PinfoLlrSm : public Qel::Reactor {
   /// Rebuilds the table as at creation.
   void handleInitialized();
   /// A port that has moved leaves its code at its old place, where it would apply to the port that comes there: the
-  /// entries of places where no port is go, and each port's code is written where it is now.
+  /// entries of places where no port that may have one is go, and each port's code is written where it is now.
   void handlePortMapVersion();
 
  private:
+  /// Whether a port of that kind has an entry of its own.
+  static bool mayHaveEntry(Vorin::IntfId intf);
   void handleActiveFapId(FapId fapId);
   void handleIntf(Vorin::IntfId intf);
   void handleSwIntf(Vorin::IntfId intf);

@@ -134,8 +134,17 @@ void SflowAccelMultiCollectorSm::handleActiveFap(FapId fapId) {
       return handleSflowAccelFapEnable(fapId, onEnabledSlot(fapId));
     }
   }
-  // Without a flood port on core 0 the FAP cannot reach a collector; its outlifs wait for one.
+  // Without a flood port on core 0 the FAP cannot reach a collector; its outlifs wait for one. What it asked through
+  // the flood port that it had goes, and so do the members of its group, which no outlif's answer finds on the FAP any
+  // more.
   TRACE(0, "SflowAccelMultiCollectorSm::handleActiveFap Fap {} has no L3 flood port on core 0", fapId);
+  if (l3FloodPortIntfId_.contains(fapId)) {
+    handleSflowAccelFapEnable(fapId, false);
+    l3FloodPortIntfId_.erase(fapId);
+    if (mcastConfig_->request(collectorGroupKey(fapId))) {
+      doRequestMcastGroup(fapId);
+    }
+  }
 }
 
 void SflowAccelMultiCollectorSm::handleSflowAccelSliceEnable() {

@@ -115,7 +115,8 @@ namespace {
 /// The types of the policy actions that the sequences write, by action type: a read shows an action without its type,
 /// which a patch needs to make it.
 const std::map<std::string, std::string> policyActionTypes{
-    {"10", "PolicyMap::SetIdentityTag"}, {"26", "PolicyMap::ActionSet"}, {"40", "PolicyMap::Sample"}};
+    {"10", "PolicyMap::SetIdentityTag"}, {"11", "PolicyMap::StripHeaderBytes"}, {"25", "PolicyMap::SetHeaderRemove"},
+    {"26", "PolicyMap::ActionSet"},      {"33", "PolicyMap::SetMacAddress"},    {"40", "PolicyMap::Sample"}};
 
 /// Names the type of each policy action in `value`, a policy configuration as read.
 void typePolicyActions(Qel::Value& value) {

@@ -1577,6 +1577,173 @@ class SequenceMaker {
                              yield, portOrLag());
   }
 
+  /// The classes and actions of the TAP policies after the start, of either kind: a class's identity tag, VLAN strip,
+  /// header removal and MAC rewrite, its action sets (one of which rewrites the identity tag of its copies), a second
+  /// class `D` with the groups that name it, a class that goes, and the policy's kind, which alone lets mode Jericho
+  /// apply a class's settings to its group.
+  std::string tapPolicyStep() {
+    const bool trafficPolicy = coin();
+    const std::string path = trafficPolicy ? "trafficPolicies/input/cli" : "tapagg/pmapconfig";
+    const std::string policy = trafficPolicy ? "T" : "P";
+    const std::string className = below(3) == 0 ? "D" : "C";
+    const auto inClass = [&](const std::string& change) {
+      return fmt::format("{{patch: {{{}: {{pmapType: {{pmap: {{{}: {{currCfg: {{classAction: {{{}: {}}}}}}}}}}}}}}}}}",
+                         path, policy, className, change);
+    };
+    const auto action = [&](int type, const std::string& kind, const std::string& value) {
+      return inClass(fmt::format("{{seq: {}, policyAction: {{{}: {}}}}}", className == "C" ? 10 : 20, type,
+                                 below(4) == 0 ? "null" : fmt::format("{{_type: PolicyMap::{}, {}}}", kind, value)));
+    };
+    switch (below(8)) {
+      case 0:
+        return action(10, "SetIdentityTag", fmt::format("identityTag: {{outer: {}}}", pick(std::vector<int>{5, 7})));
+      case 1:
+        return action(11, "StripHeaderBytes",
+                      fmt::format("stripHeaderInfo: {{headerKind: 1, mode: {}}}", 1 + below(3)));
+      case 2:
+        return action(
+            25, "SetHeaderRemove",
+            fmt::format("headerRemove: {{size: {}, preserveEth: {}}}", pick(std::vector<int>{14, 20}), coin()));
+      case 3:
+        return action(33, "SetMacAddress",
+                      fmt::format("macAddress: {{dst: \"00:00:00:00:00:{}\", src: \"00:00:00:00:00:0b\"}}",
+                                  pick(std::vector<std::string>{"0a", "0c"})));
+      case 4:
+        return action(26, "ActionSet",
+                      fmt::format("namedActionSet: {}",
+                                  pick(std::vector<std::string>{"{x: {}, y: null}", "{x: {}, y: {}}",
+                                                                "{x: {identityTagAction: {identityTag: {outer: 9}}}}",
+                                                                "{x: {identityTagAction: null}, y: null}"})));
+      case 5:
+        // The class goes, or the whole policy, which its bindings and groups go on naming.
+        return coin() ? inClass("null")
+                      : fmt::format("{{patch: {{{}: {{pmapType: {{pmap: {{{}: null}}}}}}}}}}", path, policy);
+      case 6:
+        // Unknown, a policy map's or a traffic policy's.
+        return fmt::format("{{patch: {{{}: {{pmapType: {{pmap: {{{}: {{kind: {}}}}}}}}}}}}}", path, policy,
+                           pick(std::vector<int>{0, 2, 3}));
+      default: {
+        const std::string group = fmt::format("{}%{}%{}", trafficPolicy ? "grivrel" : "grpmap", policy, className);
+        const std::string actionSet =
+            fmt::format("{}%{}%{}%{}", trafficPolicy ? "grasetTP" : "graset", policy, className, coin() ? "x" : "y");
+        return fmt::format(
+            "{{patch: {{tapagg/pmapgroupconfig: {{entityPtr: {{{}: {{tapAggInternalGroupMap: {{{}: {}, {}: "
+            "{}}}}}}}}}}}}}",
+            trafficPolicy ? "DuveIvrel" : "DuveAcl", group, coin() ? fmt::format("{{tapGroup: {}}}", groups()) : "null",
+            actionSet, coin() ? fmt::format("{{tapRawIntf: [{}]}}", port()) : "null");
+      }
+    }
+  }
+
+  /// A Jericho2 or Jericho3 FAP's L3 flood port, through which accelerated sFlow reaches its collectors, moves or goes,
+  /// and the FAP's own ports are listed around it: it changes places with the first of them, so that it stands on core
+  /// 1 where the FAP has two, which the accelerator does not take; it is listed last, so that every port moves down one
+  /// FAP port; it goes, with the same move; or it stands first again. It is never listed on another FAP: its name
+  /// numbers the FAP whose flood port it is.
+  std::string floodPortStep() {
+    const std::size_t fap = below(kind_.chips.size());
+    const std::size_t change = below(4);
+    if (away_[fap] || chip_[fap] == "Jericho") {
+      return "{wait: 0}";
+    }
+    // A relisted port goes back before either FAP's list changes again.
+    std::vector<std::string> changes = relisted_ && (relisted_->origin == fap || relisted_->holder == fap)
+                                           ? relistedBack(fap)
+                                           : std::vector<std::string>{};
+    const int first = static_cast<int>(fap) * portsPerFap + 1;
+    const int last = first + portsPerFap - 1;
+    const std::string flood = fmt::format("L3Flood{}", fap + 1);
+    switch (change) {
+      case 0: ports_[fap] = fmt::format("Ethernet{},{},Ethernet{}-{}", first, flood, first + 1, last); break;
+      case 1: ports_[fap] = fmt::format("Ethernet{}-{},{}", first, last, flood); break;
+      case 2: ports_[fap] = fmt::format("Ethernet{}-{}", first, last); break;
+      default: ports_[fap].reset();
+    }
+    changes.push_back(portsChange(fap));
+    return fmt::format("{{patch: [{}]}}", fmt::join(changes, ", "));
+  }
+
+  /// Which ports the recirculation service grants first to a request, as another switch granted them: a port above the
+  /// lowest free one of its FAP and core, for a mirror session, an egress-sampled FAP and core, or a tap port of mode
+  /// Jericho; or the request's pin taken away. A request takes a pin only when it is made.
+  std::string recircGrantStep() {
+    const std::size_t fap = below(kind_.chips.size());
+    const std::size_t core = below(2);
+    std::string request;
+    switch (below(3)) {
+      case 0: request = "mirroring/" + mirrorSession(); break;
+      case 1: request = fmt::format("egressSflow/EgressSflow{}/{}", id_[fap].value_or(fap), core); break;
+      default: request = "tap-aggregation/" + portOrLag();
+    }
+    const std::string ports = below(4) == 0 ? "null"
+                                            : fmt::format("[{{fapId: {}, fapPortId: {}, core: {}}}]",
+                                                          id_[fap].value_or(fap), 201 + 8 * core + 1 + below(3), core);
+    return fmt::format("{{patch: {{sim/recirc: {{granted: {{\"{}\": {}}}}}}}}}", request, ports);
+  }
+
+  /// A restart whose patch changes a FAP's port list as a port-list step does, together with another change: a FAP
+  /// that is there becomes another chip of its family or the other, a FAP of those that come and go leaves, or a
+  /// source of a feature goes, a tap port, a session's source port or a sampled port. None as a member of a list of
+  /// patches, which takes no restart: what the step keeps of the switch would not happen.
+  std::string restartPortListStep() {
+    if (inList_) {
+      return "{wait: 0}";
+    }
+    inList_ = true;
+    portListStep();
+    inList_ = false;
+    std::map<std::string, std::string> byFap;
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (!away_[fap]) {
+        byFap[fapName(fap)] = fmt::format("{{ports: \"{}\"}}", portList(fap));
+      }
+    }
+    std::string other;
+    const std::size_t fap = below(kind_.chips.size());
+    switch (below(3)) {
+      case 0:
+        if (!away_[fap] && chip_[fap] != "Jericho") {
+          const bool ownFamily = std::ranges::find(jericho2Chips, chip_[fap]) != jericho2Chips.end();
+          std::vector<std::string> chips = coin() == ownFamily ? jericho2Chips : jericho3Chips;
+          std::erase(chips, chip_[fap]);
+          if (const std::string fields = replaced(fap, pick(chips), slot_[fap]); !fields.empty()) {
+            changed_[fap] = true;
+            byFap[fapName(fap)] = fmt::format("{{ports: \"{}\", {}}}", portList(fap), fields);
+          }
+        }
+        break;
+      case 1: {
+        // One that holds a relisted port, or gave it up, stays: the port list's change is the step's.
+        const bool relisted = relisted_ && (relisted_->origin == fap || relisted_->holder == fap);
+        if (fap >= kind_.firstLeaving && !away_[fap] && !relisted && std::ranges::count(away_, false) > 1) {
+          away_[fap] = true;
+          id_[fap].reset();
+          eventor_[fap].reset();
+          byFap[fapName(fap)] = "null";
+        }
+        break;
+      }
+      default:
+        switch (below(3)) {
+          case 0: other = fmt::format(", tapagg/hwconfig: {{tapPort: {{{}: null}}}}", portOrLag()); break;
+          case 1:
+            other = fmt::format(", mirroring/config: {{session: {{{}: {{srcIntf: {{{}: null}}}}}}}}", mirrorSession(),
+                                portOrLag());
+            break;
+          default: {
+            const std::string intf = portOrLag();
+            noteConcern(Concern::sampled, intf, false);
+            other = fmt::format(", sflow/hwconfigdir/sflow: {{runIntf: {{{}: null}}}}", intf);
+          }
+        }
+    }
+    std::vector<std::string> faps;
+    for (const auto& [name, fields] : byFap) {
+      faps.push_back(name + ": " + fields);
+    }
+    return fmt::format("{{restart: {{sim/switch: {{fap: {{{}}}}}{}}}}}", fmt::join(faps, ", "), other);
+  }
+
   /// Each kind of step with its weight. A new feature's steps are one more row.
   ///
   /// The features' inputs that no step changes, and why:
@@ -1608,6 +1775,8 @@ class SequenceMaker {
         {&SequenceMaker::mirrorAclStep, 2},     {&SequenceMaker::movedPortStep, 5},
         {&SequenceMaker::nexthopStep, 2},       {&SequenceMaker::sflowAccelReportStep, 2},
         {&SequenceMaker::nexthopTypeStep, 2},   {&SequenceMaker::sflowAccelPathStep, 3},
+        {&SequenceMaker::tapPolicyStep, 3},     {&SequenceMaker::floodPortStep, 2},
+        {&SequenceMaker::recircGrantStep, 2},   {&SequenceMaker::restartPortListStep, 2},
         {&SequenceMaker::portFlapStep, 2},
     };
     return kinds;
