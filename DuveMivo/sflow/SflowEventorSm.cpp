@@ -339,9 +339,18 @@ bool SflowEventorSm::configureEventorBuilder(FapId fap) {
     TRACE(0, "Invalid configuration: AgentIP={}", agent);
     return false;
   }
+  const bool v4 = agent.af() == Vorin::AddressFamily::ipv4;
+  const EventorBuilderId builder = v4 ? SflowAccelConstants::eventorBuilderV4 : SflowAccelConstants::eventorBuilderV6;
+  const EventorBuilderId expanded =
+      v4 ? SflowAccelConstants::eventorExpandedSampleBuilderV4 : SflowAccelConstants::eventorExpandedSampleBuilderV6;
   const U16 samples = numSamplesPerDatagram(agent.af());
   if (samples == 0) {
     TRACE(0, "Invalid configuration: NumSamples={}", samples);
+    // The headers of an earlier threshold would still count its samples: the builders are left without one, as a
+    // start leaves them.
+    const std::vector<U8> none(v4 ? headerBytesV4 : headerBytesV6);
+    eventorMgr_->configureBuilderHeader(fap, builder, none);
+    eventorMgr_->configureBuilderHeader(fap, expanded, none);
     return false;
   }
   TRACE(0, "SflowEventorSm::configureEventorBuilder fapId:{} agentIp: {} numSamples: {}", fap, agent, samples);
@@ -349,10 +358,6 @@ bool SflowEventorSm::configureEventorBuilder(FapId fap) {
   if (!portId) {
     return false;
   }
-  const bool v4 = agent.af() == Vorin::AddressFamily::ipv4;
-  const EventorBuilderId builder = v4 ? SflowAccelConstants::eventorBuilderV4 : SflowAccelConstants::eventorBuilderV6;
-  const EventorBuilderId expanded =
-      v4 ? SflowAccelConstants::eventorExpandedSampleBuilderV4 : SflowAccelConstants::eventorExpandedSampleBuilderV6;
   eventorMgr_->configureBuilderHeader(fap, builder, datagramHeader(*portId, agent, samples * flowSampleSize, fap));
   eventorMgr_->configureBuilderHeader(fap, expanded,
                                       datagramHeader(*portId, agent, samples * expandedFlowSampleSize, fap));

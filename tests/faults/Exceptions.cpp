@@ -17,6 +17,7 @@
 #include "platform/duve/FapRevision.h"
 #include "sim/Chips.h"
 #include "tests/faults/OracleParts.h"
+#include "tests/faults/Sequences.h"
 #include "tests/support/Fixtures.h"
 
 namespace Faults {
@@ -268,9 +269,10 @@ struct NamedEntry {
   U64 index = 0;
   U64 fap = 0;
   Hardware::ChipType chipType{};
+  U64 variant = 0;
 };
 
-/// The tables that the entries kept on purpose are of.
+/// The tables that the entries kept on purpose, or excused, are of.
 constexpr std::array keptTables{"IppePinfoLlr",
                                 "Gen5EtppaOutPerPortTable",
                                 "SnifActionTable",
@@ -282,7 +284,10 @@ constexpr std::array keptTables{"IppePinfoLlr",
                                 "TxLlMirrorProfile",
                                 "IhpLlMirrorProfile",
                                 "IreCtxtMap",
-                                "IreIntfConfig"};
+                                "IreIntfConfig",
+                                "EventorEvpckHeaderStack",
+                                "EventorTxContextQueueMaxSize",
+                                "EventorTransmitHeaderStack"};
 
 /// The entry of `keptTables` at a snapshot's chip place; null for a place of none of them.
 std::optional<NamedEntry> namedEntry(TestSwitch& sw, const std::string& place) {
@@ -306,12 +311,17 @@ std::optional<NamedEntry> namedEntry(TestSwitch& sw, const std::string& place) {
            table ? table->positions(chip->chipType()) : std::vector<AsicUtils::Position>{}) {
         if (const auto location = Sim::ChipStore::Location::of(*table, chip->chipType(), position)) {
           known->second.emplace(*location, NamedEntry{name, position.identifier, position.arrayIndex,
-                                                      position.tableEntry, 0, chip->chipType()});
+                                                      position.tableEntry, 0, chip->chipType(), position.variant});
         }
       }
     }
   }
-  const auto found = known->second.find(at);
+  auto found = known->second.find(at);
+  if (found == known->second.end()) {
+    // A snapshot's place does not say whether it is a register's.
+    at.isTable = false;
+    found = known->second.find(at);
+  }
   if (found == known->second.end()) {
     return std::nullopt;
   }
@@ -782,7 +792,12 @@ void exceptTxProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRes
 ///   status goes, the accelerator stops, the last collector goes, a LAG's profile goes): behind probability 0, which a
 ///   start gives every such profile, it is inert. Written beside a first-generation Jericho FAP, its system header
 ///   holds that FAP's fields, and it stays so when the Jericho FAP leaves. The profile taken again holds what a start
-///   writes (sflow-accel/profile-left-then-taken-again.yaml).
+///   writes (sflow-accel/profile-left-then-taken-again.yaml). So is the whole command that an earlier agent, or the
+///   agent's operations before they started again, wrote for such a profile: a start programs the profile again only
+///   once the FAP's Eventor is, and an accelerator that stops before then, or a restart that drops the null command
+///   from held rings, leaves it. Its entries may hold anything while the profile samples nothing on their FAP and core
+///   (its probability 0, which the run must hold); once the accelerator runs again, the profile holds what a start
+///   writes (sflow-accel/profile-left-by-an-earlier-agent.yaml).
 /// - After a restart whose patch changed the port lists (`leftByRestart`), a queue pair's channel and a port's RX or TX
 ///   mirror profile at a queue pair or FAP port that no port holds, and the IRE context row (with its share entry) of
 ///   such a queue pair's recycle channel: the new agent does not know the old FAP ports, and no start writes where no
@@ -856,6 +871,7 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
   constexpr U64 lastAccelProfile = 18;
   constexpr U64 snifTypeSampled = 2;
   constexpr U64 sysHeaderProfilesPerType = 32;
+  const auto accelProfile = [](U64 profile) { return profile >= firstAccelProfile && profile <= lastAccelProfile; };
   const auto plainTrapPort = [&](const std::tuple<U64, U64, U64>& at) {
     return (std::get<2>(at) >= firstRecyclePort && history.mirroringRecyclePorts.contains(at)) ||
            history.trapPorts.contains(at);
@@ -871,10 +887,28 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
       text = there->second;
     }
   }
+  // The accelerated profiles that sample, by FAP, core and profile: their sampling probability, whose table's variant
+  // is the sniff type, is not 0.
+  std::set<std::tuple<U64, U64, U64>> sampling;
+  for (const auto& [place, text] : run) {
+    const auto entry = namedEntry(sw, place);
+    if (entry && entry->table == "IhbSnifActProfile" && entry->variant == snifTypeSampled &&
+        fieldOf(*entry, text, "samplingProbability").value_or(0) != 0) {
+      sampling.emplace(entry->fap, entry->instance, entry->index);
+    }
+  }
   std::erase_if(run, [&](const auto& item) {
     const auto& [place, text] = item;
     if (cold.contains(place)) {
       return false;
+    }
+    // The outlif that a sniff's system header names stands apart from the rest of its entry.
+    constexpr std::string_view outlifLeaf = " > outlif";
+    if (place.ends_with(outlifLeaf)) {
+      const auto entry = namedEntry(sw, place.substr(0, place.size() - outlifLeaf.size()));
+      return entry && entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1 &&
+             accelProfile(entry->index % sysHeaderProfilesPerType) &&
+             !sampling.contains({entry->fap, entry->instance, entry->index % sysHeaderProfilesPerType});
     }
     if (const auto fap = shareEntryFap(place); fap && !sw.peer<Sim::Chips>().chip(*fap)) {
       return true;
@@ -904,14 +938,17 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
         isPostcardSnoopPath(sw, place)) {
       return true;
     }
-    if (entry->table == "SnifActionTable" && entry->array == snifTypeSampled && entry->index >= firstAccelProfile &&
-        entry->index <= lastAccelProfile) {
+    if (entry->table == "SnifActionTable" && entry->array == snifTypeSampled && accelProfile(entry->index)) {
       return holdsExactly(*entry, text, {{"destination", "0x1fffff"}, {"destinationOw", "0x1"}}) ||
-             holdsExactly(*entry, text, {{"destination", "0x1fffff"}});
+             holdsExactly(*entry, text, {{"destination", "0x1fffff"}}) ||
+             !sampling.contains({entry->fap, entry->instance, entry->index});
     }
     const U64 profile = entry->index % sysHeaderProfilesPerType;
     if (entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1 &&
-        profile >= firstAccelProfile && profile <= lastAccelProfile) {
+        accelProfile(profile)) {
+      if (!sampling.contains({entry->fap, entry->instance, profile})) {
+        return true;
+      }
       // Beside a first-generation Jericho FAP the command carries that FAP's system header fields.
       return holdsExactly(*entry, text,
                           {{"newSystemHeader", "0x180000000000000000000000000000"},
@@ -925,8 +962,7 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
                            {"jTmActionTypeEn", "0x3"},
                            {"keepIncomingSystemHeadrs", "0x1"}});
     }
-    if (entry->table == "IppdStatSampleCodeToCmd" && entry->array == 0 && entry->index >= firstAccelProfile &&
-        entry->index <= lastAccelProfile) {
+    if (entry->table == "IppdStatSampleCodeToCmd" && entry->array == 0 && accelProfile(entry->index)) {
       return holdsExactly(*entry, text, {{"statSamplingCommand", fmt::format("{:#x}", entry->index)}});
     }
     const auto at = [&](std::string_view kind, U64 index) {
@@ -1536,6 +1572,181 @@ std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw, const RunHistory& his
     return std::nullopt;
   }
   return kept;
+}
+
+namespace {
+
+constexpr U32 flowSampleBytes = 192;
+constexpr U32 expandedSampleBytes = 204;
+/// The builders of sFlow's contexts, 0 to 3, whose headers count their samples; 2 and 3 carry expanded samples.
+constexpr U64 sflowBuilders = 4;
+constexpr U32 recordBytes(U64 builder) { return builder == 2 || builder == 3 ? expandedSampleBytes : flowSampleBytes; }
+/// The header bytes that count a datagram's samples: the IPv4 total length, the IPv4 checksum and the UDP length.
+constexpr std::array<std::size_t, 6> lengthBytes{22, 23, 30, 31, 44, 45};
+/// A header's first 64 bytes stand byte-reversed in element 2b + 1 of its builder's stack.
+constexpr std::size_t stackHalfBytes = 64;
+/// The IPv4, UDP and sFlow headers before the samples, with an agent of either family.
+constexpr std::size_t ipHeaderAt = 20;
+constexpr std::size_t udpHeaderEnd = 48;
+constexpr U32 ipHeaderBytes = 20;
+constexpr U32 udpHeaderBytes = 8;
+constexpr std::size_t ipv6AgentHeaderBytes = 76;
+constexpr U32 sflowHeaderBytes(std::size_t headerSize) { return headerSize == ipv6AgentHeaderBytes ? 40 : 28; }
+
+/// The samples that the switch's datagram threshold gives; none for a threshold that the sequences do not set.
+std::optional<U32> thresholdSamples(TestSwitch& sw) {
+  const Qel::Value config = sw.read("hardware/sflowAccel/config");
+  const Qel::Value* value = config.find("datagramTransmissionThreshold");
+  const Qel::Value* type = config.find("datagramTransmissionThresholdType");
+  if (!value || !type) {
+    return std::nullopt;
+  }
+  for (const DatagramThreshold& threshold : datagramThresholds) {
+    if (value->asUnsigned(std::numeric_limits<U16>::max()) == threshold.value &&
+        type->asUnsigned(std::numeric_limits<U8>::max()) == threshold.type) {
+      return threshold.samples;
+    }
+  }
+  return std::nullopt;
+}
+
+bool sameBuilders(const std::vector<Sim::EventorBuilder>& one, const std::vector<Sim::EventorBuilder>& other) {
+  return std::ranges::equal(one, other, [](const Sim::EventorBuilder& a, const Sim::EventorBuilder& b) {
+    return a.size == b.size && a.samples == b.samples && a.queueMaxSize == b.queueMaxSize && a.header == b.header;
+  });
+}
+
+U32 headerWord(const std::vector<U8>& header, std::size_t at) { return U32{header.at(at)} << 8 | header.at(at + 1); }
+
+/// Why a builder does not hold what `samples` give it: its count, its queue, and the lengths and checksum of a header
+/// that it holds; empty if it does.
+std::string unlikeProgramming(const Sim::EventorBuilder& builder, U64 number, U32 samples) {
+  const U32 payload = samples * recordBytes(number);
+  if (builder.samples != samples || builder.queueMaxSize != payload) {
+    return fmt::format("{} samples in a queue of {} bytes", builder.samples, builder.queueMaxSize);
+  }
+  const std::vector<U8>& header = builder.header;
+  if (number >= sflowBuilders || !builder.programmed()) {
+    return "";
+  }
+  if (header.size() < udpHeaderEnd) {
+    return fmt::format("a header of {} bytes", header.size());
+  }
+  U32 sum = 0;
+  for (std::size_t at = ipHeaderAt; at < ipHeaderAt + ipHeaderBytes; at += 2) {
+    sum += headerWord(header, at);
+  }
+  while (sum >> 16 != 0) {
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  const U32 udpLength = payload + udpHeaderBytes + sflowHeaderBytes(header.size());
+  if (headerWord(header, 22) != udpLength + ipHeaderBytes || headerWord(header, 44) != udpLength || sum != 0xFFFF) {
+    return fmt::format("a header of IPv4 length {}, UDP length {} and checksum sum {:#x}", headerWord(header, 22),
+                       headerWord(header, 44), sum);
+  }
+  return "";
+}
+
+}  // namespace
+
+void noteEventorProgramming(TestSwitch& sw, EventorProgramming& programming) {
+  const std::optional<U32> samples = thresholdSamples(sw);
+  std::map<U16, std::vector<Sim::EventorBuilder>> builders;
+  for (U16 id = 0; id < 64; ++id) {
+    if (Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id))) {
+      builders.emplace(id, Sim::eventorBuilders(*chip));
+    }
+  }
+  for (const auto& [fap, now] : builders) {
+    const auto was = programming.builders.find(fap);
+    if (was != programming.builders.end() && sameBuilders(was->second, now)) {
+      continue;
+    }
+    if (samples) {
+      programming.samples[fap] = *samples;
+    } else {
+      programming.samples.erase(fap);
+    }
+  }
+  std::erase_if(programming.samples, [&](const auto& noted) { return !builders.contains(noted.first); });
+  programming.builders = std::move(builders);
+}
+
+/// A new datagram threshold waits for the next programming of each FAP's engine, which the restart's start does: the
+/// engine keeps sending datagrams of the samples that it was programmed for, and the lengths in their headers count
+/// those (sflow-accel/threshold-waits-for-programming.yaml). Before the restart, each builder that the restart changed
+/// must hold what the threshold of the engine's last programming gives, in those places and nowhere else.
+void exceptWaitingThresholds(TestSwitch& sw, const EventorProgramming& programming, const HardwareSnapshot& before,
+                             HardwareSnapshot& after) {
+  const std::optional<U32> samplesNow = thresholdSamples(sw);
+  std::set<std::string> places;
+  for (const HardwareSnapshot* side : {&before, &std::as_const(after)}) {
+    for (const auto& [place, text] : *side) {
+      if (place.starts_with("chip ")) {
+        places.insert(place);
+      }
+    }
+  }
+  for (const std::string& place : places) {
+    const auto was = before.find(place);
+    const auto now = after.find(place);
+    if (was != before.end() && now != after.end() && was->second == now->second) {
+      continue;
+    }
+    const auto entry = namedEntry(sw, place);
+    if (!entry || !entry->table.starts_with("Eventor")) {
+      continue;
+    }
+    const auto fap = static_cast<U16>(entry->fap);
+    const auto programmedFor = programming.samples.find(fap);
+    const auto builders = programming.builders.find(fap);
+    if (programmedFor == programming.samples.end() || builders == programming.builders.end() ||
+        samplesNow == programmedFor->second) {
+      continue;
+    }
+    const bool headerStack = entry->table == "EventorTransmitHeaderStack";
+    const U64 builder = headerStack ? entry->array / 2 : entry->array;
+    if (headerStack && (builder >= sflowBuilders || entry->array % 2 == 0)) {
+      continue;
+    }
+    const std::string unlike = unlikeProgramming(builders->second.at(builder), builder, programmedFor->second);
+    if (!unlike.empty()) {
+      ADD_FAILURE() << "before the restart, builder " << builder << " of FAP " << fap << " holds " << unlike
+                    << " where the datagram threshold of its last programming gives " << programmedFor->second
+                    << " samples";
+      continue;
+    }
+    // The place as the other side holds it, all zeros where that side holds nothing.
+    const std::string beforeText = was != before.end() ? was->second : std::string(now->second.size(), '0');
+    std::string afterText = now != after.end() ? now->second : std::string(was->second.size(), '0');
+    const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry->table);
+    const char* name = headerStack                                 ? "transmitHeaderStackData"
+                       : entry->table == "EventorEvpckHeaderStack" ? "evpckHeaderStackDestination"
+                                                                   : "maxBufferSize";
+    const auto field = table ? table->field(entry->chipType, name) : std::nullopt;
+    if (!field || beforeText.size() != afterText.size()) {
+      continue;
+    }
+    Sim::ChipStore::Image image = imageOfHex(afterText);
+    const Raw1024 held = field->decode(imageOfHex(beforeText));
+    Raw1024 taken = field->decode(image);
+    if (headerStack) {
+      for (const std::size_t at : lengthBytes) {
+        taken[stackHalfBytes - 1 - at] = held[stackHalfBytes - 1 - at];
+      }
+    } else {
+      taken = held;
+    }
+    field->encode(image, taken);
+    if (hexImage(image) != beforeText) {
+      continue;
+    }
+    if (was != before.end()) {
+      after[place] = was->second;
+    } else {
+      after.erase(place);
+    }
+  }
 }
 
 }  // namespace Faults

@@ -30,6 +30,7 @@ struct Oracle::State {
   RunHistory history;
   /// What run time refused of each postcard policy since the agent last started.
   std::map<std::string, PostcardRefusal> refusedPostcard;
+  EventorProgramming eventorProgramming;
 
   /// Whether the agent started on the standby role and waits for the active one, so that its operations do not run.
   bool standby = false;
@@ -495,6 +496,7 @@ void Oracle::noteStep(TestSwitch& sw) {
   noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
   noteHistory(sw, state_->waitedThroughStep, state_->startedInStep, state_->ranOnInStep, state_->history);
   expectOwnSessionOfEachCollectorPort(sw);
+  noteEventorProgramming(sw, state_->eventorProgramming);
   state_->startedInStep = false;
   state_->ranOnInStep = false;
   if (!state_->standby) {
@@ -509,6 +511,7 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   s.standby = false;
   s.waitedThroughStep = false;
   noteHistory(sw, false, false, false, s.history);
+  noteEventorProgramming(sw, s.eventorProgramming);
   // What the restart then gives is judged against what was noted here.
   s.startedInStep = true;
   s.beforeRestart = hardwareSnapshot(sw);
@@ -530,6 +533,7 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   exceptRefusedPostcardPolicies(sw, s.postcardBefore, s.refusedPostcard, s.postcardCarriersBefore, before, restarted);
   exceptRenumberedEpmfProfiles(sw, s.epmfBefore, before, restarted);
   exceptTxProfilesLeft(sw, s.history.leftByRestart, s.txProfilesLeftBefore, before, restarted);
+  exceptWaitingThresholds(sw, s.eventorProgramming, before, restarted);
   EXPECT_TRUE(before == restarted) << "the settled restart changed the hardware or the peers:\n"
                                    << differences(sw, before, restarted);
   s.refusedPostcard.clear();

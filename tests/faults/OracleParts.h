@@ -11,6 +11,7 @@
 
 #include "platform/framework/Types.h"
 #include "platform/statedb/Database.h"
+#include "sim/EventorView.h"
 #include "tests/support/ColdStart.h"
 #include "tests/support/HardwareSnapshot.h"
 
@@ -188,6 +189,26 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
                                    const std::map<std::string, PostcardRefusal>& refusedInRun,
                                    const std::set<std::string>& carriersBefore, HardwareSnapshot& before,
                                    HardwareSnapshot& after);
+
+/// What the run's Eventor engines were programmed with. The agent takes a new datagram threshold only when it programs
+/// a FAP's engine next, so until then a settled restart, whose start programs every engine, changes the builders'
+/// sample counts and queue sizes (and the lengths in their headers, which count the samples).
+struct EventorProgramming {
+  /// Each FAP's builders, by FAP id, as the last note found them; and the samples of the threshold that stood when they
+  /// last changed.
+  std::map<U16, std::vector<Sim::EventorBuilder>> builders;
+  std::map<U16, U32> samples;
+};
+
+/// Notes after a step, and before the settled restart, each FAP's builders, and the samples of the threshold that
+/// stood if they changed.
+void noteEventorProgramming(TestSwitch& sw, EventorProgramming& programming);
+
+/// Where a restart took a threshold that waited, `after` holds what `before` holds in the builders' sample counts,
+/// queue sizes and header lengths, once `before` is found to hold there what the threshold of the engine's last
+/// programming gives.
+void exceptWaitingThresholds(TestSwitch& sw, const EventorProgramming& programming, const HardwareSnapshot& before,
+                             HardwareSnapshot& after);
 
 /// What the fresh switch holds as an earlier agent left it, for its start to take over as the run's did: what the
 /// history asked (`RunHistory`) and a start keeps, not what the run holds now; null when there is none.

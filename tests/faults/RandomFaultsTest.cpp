@@ -633,6 +633,17 @@ const std::vector<std::string> refusedWhileServiceFails{"{patch: {sim/tcamServic
 const std::string refusedLabelStays =
     "{patch: {hardware/duve/ipkgvLabel/config/mivoPostcard: {ipkgvType: 29, ipkgvConfig: {Ethernet9: 1}}}}";
 
+/// The accelerator samples, and the datagram threshold changes to 2 samples, which waits for the engines' next
+/// programming.
+const std::vector<std::string> thresholdWaits{
+    acceleratorSamples, "{wait: 80}",
+    "{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 2, datagramTransmissionThresholdType: 1}}}"};
+
+/// The accelerator samples, and stops 10 s after a restart, before the new agent has programmed the FAPs' profiles:
+/// their entries keep the whole command that the agent before wrote.
+const std::vector<std::string> profileLeftByEarlierAgent{acceleratorSamples, "{wait: 80}", "{restart: {}}",
+                                                         "{wait: 10}", patch({acceleratorStops})};
+
 const std::vector<Judged> judged{
     {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
     {"a running accelerator's list with a feature that is no longer configured",
@@ -723,6 +734,24 @@ const std::vector<Judged> judged{
     // start writes other bits there, the place is compared as it stands.
     {"a TX profile left at a place that no port holds, whose bits a restart keeps",
      after(txProfileLeftBeforeRestart, {settledRestart}), true},
+    // A restart takes a threshold that waited; before it, the builders hold what the engines were programmed for.
+    {"a threshold that waits for the engines' next programming, which a restart is",
+     after(thresholdWaits, {settledRestart}), true},
+    {"a threshold that waits, where a builder holds a count that its programming did not give",
+     after({acceleratorSamples, "{wait: 80}",
+            "{patch: {sim/chip/Fap0/EventorEvpckHeaderStack: {\"0,0,0\": {evpckHeaderStackDestination: 5}}}}",
+            thresholdWaits.back()},
+           {settledRestart}),
+     false},
+    // What an earlier agent wrote of a profile that the start has not programmed again stays behind probability 0; one
+    // that samples, as an agent at fault would leave it, is no leftover.
+    {"a profile's command that an earlier agent left, behind probability 0",
+     after(profileLeftByEarlierAgent, {settles, endingAsFresh}), true},
+    {"a profile's command that an earlier agent left, which samples",
+     after(profileLeftByEarlierAgent,
+           {patch({"{sim/chip/Fap0/IhbSnifActProfile: {\"0,2,2\": {samplingProbability: 100}}}"}), settles,
+            endingAsFresh}),
+     false},
     {"a TX profile left at a place that no port holds, to which a start writes a profile of no session",
      after(txProfileLeftBeforeRestart,
            {settledRestartWith("{sim/chip/Fap0/TxLlMirrorProfile: {\"0,0,9\": {outPortMirrorProfile: 0x6db6db}}}")}),

@@ -711,6 +711,16 @@ class SequenceMaker {
     }
   }
 
+  /// The datagram transmission threshold of accelerated sFlow, at run time or in a restart's patch: the engines take a
+  /// new one only when they are programmed next, as a start programs them.
+  std::string thresholdStep() {
+    const DatagramThreshold& threshold = pick(datagramThresholds);
+    return fmt::format(
+        "{{{}: {{hardware/sflowAccel/config: {{datagramTransmissionThreshold: {}, datagramTransmissionThresholdType: "
+        "{}}}}}}}",
+        below(4) == 0 ? "restart" : "patch", threshold.value, threshold.type);
+  }
+
   /// The sampled flow tracker, which samples as software sFlow does, while sFlow is not enabled: its switch, rate and
   /// sampled interfaces, and its requestors' mapping of sub-interfaces.
   std::string sflowTrackerStep() {
@@ -1777,7 +1787,7 @@ class SequenceMaker {
         {&SequenceMaker::nexthopTypeStep, 2},   {&SequenceMaker::sflowAccelPathStep, 3},
         {&SequenceMaker::tapPolicyStep, 3},     {&SequenceMaker::floodPortStep, 2},
         {&SequenceMaker::recircGrantStep, 2},   {&SequenceMaker::restartPortListStep, 2},
-        {&SequenceMaker::portFlapStep, 2},
+        {&SequenceMaker::portFlapStep, 2},      {&SequenceMaker::thresholdStep, 2},
     };
     return kinds;
   }
@@ -1949,14 +1959,15 @@ std::string fapsYaml(const SwitchKind& kind) {
 }
 
 /// What every sequence starts from: policies that bindings can name, TAP's and postcard's of each family, the TAP
-/// mode, the slots and VRF VLANs of accelerated sFlow, and postcard's VXLAN marker mode, which the switch supports or
-/// not for the whole run. Software sFlow runs, the default VRF sends its datagrams to a collector, and the postcard
-/// agent runs, so that a step that samples a port, binds it or lets the accelerator run finds the rest of its feature
-/// there.
+/// mode, the slots, VRF VLANs and datagram threshold of accelerated sFlow, and postcard's VXLAN marker mode, which the
+/// switch supports or not for the whole run. Software sFlow runs, the default VRF sends its datagrams to a collector,
+/// and the postcard agent runs, so that a step that samples a port, binds it or lets the accelerator run finds the rest
+/// of its feature there.
 const std::string initialState = R"({
   tapagg/cliconfig: {mode: 1},
   postcardtelemetry/hwCapability: {vxlanMarkerModeSupported: true},
   hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [0, 1, 2, 3, 4]},
+  hardware/sflowAccel/config: {datagramTransmissionThreshold: 7, datagramTransmissionThresholdType: 1},
   ip/status: {vrfVlan: {default: {vlanId: 120}, red: {vlanId: 130}}},
   ip6/status: {vrfVlan: {default: {vlanId: 120}, red: {vlanId: 130}}},
   sim/nexthopGroup: {group: {

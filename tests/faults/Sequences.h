@@ -29,6 +29,20 @@ inline const std::vector<U64> mvGreSwitchIds{16, 17};
 inline const std::vector<U64> mvGrePortIds{32, 33};
 inline const std::vector<U64> mvGrePolicyIds{1, 2, 3};
 
+/// A datagram transmission threshold that the sequences set, with the samples that a datagram then carries whatever
+/// the agent's family: a count of samples (type 1), or bytes, rounded up to whole samples; at most 10 samples fit a
+/// queue. Not set: a threshold of no sample, which gives no datagram and takes the FAPs' sniff profiles out of service
+/// at the next programming. After a restart those keep the commands that the agent before wrote, which the parity
+/// report's damage takes out and no block's rewrite writes again; a scenario plays the threshold
+/// (sflow-accel/threshold-waits-for-programming.yaml).
+struct DatagramThreshold {
+  U16 value = 0;
+  U8 type = 0;
+  U32 samples = 0;
+};
+inline const std::vector<DatagramThreshold> datagramThresholds{
+    {7, 1, 7}, {2, 1, 2}, {12, 1, 10}, {1400, 0, 8}, {500, 0, 3}};
+
 /// The chip blocks that parity errors are reported in, each with a handler of its own or not.
 inline const std::vector<int> chipBlocks{137, 144, 145, 238, 239, 253, 254, 338, 384, 385, 386};
 

@@ -361,9 +361,10 @@ class MirrorMulticastTrap {
 };
 
 /// A sampled copy in append mode carries a system header of the agent's own, whose FTMH may name an outlif that the
-/// egress-resource service gave (accelerated sFlow's, one for each FAP). The service gives its outlifs first-free in
-/// the order of the requests, and a start asks in an order of its own: such an outlif stands apart (`> outlif`), so
-/// that a comparison can rename it as the answer that it is.
+/// egress-resource service gave (accelerated sFlow's, one for each FAP), or, in the Jericho3 FPP mode, that the chip
+/// resource manager's table placed. Both give their outlifs first-free in the order of the requests, and a start asks
+/// in an order of its own: such an outlif stands apart (`> outlif`), so that a comparison can rename it as the answer
+/// that it is.
 class AppendedOutlifs {
  public:
   explicit AppendedOutlifs(TestSwitch& sw) {
@@ -375,6 +376,14 @@ class AppendedOutlifs {
         for (const auto& [key, outlif] : answers.members) {
           given_.insert(outlif.asUnsigned(std::numeric_limits<U32>::max()));
         }
+      }
+    }
+    const Qel::Value table = readIfThere(sw, "sim/resourceTable");
+    const Qel::Value* entries = table.find("entry");
+    for (const auto& [key, entry] :
+         entries && entries->isMap() ? entries->asMap() : std::vector<Qel::Value::Member>{}) {
+      if (const Qel::Value* outlif = entry.find("outlif"); outlif && outlif->isScalar()) {
+        given_.insert(outlif->asUnsigned(std::numeric_limits<U32>::max()));
       }
     }
   }
