@@ -91,12 +91,16 @@ std::string healing() {
          " sim/fabric: {failOpen: false, failIoctl: false}, sim/switch: {role: 5}}, {sim/recirc: {retry: false}}]}";
 }
 
-/// A parity report of every block of every FAP, at once.
-std::string everyBlockParity(const SwitchKind& kind) {
+/// A parity report of every block of every FAP, at once, and an interrupt of each rewrite: an agent heeds the one or
+/// the other, by whether it has parity handlers.
+std::string everyChipFault(const SwitchKind& kind) {
   std::string raise;
   for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
     for (const int block : chipBlocks) {
       raise += fmt::format("{}{{fap: {}, block: {}}}", raise.empty() ? "" : ", ", fapName(fap), block);
+    }
+    for (const int id : chipInterrupts) {
+      raise += fmt::format(", {{fap: {}, id: {}}}", fapName(fap), id);
     }
   }
   return fmt::format("{{patch: {{sim/interrupt: {{raise: [{}]}}}}}}", raise);
@@ -707,8 +711,10 @@ class SequenceMaker {
       blocks.push_back(999);
       return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap, pick(blocks));
     }
-    return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, id: {}}}]}}}}}}", fap,
-                       pick(std::vector<int>{30744, 81279, 80636, 81136, 80978, 80711, 81691, 81689, 50688, 12345}));
+    // Another TCAM id of another generation, and one without a rewrite.
+    std::vector<int> ids = chipInterrupts;
+    ids.insert(ids.end(), {50688, 12345});
+    return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, id: {}}}]}}}}}}", fap, pick(ids));
   }
 
   /// Postcard telemetry: whether its agent runs, a policy of each family, their bindings, the sample bits, and the
@@ -1705,7 +1711,7 @@ std::vector<std::string> settledRestartSteps(const SwitchKind& kind, const std::
           "{wait: 315}",
           fmt::format("{{restart: {}}}", restartPatch),
           fmt::format("{{wait: {}}}", restartSettle),
-          everyBlockParity(kind),
+          everyChipFault(kind),
           fmt::format("{{wait: {}}}", paritySettle)};
 }
 
@@ -1729,7 +1735,8 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
           "  # The hardware after the restart, and after a parity report of every block, must be as it was before;\n"
           "  # after the restart, and after the report, the whole switch must also hold what a fresh switch of the\n"
           "  # same state holds once started and settled as long.\n"
-          "  # Unless the oldest FAP is a Jericho, the test first clears what the report's rewrites write again.\n";
+          "  # Before the report, the test clears the reported blocks' tables and the TCAM, all but what no rewrite\n"
+          "  # writes again on purpose.\n";
       for (const std::string& part : settledRestartSteps(kind, *restartPatch)) {
         text += "  - " + part + "\n";
       }
