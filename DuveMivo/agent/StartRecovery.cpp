@@ -1,6 +1,7 @@
 #include "DuveMivo/agent/AgentMounts.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
@@ -20,12 +21,13 @@ void DuveMivoAgentSm::startRecovery() {
   if (VeskToggles::getToggleState("Duve.json", "DuveMivoBlockParity") && !isJerichoMode(*in_.duveSystemStatus)) {
     paritySm.store(duveMivoParitySmFactory(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
                                            mirroringResourceMgrSm(), sflowResourceMgrSm(), mirrorOnDropResourceMgrSm(),
-                                           clbResourceMgrSm(), sflowAccelRunnabilitySm(), postcardClientSm()));
+                                           clbResourceMgrSm(), sflowAccelRunnabilitySm(), postcardClientSm(),
+                                           tcamDbManagerSm()));
   } else {
     interruptSm.store(InterruptSm::InterruptSmIs(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
                                                  mirroringResourceMgrSm(), sflowResourceMgrSm(), postcardClientSm(),
                                                  sflowAccelRunnabilitySm(), mirrorOnDropResourceMgrSm(),
-                                                 clbResourceMgrSm()));
+                                                 clbResourceMgrSm(), tcamDbManagerSm()));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 
+#include "platform/duve/Fapmask.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/duve/TcamDbStatusInterface.h"
 #include "platform/duve/tcam/SharedHwShadow.h"
@@ -81,6 +82,34 @@ void MivoTcamDbManagerSm::insertFapTcams(const FapRevMajorList& fapRevMajorList)
       const SystemTcamId tcamId(id);
       TRACE(8, "inserting tcam {}", tcamId);
       RuviVO::VazaVivoInterface::tcamIface()->insertFapTcam(tcamId);
+    }
+  }
+}
+
+std::set<VazaVivo::Database> MivoTcamDbManagerSm::databases() const {
+  const std::vector<VazaVivo::Database> held = in_.dbData->dbDataEntry.keys();
+  return {held.begin(), held.end()};
+}
+
+void MivoTcamDbManagerSm::downloadShadow(const SchanAccel::Fapmask& fapMask,
+                                         const std::set<VazaVivo::Database>& databases) const {
+  const Ruk::IdSet ids = getAllValidTcamIds(*in_.hwDuveStatus, fapMask);
+  const auto iface = RuviVO::VazaVivoInterface::tcamIface();
+  for (const VazaVivo::Database db : databases) {
+    const auto entry = in_.dbData->dbDataEntry(db);
+    const auto bankMaps = entry ? entry->banksPerDb() : nullptr;
+    if (!bankMaps) {
+      continue;
+    }
+    for (const U32 id : ids) {
+      const auto bankMap = bankMaps->bankMap.find(SystemTcamId(static_cast<U16>(id)));
+      if (bankMap == bankMaps->bankMap.end() || bankMap->second.bankCount() == 0) {
+        continue;
+      }
+      TRACE(8, "rewriting db: {} on tcam {}", db, id);
+      const Ruk::IdSet one{id};
+      iface->updateHwTcamEntries(one, bankMap->second);
+      iface->updateHwTcamActionEntries(one, bankMap->second);
     }
   }
 }

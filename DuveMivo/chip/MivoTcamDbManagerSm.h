@@ -5,7 +5,8 @@
 
 namespace SchanAccel {
 class CmdRingConfig;
-}
+class Fapmask;
+}  // namespace SchanAccel
 
 namespace Hardware::Duve {
 struct FapRevMajorList;
@@ -50,8 +51,8 @@ struct DbData : Qel::Entity {
   QEL_ENTITIES(VazaVivo::Database, DbDataEntry, dbDataEntry);
 };
 
-/// Creates and removes the entry managers of the agent's TCAM databases, and sets up the platform's TCAM interface. It
-/// watches nothing.
+/// Creates and removes the entry managers of the agent's TCAM databases, sets up the platform's TCAM interface, and
+/// writes the databases' banks again from the shadow after a fault. It watches nothing.
 class MivoTcamDbManagerSm : public Pelto::Node {
  public:
   struct Inputs {
@@ -74,6 +75,13 @@ class MivoTcamDbManagerSm : public Pelto::Node {
   void removeDbSm(VazaVivo::Database dbType);
   /// Registers the TCAMs of the FAPs of these revisions with the TCAM interface.
   void insertFapTcams(const FapRevMajorList& fapRevMajorList);
+
+  /// The databases that have an entry manager, whichever feature made it, in ascending order.
+  std::set<VazaVivo::Database> databases() const;
+  /// Writes again from the shadow every bank that these databases hold on the TCAMs of the FAPs of the mask, whatever
+  /// a fault left in the chip: database after database in ascending order, TCAMs upwards, on each the keys before the
+  /// actions. A database without an entry manager, and a TCAM where it holds no bank, are passed by.
+  void downloadShadow(const SchanAccel::Fapmask& fapMask, const std::set<VazaVivo::Database>& databases) const;
 
  private:
   void handleInitialized();

@@ -71,7 +71,10 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   // What the port-map helper and the recovery call.
   void handleFapChange(FapId fapId, bool added);
   void handlePortMapVersion();
-  void handleTcamParity(FapId fapId);
+  /// True when the client wrote its databases on the FAP again: only while it is initialized.
+  bool handleTcamParity(FapId fapId);
+  /// The databases of the client's entries, in the order in which it walks them.
+  static const std::set<VazaVivo::Database>& tcamDatabases();
 
   // The state, for the recovery and the tests.
   bool initialized() const { return initialized_; }

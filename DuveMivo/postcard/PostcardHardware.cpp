@@ -11,7 +11,6 @@
 #include "platform/duve/Fapmask.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/duve/TcamDbStatusInterface.h"
-#include "platform/duve/tcam/VazaVivoInterface.h"
 #include "platform/entities/MivoStatus.h"
 #include "platform/framework/Assert.h"
 #include "platform/framework/Zephlog.h"
@@ -191,11 +190,13 @@ void DuvePostcardPolicyClientSm::handlePortMapVersion() {
   }
 }
 
-void DuvePostcardPolicyClientSm::handleTcamParity(FapId fapId) {
+bool DuvePostcardPolicyClientSm::handleTcamParity(FapId fapId) {
   TRACE(4, "fapId: {}", fapId);
-  if (downloadShadow(fapId)) {
-    BOTH_TRACE(0, "Handling TCAM parity error on FAP: {} successful.", fapId);
+  if (!downloadShadow(fapId)) {
+    return false;
   }
+  BOTH_TRACE(0, "Handling TCAM parity error on FAP: {} successful.", fapId);
+  return true;
 }
 
 // Per TCAM the keys go before the actions, and the IPv4 database before the IPv6 one.
@@ -205,28 +206,13 @@ bool DuvePostcardPolicyClientSm::downloadShadow(FapId fapId) {
     TRACE(2, "PostcardTelemetry feature not configured");
     return false;
   }
-  const Ruk::IdSet ids = getAllValidTcamIds(*in_.duveStatus, maskOf(fapId));
-  const auto iface = RuviVO::VazaVivoInterface::tcamIface();
-  for (const Database db : postcardTcamDatabases) {
-    const auto entry = in_.dbData->dbDataEntry(db);
-    const auto bankMaps = entry ? entry->banksPerDb() : nullptr;
-    if (!bankMaps) {
-      continue;
-    }
-    for (const U32 id : ids) {
-      const auto bankMap = bankMaps->bankMap.find(SystemTcamId(static_cast<U16>(id)));
-      if (bankMap == bankMaps->bankMap.end() || bankMap->second.bankCount() == 0) {
-        continue;
-      }
-      const Ruk::IdSet one{id};
-      iface->updateHwTcamEntries(one, bankMap->second);
-      iface->updateHwTcamActionEntries(one, bankMap->second);
-    }
-  }
+  in_.tcamDbManagerSm->downloadShadow(maskOf(fapId), postcardTcamDatabases);
   ZTRACE(4, "TCAM shadow download successful on fap: {}", fapId);
   TRACE(4, "TCAM shadow download successful on fap: {}", fapId);
   return true;
 }
+
+const std::set<Database>& DuvePostcardPolicyClientSm::tcamDatabases() { return postcardTcamDatabases; }
 
 // ---- Cleanup.
 

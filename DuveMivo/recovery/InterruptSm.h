@@ -20,7 +20,8 @@ class InterruptSm : public Qel::Reactor {
       Pelto::Ptr<const FapPortData> fapPortData, Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm,
       Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm,
       Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
-      Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm, Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm);
+      Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm, Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm,
+      Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm);
 
   explicit InterruptSm(RecoveryTargets targets);
 

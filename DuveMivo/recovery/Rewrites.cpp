@@ -5,6 +5,7 @@
 #include <map>
 
 #include "DuveMivo/chip/ClbResourceMgrSm.h"
+#include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 #include "DuveMivo/mirroring/MirrorOnDropResourceMgrSm.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
@@ -124,6 +125,22 @@ void rewritePorts(const std::vector<Vorin::IntfId>& queued, std::string_view dir
   }
 }
 
+/// Every feature's TCAM entries stand in the shadow. The postcard client writes its own databases again while it runs,
+/// and says so; every other database, or every one when the client wrote nothing, is written from here.
+void rewriteTcamBanks(const RecoveryTargets& targets, FapId fapId, const SchanAccel::Fapmask& fapMask) {
+  const bool postcardWritten = targets.postcardClientSm && targets.postcardClientSm->handleTcamParity(fapId);
+  if (!targets.tcamDbManagerSm) {
+    return;
+  }
+  std::set<VazaVivo::Database> databases = targets.tcamDbManagerSm->databases();
+  if (postcardWritten) {
+    for (const VazaVivo::Database db : DuvePostcardPolicyClientSm::tcamDatabases()) {
+      databases.erase(db);
+    }
+  }
+  targets.tcamDbManagerSm->downloadShadow(fapMask, databases);
+}
+
 }  // namespace
 
 RecoveryTargets recoveryTargets(
@@ -131,7 +148,7 @@ RecoveryTargets recoveryTargets(
     Pelto::Ptr<const FapPortData> fapPortData, Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm,
     Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm,
     Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm, Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
-    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm) {
+    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm) {
   return {
       .duveStatus = std::move(duveStatus),
       .duveInterruptStatus = std::move(duveInterruptStatus),
@@ -142,6 +159,7 @@ RecoveryTargets recoveryTargets(
       .clbResourceMgrSm = std::move(clbResourceMgrSm),
       .sflowAccelRunnabilitySm = std::move(sflowAccelRunnabilitySm),
       .postcardClientSm = std::move(postcardClientSm),
+      .tcamDbManagerSm = std::move(tcamDbManagerSm),
   };
 }
 
@@ -180,20 +198,13 @@ const std::vector<ParityBlock>& parityBlocks() {
 }
 
 void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteRequest& request) {
-  if (rewrite == Rewrite::tcamRules && !targets.postcardClientSm && request.machine == RecoveryMachine::interrupt) {
-    return;
-  }
   if (const char* text = announcement(rewrite)) {
     say(request, "{}", text);
   }
   MirroringResourceMgrSm* const mirroring = targets.mirroringResourceMgrSm.get();
   const auto mask = [&] { return SchanAccel::Fapmask::of(request.fapId.value()); };
   switch (rewrite) {
-    case Rewrite::tcamRules:
-      if (targets.postcardClientSm) {
-        targets.postcardClientSm->handleTcamParity(request.fapId);
-      }
-      break;
+    case Rewrite::tcamRules: rewriteTcamBanks(targets, request.fapId, mask()); break;
     case Rewrite::mirrorInit:
       if (mirroring) {
         mirroring->mirrorHwInit(mask());

@@ -25,6 +25,7 @@ class ClbResourceMgrSm;
 class DuvePostcardPolicyClientSm;
 class MirroringResourceMgrSm;
 class MirrorOnDropResourceMgrSm;
+class MivoTcamDbManagerSm;
 class SflowAccelRunnabilitySm;
 class SflowResourceMgrSm;
 
@@ -40,6 +41,8 @@ struct RecoveryTargets {
   Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm;
   /// Only in mode Jericho or Jericho2.
   Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm;
+  /// The entry managers of every feature's TCAM databases, whose banks the shadow holds.
+  Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm;
 };
 
 /// The owners in the order of the fields; either factory reorders its arguments into it.
@@ -48,10 +51,10 @@ RecoveryTargets recoveryTargets(
     Pelto::Ptr<const FapPortData> fapPortData, Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm,
     Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm,
     Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm, Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
-    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm);
+    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm);
 
 enum class Rewrite : U8 {
-  /// The postcard TCAM entries and actions, from the shadow.
+  /// Every TCAM entry and action of the agent's, of every database, from the shadow.
   tcamRules,
   /// The mirror profiles, queue-pair channels and recycle headers.
   mirrorInit,

@@ -426,6 +426,16 @@ const std::vector<History> histories{
       "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1,Ethernet3-8\"}}}}, {sim/switch: {fap: {Fap1: "
       "{ports: \"L3Flood2,Ethernet9-16,Ethernet2\"}}}}, {sim/coprocessor: {attached: true}}]}",
       settledRestart}},
+    // A traffic policy bound to a LAG without members, then tap port Ethernet3 in group b, and a Jericho FAP that comes
+    // and goes at once: the groups get other ids, and the action set's takes b's, whose record held Ethernet3's system
+    // port. The start takes that record up last, once the components' and policies' streams have scanned, and must
+    // still clear the port there.
+    {"Jericho2",
+     {"{patch: {trafficPolicies/intf/input/ivrel: {intf: {Port-Channel2: T}}}}",
+      "{patch: {tapagg/hwconfig: {tapPort: {Ethernet3: {tapGroup: [b]}}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: null}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: Jericho, ports: Ethernet17-24}}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: null}}}}", settledRestart}},
     // Two sessions of several targets are granted a recirculation port each; a Jericho FAP comes while the supervisor
     // is on the standby role, so the operations start again and wait, and one session goes meanwhile. The start that
     // the healing brings gives up its request, so a fresh switch holds only the other's, which takes the port that

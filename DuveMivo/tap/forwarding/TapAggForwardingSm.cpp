@@ -114,6 +114,11 @@ void TapAggForwardingSm::declareOutputs() {
     output->after(lagMemberPolicyStream_, tapAggPolicyConfigPmapStream_, tapAggIntfConfigPolicyMapStream_,
                   tapAggPolicyConfigIvrelStream_, tapAggIntfConfigIvrelStream_);
   }
+  // The walks over a record's sources and names wait for the walk over the records, and so for every stream that takes
+  // a record up, the action sets' too: a record that an earlier machine left at an action set's id, taken up after
+  // those walks, would keep the other group's sources.
+  sourceOutput_.after(recordOutput_);
+  groupNameSetOutput_.after(recordOutput_);
   sppidCacheOutput_.after(systemPhyPortIdSourceStream_);
   asetGroupIdMapOutput_.after(actionSetGroupIdStream_);
   destinationOutput_.after(mcastResponseStream_);

@@ -169,20 +169,25 @@ TEST(PortMapFanOut, RunsOnceForAFapOfManyPortsThatLeavesOrReturns) {
 
 // Accelerated sFlow's ESEM entries share their tables with MvGre's, whose writer may clear them at each run of the
 // fan-out: they are written once for each run, after it, with MvGre's entries or without. Each write of the fixed
-// entries traces the VOQs of a CPU-side port that no flow key can hold.
+// entries traces the VOQs of a CPU-side port that no flow key can hold: a start writes them as its writer is made,
+// after MvGre's first flush if it has entries, and for its two port maps, the first and the one that it passes on
+// again as it turns active.
 TEST(PortMapFanOut, WritesAcceleratedSflowsEsemEntriesOnceForEachRun) {
-  for (const char* mvGre : {"{}", "{1: {vlan: 100}}"}) {
+  const char* leftOut = "sppid: 900 leaves out 10 VOQs from 65536 on";
+  for (const auto& [mvGre, atStart] : {std::pair{"{}", 3U}, {"{1: {vlan: 100}}", 4U}}) {
     SCOPED_TRACE(mvGre);
     TestSwitch sw("[{name: Fap0, chip: BCM88690_B0, ports: \"L3Flood1,Ethernet1-8\", eventor: Ethernet8}]");
+    const TraceCapture traces("SflowEsemMgrSm/0");
     sw.start(
         Qel::format("{{hardware/duve/tm/mapping: {{portTmMap: {{900: {{portKind: 4, voq: 65530, numVoqs: 16}}}}}},"
                     " hardware/sflowAccel/runnability: {{runnable: true}},"
                     " tapagg/cliconfig: {{mode: 1, mvGrePolicyIdToVlanMap: {}}}}}",
                     mvGre));
     sw.wait(3);
-    const TraceCapture traces("SflowEsemMgrSm/0");
+    EXPECT_EQ(traces.count(leftOut), atStart);
+    // A FAP that comes brings one port map.
     sw.patch("sim/switch: {fap: {Fap1: {chip: BCM88690_B0, ports: Ethernet9-16}}}");
-    EXPECT_EQ(traces.count("sppid: 900 leaves out 10 VOQs from 65536 on"), 1U);
+    EXPECT_EQ(traces.count(leftOut), atStart + 1);
   }
 }
 
