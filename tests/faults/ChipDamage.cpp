@@ -12,7 +12,6 @@
 #include <set>
 
 #include "platform/duve/Catalogue.h"
-#include "platform/duve/FapRevision.h"
 #include "sim/Chips.h"
 #include "tests/faults/Sequences.h"
 #include "tests/support/Fixtures.h"
@@ -36,9 +35,6 @@ ChipEntryKey chipEntryKey(const std::string& text) {
 /// What the damage of one FAP needs to know of it beforehand, read from the chip and the Duve status.
 struct DamagedFap {
   Hardware::ChipType chipType;
-  /// Whether the FAP is of the family that mirroring and sampling manage: Jericho3 while one of its FAPs is present,
-  /// else Jericho2.
-  bool managedFamily = false;
   /// The accelerated sFlow profiles whose sniff action holds the null command, with their core.
   std::set<std::pair<U64, U64>> nullSampleProfiles;
   /// The egress queue pairs of the FAP's Ethernet ports, each with its core, as the TM mapping gives them.
@@ -154,9 +150,6 @@ struct BlockDamage {
   std::vector<int> blocks;
   std::vector<std::string> tables;
   std::vector<Entries> left;
-  /// Whether mirroring and sampling own the tables, and serve the FAPs of the family that they manage alone: a FAP of
-  /// the other family keeps what they wrote there under an earlier choice, which no rewrite writes again.
-  bool managedFamilyOnly = false;
 };
 
 const std::vector<BlockDamage> blockDamage{
@@ -166,8 +159,7 @@ const std::vector<BlockDamage> blockDamage{
     {{137},
      {"TxMirrorAction", "IppdMirrorCodeToCmd", "CfgMirrorActionNullProfile", "CfgMapSniffToMirrorAction",
       "CfgStackMirrorActionProfile", "CfgMapStackActionProfileIdx", "MirrQpToChannelMap"},
-     {{{"MirrQpToChannelMap"}, isOfNoPort}},
-     true},
+     {{{"MirrQpToChannelMap"}, isOfNoPort}}},
     // TAP's egress port profiles and PPH fields: the block's handler writes nothing.
     {{144},
      {"EtppaPerPortTable", "EtppaPrpPortAttributes", "Gen5EtppaOutPerPortTable", "EtppaPphBaseFieldsCg2"},
@@ -181,10 +173,9 @@ const std::vector<BlockDamage> blockDamage{
      {"TxLlMirrorProfile", "TxMirrorProfileMapping"},
      {{{"TxLlMirrorProfile"}, isNoTxProfile},
       {{"TxLlMirrorProfile"}, isOfNoPlace},
-      {{"TxMirrorProfileMapping"}, isOfCoreWithoutTxProfile}},
-     true},
+      {{"TxMirrorProfileMapping"}, isOfCoreWithoutTxProfile}}},
     // The RX mirror profiles of the ports.
-    {{239}, {"IhpLlMirrorProfile"}, {}, true},
+    {{239}, {"IhpLlMirrorProfile"}},
     // The sniff action commands: their sampling probabilities, actions, system headers and statistics-code map, and
     // the TX mirror actions. Postcard telemetry's snoop profile, sniff type 0, has no rewrite. Nor has an accelerated
     // sFlow profile that holds the null command (the destination none, all ones like the drop action's): the null
@@ -197,8 +188,7 @@ const std::vector<BlockDamage> blockDamage{
       {{"SnifSysHeaderInfoTable"}, isSnoopHeader},
       {{"IhbSnifActProfile", "SnifActionTable"}, isNullSampleEntry},
       {{"SnifSysHeaderInfoTable"}, isNullSampleHeader},
-      {{"IppdStatSampleCodeToCmd"}, isNullSampleCode}},
-     true},
+      {{"IppdStatSampleCodeToCmd"}, isNullSampleCode}}},
     {{238}, {"FwdActProfileTable"}},
     // Accelerated sFlow's egress-OAM counters.
     {{384, 385}, {"EgressOamLifDb"}},
@@ -224,31 +214,22 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
   for (const auto& [id, name] : members(duveStatus.find("fapName"))) {
     fapId = name.asText() == fap ? std::optional<U64>(std::stoull(id)) : fapId;
   }
-  const std::vector<Qel::Value::Member> fapTypes = members(duveStatus.find("fapType"));
-  const bool jericho3Present = std::ranges::any_of(
-      fapTypes, [&](const Qel::Value::Member& type) { return number(type.second) == Hardware::Duve::fapTypeJericho3; });
-  for (const auto& [id, type] : fapTypes) {
-    if (fapId && std::stoull(id) == *fapId) {
-      facts.managedFamily =
-          number(type) == (jericho3Present ? Hardware::Duve::fapTypeJericho3 : Hardware::Duve::fapTypeJericho2);
-    }
-  }
-  const Qel::Value* portMap = duveStatus.find("portMap");
-  for (const auto& [intf, systemPort] : members(duveStatus.find("systemPhyPortId"))) {
-    const Qel::Value* at = portMap ? portMap->find(systemPort.stringValue()) : nullptr;
+  const Qel::Value tmMapping = sw.read("hardware/duve/tm/mapping");
+  const Qel::Value* portTmMap = tmMapping.find("portTmMap");
+  // Where the status puts a system port on this FAP, in its port map or its core map; null elsewhere.
+  const auto onFap = [&](std::string_view map, const Qel::Value& systemPort) -> const Qel::Value* {
+    const Qel::Value* places = duveStatus.find(map);
+    const Qel::Value* at = places ? places->find(systemPort.stringValue()) : nullptr;
     const Qel::Value* atFap = at ? at->find("fapId") : nullptr;
-    if (atFap && number(*atFap) == fapId) {
+    return atFap && number(*atFap) == fapId ? at : nullptr;
+  };
+  for (const auto& [intf, systemPort] : members(duveStatus.find("systemPhyPortId"))) {
+    if (const Qel::Value* at = onFap("portMap", systemPort)) {
       facts.portPlaces.insert({number(*at->find("core")), number(*at->find("fapPortId"))});
     }
-  }
-  const Qel::Value tmMapping = sw.read("hardware/duve/tm/mapping");
-  const Qel::Value* coreMap = duveStatus.find("coreMap");
-  const Qel::Value* portTmMap = tmMapping.find("portTmMap");
-  for (const auto& [intf, systemPort] : members(duveStatus.find("systemPhyPortId"))) {
-    const Qel::Value* at = coreMap ? coreMap->find(systemPort.stringValue()) : nullptr;
+    const Qel::Value* at = onFap("coreMap", systemPort);
     const Qel::Value* tm = portTmMap ? portTmMap->find(systemPort.stringValue()) : nullptr;
-    const Qel::Value* atFap = at ? at->find("fapId") : nullptr;
-    if (!intf.starts_with("Ethernet") || !atFap || !tm || number(*atFap) != fapId) {
+    if (!intf.starts_with("Ethernet") || !at || !tm) {
       continue;
     }
     const U64 base = number(*tm->find("baseQPair"));
@@ -282,6 +263,15 @@ bool leaves(const BlockDamage& row, const std::string& table, const DamagedFap& 
 }  // namespace
 
 void damageReportedBlocks(TestSwitch& sw) {
+  // The rows of the reported blocks that hold each table. A table that two rewrites write keeps only what both leave.
+  std::map<std::string, std::vector<const BlockDamage*>> holders;
+  for (const BlockDamage& row : blockDamage) {
+    if (std::ranges::any_of(row.blocks, isReported)) {
+      for (const std::string& table : row.tables) {
+        holders[table].push_back(&row);
+      }
+    }
+  }
   const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
   const Qel::Value switchKnobs = sw.read("sim/switch");
   const Qel::Value* faps = switchKnobs.find("fap");
@@ -291,16 +281,6 @@ void damageReportedBlocks(TestSwitch& sw) {
       continue;
     }
     const DamagedFap facts = damagedFap(sw, duveStatus, fap, sw.peer<Sim::Chips>().named(fap).chipType());
-    // The rows of the reported blocks that hold each table on this FAP. A table that two rewrites write keeps only what
-    // both leave.
-    std::map<std::string, std::vector<const BlockDamage*>> holders;
-    for (const BlockDamage& row : blockDamage) {
-      if (std::ranges::any_of(row.blocks, isReported) && (facts.managedFamily || !row.managedFamilyOnly)) {
-        for (const std::string& table : row.tables) {
-          holders[table].push_back(&row);
-        }
-      }
-    }
     std::string patch;
     for (const auto& [table, rows] : holders) {
       std::string cleared;
