@@ -724,12 +724,12 @@ class SequenceMaker {
   }
 
   /// A fault that the chip layer reports, in the state that the steps before left: a FAP's TCAM zeroed, or an entry
-  /// spoilt that mirroring writes whatever is configured, on a FAP of the family that it manages; then the parity
-  /// report of its block and the interrupt of its rewrite, of which the agent heeds one, by whether it has parity
-  /// handlers. The settled restart that follows compares with a start what the rewrite wrote. Mirroring's entries are
-  /// the sniff actions and probabilities of its profiles 1 to 14, which it writes whether sessions hold them or not,
-  /// and the mirror initialisation's code map: no entry that the settled restart's damage leaves (ChipDamage.cpp),
-  /// which no rewrite writes again. Its draws are its own, so that those of the steps after it stay as they were.
+  /// spoilt that mirroring writes whatever is configured, on a FAP that has its tables; then the parity report of its
+  /// block and the interrupt of its rewrite, of which the agent heeds one, by whether it has parity handlers. The
+  /// settled restart that follows compares with a start what the rewrite wrote. Mirroring's entries are the sniff
+  /// actions and probabilities of its profiles 1 to 14, which it writes whether sessions hold them or not, and the
+  /// mirror initialisation's code map: no entry that the settled restart's damage leaves (ChipDamage.cpp), which no
+  /// rewrite writes again. Its draws are its own, so that those of the steps after it stay as they were.
   std::string chipFaultStep() {
     std::swap(random_, faultRandom_);
     const std::string step = chipFault();
@@ -747,16 +747,15 @@ class SequenceMaker {
     if (there.empty()) {
       return "{wait: 0}";
     }
-    const auto isJericho3 = [&](std::size_t fap) { return std::ranges::count(jericho3Chips, chip_[fap]) > 0; };
-    const bool jericho3There = std::ranges::any_of(there, isJericho3);
     const std::size_t fap = pick(there);
-    const bool managed = chip_[fap] != "Jericho" && isJericho3(fap) == jericho3There;
+    // Mode Jericho's chip has none of mirroring's tables.
+    const bool mirrored = chip_[fap] != "Jericho";
     const auto reported = [&](const std::string& spoil, int block, int id) {
       return fmt::format(
           "{{patch: [{0}, {{sim/interrupt: {{raise: [{{fap: {1}, block: {2}}}, {{fap: {1}, id: {3}}}]}}}}]}}", spoil,
           fapName(fap), block, id);
     };
-    switch (managed ? below(4) : 0) {
+    switch (mirrored ? below(4) : 0) {
       case 0: return reported(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fapName(fap)), 338, 30744);
       case 1:
         return reported(
