@@ -14,13 +14,11 @@ void DuveMivoSchanCmd::traceBeyondTable(const char* className, ChipType chipType
            chipType);
 }
 
-Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho2() { return fapMaskTypeListFactory({6, 7, 8, 9, 10}); }
+FapMaskTypeList fapMaskTypesListJericho2() { return fapMaskTypeListFactory({6, 7, 8, 9, 10}); }
 
-Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho3() { return fapMaskTypeListFactory({11, 12, 14}); }
+FapMaskTypeList fapMaskTypesListJericho3() { return fapMaskTypeListFactory({11, 12, 14}); }
 
-Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho2Jericho3() {
-  return fapMaskTypeListFactory({6, 7, 8, 9, 10, 11, 12, 14});
-}
+FapMaskTypeList fapMaskTypesListJericho2Jericho3() { return fapMaskTypeListFactory({6, 7, 8, 9, 10, 11, 12, 14}); }
 
 void cmdBatchEnqHelper(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring,
                        const Pelto::Ptr<SchanAccel::SchanCmds>& batch) {

@@ -34,9 +34,9 @@ class DuveMivoSchanCmd : public ZoreRavurIdorav {
   CmdType cmdType_;
 };
 
-Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho2();
-Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho3();
-Pelto::Ptr<FapMaskTypeList> fapMaskTypesListJericho2Jericho3();
+FapMaskTypeList fapMaskTypesListJericho2();
+FapMaskTypeList fapMaskTypesListJericho3();
+FapMaskTypeList fapMaskTypesListJericho2Jericho3();
 
 /// Enqueues the batch, and raises the ring's enqueue version by one. An empty batch changes nothing.
 void cmdBatchEnqHelper(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring,

@@ -71,7 +71,7 @@ class EsemWriteCmd final : public VoveDed::EmTableSchanCmdlet {
         entry_(entry),
         emCommand_(emCommand) {}
 
-  Pelto::Ptr<FapMaskTypeList> fapMaskTypesList() const override { return descriptor_.faps(); }
+  FapMaskTypeList fapMaskTypesList() const override { return descriptor_.faps(); }
   bool deletesOnly() const override { return emCommand_ == emDbsDelete; }
 
   U32 duve_dwc_write(const FapRevision& fapRev) const override {

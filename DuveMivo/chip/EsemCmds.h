@@ -51,7 +51,7 @@ struct EsemCmdDescriptor {
   const Qel::TraceHandle* trace;
   /// The opening of the record traced as a message is filled, as "Class::function".
   const char* fillName;
-  Pelto::Ptr<FapMaskTypeList> (*faps)();
+  FapMaskTypeList (*faps)();
   /// Labels of the key's fields (system port and in-LIF, or destination) and of the result's (interface and
   /// format); a null one leaves its field out of the trace.
   std::array<const char*, 2> keyLabels;

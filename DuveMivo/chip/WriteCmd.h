@@ -9,7 +9,7 @@ namespace Hardware::Duve::Mivo {
 struct WriteDescriptor {
   const char* className;
   CmdType cmdType = CmdType::none;
-  Pelto::Ptr<FapMaskTypeList> (*faps)() = fapMaskTypesListJericho2Jericho3;
+  FapMaskTypeList (*faps)() = fapMaskTypesListJericho2Jericho3;
   /// Where the command starts; its creator may choose another core.
   CoreInfo coreInfo = 0;
   U8 variant = 0;
@@ -34,7 +34,7 @@ class WriteCmd : public DuveMivoSchanCmd {
     coreInfoIs(descriptor.coreInfo);
   }
 
-  Pelto::Ptr<FapMaskTypeList> fapMaskTypesList() const final { return descriptor_.faps(); }
+  FapMaskTypeList fapMaskTypesList() const final { return descriptor_.faps(); }
 
   U32 duve_dwc_write(const FapRevision& fapRev) const final {
     return SchanAccel::schan_xmsg_user_::imageWord + Table::width(fapRev.chipType(), descriptor_.variant);

@@ -31,8 +31,8 @@ const std::array<std::set<U8>, CgmMirrorRjctDropReasonGroups::groupCount>& dropR
 constexpr U64 widest(U16 width) { return width >= 64 ? ~U64{0} : (U64{1} << width) - 1; }
 
 // The action table and register carry the FAP types of the chips that have them: 8 and 9, and 6, 7 and 10.
-Pelto::Ptr<FapMaskTypeList> actionTableFaps() { return fapMaskTypeListFactory({8, 9}); }
-Pelto::Ptr<FapMaskTypeList> actionRegisterFaps() { return fapMaskTypeListFactory({6, 7, 10}); }
+FapMaskTypeList actionTableFaps() { return fapMaskTypeListFactory({8, 9}); }
+FapMaskTypeList actionRegisterFaps() { return fapMaskTypeListFactory({6, 7, 10}); }
 
 void traceFill(const char* className, ChipType chipType, U8 coreId) {
   TRACE(8, "{}: chipType = {} coreId = {}", className, chipType, coreId);

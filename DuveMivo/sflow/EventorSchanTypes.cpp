@@ -17,26 +17,24 @@ constexpr FapMaskType firstJericho3MaskType = 11;
 bool jericho3Runs() { return VeskToggles::getToggleState("DuveToggles.json", "Jericho3FppSflowAccel"); }
 
 /// Most of the engine's registers are on the Jericho2 family, and on Jericho3 chips of the first revision.
-Pelto::Ptr<FapMaskTypeList> eventorFaps() {
+FapMaskTypeList eventorFaps() {
   auto list = fapMaskTypeListFactory({6, 7, 10, 8, 9});
-  list->maskTypeIs(firstJericho3MaskType, jericho3Runs());
+  list.maskTypeIs(firstJericho3MaskType, jericho3Runs());
   return list;
 }
 
-Pelto::Ptr<FapMaskTypeList> everyEngineFaps() {
-  return fapMaskTypeListFactory({6, 7, 10, 8, 9, firstJericho3MaskType});
-}
+FapMaskTypeList everyEngineFaps() { return fapMaskTypeListFactory({6, 7, 10, 8, 9, firstJericho3MaskType}); }
 
 /// The dummy pattern has no register on the Jericho3 family.
-Pelto::Ptr<FapMaskTypeList> dummyPatternFaps() { return fapMaskTypeListFactory({6, 7, 10, 8, 9}); }
+FapMaskTypeList dummyPatternFaps() { return fapMaskTypeListFactory({6, 7, 10, 8, 9}); }
 
-Pelto::Ptr<FapMaskTypeList> rxiEnableFaps() {
+FapMaskTypeList rxiEnableFaps() {
   auto list = fapMaskTypeListFactory({8, 9});
-  list->maskTypeIs(firstJericho3MaskType, jericho3Runs());
+  list.maskTypeIs(firstJericho3MaskType, jericho3Runs());
   return list;
 }
 
-Pelto::Ptr<FapMaskTypeList> everyRxiEnableFaps() { return fapMaskTypeListFactory({8, 9, firstJericho3MaskType}); }
+FapMaskTypeList everyRxiEnableFaps() { return fapMaskTypeListFactory({8, 9, firstJericho3MaskType}); }
 
 template <class Register, class Fill>
 EventorCmdPtr eventorWrite(const Fapmask& faps, const StatusPtr& status, EventorReach reach, WriteDescriptor descriptor,
@@ -75,7 +73,7 @@ class EventorNopWriteCmd final : public ZoreRavurIdorav {
 
 }  // namespace
 
-bool eventorServes(const FapRevision& fapRev) { return eventorFaps()->maskType().contains(fapRev.revMajor()); }
+bool eventorServes(const FapRevision& fapRev) { return eventorFaps().maskTypeHas(fapRev.revMajor()); }
 
 EventorCmdPtr eventorRxEvpckHeaderStackSizeWriteCmdFactory(const Fapmask& faps, const StatusPtr& status,
                                                            U8 rxHeaderSize, EventorReach reach) {

@@ -44,7 +44,7 @@ class EgrOamLifDbCmd final : public VoveDed::EmTableSchanCmdlet {
         emCommand_(emCommand),
         counter_(counter) {}
 
-  Pelto::Ptr<FapMaskTypeList> fapMaskTypesList() const override { return fapMaskTypesListJericho2Jericho3(); }
+  FapMaskTypeList fapMaskTypesList() const override { return fapMaskTypesListJericho2Jericho3(); }
   bool deletesOnly() const override { return emCommand_ == emDbsDelete; }
 
   U32 duve_dwc_write(const FapRevision& fapRev) const override {

@@ -19,10 +19,10 @@ U8 messageWords(U32 words) {
 
 }  // namespace
 
-Pelto::Ptr<FapMaskTypeList> fapMaskTypeListFactory(std::initializer_list<FapMaskType> types) {
-  auto list = std::make_shared<FapMaskTypeList>();
+FapMaskTypeList fapMaskTypeListFactory(std::initializer_list<FapMaskType> types) {
+  FapMaskTypeList list;
   for (const FapMaskType type : types) {
-    list->maskTypeIs(type, true);
+    list.maskTypeIs(type, true);
   }
   return list;
 }
@@ -33,19 +33,19 @@ ZoreRavurIdorav::ZoreRavurIdorav(const Fapmask& fapmask, Pelto::Ptr<const Status
       headerFormat_(duveStatus_->oldestFapInSystem() == fapTypeJericho3 ? headerFormatJericho3 : headerFormatJericho2),
       madeAt_(duveStatus_->fapArrivals.last) {}
 
-Pelto::Ptr<FapMaskTypeList> ZoreRavurIdorav::fapMaskTypesList() const {
+FapMaskTypeList ZoreRavurIdorav::fapMaskTypesList() const {
   return fapMaskTypeListFactory({6, 7, 8, 9, 10, 11, 12, 14});
 }
 
 std::vector<Cmdlet> ZoreRavurIdorav::cmdlets(const Fapmask& attached) const {
-  const auto types = fapMaskTypesList();
+  const FapMaskTypeList types = fapMaskTypesList();
   std::vector<Cmdlet> result;
   for (const FapId fapId : (fapmask_ & attached).fapIds()) {
     if (!reaches(fapId)) {
       continue;
     }
     const FapRevision fapRev = duveStatus_->fapRevision(fapId);
-    const U8 requestWords = types->maskType().contains(fapRev.revMajor()) ? messageWords(duve_dwc_write(fapRev)) : 0;
+    const U8 requestWords = types.maskTypeHas(fapRev.revMajor()) ? messageWords(duve_dwc_write(fapRev)) : 0;
     if (requestWords == 0) {
       continue;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <set>
+#include <bitset>
+#include <limits>
 #include <vector>
 
 #include "platform/duve/FapRevision.h"
@@ -53,18 +54,18 @@ struct Status;
 /// A mask type stands for the FAPs of the major revision of its number.
 using FapMaskType = FapRevMajor;
 
+/// The mask types that a command is for. A command is asked for them each time that it is laid out, so they are a
+/// value that costs no allocation.
 class FapMaskTypeList {
  public:
-  const std::set<FapMaskType>& maskType() const { return maskType_; }
-  void maskTypeIs(FapMaskType type, bool member) {
-    member ? void(maskType_.insert(type)) : void(maskType_.erase(type));
-  }
+  bool maskTypeHas(FapMaskType type) const { return maskType_.test(type); }
+  void maskTypeIs(FapMaskType type, bool member) { maskType_.set(type, member); }
 
  private:
-  std::set<FapMaskType> maskType_;
+  std::bitset<std::numeric_limits<FapMaskType>::max() + 1> maskType_;
 };
 
-Pelto::Ptr<FapMaskTypeList> fapMaskTypeListFactory(std::initializer_list<FapMaskType> types = {});
+FapMaskTypeList fapMaskTypeListFactory(std::initializer_list<FapMaskType> types = {});
 
 /// The base of every chip command. It goes to each FAP of its mask whose type it lists, and there to the core that
 /// `coreInfo` names, or to all. A subclass says how long its message is, and fills it. A FAP that comes after the
@@ -85,7 +86,7 @@ class ZoreRavurIdorav : public SchanAccel::SchanCmd {
   void coreInfoIs(CoreInfo coreInfo) { coreInfo_ = coreInfo; }
 
   /// By default, all of Jericho2 and Jericho3.
-  virtual Pelto::Ptr<FapMaskTypeList> fapMaskTypesList() const;
+  virtual FapMaskTypeList fapMaskTypesList() const;
 
   // Lengths in 32-bit words, header included. A FAP for which the request has none gets no message.
   virtual U32 dwc_write() const { return 0; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <type_traits>
 #include <vector>
@@ -20,7 +21,7 @@ class Attribute : public Pelto::Publisher {
 
   bool isFrozen() const;
 
-  static const std::set<const Attribute*>* frozen_;
+  static const std::pmr::set<const Attribute*>* frozen_;
 };
 
 /// A single value.

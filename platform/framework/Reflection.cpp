@@ -66,7 +66,7 @@ Value keysAsRead(const Entity& entity, Value expected) {
   return expected;
 }
 
-const std::set<const Attribute*>* Attribute::frozen_ = nullptr;
+const std::pmr::set<const Attribute*>* Attribute::frozen_ = nullptr;
 
 bool Attribute::isFrozen() const { return frozen_->contains(this); }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <memory_resource>
+#include <set>
 #include <utility>
 
 #include "platform/framework/Codec.h"
@@ -61,7 +63,9 @@ class Freeze {
  private:
   void add(const Entity& entity);
 
-  std::set<const Attribute*> attributes_;
+  /// A database holds many thousand attributes: their nodes are laid out in a few blocks, which go at once.
+  std::pmr::monotonic_buffer_resource memory_;
+  std::pmr::set<const Attribute*> attributes_{&memory_};
 };
 
 namespace Impl {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <ranges>
@@ -1001,7 +1002,8 @@ std::optional<std::pair<std::string, bool>> labelPlaceIntf(const std::string& pl
   return std::nullopt;
 }
 
-/// A refused policy's interfaces, and the TCAMs where they stand now: the policy, the FAP's name and the core.
+/// A refused policy's interfaces, and the TCAMs where they stand now: the policy, the FAP's name and the core. A TCAM
+/// where the policy still stands on another of its interfaces (`stands`) holds its rules for that one.
 struct RefusedPostcard {
   std::set<std::string> intfs;
   std::set<std::tuple<std::string, std::string, U64>> tcams;
@@ -1010,13 +1012,33 @@ struct RefusedPostcard {
   void add(TestSwitch& sw, const std::string& intf, const std::string& policy, unsigned database) {
     intfs.insert(intf);
     databases.insert(database);
-    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-    const Qel::Value* names = duveStatus.find("fapName");
-    if (const auto at = fapPortOf(duveStatus, intf)) {
-      const Qel::Value* name = names ? names->find(std::to_string(std::get<0>(*at))) : nullptr;
-      tcams.insert({policy, name ? name->asText() : "", std::get<1>(*at)});
+    if (const auto tcam = tcamOf(sw, intf, policy)) {
+      tcams.insert(*tcam);
     }
   }
+  void stands(TestSwitch& sw, const std::string& intf, const std::string& policy) {
+    if (const auto tcam = tcamOf(sw, intf, policy)) {
+      standing.insert(*tcam);
+    }
+  }
+  bool leftOut(const std::tuple<std::string, std::string, U64>& tcam) const {
+    return tcams.contains(tcam) && !standing.contains(tcam);
+  }
+
+ private:
+  static std::optional<std::tuple<std::string, std::string, U64>> tcamOf(TestSwitch& sw, const std::string& intf,
+                                                                         const std::string& policy) {
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    const Qel::Value* names = duveStatus.find("fapName");
+    const auto at = fapPortOf(duveStatus, intf);
+    if (!at) {
+      return std::nullopt;
+    }
+    const Qel::Value* name = names ? names->find(std::to_string(std::get<0>(*at))) : nullptr;
+    return std::tuple{policy, name ? name->asText() : "", std::get<1>(*at)};
+  }
+
+  std::set<std::tuple<std::string, std::string, U64>> standing;
 };
 
 /// The policy bound to each interface.
@@ -1032,9 +1054,12 @@ std::map<std::string, std::string> postcardBindings(TestSwitch& sw) {
 /// refused interfaces, found by the label that this side binds to its interfaces; those interfaces' labels; and the
 /// labels of the others by the policy that each names. The labels go first free in the order of the policies'
 /// installations, which a refused one changes. Each database's rules keep their order on each core, and its default
-/// entries are set apart, since a FAP with no other policy has none where the policy was refused.
-void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, PostcardOutcome>& outcomes,
-                          const std::map<std::string, std::string>& policyOfIntf, const RefusedPostcard& refused) {
+/// entries are set apart, since a FAP with no other policy has none where the policy was refused. Returns what it left
+/// out, which the side that refused must not hold.
+HardwareSnapshot leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, PostcardOutcome>& outcomes,
+                                      const std::map<std::string, std::string>& policyOfIntf,
+                                      const RefusedPostcard& refused) {
+  HardwareSnapshot leftOut;
   // The policy that each label of a database names on this side.
   std::map<std::pair<unsigned, std::string>, std::string> policyOfLabel;
   for (const char* config : postcardLabelConfigs) {
@@ -1049,6 +1074,7 @@ void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, Po
   for (auto item = side.begin(); item != side.end();) {
     const auto label = labelPlaceIntf(item->first);
     if (label && refused.intfs.contains(label->first)) {
+      leftOut.insert(*item);
       item = side.erase(item);
       continue;
     }
@@ -1078,7 +1104,11 @@ void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, Po
       if (label == entry.end() || label->second == "0") {
         name = "default";
       } else if (const auto policy = policyOfLabel.find({database, label->second}); policy != policyOfLabel.end()) {
-        if (refused.tcams.contains({policy->second, fap, core})) {
+        if (refused.leftOut({policy->second, fap, core})) {
+          for (const auto& [leaf, value] : entry) {
+            leftOut[fmt::format("tcam {} database {} core {} rule of {}{}", fap, database, core, policy->second,
+                                leaf)] = value;
+          }
           continue;
         }
         label->second = policy->second;
@@ -1091,13 +1121,26 @@ void leaveOutRefusedRules(HardwareSnapshot& side, const std::map<std::string, Po
       }
     }
   }
+  return leftOut;
 }
 
 /// Leaves out of both sides, where they differ, what a refused policy changes where it was alone: the default entries
-/// of its database on a TCAM, and the snoop path of the policies' copies.
-void leaveOutWhereRefusedAlone(TestSwitch& sw, HardwareSnapshot& one, HardwareSnapshot& other) {
+/// of its database on a TCAM, the banks that the TCAM service gives that database there, and the snoop path of the
+/// policies' copies.
+void leaveOutWhereRefusedAlone(TestSwitch& sw, const std::set<unsigned>& databases, HardwareSnapshot& one,
+                               HardwareSnapshot& other) {
+  const auto banksOf = [&](const std::string& place) {
+    unsigned database = 0;
+    for (const char* banks : {"hardware/duve/tcam/request/mivoTcam > request > %*u,%u > ",
+                              "hardware/duve/tcam/grantStatus > grant > %*u,%u > "}) {
+      if (std::sscanf(place.c_str(), banks, &database) == 1 && databases.contains(database)) {
+        return true;
+      }
+    }
+    return false;
+  };
   const auto leftOut = [&](const std::string& place) {
-    return (place.starts_with("tcam ") && place.find(" default > ") != std::string::npos) ||
+    return (place.starts_with("tcam ") && place.find(" default > ") != std::string::npos) || banksOf(place) ||
            isPostcardSnoopPath(sw, place);
   };
   for (auto* side : {&one, &other}) {
@@ -1109,60 +1152,104 @@ void leaveOutWhereRefusedAlone(TestSwitch& sw, HardwareSnapshot& one, HardwareSn
   }
 }
 
+/// Adds to `refused` the interfaces of the policies in `policies` (each with its database) on which the side that
+/// refused them, whose postcard carriers are `carriers`, lacks them: each bound interface that it does not publish as
+/// carrying its policy, of those that `counts`. On the others the policy stands, and each side holds its rules for
+/// them.
+void addWhereLacking(TestSwitch& sw, RefusedPostcard& refused, const std::map<std::string, std::string>& policyOfIntf,
+                     const std::map<std::string, unsigned>& policies, const std::set<std::string>& carriers,
+                     const std::function<bool(const std::string&)>& counts) {
+  for (const auto& [intf, policy] : policyOfIntf) {
+    const auto database = policies.find(policy);
+    if (database == policies.end()) {
+      continue;
+    }
+    if (carriers.contains(intf)) {
+      refused.stands(sw, intf, policy);
+    } else if (counts(intf)) {
+      refused.add(sw, intf, policy, database->second);
+    }
+  }
+}
+
+/// A policy published as refused lacks some interface bound to it: a refusal undoes the interfaces that it was refused
+/// on, and every later installation of the policy publishes its outcome afresh.
+void expectRefusedSomewhere(const std::map<std::string, std::string>& policyOfIntf,
+                            const std::map<std::string, unsigned>& policies, const std::set<std::string>& carriers) {
+  for (const auto& [policy, database] : policies) {
+    EXPECT_TRUE(std::ranges::any_of(
+        policyOfIntf,
+        [&](const auto& binding) { return binding.second == policy && !carriers.contains(binding.first); }))
+        << "postcard policy " << policy << " is published as refused while every interface bound to it carries it";
+  }
+}
+
+/// The side that refused holds nothing of what `leaveOutRefusedRules` left out of it: no rule of a refused policy on a
+/// TCAM where it is refused, no label bound to an interface where it is refused.
+void expectNothingOfRefused(const HardwareSnapshot& leftOut, std::string_view side) {
+  std::string found;
+  for (const auto& [place, value] : leftOut) {
+    found += fmt::format("  {}: {}\n", place, value);
+  }
+  EXPECT_TRUE(found.empty()) << side << " holds, where a postcard policy is published as refused, what installs it:\n"
+                             << found;
+}
+
 }  // namespace
 
-/// Leaves out of both sides what a start programs for a postcard policy that run time refused and the cold start
-/// installed, and no more: a refused policy is failed and undone at once, and nothing keeps it pending, so room, a
-/// database or a label service that comes back brings it back only with the next start (as for the restart). Then
-/// the refused policy's published outcome, its rules in its database's TCAM entries, its interfaces' labels and their
-/// place among the interfaces published as carrying a policy differ on purpose, and so do the default entries of its
-/// database where it was alone, the labels that the other policies got, first free, and the snoop path of the
-/// policies' copies where no other policy is left to take it. Every other policy, and a status that says success, is
-/// compared as it stands. A change of the refused policy installs it as a start of its new configuration does
-/// (postcard/refused-then-changed.yaml).
+/// Leaves out of the cold start what it programs for a postcard policy that run time refused and the cold start
+/// installed, and checks that the run holds none of it: a refused policy is failed and undone at once, and nothing
+/// keeps it pending, so room, a database or a label service that comes back brings it back only with the next start
+/// (as for the restart). Then the refused policy's published outcome differs on purpose, and, on the interfaces where
+/// the run lacks it, its rules in its database's TCAM entries, the interfaces' labels and their place among the
+/// interfaces published as carrying a policy, and so do the default entries of its database where it was alone, the
+/// labels that the other policies got, first free, and the snoop path of the policies' copies where no other policy is
+/// left to take it. The run holds no rule, label or carrier of it there, while its status says refused; where it still
+/// stands, on the interfaces that a refused addition left it, it holds what the cold start holds. Every other policy,
+/// and a status that says success, is compared as it stands. A change of the refused policy installs it as a start of
+/// its new configuration does (postcard/refused-then-changed.yaml).
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
   const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
   const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
-  std::set<std::string> policies;
+  std::map<std::string, unsigned> policies;
   for (const auto& [name, outcome] : outcomes) {
     const auto installed = cold.find(status + name + " > statusType");
     if (outcome.refused && installed != cold.end() && installed->second == "0") {
-      policies.insert(name);
+      policies.emplace(name, outcome.database);
     }
   }
   if (policies.empty()) {
     return;
   }
   const std::map<std::string, std::string> policyOfIntf = postcardBindings(sw);
+  const std::set<std::string> carried = postcardCarriers(sw);
+  expectRefusedSomewhere(policyOfIntf, policies, carried);
   RefusedPostcard refused;
-  for (const auto& [intf, policy] : policyOfIntf) {
-    if (policies.contains(policy)) {
-      refused.add(sw, intf, policy, outcomes.at(policy).database);
-    }
-  }
+  addWhereLacking(sw, refused, policyOfIntf, policies, carried, [](const std::string&) { return true; });
   const std::string carriers = "hardware/duve/mivo > postcardIntf";
   for (HardwareSnapshot* side : {&run, &cold}) {
     std::erase_if(*side, [&](const auto& entry) {
       const std::string& place = entry.first;
       return std::ranges::any_of(policies,
-                                 [&](const std::string& policy) { return place.starts_with(status + policy + " > "); });
+                                 [&](const auto& policy) { return place.starts_with(status + policy.first + " > "); });
     });
-    if (const auto list = side->find(carriers); list != side->end()) {
-      Qel::Value intfs = Qel::Value::list();
-      for (const Qel::Value& intf : Host::parseYaml(list->second).items) {
-        if (!refused.intfs.contains(intf.asText())) {
-          intfs.items.push_back(intf);
-        }
-      }
-      if (intfs.items.empty()) {
-        side->erase(list);
-      } else {
-        list->second = intfs.stringValue();
+  }
+  if (const auto list = cold.find(carriers); list != cold.end()) {
+    Qel::Value intfs = Qel::Value::list();
+    for (const Qel::Value& intf : Host::parseYaml(list->second).items) {
+      if (!refused.intfs.contains(intf.asText())) {
+        intfs.items.push_back(intf);
       }
     }
-    leaveOutRefusedRules(*side, outcomes, policyOfIntf, refused);
+    if (intfs.items.empty()) {
+      cold.erase(list);
+    } else {
+      list->second = intfs.stringValue();
+    }
   }
-  leaveOutWhereRefusedAlone(sw, run, cold);
+  expectNothingOfRefused(leaveOutRefusedRules(run, outcomes, policyOfIntf, refused), "the run");
+  leaveOutRefusedRules(cold, outcomes, policyOfIntf, refused);
+  leaveOutWhereRefusedAlone(sw, refused.databases, run, cold);
 }
 
 namespace {
@@ -1240,22 +1327,24 @@ void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefu
 }
 
 /// Leaves out what a restart programs for a postcard policy that run time refused and the restarted agent installed,
-/// as `exceptRefusedPostcardPolicies` for a cold start: a refused policy is failed and undone at once (its sniff
-/// profile written off with it), and nothing keeps it pending, so room, a database or a label service that comes back
-/// later brings it back only with the next start, which installs every configured policy afresh. Each side agrees
-/// with what it publishes, and the entries only sample copies for the collector: what passes the ports is the same.
+/// as `exceptRefusedPostcardPolicies` for a cold start, and checks that the run held none of it before the restart: a
+/// refused policy is failed and undone at once (its sniff profile written off with it), and nothing keeps it pending,
+/// so room, a database or a label service that comes back later brings it back only with the next start, which
+/// installs every configured policy afresh. Each side agrees with what it publishes, and the entries only sample
+/// copies for the collector: what passes the ports is the same. Only the interfaces that run time did not publish as
+/// carrying the policy (`carriersBefore`) count: where it stood, the restart keeps it as it was.
 ///
-/// A policy that run time published as refused before the restart counts with every interface of it. One refused only
-/// for an interface that was added to it stays on its other interfaces, and a later event of it, such as another
+/// A policy that run time published as refused before the restart counts with every such interface of it. One refused
+/// only for an interface that was added to it stays on its other interfaces, and a later event of it, such as another
 /// interface that comes or comes back, is answered with success: it counts only with the interfaces that were refused
 /// (`refusedInRun`, as `noteRefusedPostcardIntfs` noted them since the agent last started), and only while run time
-/// published some interface of it as carrying it (`carriersBefore`), or while the rules client has not sent it
-/// afresh since: the removal of its last carried interface, a port whose line card leaves say, is answered with
-/// success and installs nothing, so the refused ones still wait. So does one that a refusal left standing on none of
-/// its interfaces, a moved port's say, when an interface comes to it later. A policy that says success while nothing
-/// of it is installed, and was sent afresh since its refusal, is no refusal, and is compared as it stands
-/// (postcard/refused-until-restart.yaml, postcard/refused-interface-until-restart.yaml,
-/// postcard/moved-port-refused-alone.yaml, postcard/refused-left-alone-by-removal.yaml).
+/// published some interface of it as carrying it, or while the rules client has not sent it afresh since: the removal
+/// of its last carried interface, a port whose line card leaves say, is answered with success and installs nothing, so
+/// the refused ones still wait. So does one that a refusal left standing on none of its interfaces, a moved port's
+/// say, when an interface comes to it later. A policy that says success while nothing of it is installed, and was sent
+/// afresh since its refusal, is no refusal, and is compared as it stands (postcard/refused-until-restart.yaml,
+/// postcard/refused-interface-until-restart.yaml, postcard/moved-port-refused-alone.yaml,
+/// postcard/refused-left-alone-by-removal.yaml).
 void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
                                    const std::map<std::string, PostcardRefusal>& refusedInRun,
                                    const std::set<std::string>& carriersBefore, HardwareSnapshot& before,
@@ -1267,23 +1356,32 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
       return binding.second == policy && carriersBefore.contains(binding.first);
     });
   };
-  RefusedPostcard refused;
+  std::map<std::string, unsigned> refusedBefore;
+  std::map<std::string, unsigned> refusedOnSome;
+  std::set<std::string> noted;
   for (const auto& [intf, policy] : policyOfIntf) {
     const auto outcome = outcomes.find(policy);
     const auto was = outcomesBefore.find(policy);
-    const auto noted = refusedInRun.find(policy);
+    const auto refusal = refusedInRun.find(policy);
     if (outcome == outcomes.end() || !outcome->second.installed) {
       continue;
     }
-    if ((was != outcomesBefore.end() && was->second.refused) ||
-        (noted != refusedInRun.end() && noted->second.intfs.contains(intf) &&
-         (carriedBefore(policy) || !noted->second.sentAgain))) {
-      refused.add(sw, intf, policy, outcome->second.database);
+    if (was != outcomesBefore.end() && was->second.refused) {
+      refusedBefore.emplace(policy, outcome->second.database);
+    } else if (refusal != refusedInRun.end() && refusal->second.intfs.contains(intf) &&
+               (carriedBefore(policy) || !refusal->second.sentAgain)) {
+      refusedOnSome.emplace(policy, outcome->second.database);
+      noted.insert(intf);
     }
   }
-  if (refused.intfs.empty()) {
+  if (refusedBefore.empty() && refusedOnSome.empty()) {
     return;
   }
+  expectRefusedSomewhere(policyOfIntf, refusedBefore, carriersBefore);
+  RefusedPostcard refused;
+  addWhereLacking(sw, refused, policyOfIntf, refusedBefore, carriersBefore, [](const std::string&) { return true; });
+  addWhereLacking(sw, refused, policyOfIntf, refusedOnSome, carriersBefore,
+                  [&](const std::string& intf) { return noted.contains(intf); });
   for (HardwareSnapshot* side : {&before, &after}) {
     // By leaf, as the cold start's comparison has them.
     HardwareSnapshot leaves;
@@ -1297,9 +1395,10 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
       return true;
     });
     side->merge(leaves);
-    leaveOutRefusedRules(*side, outcomes, policyOfIntf, refused);
   }
-  leaveOutWhereRefusedAlone(sw, before, after);
+  expectNothingOfRefused(leaveOutRefusedRules(before, outcomes, policyOfIntf, refused), "before the restart, the run");
+  leaveOutRefusedRules(after, outcomes, policyOfIntf, refused);
+  leaveOutWhereRefusedAlone(sw, refused.databases, before, after);
 }
 
 namespace {
@@ -1380,13 +1479,30 @@ std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw, const RunHistory& hi
   return all;
 }
 
+/// Each collector port that accelerated sFlow maps holds a session of its own, 1 to 7: session 0 is reserved, and two
+/// ports on one session would each send to the other's collectors. The fresh switch is handed the sessions that the run
+/// gave (`sflowMappingKept`), so a start that kept a port's session without reserving it, and gave it to the next port
+/// that came, would be kept as the run kept it; the run must hold one session for each port instead.
+void expectOwnSessionOfEachCollectorPort(TestSwitch& sw) {
+  constexpr U64 sessions = 8;
+  std::map<U64, std::string> portOfSession;
+  for (const auto& [port, session] : membersAt(sw.read(sflowPPMappingPath), "ahsUdpSessionsMapping")) {
+    const U64 index = session.asUnsigned(std::numeric_limits<U8>::max());
+    EXPECT_TRUE(index > 0 && index < sessions) << "collector port " << port << " holds session " << index;
+    const auto [other, own] = portOfSession.emplace(index, port);
+    EXPECT_TRUE(own) << "collector ports " << other->second << " and " << port << " hold one session, " << index;
+  }
+}
+
 /// What accelerated sFlow records of its choices that a start takes up again; the fresh switch holds it as an earlier
 /// agent left it, and null stands for none:
 /// - the UDP session of each collector port, as the history gave it (`noteAsked`): a start keeps the session of every
 ///   port that is still collected, and a first start gives them out first-free in the order of its collectors, not of
 ///   the history. A session's index stands inside the tunnels' keys and resource-table words, where no renaming
 ///   reaches; a start still drops the sessions of ports that are no longer collected and gives one to each port that
-///   has none, so that a session kept or missed wrongly still shows;
+///   has none, so that a session kept or missed wrongly still shows. Whether a start reserved the sessions that it
+///   kept shows only in the run, once another port comes: the run holds one for each port
+///   (`expectOwnSessionOfEachCollectorPort`);
 /// - the VRF whose collectors it serves, as the run records it, while that VRF still sends with a source address: a
 ///   start takes the recorded VRF up again rather than choosing anew, and the choice of a first start may fall on
 ///   another VRF of the same address. The run chooses anew at events that leave the recorded VRF standing (an IPv6

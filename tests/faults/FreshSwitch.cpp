@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -248,54 +249,27 @@ RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges)
   return state;
 }
 
-/// What a fresh switch of `kind` given `state` holds once its agent has started and settled for `settle` seconds
-/// (`wholeSwitchSnapshot`). One event loop runs at a time, so the fresh switch lives in a process of its own, which
-/// drops its copy of the run's switch (`run`) first; null if that process fails, with the failure added.
-std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::unique_ptr<TestSwitch>& run,
-                                                  const RunState& state, Qel::Seconds settle) {
+namespace {
+
+/// The text that `make` returns, made in a process of its own; null if that process fails, with the failure, which
+/// `what` names, added. One event loop runs at a time, so what plays a switch apart from the run's plays it there.
+std::optional<std::string> textApart(const std::function<std::string()>& make, std::string_view what) {
   int out[2];
   if (pipe(out) != 0) {
-    ADD_FAILURE() << "no pipe to a cold start's process: " << std::strerror(errno);
+    ADD_FAILURE() << "no pipe to " << what << "'s process: " << std::strerror(errno);
     return std::nullopt;
   }
   std::cout.flush();
   const pid_t child = fork();
   if (child < 0) {
-    ADD_FAILURE() << "no process for a cold start: " << std::strerror(errno);
+    ADD_FAILURE() << "no process for " << what << ": " << std::strerror(errno);
     close(out[0]);
     close(out[1]);
     return std::nullopt;
   }
   if (child == 0) {
     close(out[0]);
-    run.reset();
-    std::string text;
-    {
-      TestSwitch fresh(fapsYaml(kind));
-      for (const Qel::Value& change : state.switchChanges) {
-        fresh.inspector().patch("sim/switch", change);
-      }
-      for (const auto* entities : {&state.knobs, &state.inputs}) {
-        for (const auto& [path, value] : *entities) {
-          makeHold(fresh, path, value);
-        }
-      }
-      // The stand-ins of other agents answer the inputs from later tasks, as the mirroring agent's forwarding model
-      // of a session's targets: once they have, the inputs hold again what the run's hold, whatever the run then did
-      // to those answers.
-      fresh.loop().settle();
-      for (const auto& [path, value] : state.inputs) {
-        makeHold(fresh, path, value);
-      }
-      fresh.start("{}");
-      fresh.play(fmt::format("[{{wait: {}}}]", settle));
-      for (const auto& [place, content] : wholeSwitchSnapshot(fresh)) {
-        text += place;
-        text += '\0';
-        text += content;
-        text += '\0';
-      }
-    }
+    const std::string text = make();
     for (std::size_t written = 0; written < text.size();) {
       const ssize_t now = write(out[1], text.data() + written, text.size() - written);
       if (now <= 0) {
@@ -324,18 +298,78 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    ADD_FAILURE() << "the cold start of the same state failed"
+    ADD_FAILURE() << what << " failed"
                   << (WIFSIGNALED(status) ? fmt::format(", ended by signal {}", WTERMSIG(status)) : "");
     return std::nullopt;
   }
+  return text;
+}
+
+}  // namespace
+
+/// What a fresh switch of `kind` given `state` holds once its agent has started and settled for `settle` seconds
+/// (`wholeSwitchSnapshot`), and what it then answers what a user asks (`RunState::asked`). The fresh switch lives in a
+/// process of its own, which drops its copy of the run's switch (`run`) first; null if that process fails, with the
+/// failure added.
+std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::unique_ptr<TestSwitch>& run,
+                                                  const RunState& state, Qel::Seconds settle) {
+  const std::optional<std::string> text = textApart(
+      [&] {
+        run.reset();
+        TestSwitch fresh(fapsYaml(kind));
+        for (const Qel::Value& change : state.switchChanges) {
+          fresh.inspector().patch("sim/switch", change);
+        }
+        for (const auto* entities : {&state.knobs, &state.inputs}) {
+          for (const auto& [path, value] : *entities) {
+            makeHold(fresh, path, value);
+          }
+        }
+        // The stand-ins of other agents answer the inputs from later tasks, as the mirroring agent's forwarding model
+        // of a session's targets: once they have, the inputs hold again what the run's hold, whatever the run then did
+        // to those answers.
+        fresh.loop().settle();
+        for (const auto& [path, value] : state.inputs) {
+          makeHold(fresh, path, value);
+        }
+        fresh.start("{}");
+        fresh.play(fmt::format("[{{wait: {}}}]", settle));
+        HardwareSnapshot snapshot = wholeSwitchSnapshot(fresh);
+        if (state.asked) {
+          fresh.play(state.asked(fresh));
+          addLeaves(snapshot, askedPlace, fresh.read(state.askedPath));
+        }
+        std::string text;
+        for (const auto& [place, content] : snapshot) {
+          text += place;
+          text += '\0';
+          text += content;
+          text += '\0';
+        }
+        return text;
+      },
+      "the cold start of the same state");
+  if (!text) {
+    return std::nullopt;
+  }
   HardwareSnapshot snapshot;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t placeEnd = text.find('\0', at);
-    const std::size_t contentEnd = text.find('\0', placeEnd + 1);
-    snapshot[text.substr(at, placeEnd - at)] = text.substr(placeEnd + 1, contentEnd - placeEnd - 1);
+  for (std::size_t at = 0; at < text->size();) {
+    const std::size_t placeEnd = text->find('\0', at);
+    const std::size_t contentEnd = text->find('\0', placeEnd + 1);
+    snapshot[text->substr(at, placeEnd - at)] = text->substr(placeEnd + 1, contentEnd - placeEnd - 1);
     at = contentEnd + 1;
   }
   return snapshot;
+}
+
+std::optional<Qel::Value> answerApart(TestSwitch& sw, const std::string& steps, const std::string& path) {
+  const std::optional<std::string> text = textApart(
+      [&] {
+        sw.play(steps);
+        return std::string(sw.read(path).stringValue());
+      },
+      "the run's answer to what a user asks");
+  return text ? std::optional(Host::parseYaml(*text)) : std::nullopt;
 }
 
 }  // namespace Faults

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <limits>
@@ -13,6 +14,7 @@
 
 #include "host/Yaml.h"
 #include "platform/duve/FapRevision.h"
+#include "platform/entities/VazaVivo.h"
 #include "sim/Chips.h"
 #include "tests/faults/OracleParts.h"
 #include "tests/support/Fixtures.h"
@@ -256,6 +258,123 @@ void expectStopKeepsList(TestSwitch& sw, const std::string& step, const FeatureS
       << "the accelerator's stop left another list of the features that it leaves to software than it must keep";
 }
 
+/// The tunnels' counts that the command line shows, under the feature status.
+constexpr const char* mivoStatusPath = "hardware/duve/mivo";
+constexpr std::string_view tunnelCounts = "tapTunnelCounterStatus > ";
+/// The GRE termination entries, whose counters count each tunnel.
+constexpr unsigned greTerminationDatabase = 151;
+
+/// What a user does to see how the tunnels' counts grow on `sw`: the same traffic on every counter of its GRE
+/// termination entries, each its own count, by the entry's place as a snapshot names it (its bank by rank, for the TCAM
+/// service gives banks first-free), and nothing on the others; and then the command line asks for the counts, without
+/// a reset, at a time past every stamp.
+std::string tunnelCountsAsked(TestSwitch& sw) {
+  std::map<std::tuple<std::string, U64, U64, U64>, std::string> counters;
+  const Qel::Value status = sw.read(mivoStatusPath);
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* names = duveStatus.find("fapName");
+  for (const auto& [id, name] : names && names->isMap() ? names->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value tcam = sw.read("sim/tcam/" + name.asText());
+    const Qel::Value* entries = tcam.find("entry");
+    std::map<U64, std::set<U64>> banks;
+    std::vector<std::tuple<U64, U64, U64>> places;
+    for (const Qel::Value& entry : entries && entries->isList() ? entries->asList() : std::vector<Qel::Value>{}) {
+      const auto number = [&](const char* field) {
+        const Qel::Value* value = entry.find(field);
+        return value ? value->asUnsigned(std::numeric_limits<U32>::max()) : 0;
+      };
+      if (number("database") == greTerminationDatabase) {
+        banks[number("core")].insert(number("bank"));
+        places.emplace_back(number("core"), number("bank"), number("offset"));
+      }
+    }
+    for (const auto& [core, bank, offset] : places) {
+      const auto rank = static_cast<U64>(std::distance(banks[core].begin(), banks[core].find(bank)));
+      counters.emplace(std::tuple{name.asText(), core, rank, offset},
+                       fmt::format("\"{},{},{}\"", name.asText(), core, bank * VazaVivo::entriesPerBank + offset));
+    }
+  }
+  std::string traffic;
+  U64 packets = 0;
+  for (const auto& [place, counter] : counters) {
+    ++packets;
+    traffic +=
+        fmt::format("{}{}: {{packets: {}, bytes: {}}}", traffic.empty() ? "" : ", ", counter, packets, packets * 100);
+  }
+  const auto seconds = [](const Qel::Value* value) {
+    return value ? value->asUnsigned(std::numeric_limits<U32>::max()) : 0;
+  };
+  const Qel::Value cli = sw.read("tapagg/cliconfig");
+  U64 latest = std::max(seconds(cli.find("tapTunnelCounterUpdateRequestTime")),
+                        seconds(status.find("tapTunnelCounterUpdatedTime")));
+  const Qel::Value* published = status.find("tapTunnelCounterStatus");
+  for (const auto& [tunnel, counts] :
+       published && published->isMap() ? published->asMap() : std::vector<Qel::Value::Member>{}) {
+    latest = std::max(latest, seconds(counts.find("lastChangedTime")));
+  }
+  // The reset is taken away before the request, which acts on the flag as it stands.
+  return fmt::format(
+      "[{{patch: {{sim/counterEngine: {{counter: null}}, tapagg/cliconfig: {{tapTunnelCounterReset: false}}}}}},"
+      " {{patch: {{sim/counterEngine: {{counter: {{{}}}}}}}}},"
+      " {{patch: {{tapagg/cliconfig: {{tapTunnelCounterUpdateRequestTime: {}}}}}}}]",
+      traffic, latest + 1);
+}
+
+/// Each tunnel's packets and bytes that `snapshot` holds under `status`, the feature status's place, by "tunnel >
+/// packets": every tunnel listed has both.
+std::map<std::string, U64> tunnelCountsOf(const HardwareSnapshot& snapshot, const std::string& status) {
+  std::map<std::string, U64> counts;
+  const std::string prefix = status + " > " + std::string(tunnelCounts);
+  for (auto at = snapshot.lower_bound(prefix); at != snapshot.end() && at->first.starts_with(prefix); ++at) {
+    const std::string rest = at->first.substr(prefix.size());
+    const std::string tunnel = rest.substr(0, rest.find(" > "));
+    for (const char* field : {"packets", "bytes"}) {
+      counts.try_emplace(fmt::format("{} > {}", tunnel, field), 0);
+    }
+    if (rest.ends_with(" > packets") || rest.ends_with(" > bytes")) {
+      counts[rest] = std::stoull(at->second);
+    }
+  }
+  return counts;
+}
+
+/// The place of a tunnel's count as it grew, in a snapshot that a comparison holds.
+std::string grownPlace(const std::string& count) {
+  return fmt::format("{} > tunnel counts grown when asked > {}", mivoStatusPath, count);
+}
+
+/// How the tunnels' counts grew from `before`, which holds the feature status under `status`, to `after`, which holds
+/// the answer to the ask (`tunnelCountsAsked`) under `askedPlace`: whether anything answered, and each listed tunnel's
+/// growth. Without TAP aggregation nothing answers: the last counts stay as they were, and a start publishes none.
+HardwareSnapshot tunnelCountsGrown(const HardwareSnapshot& before, const std::string& status,
+                                   const HardwareSnapshot& after) {
+  const auto stamp = [](const HardwareSnapshot& side, const std::string& at) {
+    const auto found = side.find(at + " > tapTunnelCounterUpdatedTime");
+    return found != side.end() ? found->second : "0";
+  };
+  const bool answered = stamp(after, askedPlace) != stamp(before, status);
+  HardwareSnapshot grown{{grownPlace("answered"), answered ? "true" : "false"}};
+  const std::map<std::string, U64> was = tunnelCountsOf(before, status);
+  for (const auto& [count, now] : answered ? tunnelCountsOf(after, askedPlace) : std::map<std::string, U64>{}) {
+    const auto earlier = was.find(count);
+    grown[grownPlace(count)] = std::to_string(now - (earlier != was.end() ? earlier->second : 0));
+  }
+  return grown;
+}
+
+/// How the tunnels' counts of `sw` grow when it is asked, in a process of its own that leaves it as it is; nothing if
+/// that process fails.
+HardwareSnapshot tunnelCountsGrown(TestSwitch& sw) {
+  HardwareSnapshot now;
+  addLeaves(now, mivoStatusPath, sw.read(mivoStatusPath));
+  const std::optional<Qel::Value> answer = answerApart(sw, tunnelCountsAsked(sw), mivoStatusPath);
+  HardwareSnapshot answered;
+  if (answer) {
+    addLeaves(answered, askedPlace, *answer);
+  }
+  return answer ? tunnelCountsGrown(now, mivoStatusPath, answered) : HardwareSnapshot{};
+}
+
 }  // namespace
 
 Oracle::Oracle(const SwitchKind& kind) : kind_(kind), state_(std::make_unique<State>()) {}
@@ -375,6 +494,7 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
 void Oracle::noteStep(TestSwitch& sw) {
   noteRefusedPostcardIntfs(sw, state_->refusedPostcard);
   noteHistory(sw, state_->waitedThroughStep, state_->startedInStep, state_->ranOnInStep, state_->history);
+  expectOwnSessionOfEachCollectorPort(sw);
   state_->startedInStep = false;
   state_->ranOnInStep = false;
   if (!state_->standby) {
@@ -393,6 +513,7 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   s.startedInStep = true;
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));
+  s.beforeRestart.merge(tunnelCountsGrown(sw));
   s.postcardBefore = postcardOutcomes(sw);
   s.postcardCarriersBefore = postcardCarriers(sw);
   s.epmfBefore = publishedEpmfProfiles(sw);
@@ -404,6 +525,8 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   HardwareSnapshot& before = s.beforeRestart;
   HardwareSnapshot restarted = hardwareSnapshot(sw);
   restarted.merge(peerSnapshot(sw));
+  // A restart keeps the tunnels and how their counts grow, though not their totals.
+  restarted.merge(tunnelCountsGrown(sw));
   exceptRefusedPostcardPolicies(sw, s.postcardBefore, s.refusedPostcard, s.postcardCarriersBefore, before, restarted);
   exceptRenumberedEpmfProfiles(sw, s.epmfBefore, before, restarted);
   exceptTxProfilesLeft(sw, s.history.leftByRestart, s.txProfilesLeftBefore, before, restarted);
@@ -426,10 +549,19 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   if (std::optional<Qel::Value> kept = sflowMappingKept(*sw, history)) {
     state.inputs.emplace_back(sflowPPMappingPath, std::move(*kept));
   }
+  // The tunnels' counts are running totals of what each tunnel's entries counted since it came, or since a reset, as
+  // of the last time that the command line asked; a start publishes none until it is asked, and clears its entries'
+  // counters. No start can tell the totals, but both switches tell how they grow: given the same traffic and asked
+  // again, each tunnel's count grows on the run by what the fresh switch counts, and both list the same tunnels.
+  state.asked = tunnelCountsAsked;
+  state.askedPath = mivoStatusPath;
   std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind_, sw, state, settle);
   if (!cold) {
     return;
   }
+  run.merge(tunnelCountsGrown(*sw));
+  cold->merge(tunnelCountsGrown({}, mivoStatusPath, *cold));
+  std::erase_if(*cold, [](const auto& entry) { return entry.first.starts_with(std::string(askedPlace) + " > "); });
   for (auto entry = run.begin(); entry != run.end();) {
     const auto there = cold->find(entry->first);
     if (keptOnPurpose(*sw, history, entry->first) && (there == cold->end() || there->second == "0")) {

@@ -37,7 +37,8 @@ class Oracle {
   void expectRestartKeeps(TestSwitch& sw);
 
   /// The switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled for
-  /// `settle` seconds. The fresh switch runs in a process of its own, which drops its copy of the run's switch first.
+  /// `settle` seconds, and its tunnels' counts grow as the fresh switch's do once both are given the same traffic and
+  /// asked. The fresh switch runs in a process of its own, which drops its copy of the run's switch first.
   void expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when);
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -29,7 +30,14 @@ struct RunState {
   std::vector<Qel::Value> switchChanges;
   std::vector<std::pair<std::string, Qel::Value>> knobs;
   std::vector<std::pair<std::string, Qel::Value>> inputs;
+  /// What a user asks of the fresh switch once it has settled, after its snapshot: the steps that it plays, as they
+  /// follow from what the switch holds, and the path whose answer the snapshot then holds under `askedPlace`.
+  std::function<std::string(TestSwitch&)> asked;
+  std::string askedPath;
 };
+
+/// Where a snapshot of the fresh switch holds its answer to what a user asked (`RunState::asked`).
+constexpr const char* askedPlace = "asked";
 
 /// The changes of `sim/switch` that a step makes, in their order.
 std::vector<Qel::Value> switchChangesOf(const std::string& step);
@@ -39,9 +47,14 @@ std::vector<Qel::Value> switchChangesOf(const std::string& step);
 RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges);
 
 /// What a fresh switch of `kind` given `state` holds once its agent has started and settled for `settle` seconds
-/// (`wholeSwitchSnapshot`); null if its process fails, with the failure added.
+/// (`wholeSwitchSnapshot`), with its answer to what a user asks (`RunState::asked`); null if its process fails, with
+/// the failure added.
 std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::unique_ptr<TestSwitch>& run,
                                                   const RunState& state, Qel::Seconds settle);
+
+/// What `path` of the run holds once `steps` have been played on it, played in a process of its own that leaves the
+/// run as it is; null if that process fails, with the failure added.
+std::optional<Qel::Value> answerApart(TestSwitch& sw, const std::string& steps, const std::string& path);
 
 /// The agent's in-LIF feature requests.
 constexpr const char* inLifRequestPath = "hardware/duve/tunnel/intfLifFeature/config/DuveMivo";
@@ -181,5 +194,8 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
 std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& history);
 std::optional<Qel::Value> inLifRequestsKept(TestSwitch& sw, const RunHistory& history);
 std::optional<Qel::Value> sflowMappingKept(TestSwitch& sw, const RunHistory& history);
+/// What the run must hold where the fresh switch takes its sessions from it: each collector port that accelerated sFlow
+/// maps holds a session of its own.
+void expectOwnSessionOfEachCollectorPort(TestSwitch& sw);
 
 }  // namespace Faults

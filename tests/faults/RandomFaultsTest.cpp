@@ -11,9 +11,9 @@
 // report, and at the end of the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record
 // that the agent publishes and every answer of a peer to it) must hold what a fresh switch of the same FAPs holds,
 // given the same inputs and knobs and started and settled as long (Oracle.h), but for what a start numbers otherwise
-// (Renamings.cpp), and what the run keeps on purpose (Exceptions.cpp). The fresh switch runs in a process of its own; a
-// scenario that the test prints shows where it compares, but `duve-host run` does not compare. The steps are drawn in
-// Sequences.cpp.
+// (Renamings.cpp), and what the run keeps on purpose (Exceptions.cpp); given the same traffic and asked for their
+// counts, the tunnels' counts must grow on both alike. The fresh switch runs in a process of its own; a scenario that
+// the test prints shows where it compares, but `duve-host run` does not compare. The steps are drawn in Sequences.cpp.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays. Each switch's seeds are shared among
@@ -387,7 +387,19 @@ const std::vector<std::string> txProfileLeftBeforeRestart{
     "{restart: {sim/coprocessor: {hold: false}}}",
     "{patch: {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16,Ethernet8\"}}}}}"};
 
+/// Ethernet1 terminates a GRE tunnel, whose entry has counted, and the command line has asked for the counts.
+const std::vector<std::string> tunnelCounted{
+    "{patch: {tapagg/hwconfig: {tapPort: {Ethernet1: {greStrip: true,"
+    " tapAllowedGreTunnel: [\"10.0.0.1,0.0.0.0,4294967295,0,false\"]}}}}}",
+    "{wait: 30}",
+    "{patch: {sim/counterEngine: {counter: {\"Fap0,0,4096\": {packets: 10, bytes: 1280}}},"
+    " tapagg/cliconfig: {tapTunnelCounterUpdateRequestTime: 2000}}}"};
+
 const std::vector<History> histories{
+    // The counter engine stops serving the counters of GRE termination and comes back while a tunnel's entry counts:
+    // the agent registers the entry's counter again, and the count grows as before, and as after the restart.
+    {"Jericho2", after(tunnelCounted, {"{patch: {sim/counterEngine: {enabled: false}}}",
+                                       "{patch: {sim/counterEngine: {enabled: true}}}", settledRestart})},
     // The accelerator runs, and stops while the coprocessor holds its answers; a FAP that comes back as a chip of
     // another family restarts the agent's operations, and that start gives every accelerated profile the null command,
     // which no command keeps: the parity report of the settled restart writes none of them again.
@@ -610,6 +622,16 @@ const std::vector<std::string> refusedLeftAloneByRemoval{postcardBinding("Ethern
                                                          "{patch: {sim/tcamService: {capacity: null}}}",
                                                          settledRestart};
 
+/// p4 is bound to Ethernet9 while the TCAM service refuses: it is refused, and undone. The service heals, and the
+/// policy stays refused until a restart, where a start of the same state installs it.
+const std::vector<std::string> refusedWhileServiceFails{"{patch: {sim/tcamService: {fail: true}}}",
+                                                        postcardBinding("Ethernet9", "p4"),
+                                                        "{patch: {sim/tcamService: {fail: false}}}"};
+/// The label that a start gives p4 stays bound to Ethernet9, as an agent that left the refused policy installed would
+/// leave it: the copies of its rules would go on to the collector.
+const std::string refusedLabelStays =
+    "{patch: {hardware/duve/ipkgvLabel/config/mivoPostcard: {ipkgvType: 29, ipkgvConfig: {Ethernet9: 1}}}}";
+
 const std::vector<Judged> judged{
     {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
     {"a running accelerator's list with a feature that is no longer configured",
@@ -645,6 +667,14 @@ const std::vector<Judged> judged{
     {"a collector port's session that a restart loses",
      {acceleratorCollects, restartLosesSession, settles, endingAsFresh},
      false},
+    // The restart's patch stands for a start that keeps 6343's session without reserving it: 6344, whose collector
+    // comes meanwhile, takes it too, and both ports send on one session.
+    {"a start that gives a new collector port the session that it keeps for another",
+     {acceleratorCollects,
+      "{restart: {hardware/duve/sflowAccel/sflowPPMapping: {ahsUdpSessionsMapping: {6344: 1}},"
+      " sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 6344}}}}}}}",
+      settles, endingAsFresh},
+     false},
     // Ethernet4 comes back to core 0 as the Jericho3 FAP comes, but in a restart's patch: no operations of the
     // Jericho2 family run in that step, and the request stands for a start that asks on a FAP it does not manage.
     {"an in-LIF request on a FAP of a family that the start does not manage",
@@ -654,12 +684,25 @@ const std::vector<Judged> judged{
       " {key: {intf: Ethernet4, tcamId: 0, featureType: 34}, policyId: 1}}}}}",
       settles, endingAsFresh},
      false},
+    // A refused policy holds nothing where it is refused, however a start of the same state installs it.
+    {"a refused policy, and a start that installs it", after(refusedWhileServiceFails, {settles, endingAsFresh}), true},
+    {"a refused policy whose label stays bound",
+     after(refusedWhileServiceFails, {refusedLabelStays, settles, endingAsFresh}), false},
+    {"a refused policy whose label stays bound until a restart",
+     after(refusedWhileServiceFails, {refusedLabelStays, settledRestart}), false},
     // A refusal that leaves a policy standing on none of its interfaces holds for each until a restart, or until
     // the policy is sent afresh.
     {"a port moved and refused, alone on its policy, that waits for a restart", movedPortRefusedAlone, true},
     {"interfaces refused while their policy stands on none, that wait for a restart", refusedLeftOnNone, true},
     {"an interface refused, left alone on its policy by a removal that says success, that waits for a restart",
      refusedLeftAloneByRemoval, true},
+    // A tunnel's count grows by what its entry counts. The counter engine's status, as the agent reads it, loses the
+    // counters of GRE termination, as an agent at fault that stopped reading them would: the count no longer grows.
+    {"a tunnel's count, and a start of it", after(tunnelCounted, {settles, endingAsFresh}), true},
+    {"a tunnel's count that no longer grows",
+     after(tunnelCounted,
+           {"{patch: {hardware/duve/system/counter/status: {enabledFeature: []}}}", settles, endingAsFresh}),
+     false},
     // A row that a place leaves at a channel that no queue pair is led to is excused; one at the channel of a port
     // that nothing samples, Ethernet5's at core 1, as an agent at fault would leave it, is not.
     {"an IRE context row left at a channel that no queue pair is led to",

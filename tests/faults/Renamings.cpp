@@ -97,8 +97,8 @@ const std::vector<NumberSpace> coldStartNumbers{
 /// not the state: the versions of records and answers, the platform's count of TCAM key changes, the answers' ids and
 /// the last id that the agent gave a TCAM request, and the time of the agent's last cleanup.
 bool isCountOrTime(const std::string& place) {
-  // Also the tunnels' counts with their time: the command line's last counts of a tunnel stay after the tunnel goes,
-  // and a start publishes counts only when the command line asks again.
+  // Also the tunnels' counts as of the command line's last request, with its time: totals of the history, which a start
+  // publishes only when the command line asks again. How they grow is compared instead (Oracle.cpp).
   if (place.starts_with("hardware/duve/mivo > tapTunnelCounter")) {
     return true;
   }

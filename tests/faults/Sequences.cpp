@@ -227,10 +227,13 @@ class SequenceMaker {
         " hardware/sflowAccel/hwConfig: {sampleRate: 0}, bridging/config: {switchIntfConfig: null},"
         " sampledflowtracker/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
         " sflow/config: {dscpValue: 0, extensionSwitch: false, extensionBgp: false, inputSubintf: false,"
-        " sampleRateByInterface: false, interfaceCounters: false},"
+        " sampleRateByInterface: false, interfaceCounters: false, extensionRouter: false, extensionMpls: false,"
+        " extensionTunnelIpv4Egress: false, extensionTunnelIpv4Ingress: false, extensionVniEgress: false,"
+        " extensionVniIngress: false},"
         " sflow/status: {sflowVrfStatus: null, ingressSubintf: false, egressSubintf: false},"
         " hardware/sflowAccel/mapping: {intfMapping: null},"
-        " hardware/sflowAccel/runnability: {runnable: false}, hardware/sflowAccel/config: {slotDisabled: null},"
+        " hardware/sflowAccel/runnability: {runnable: false},"
+        " hardware/sflowAccel/config: {slotDisabled: null, dropSampling: 0, outputPortChannel: false},"
         " sflow/runintfs/requestorintfs: {requestorIntfToIntfMapping: null},"
         " interface/status/subintf: {intfStatus: null}, hardware/duve/tunnel/intfLifFeature/status: {response: null},"
         " postcardtelemetry/activeAgent/postcardTelemetry: {_type: Qel::Dir},"
@@ -286,6 +289,16 @@ class SequenceMaker {
     return fmt::format("{{{}}}", fmt::join(chosen, ", "));
   }
 
+  /// A nexthop group's type as routing publishes it: GRE and MvGre, which TAP takes, MvGre marking the destinations of
+  /// the group's sources; none yet; or IP-in-IP, which TAP reports as unsupported and programs all the same. The mark
+  /// reaches no chip, and the test compares what the agent publishes only after a start, which marks anew: the change
+  /// at run time is played by tests/scenarios/tap/nexthop-group-types.yaml.
+  std::string nexthopTypeStep() {
+    return fmt::format("{{patch: {{sim/nexthopGroup: {{group: {{{}: {{nhgType: {}}}}}}}}}}}", pick(nexthopGroupNames),
+                       pick(std::vector<int>{2, 2, 10, 0, 5}));
+  }
+
+  /// A nexthop group's vias as routing resolves them: one, two that the group's sources choose between, or none.
   std::string nexthopStep() {
     const std::string group = pick(nexthopGroupNames);
     switch (below(3)) {
@@ -661,6 +674,50 @@ class SequenceMaker {
                            pick(std::vector<std::string>{"extensionSwitch", "extensionBgp", "inputSubintf",
                                                          "sampleRateByInterface", "interfaceCounters"}),
                            coin());
+    }
+  }
+
+  /// The rest of what the accelerator's report of the features that it leaves to software reads: the extensions that
+  /// `sflowAccelSettingsStep` does not draw, at run time or in a restart's patch; and drop sampling and output on a
+  /// port-channel of the acceleration configuration, which the report judges from a configuration of its own that
+  /// nobody writes, so that a start never lists them, and which nothing else of the agent reads: each takes the value
+  /// that would list it, or its default.
+  std::string sflowAccelReportStep() {
+    if (coin()) {
+      return fmt::format(
+          "{{{}: {{sflow/config: {{{}: {}}}}}}}", below(4) == 0 ? "restart" : "patch",
+          pick(std::vector<std::string>{"extensionRouter", "extensionMpls", "extensionTunnelIpv4Egress",
+                                        "extensionTunnelIpv4Ingress", "extensionVniEgress", "extensionVniIngress"}),
+          coin());
+    }
+    return fmt::format(
+        "{{patch: {{hardware/sflowAccel/config: {{{}}}}}}}",
+        coin() ? fmt::format("dropSampling: {}", below(2)) : fmt::format("outputPortChannel: {}", coin()));
+  }
+
+  /// Where the accelerator sends its datagrams from, and how they reach the collectors: the second slot alone, whose
+  /// FAPs stand there only after a move or a return in that slot (`sflowAccelStep` draws both slots, the first alone
+  /// and none); a VRF that sends from an IPv6 source to an IPv6 collector, which makes the accelerator serve that
+  /// family alone, or whose IPv6 source goes, which gives the other family back; and after the start a VRF's VLAN and
+  /// router MAC address towards its collectors of either family, which the collectors' tunnels name.
+  std::string sflowAccelPathStep() {
+    const std::string vrf = pick(sflowVrfs);
+    switch (below(5)) {
+      case 0: return "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [2]}}}";
+      case 1:
+        return fmt::format(
+            "{{patch: {{sflow/status: {{sflowVrfStatus: {{{}: {}}}}}}}}}", vrf,
+            below(4) == 0
+                ? "{srcIp6Addr: null}"
+                : fmt::format("{{sendingSflowDatagrams: true, srcIp6Addr: \"2001:db8::1\", collectorIp6AndPort: "
+                              "{{c{}: {{ip: \"2001:db8::{}\", port: {}}}}}}}",
+                              below(3), pick(std::vector<std::string>{"9", "a"}), 6343 + below(3)));
+      default:
+        return fmt::format(
+            "{{patch: {{{}: {{vrfVlan: {{{}: {}}}}}}}}}", below(3) == 0 ? "ip/status" : "ip6/status", vrf,
+            below(4) == 0 ? "null"
+                          : fmt::format("{{vlanId: {}, ethAddr: \"{}\"}}", 120 + 10 * below(3),
+                                        pick(std::vector<std::string>{"00:00:00:00:00:00", "00:1c:73:00:00:01"})));
     }
   }
 
@@ -1265,6 +1322,11 @@ class SequenceMaker {
     }
     if (!before.empty()) {
       steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(before, ", ")));
+      // The accelerator that comes to run gives its FAPs their profiles, and the ports their codes, within seconds:
+      // the port moves under them.
+      if (trouble && trouble->second.empty()) {
+        steps.emplace_back("{wait: 3}");
+      }
     }
     steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(move, ", ")));
     pending_.insert(pending_.begin(), steps.begin() + 1, steps.end());
@@ -1304,9 +1366,10 @@ class SequenceMaker {
   /// it, as a change of a list of patches, and the change that makes it well again, if any; or nothing. A service that
   /// the feature asks, or the coprocessor, refuses, holds or is full or away. Or the accelerator comes to run, which is
   /// configuration and stays, from the step before, so that the port moves under what it programmed: for a sampled
-  /// port, it leaves the slot of either FAP to software, so that the port changes paths as it moves between slots; for
-  /// an Eventor port, it serves both FAPs and samples a port of each, and its FAP's outlif is answered before the port
-  /// leaves.
+  /// port, it leaves the slot of either FAP to software, so that the port changes paths as it moves between slots, or
+  /// serves both while the FAP that gains the port has no Eventor port, so that the port comes to a FAP without the
+  /// profile that its code selects; for an Eventor port, it serves both FAPs and samples a port of each, and its FAP's
+  /// outlif is answered before the port leaves.
   std::optional<std::pair<std::string, std::string>> troubleOf(Concern concern, std::size_t from, std::size_t to) {
     static const std::string accelerator = "hardware/sflowAccel/runnability";
     std::vector<std::string> services = servicesOf(concern);
@@ -1338,6 +1401,17 @@ class SequenceMaker {
                                    "sflow/hwconfigdir/sflow: {{enabled: true, runIntf: {{{}}}}}}}",
                                    accelerator, fmt::join(runIntf, ", ")),
                        "");
+    }
+    if (service == accelerator && knob == 2) {
+      // The FAP that gains the port has no Eventor port, and so no profile for the port's code.
+      std::string change =
+          fmt::format("{{{}: {{runnable: true}}, hardware/sflowAccel/config: {{slotDisabled: null}}", accelerator);
+      if (to != from && eventor_[to]) {
+        eventor_[to].reset();
+        changed_[to] = true;
+        change += fmt::format(", sim/switch: {{fap: {{{}: {{eventor: null}}}}}}", fapName(to));
+      }
+      return std::pair(change + "}", "");
     }
     if (service == accelerator) {
       const bool first = (knob == 0 ? slot_[from] : slot_[to]) == firstSlot;
@@ -1406,8 +1480,9 @@ class SequenceMaker {
     std::string fields;
     if (change <= 2 && !jericho) {
       const bool ownFamily = std::ranges::find(jericho2Chips, chip_[fap]) != jericho2Chips.end();
-      // Its own chip again replaces nothing.
-      std::vector<std::string> chips = (change < 2) == ownFamily ? jericho2Chips : jericho3Chips;
+      // Its own chip again replaces nothing. Two draws of three give it the other family: what the agent wrote for the
+      // FAPs that it stops managing then stays on their chips, and a start of that switch leaves them otherwise.
+      std::vector<std::string> chips = (change < 1) == ownFamily ? jericho2Chips : jericho3Chips;
       std::erase(chips, chip_[fap]);
       fields = replaced(fap, pick(chips), slot_[fap]);
     } else if (change == 3) {
@@ -1590,8 +1665,57 @@ class SequenceMaker {
         {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
         {&SequenceMaker::tapTimestampStep, 1},  {&SequenceMaker::processStep, 1},
         {&SequenceMaker::mirrorAclStep, 2},     {&SequenceMaker::movedPortStep, 5},
+        {&SequenceMaker::nexthopStep, 2},       {&SequenceMaker::sflowAccelReportStep, 2},
+        {&SequenceMaker::nexthopTypeStep, 2},   {&SequenceMaker::sflowAccelPathStep, 3},
+        {&SequenceMaker::portFlapStep, 2},
     };
     return kinds;
+  }
+
+  /// A FAP's first port leaves while the coprocessor holds the commands or is away, and mostly the agent restarts
+  /// then, the coprocessor perhaps detached once the new agent has programmed the FAP; the port comes back and leaves
+  /// again, once or twice, and the coprocessor comes back. What run time writes for the places that the port leaves
+  /// waits for the coprocessor, and a restart drops what waited: a place that the port left before it keeps what the
+  /// agent before wrote there, and once the port has visited it again, it is the new agent's to clear.
+  std::string portFlapStep() {
+    const std::size_t fap = below(kind_.chips.size());
+    const bool detach = coin();
+    const bool restarts = below(4) != 0;
+    const bool detachedAfterRestart = coin();
+    const std::size_t returns = 1 + below(2);
+    if (away_[fap] || inList_) {
+      return "{wait: 0}";
+    }
+    const int first = static_cast<int>(fap) * portsPerFap + 1;
+    const std::string flood = chip_[fap] == "Jericho" ? "" : fmt::format("L3Flood{},", fap + 1);
+    const std::string firstGone = fmt::format("{}Ethernet{}-{}", flood, first + 1, first + portsPerFap - 1);
+    std::vector<std::string> steps{
+        fmt::format("{{patch: {{sim/coprocessor: {{{}}}}}}}", detach ? "attached: false" : "hold: true")};
+    std::vector<std::string> changes = relistedBack(fap);
+    const auto list = [&](bool gone) {
+      if (gone) {
+        ports_[fap] = firstGone;
+      } else {
+        ports_[fap].reset();
+      }
+      changes.push_back(portsChange(fap));
+      steps.push_back(fmt::format("{{patch: [{}]}}", fmt::join(changes, ", ")));
+      changes.clear();
+    };
+    list(true);
+    if (restarts) {
+      steps.emplace_back("{restart: {}}");
+      if (detachedAfterRestart) {
+        steps.emplace_back("{patch: {sim/coprocessor: {attached: false}}}");
+      }
+    }
+    for (std::size_t again = 0; again < returns; ++again) {
+      list(false);
+      list(true);
+    }
+    steps.emplace_back("{patch: {sim/coprocessor: {hold: false, attached: true}}}");
+    pending_.insert(pending_.end(), steps.begin() + 1, steps.end());
+    return steps.front();
   }
 
   /// TAP's timestamps: whether the ports stamp them, and a keyframe profile, with its VLAN, that carries them out of

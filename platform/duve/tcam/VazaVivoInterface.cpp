@@ -14,7 +14,7 @@ TcamBulkWriteCmd::TcamBulkWriteCmd(const Pelto::Ptr<const Status>& duveStatus, c
   coreInfoIs(localCoreIdToCoreInfo(systemTcamIdToLocalCoreId(*duveStatus, transfer.first.tcamId)));
 }
 
-Pelto::Ptr<FapMaskTypeList> TcamBulkWriteCmd::fapMaskTypesList() const {
+FapMaskTypeList TcamBulkWriteCmd::fapMaskTypesList() const {
   return fapMaskTypeListFactory({duveStatus()->fapRevision(fapmask().firstFapId()).revMajor()});
 }
 

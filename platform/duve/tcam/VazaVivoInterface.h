@@ -26,7 +26,7 @@ class TcamBulkWriteCmd : public ZoreRavurIdorav {
   const Transfer& transfer() const { return transfer_; }
 
   /// Chips of every generation have a TCAM.
-  Pelto::Ptr<FapMaskTypeList> fapMaskTypesList() const override;
+  FapMaskTypeList fapMaskTypesList() const override;
   U32 dwc_write() const override { return SchanAccel::schan_xmsg_user_::bulkReadWords; }
   void fillSchanCmdlet(SchanAccel::schan_xmsg_user_* msg, const FapRevision& fapRev, U8 coreId) const override;
 
