@@ -2,16 +2,14 @@
 
 class TestSwitch;
 
-// The chip damage of the settled restart: what a parity report of every block must write again is first taken out of
-// the chips, so that the report shows that it repairs, not only that it leaves alone.
+// The chip damage of the settled restart: the tables of every reported block are first taken out of the chips, all
+// but what the blocks' rewrites leave on purpose, so that the report shows that it repairs, not only that it leaves
+// alone, and an owner that a rewrite forgets shows.
 
 namespace Faults {
 
-/// A switch whose oldest FAP is a Jericho handles chip faults by interrupt, and has no parity handlers. The FAPs that
-/// are there when the agent starts decide, and the toggle that has interrupts rewrite in their place.
-bool hasParityHandlers(TestSwitch& sw);
-
-/// Takes out of every present FAP, as parity errors would, what a parity report of every block must write again.
-void damageWhatParityRepairs(TestSwitch& sw);
+/// Takes out of every present FAP, as parity errors would, the tables of every block that the settled restart reports
+/// and every TCAM entry, but for what no rewrite writes again on purpose.
+void damageReportedBlocks(TestSwitch& sw);
 
 }  // namespace Faults

@@ -1,10 +1,11 @@
 // Random sequences of configuration, switch and peer events, ending in a healthy, unconfigured switch that must hold
 // nothing of TAP aggregation, TAP tunnels, mirroring, sFlow or postcard telemetry any more. At a random point of each
-// sequence, once the peers are healthy and the agent has settled, a restart, and then a parity report of every block,
-// must each leave every chip entry, TCAM entry and shared-table entry as it was; the restart must also leave what the
-// agent's requests make the peer services hold (multicast groups, recirculation ports, egress resources, outlifs) as it
-// was. Before the report, the test takes out of the chips what the report's rewrites write again, so that the report
-// must repair what it is meant to (ChipDamage.cpp).
+// sequence, once the peers are healthy and the agent has settled, a restart, and then a parity report of every block
+// with an interrupt of each rewrite, must each leave every chip entry, TCAM entry and shared-table entry as it was; the
+// restart must also leave what the agent's requests make the peer services hold (multicast groups, recirculation
+// ports, egress resources, outlifs) as it was. Before the report, the test takes the reported blocks' tables and the
+// TCAM out of the chips, every owner's entries but those that no rewrite writes again on purpose, so that the report
+// must repair all that it holds (ChipDamage.cpp).
 //
 // A restart keeps what the run left, so the test also asks a cold start. After the settled restart, after its parity
 // report, and at the end of the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record
@@ -124,9 +125,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const HardwareSnapshot restarted = hardwareSnapshot(sw);
           oracle.expectRestartKeeps(sw);
           oracle.expectAsColdStart(owned, restartSettle, "after the settled restart");
-          if (hasParityHandlers(sw)) {
-            damageWhatParityRepairs(sw);
-          }
+          damageReportedBlocks(sw);
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
           const HardwareSnapshot recovered = hardwareSnapshot(sw);
           EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"

@@ -91,12 +91,16 @@ std::string healing() {
          " sim/fabric: {failOpen: false, failIoctl: false}, sim/switch: {role: 5}}, {sim/recirc: {retry: false}}]}";
 }
 
-/// A parity report of every block of every FAP, at once.
-std::string everyBlockParity(const SwitchKind& kind) {
+/// A parity report of every block of every FAP, at once, and an interrupt of each rewrite: an agent heeds the one or
+/// the other, by whether it has parity handlers.
+std::string everyChipFault(const SwitchKind& kind) {
   std::string raise;
   for (std::size_t fap = 0; fap < kind.chips.size(); ++fap) {
     for (const int block : chipBlocks) {
       raise += fmt::format("{}{{fap: {}, block: {}}}", raise.empty() ? "" : ", ", fapName(fap), block);
+    }
+    for (const int id : chipInterrupts) {
+      raise += fmt::format(", {{fap: {}, id: {}}}", fapName(fap), id);
     }
   }
   return fmt::format("{{patch: {{sim/interrupt: {{raise: [{}]}}}}}}", raise);
@@ -107,7 +111,7 @@ std::string everyBlockParity(const SwitchKind& kind) {
 /// that moves one of them.
 class SequenceMaker {
  public:
-  SequenceMaker(const SwitchKind& kind, std::uint32_t seed) : kind_(kind), random_(seed) {
+  SequenceMaker(const SwitchKind& kind, std::uint32_t seed) : kind_(kind), random_(seed), faultRandom_(~seed) {
     away_.assign(kind.chips.size(), false);
     changed_.assign(kind.chips.size(), false);
     slot_.assign(kind.chips.size(), firstSlot);
@@ -122,14 +126,17 @@ class SequenceMaker {
   /// `length` random steps, and somewhere among them the settled restart. In half the sequences a move of a port that a
   /// feature concerns comes right before it, whole: a user who moves a port leaves it there, while the later steps of a
   /// sequence mostly move it again before anything judges what the move left, and the settled restart is the one
-  /// judge of a switch that the steps leave as it stands.
+  /// judge of a switch that the steps leave as it stands. In half of each, a chip fault and its report come last
+  /// before it, so that the restart's comparisons judge the rewrite.
   std::vector<std::string> make(int length) {
     std::vector<std::string> steps;
-    // The draw of the restart's place has room above it for the move before it, so that the place stays as it was.
+    // The draw of the restart's place has room above it for the move before it, and then for the fault, so that the
+    // place stays as it was.
     const auto span = static_cast<std::size_t>(std::max(length, 1));
-    const std::size_t restartDraw = below(2 * span);
+    const std::size_t restartDraw = below(4 * span);
     const int restartAfter = static_cast<int>(restartDraw % span);
-    const bool movedBeforeRestart = restartDraw >= span;
+    const bool movedBeforeRestart = restartDraw % (2 * span) >= span;
+    const bool faultBeforeRestart = restartDraw >= 2 * span;
     // A step of several parts is played whole, the last of its parts past the length too.
     for (int i = 0; i < length || !pending_.empty(); ++i) {
       if (i == restartAfter) {
@@ -140,6 +147,9 @@ class SequenceMaker {
           steps.push_back(movedPortStep());
           steps.insert(steps.end(), pending_.begin(), pending_.end());
           pending_.clear();
+        }
+        if (faultBeforeRestart) {
+          steps.push_back(chipFaultStep());
         }
         steps.push_back(settledRestart);
       }
@@ -774,8 +784,57 @@ class SequenceMaker {
       blocks.push_back(999);
       return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, block: {}}}]}}}}}}", fap, pick(blocks));
     }
-    return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, id: {}}}]}}}}}}", fap,
-                       pick(std::vector<int>{30744, 81279, 80636, 81136, 80978, 80711, 81691, 81689, 50688, 12345}));
+    // Another TCAM id of another generation, and one without a rewrite.
+    std::vector<int> ids = chipInterrupts;
+    ids.insert(ids.end(), {50688, 12345});
+    return fmt::format("{{patch: {{sim/interrupt: {{raise: [{{fap: {}, id: {}}}]}}}}}}", fap, pick(ids));
+  }
+
+  /// A fault that the chip layer reports, in the state that the steps before left: a FAP's TCAM zeroed, or an entry
+  /// spoilt that mirroring writes whatever is configured, on a FAP that has its tables; then the parity report of its
+  /// block and the interrupt of its rewrite, of which the agent heeds one, by whether it has parity handlers. The
+  /// settled restart that follows compares with a start what the rewrite wrote. Mirroring's entries are the sniff
+  /// actions and probabilities of its profiles 1 to 14, which it writes whether sessions hold them or not, and the
+  /// mirror initialisation's code map: no entry that the settled restart's damage leaves (ChipDamage.cpp), which no
+  /// rewrite writes again. Its draws are its own, so that those of the steps after it stay as they were.
+  std::string chipFaultStep() {
+    std::swap(random_, faultRandom_);
+    const std::string step = chipFault();
+    std::swap(random_, faultRandom_);
+    return step;
+  }
+
+  std::string chipFault() {
+    std::vector<std::size_t> there;
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (!away_[fap]) {
+        there.push_back(fap);
+      }
+    }
+    if (there.empty()) {
+      return "{wait: 0}";
+    }
+    const std::size_t fap = pick(there);
+    // Mode Jericho's chip has none of mirroring's tables.
+    const bool mirrored = chip_[fap] != "Jericho";
+    const auto reported = [&](const std::string& spoil, int block, int id) {
+      return fmt::format(
+          "{{patch: [{0}, {{sim/interrupt: {{raise: [{{fap: {1}, block: {2}}}, {{fap: {1}, id: {3}}}]}}}}]}}", spoil,
+          fapName(fap), block, id);
+    };
+    switch (mirrored ? below(4) : 0) {
+      case 0: return reported(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fapName(fap)), 338, 30744);
+      case 1:
+        return reported(
+            fmt::format("{{sim/chip/{}/IppdMirrorCodeToCmd: {{\"0,0,{}\": null}}}}", fapName(fap), 1 + below(31)), 137,
+            81279);
+      default: {
+        const std::size_t profile = 1 + below(14);
+        return reported(fmt::format("{{sim/chip/{0}/{1}: {{\"0,1,{2}\": null}}}}", fapName(fap),
+                                    coin() ? "SnifActionTable" : "IhbSnifActProfile", profile),
+                        pick(std::vector<int>{253, 254}), 80636);
+      }
+    }
   }
 
   /// Postcard telemetry: whether its agent runs, a policy of each family, their bindings, the sample bits, and the
@@ -1907,6 +1966,7 @@ class SequenceMaker {
 
   const SwitchKind& kind_;
   std::mt19937 random_;
+  std::mt19937 faultRandom_;
   std::vector<bool> away_;
   /// The FAPs that came back as another chip or in another slot, and those of the FAPs that stay that left.
   std::vector<bool> changed_;
@@ -2009,7 +2069,7 @@ std::vector<std::string> settledRestartSteps(const SwitchKind& kind, const std::
           "{wait: 315}",
           fmt::format("{{restart: {}}}", restartPatch),
           fmt::format("{{wait: {}}}", restartSettle),
-          everyBlockParity(kind),
+          everyChipFault(kind),
           fmt::format("{{wait: {}}}", paritySettle)};
 }
 
@@ -2033,7 +2093,8 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
           "  # The hardware after the restart, and after a parity report of every block, must be as it was before;\n"
           "  # after the restart, and after the report, the whole switch must also hold what a fresh switch of the\n"
           "  # same state holds once started and settled as long.\n"
-          "  # Unless the oldest FAP is a Jericho, the test first clears what the report's rewrites write again.\n";
+          "  # Before the report, the test clears the reported blocks' tables and the TCAM, all but what no rewrite\n"
+          "  # writes again on purpose.\n";
       for (const std::string& part : settledRestartSteps(kind, *restartPatch)) {
         text += "  - " + part + "\n";
       }

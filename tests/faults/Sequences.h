@@ -45,9 +45,13 @@ inline const std::vector<DatagramThreshold> datagramThresholds{
 
 /// The chip blocks that parity errors are reported in, each with a handler of its own or not.
 inline const std::vector<int> chipBlocks{137, 144, 145, 238, 239, 253, 254, 338, 384, 385, 386};
+/// An interrupt of each rewrite, as an agent without parity handlers heeds in the place of the blocks' reports: the
+/// TCAM rules, the mirror initialisation, the sniff action commands, the forward-action profiles, the TX and the RX
+/// port mirror info, the ESEM and the egress-OAM tables.
+inline const std::vector<int> chipInterrupts{30744, 81279, 80636, 81136, 80978, 80711, 81691, 81689};
 
 /// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and then every
-/// block reports a parity error; after each the hardware must be as it was before.
+/// block reports a parity error, and each rewrite an interrupt; after each the hardware must be as it was before.
 inline const std::string settledRestart = "settled restart";
 /// The settled restart whose restart applies `patch` while no agent runs, as the oracle's own tests make a start at
 /// fault.
@@ -78,7 +82,8 @@ std::string fapsYaml(const SwitchKind& kind);
 extern const std::string initialState;
 
 /// The parts of the settled restart, as scenario steps: the peers heal and the agent settles; it restarts and settles
-/// again; then every block of every FAP reports a parity error, and the agent settles once more.
+/// again; then every block of every FAP reports a parity error and each rewrite an interrupt, and the agent settles
+/// once more.
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind, const std::string& restartPatch = "{}");
 
 /// The steps of the sequence of `seed`: `length` random steps with the settled restart somewhere among them, and then
