@@ -94,15 +94,13 @@ void MirrorInitConfig::cmdEnqMirrQpToChannelMap(const Pelto::Ptr<SchanAccel::Sch
     return;
   }
   // An earlier agent may have led the queue pairs that another kind of port, an L3 flood port say, holds now, where an
-  // Ethernet port stood: the first set-up of the FAP leads them back to channel 0 with those that no port holds.
-  const auto [record, first] = recycledQueuePairs->try_emplace(fapId);
-  auto& before = record->second;
-  if (first) {
-    before = queuePairsHeld(fapId, false);
-  }
+  // Ethernet port stood: whether the port held them at the start or came to them since, each set-up of the FAP leads
+  // them back to channel 0 with those that no port holds.
+  auto& before = (*recycledQueuePairs)[fapId];
+  before.merge(queuePairsHeld(fapId, false));
   for (const auto& [core, qPair] : before) {
     if (!led.contains({core, qPair})) {
-      TRACE(8, "MirrorInitConfig fapId:{} core:{} qPair:{} is held by no port", fapId, core, qPair);
+      TRACE(8, "MirrorInitConfig fapId:{} core:{} qPair:{} is led to no channel", fapId, core, qPair);
       batch->cmdEnq(onCore(LocalCoreId(core), mirrQpToChannelMapWriteCmdFactory(fapmask, duveStatus, qPair, 0)));
     }
   }

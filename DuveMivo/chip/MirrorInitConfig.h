@@ -34,7 +34,8 @@ struct MirrorInitConfig {
   Pelto::Ptr<IreCtxtMapInfo> ireCtxtMapInfo;
   MirrorProfileSet txGreSessions;
   /// Where given: the queue pairs that each FAP's set-up led to a recycle channel, by core. The writer leads those that
-  /// no port holds now back to channel 0, as a start leaves them, and records the pairs that it leads.
+  /// no Ethernet port holds now back to channel 0, as a start leaves them, with those of the FAP's other ports, and
+  /// records the pairs that it leads.
   std::map<FapId, std::set<std::pair<U8, U16>>>* recycledQueuePairs = nullptr;
 
   explicit operator bool() const { return *this != MirrorInitConfig(); }
