@@ -124,6 +124,11 @@ bool isOfNoPlace(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Valu
   return !fap.portPlaces.contains({key.instance, key.index});
 }
 
+bool isRxProfileOfNoPlace(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  const std::optional<U64> port = rxProfilePort(fap.chipType, key.index);
+  return port && !fap.portPlaces.contains({key.instance, *port});
+}
+
 bool isOfCoreWithoutTxProfile(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
   return !fap.txProfiledCores.contains(key.instance);
 }
@@ -174,8 +179,9 @@ const std::vector<BlockDamage> blockDamage{
      {{{"TxLlMirrorProfile"}, isNoTxProfile},
       {{"TxLlMirrorProfile"}, isOfNoPlace},
       {{"TxMirrorProfileMapping"}, isOfCoreWithoutTxProfile}}},
-    // The RX mirror profiles of the ports.
-    {{239}, {"IhpLlMirrorProfile"}},
+    // The RX mirror profiles of the ports. The walk writes those of the queued sources' ports; a place that no port
+    // holds keeps what the port that left it while no agent ran had, which no start writes and which mirrors nothing.
+    {{239}, {"IhpLlMirrorProfile"}, {{{"IhpLlMirrorProfile"}, isRxProfileOfNoPlace}}},
     // The sniff action commands: their sampling probabilities, actions, system headers and statistics-code map, and
     // the TX mirror actions. Postcard telemetry's snoop profile, sniff type 0, has no rewrite. Nor has an accelerated
     // sFlow profile that holds the null command (the destination none, all ones like the drop action's): the null

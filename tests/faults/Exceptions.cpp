@@ -978,10 +978,8 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
       return recycleRowsLeft.contains({entry->fap, entry->instance, entry->index});
     }
     if (entry->table == "IhpLlMirrorProfile") {
-      constexpr U64 vlanIndexes = 8;
-      const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry->table);
-      const U64 ports = table ? table->create(entry->chipType)->entries() / vlanIndexes : 0;
-      return ports && leftByRestart(at("port", entry->index % ports));
+      const std::optional<U64> port = rxProfilePort(entry->chipType, entry->index);
+      return port && leftByRestart(at("port", *port));
     }
     return false;
   });

@@ -13,6 +13,8 @@
 #include <random>
 #include <set>
 
+#include "platform/duve/Catalogue.h"
+
 namespace Faults {
 namespace {
 
@@ -1999,6 +2001,13 @@ class SequenceMaker {
 };
 
 }  // namespace
+
+std::optional<U64> rxProfilePort(Hardware::ChipType chipType, U64 entry) {
+  constexpr U64 vlanIndexes = 8;
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find("IhpLlMirrorProfile");
+  const U64 ports = table ? table->create(chipType)->entries() / vlanIndexes : 0;
+  return ports ? std::optional<U64>(entry % ports) : std::nullopt;
+}
 
 const std::vector<SwitchKind> switchKinds{
     {"Jericho", {"Jericho", "Jericho"}, 1, {"BCM88690_B0", "BCM88870_A0"}},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/duve/ChipType.h"
 #include "platform/framework/Types.h"
 
 // The switches that the random test runs on, and the steps of its sequences: each input that a user or a peer can
@@ -28,6 +29,10 @@ extern const std::vector<SwitchKind> switchKinds;
 inline const std::vector<U64> mvGreSwitchIds{16, 17};
 inline const std::vector<U64> mvGrePortIds{32, 33};
 inline const std::vector<U64> mvGrePolicyIds{1, 2, 3};
+
+/// The FAP port of an entry of a chip's RX mirror profile table, which holds the FAP ports once for each of the eight
+/// VLAN indexes; none if the catalogue lacks the table.
+std::optional<U64> rxProfilePort(Hardware::ChipType chipType, U64 entry);
 
 /// A datagram transmission threshold that the sequences set, with the samples that a datagram then carries whatever
 /// the agent's family: a count of samples (type 1), or bytes, rounded up to whole samples; at most 10 samples fit a
