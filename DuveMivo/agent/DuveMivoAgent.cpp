@@ -62,8 +62,15 @@ void DuveMivoAgent::doMountsComplete(Vantry::MountStatus mountStatus,
   TRACE(0, "Agent {}: doMountsComplete", name());
   QEL_ASSERT(mountStatus == Vantry::mountSuccess_);
 
+  const auto duveStatus = entities->getEntity<const Status>(statusPath);
   consistentDuveStatus_ = std::make_shared<Status>("consistentDuveStatus");
-  consistentDuveStatusSmIs(entities->getEntity<const Status>(statusPath), consistentDuveStatus_);
+  // Before the copy takes what came, the agent state machine sees whether the families present change with it: then
+  // the operations go down before they hear of it, and write nothing that the start after them would throw away.
+  consistentDuveStatusSmIs(duveStatus, consistentDuveStatus_, [this, coming = duveStatus.get()] {
+    if (agentSm()) {
+      agentSm()->handleFamilies(*coming);
+    }
+  });
   duveStatusWaitSmIs(consistentDuveStatus_, [this] { beginOperations(); });
 }
 

@@ -22,8 +22,8 @@ DuveMivoAgentSm::DuveMivoAgentSm(Pelto::String agentName, Inputs inputs, Pelto::
       mounts_(std::move(mounts)),
       gates_(ChipGates::of(*in_.duveSystemStatus)) {
   // Before any component: they hear no more of a change that calls for others.
-  watch(in_.duveSystemStatus->fapRevMajor, &DuveMivoAgentSm::handleFamilies);
-  watch(in_.duveSystemStatus->oldestFapInSystem, &DuveMivoAgentSm::handleFamilies);
+  watch(in_.duveSystemStatus->fapRevMajor, &DuveMivoAgentSm::handleFamiliesTaken);
+  watch(in_.duveSystemStatus->oldestFapInSystem, &DuveMivoAgentSm::handleFamiliesTaken);
   watch(in_.redStatus->mode, &DuveMivoAgentSm::handleRedundancyStatus);
   watch(in_.redStatus->protocol, &DuveMivoAgentSm::handleRedundancyStatus);
   watch(mounts_->mivoStatus->doCleanup, &DuveMivoAgentSm::doCleanup);
@@ -92,9 +92,13 @@ void DuveMivoAgentSm::doCleanup() {
 
 // The mounts and the components were chosen by the families present, and some components read their choice as they
 // run: a FAP of another family, or the last of one leaving, calls for another start, as a restart would make it. The
-// machine passes on no more of the change.
-void DuveMivoAgentSm::handleFamilies() {
-  if (!restartRequested_ && ChipGates::of(*in_.duveSystemStatus) != gates_) {
+// machine passes on no more of the change. A family that comes is seen before the copy takes any of it, so that no
+// component writes for a FAP that the start after them programs anew; one that goes is seen as the copy drops it,
+// after the components have given up what they held on its ports.
+void DuveMivoAgentSm::handleFamiliesTaken() { handleFamilies(*in_.duveSystemStatus); }
+
+void DuveMivoAgentSm::handleFamilies(const Status& coming) {
+  if (!restartRequested_ && ChipGates::of(coming) != gates_) {
     TRACE(0, "The chip families present call for another start of operations");
     restartRequested_ = true;
     in_.restartOperations();

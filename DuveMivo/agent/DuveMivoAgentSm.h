@@ -155,13 +155,16 @@ class DuveMivoAgentSm : public Qel::Reactor {
   void handlePortMapUpdate();
   /// Has every component that keeps tables by FAP add or drop those of `fap`.
   void handleFapChange(FapId fap, bool present);
+  /// Takes the operations down if the chip families of `coming`, what the consistent copy is about to take, call for
+  /// another start.
+  void handleFamilies(const Status& coming);
 
  private:
   void handleInitialize();
   void handleRedundancyStatus();
   void doCleanup();
   void handleActive();
-  void handleFamilies();
+  void handleFamiliesTaken();
 
   void cleanUpComponents();
   void resumeComponents();

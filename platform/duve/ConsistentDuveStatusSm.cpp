@@ -12,8 +12,11 @@ struct ConsistentDuveStatusSm::Mirror {
 };
 
 ConsistentDuveStatusSm::ConsistentDuveStatusSm(Pelto::Ptr<const Status> duveStatus,
-                                               Pelto::Ptr<Status> consistentDuveStatus)
-    : duveStatus_(std::move(duveStatus)), consistentDuveStatus_(std::move(consistentDuveStatus)) {
+                                               Pelto::Ptr<Status> consistentDuveStatus,
+                                               std::function<void()> beforeTaking)
+    : duveStatus_(std::move(duveStatus)),
+      consistentDuveStatus_(std::move(consistentDuveStatus)),
+      beforeTaking_(std::move(beforeTaking)) {
   Qel::zipAttributes(*duveStatus_, *consistentDuveStatus_, [this](const auto& from, auto& to) { mirror(from, to); });
   refresh();
 }
@@ -59,6 +62,7 @@ void ConsistentDuveStatusSm::refresh() {
     attribute.withdraw();
   }
   numberArrivals();
+  beforeTaking_();
   for (const Mirror& attribute : mirrors_) {
     attribute.publish();
   }

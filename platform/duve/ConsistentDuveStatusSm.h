@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Reactor.h"
 #include "platform/framework/Task.h"
@@ -11,7 +13,11 @@ namespace Hardware::Duve {
 /// FAPs' arrivals in `fapArrivals`.
 class ConsistentDuveStatusSm : public Qel::Reactor {
  public:
-  ConsistentDuveStatusSm(Pelto::Ptr<const Status> duveStatus, Pelto::Ptr<Status> consistentDuveStatus);
+  /// `beforeTaking` runs at each change that the copy takes, once it has dropped what left and before it takes what
+  /// came: `duveStatus` then holds what the copy is about to hold.
+  ConsistentDuveStatusSm(
+      Pelto::Ptr<const Status> duveStatus, Pelto::Ptr<Status> consistentDuveStatus,
+      std::function<void()> beforeTaking = [] {});
   ~ConsistentDuveStatusSm() override;
 
   const Pelto::Ptr<Status>& consistentDuveStatus() const { return consistentDuveStatus_; }
@@ -29,6 +35,7 @@ class ConsistentDuveStatusSm : public Qel::Reactor {
 
   Pelto::Ptr<const Status> duveStatus_;
   Pelto::Ptr<Status> consistentDuveStatus_;
+  std::function<void()> beforeTaking_;
   std::vector<Mirror> mirrors_;
 };
 

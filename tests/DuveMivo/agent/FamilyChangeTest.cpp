@@ -150,3 +150,28 @@ TEST_P(FamilyChanges, LeaveTheChipsAsARestartDoes) {
 INSTANTIATE_TEST_SUITE_P(, FamilyChanges, testing::ValuesIn(everyChange()), caseName);
 
 }  // namespace
+
+// The operations that a family's arrival ends hear nothing of the FAP that comes: the start after them programs it, and
+// all that they would write for it the kill would drop. Of the records before the one that calls for another start,
+// only TAP's notice of the new slot's TCAM databases, which come apart from the Duve status, and the check of the
+// toggle with which the families are compared, are allowed.
+TEST(FamilyChange, TheOperationsThatItEndsHearNothingOfTheFapThatComes) {
+  TestSwitch sw("[" + fapYaml(0, Family::jericho2) + ", " + fapYaml(1, Family::jericho2) + "]");
+  sw.start(tap + mirroringSflowPostcard);
+  sw.wait(settled);
+
+  const TraceCapture traces("*/0-9");
+  sw.patch("{sim/switch: {fap: {Fap2: {" + fapFields(2, Family::jericho3) + "}}}}");
+  const auto holds = [](const std::string& record, std::string_view text) {
+    return record.find(text) != std::string::npos;
+  };
+  const auto call = std::ranges::find_if(traces.records, [&](const std::string& record) {
+    return holds(record, "The chip families present call for another start of operations");
+  });
+  ASSERT_NE(call, traces.records.end());
+  for (auto record = traces.records.begin(); record != call; ++record) {
+    EXPECT_TRUE(holds(*record, "TapAggResourceMgrSm::handleTcamDbStatusDir") ||
+                holds(*record, "Jericho3FppSflowAccel keeps its default"))
+        << *record;
+  }
+}
