@@ -594,6 +594,18 @@ std::set<U64> ledChannels(TestSwitch& sw, const Qel::Value& duveStatus, U64 fap,
 
 constexpr const char* ireCtxtShare = "hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc";
 
+/// The IRE context row ("fap core index") of the share entry `place`.
+std::optional<std::tuple<U64, U64, U64>> ireCtxtShareRow(const std::string& place) {
+  unsigned fap = 0;
+  unsigned index = 0;
+  unsigned core = 0;
+  if (std::sscanf(place.c_str(), "hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc entry %u,%u,0,%u", &fap,
+                  &index, &core) != 3) {
+    return std::nullopt;
+  }
+  return std::tuple<U64, U64, U64>{fap, core, index};
+}
+
 /// Whether an IRE context row ("fap core index") stands at a channel to which no queue pair of its FAP and core is led,
 /// past where its FAP and core's rows begin: no copy reaches it.
 bool unledRow(TestSwitch& sw, const Qel::Value& duveStatus, const std::tuple<U64, U64, U64>& row) {
@@ -807,8 +819,11 @@ void exceptTxProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRes
 ///   platform writes the share's rows to a chip of their type that comes back. A queue pair whose channel never
 ///   reached its chip (the coprocessor held or away from the time that its port came until the agent that led it
 ///   ended) holds none either, and its row stands where the agent wrote it at once, at a channel to which no queue
-///   pair of its core is led. A port that comes to the place holds what a start writes
-///   (sflow/egress-place-left-on-a-chip-replaced-on-standby.yaml, egress-place-left-before-its-channel-was-led.yaml).
+///   pair of its core is led. A port that left a core while its FAP's base address was unread until the agent ended
+///   shifted the channels of the core's other ports down, and the row of one that stood above stays at a channel to
+///   which no queue pair of the core is led now. A port that comes to the place holds what a start writes
+///   (sflow/egress-place-left-on-a-chip-replaced-on-standby.yaml, egress-place-left-before-its-channel-was-led.yaml,
+///   egress-row-left-above-the-channels-of-its-core.yaml).
 void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
                          const HardwareSnapshot& cold) {
   const std::set<U64> types = fapTypesThere(sw);
@@ -837,10 +852,27 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
         recycleRowsLeft.emplace(at.first, at.second, *base + channel);
       }
     }
+    // A port that left a core while what moves the rows of the core's other ports could not run, its FAP's base
+    // address unread until the agent ended, shifted their channels down: the row of a port that stood above stays at a
+    // channel to which no queue pair of the core is led now, and no copy reaches it.
+    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+    std::set<std::pair<U64, U64>> coresLeft;
+    for (const std::string& place : history.leftByRestart) {
+      unsigned fap = 0;
+      unsigned core = 0;
+      if (leftByRestart(place) && std::sscanf(place.c_str(), "qpair %u %u", &fap, &core) == 2) {
+        coresLeft.emplace(fap, core);
+      }
+    }
+    for (const auto& [place, text] : run) {
+      const auto row = ireCtxtShareRow(place);
+      if (row && coresLeft.contains({std::get<0>(*row), std::get<1>(*row)}) && unledRow(sw, duveStatus, *row)) {
+        recycleRowsLeft.insert(*row);
+      }
+    }
     // A chip that replaced the FAP in place since, or came under its id after it was removed, holds no channel there,
     // but the row of the channel that the queue pair had before came back with the agent's share; while no queue pair
     // of the new chip is led to that channel, no copy reaches it.
-    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
     for (const auto& [place, channel] : history.channelsOfReplacedChips) {
       unsigned fap = 0;
       unsigned core = 0;
@@ -917,12 +949,8 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
       const auto& [table, fap, port, core] = *share;
       return table == "DuveMivoActionTrap" && text == plainTrapShare && plainTrapPort({fap, core, port});
     }
-    unsigned rowFap = 0;
-    unsigned rowIndex = 0;
-    unsigned rowCore = 0;
-    if (std::sscanf(place.c_str(), "hardware/duve/shared-table/IreCtxtMap/DuveMivoIreCtxtMapPtc entry %u,%u,0,%u",
-                    &rowFap, &rowIndex, &rowCore) == 3) {
-      return recycleRowsLeft.contains({rowFap, rowCore, rowIndex});
+    if (const auto row = ireCtxtShareRow(place)) {
+      return recycleRowsLeft.contains(*row);
     }
     const auto entry = namedEntry(sw, place);
     if (!entry) {

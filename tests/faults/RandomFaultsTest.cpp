@@ -375,6 +375,20 @@ const std::vector<std::string> egressRowLeftUnled{
     "\"L3Flood1,Ethernet1-8,Ethernet25\"}}}}]}",
     "{restart: {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8\"}}}, sim/coprocessor: {hold: false}}}"};
 
+/// Egress sFlow samples Ethernet21, on core 1 of Fap2, and Ethernet1 joins that core while the coprocessor holds: it
+/// takes the core's first channel, and Ethernet21's IRE context row moves at once to channel 35. The agent is killed,
+/// and the next one, reading no base address, cannot move the row when Ethernet1 goes back and the L3 flood port takes
+/// Ethernet17's place on core 1; it is killed too. Core 1 keeps three Ethernet ports: the row stays at a channel that
+/// no queue pair is led to.
+const std::vector<std::string> egressRowLeftAboveItsCore{
+    "{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet21: true}}}}",
+    "{patch: [{sim/coprocessor: {hold: true}}, {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet2-8\"}}}}, "
+    "{sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet17-24,Ethernet1\"}}}}]}",
+    "{restart: {}}",
+    "{patch: [{sim/switch: {fap: {Fap2: {ports: \"Ethernet17,L3Flood3,Ethernet18-24\"}}}}, {sim/switch: {fap: {Fap0: "
+    "{ports: \"L3Flood1,Ethernet1-8\"}}}}]}",
+    "{restart: {sim/coprocessor: {hold: false}}}"};
+
 /// Session a's TX source Ethernet8 leaves FAP port 9 of Fap0 while the coprocessor holds, just before a restart: the
 /// place keeps a's TX profile id, which the start gives to session b, and the settled restart to a again. No port is
 /// there to send, and the bits stay as they were.
@@ -512,6 +526,7 @@ const std::vector<History> histories{
       "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88690_B0, ports: \"L3Flood1,Ethernet1-8\"}}}}}",
       "{patch: {sim/switch: {role: 5}}}", settledRestart}},
     {"Jericho2", after(txProfileLeftBeforeRestart, {settledRestart})},
+    {"Jericho2", after(egressRowLeftAboveItsCore, {settledRestart})},
     // The accelerator gives collector port 6343 session 1, and 6351, which comes next, session 2. The VRF's source
     // address changes: its collectors are handed over again, each port's last collector going before any comes, so
     // 6351 comes first and takes session 1. Each port went and came within the step: a start keeps the sessions as
