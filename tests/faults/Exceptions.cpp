@@ -485,7 +485,9 @@ std::vector<Qel::Value::Member> membersAt(const Qel::Value& value, std::string_v
   return member && member->isMap() ? member->asMap() : std::vector<Qel::Value::Member>{};
 }
 
-/// Notes what the agent asked while it managed the FAPs that an ask serves, and forgets what a start no longer keeps.
+/// Notes what the agent asked while it managed the FAPs that an ask serves, and forgets what a start no longer keeps;
+/// `unseen` says that no agent saw what the step changed of the FAPs (it waited on the standby role, or a restart began
+/// the step).
 /// While it manages them, the cold start of the same state judges what it asks; once it does not, a start keeps what
 /// was asked as it was asked, and nothing asks again:
 /// - A mirror session's recirculation request, asked while a Jericho2 FAP and no Jericho FAP is there, stays while the
@@ -494,13 +496,13 @@ std::vector<Qel::Value::Member> membersAt(const Qel::Value& value, std::string_v
 ///   say, stays until no port of that FAP and core is sampled, and filtered sampling's in-LIF request on such a FAP's
 ///   TCAM until no port carries it: what goes is not asked again while the FAP is not managed, nor while it is away.
 ///   A FAP that goes, or comes again as another chip, while the agent runs takes the agent's requests for it along;
-///   while the agent waits on the standby role nothing sees it, and the start that the active role gives finds the
-///   requests for the FAP that now holds the id, of the family that sFlow managed or of another
-///   (sflow/kept-request-of-a-fap-changed-on-standby.yaml). The operations that a step's change of families takes
-///   down ran in that step until then, and asked as the family they managed called for: a request on a FAP of that
-///   family, of its type since the last note, stands as the step left it, though it came under another name (a port
-///   that a port list in the same step gave another TCAM or core, say), when those operations `ranOn` into the step
-///   (sflow/kept-request-asked-as-families-change.yaml).
+///   while the agent waits on the standby role, or in a restart's patch, nothing sees it, and the start that follows
+///   finds the requests for the FAP that now holds the id, of the family that sFlow managed or of another
+///   (sflow/kept-request-of-a-fap-changed-on-standby.yaml, kept-request-of-a-fap-changed-in-a-restart.yaml). The
+///   operations that a step's change of families takes down ran in that step until then, and asked as the family they
+///   managed called for: a request on a FAP of that family, of its type since the last note, stands as the step left
+///   it, though it came under another name (a port that a port list in the same step gave another TCAM or core, say),
+///   when those operations `ranOn` into the step (sflow/kept-request-asked-as-families-change.yaml).
 /// - A collector port keeps the UDP session that it was given while it stays mapped; a port that comes again gets one
 ///   afresh. A step in which the agent runs throughout may give a port another session without its leaving the
 ///   mapping between two notes: the VRF whose collectors it serves hands them over again (a new agent or source
@@ -508,7 +510,7 @@ std::vector<Qel::Value::Member> membersAt(const Qel::Value& value, std::string_v
 ///   (sflow-accel/handed-over-collector-session.yaml). A session that such a step changed stands as it gave it; in a
 ///   step in which the agent or its operations `started`, and in any later step, what was noted stands, as a start
 ///   must keep it.
-void noteAsked(TestSwitch& sw, RunHistory& history, bool started, bool ranOn) {
+void noteAsked(TestSwitch& sw, RunHistory& history, bool started, bool ranOn, bool unseen) {
   const std::set<U64> types = fapTypesThere(sw);
   const Qel::Value requests = sw.read("hardware/duve/system/recirc/duveMivoRequest");
   if (types.contains(Hardware::Duve::fapTypeJericho2) && !types.contains(Hardware::Duve::fapTypeJericho)) {
@@ -542,7 +544,7 @@ void noteAsked(TestSwitch& sw, RunHistory& history, bool started, bool ranOn) {
                                         typeAtNote != history.fapTypesAtNote.end() && typeAtNote->second == type;
       if (type == managed) {
         stands.emplace(name, AskedOfFap{request, type});
-      } else if (earlier != asked.end() && (earlier->second.fapType == type || history.waitedOnStandby)) {
+      } else if (earlier != asked.end() && (earlier->second.fapType == type || unseen)) {
         stands.emplace(name, AskedOfFap{earlier->second.request, type});
       } else if (askedBeforeTheChange) {
         stands.emplace(name, AskedOfFap{request, type});
@@ -730,8 +732,10 @@ void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHist
   // An agent that waits on the standby role asks nothing and gives nothing up: what it finds once the active role
   // comes is what the earlier agent left, and the start then keeps or gives up by what stands at that moment, not by
   // what passed meanwhile (a session's targets that went down to one and up again, say).
+  // So does one that a restart began: no agent saw what its patch changed.
   if (!standby) {
-    noteAsked(sw, history, started || history.waitedOnStandby, ranOn && !history.waitedOnStandby);
+    noteAsked(sw, history, started || history.waitedOnStandby, ranOn && !history.waitedOnStandby,
+              history.waitedOnStandby || (started && !ranOn));
   }
   history.waitedOnStandby = standby;
   noteRowsOfUnledQueuePairs(sw, history);

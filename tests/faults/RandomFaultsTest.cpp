@@ -497,6 +497,13 @@ const std::vector<History> histories{
       " runEgressIntf: {Ethernet13: true, Ethernet18: true}}}}",
       "{restart: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap1: null}}}}",
       "{patch: {sim/switch: {fap: {Fap2: {chip: Jericho, ports: Ethernet17-24}}}}}", settledRestart}},
+    // Egress sFlow holds a recirculation port of core 0 of Fap0, a Jericho3 FAP, for Ethernet4, a member of a sampled
+    // LAG. A restart's patch makes Fap0 a Jericho2 chip, which no agent sees: the start keeps the request and the
+    // port that a grant still holds there, as after the standby role.
+    {"Jericho3",
+     {"{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Port-Channel3: true}}}}",
+      "{patch: {sim/lag: {member: {Port-Channel3: [Ethernet13, Ethernet4]}}}}",
+      "{restart: {sim/switch: {fap: {Fap0: {chip: BCM88480_A0}}}}}", settledRestart}},
     // Egress sFlow samples Ethernet18, which a port list moves to Fap1's core 1, where its IRE context row names a
     // recirculation port. On the standby role, which the running agent does not heed, Fap2 goes and Fap1, the last
     // Jericho2 FAP, is replaced in place: the operations start again and wait. The new chip holds no recycle channel
