@@ -270,7 +270,17 @@ std::optional<std::string> textApart(const std::function<std::string()>& make, s
   }
   if (child == 0) {
     close(out[0]);
-    const std::string text = make();
+    // What `make` throws ends the process here: past this point it would go on with the parent's remaining tests.
+    std::string text;
+    try {
+      text = make();
+    } catch (const std::exception& error) {
+      std::cout << what << " threw: " << error.what() << std::endl;
+      _exit(1);
+    } catch (...) {
+      std::cout << what << " threw" << std::endl;
+      _exit(1);
+    }
     for (std::size_t written = 0; written < text.size();) {
       const ssize_t now = write(out[1], text.data() + written, text.size() - written);
       if (now <= 0) {

@@ -107,7 +107,9 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
       dup2(nowhere, STDERR_FILENO);
     }
     const auto tell = [&](Progress what) { (void)!write(progress[1], &what, 1); };
-    {
+    // What the sequence throws ends its process here, a failure: past this point the process would go on with the
+    // parent's remaining tests.
+    try {
       // Owned, so that a cold start's process can drop its copy.
       auto owned = std::make_unique<TestSwitch>(fapsYaml(kind));
       TestSwitch& sw = *owned;
@@ -180,6 +182,10 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           tell(groupsProgrammed);
         }
       }
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "the sequence threw: " << error.what();
+    } catch (...) {
+      ADD_FAILURE() << "the sequence threw";
     }
     std::cout.flush();
     _exit(testing::Test::HasFailure() ? 1 : 0);
