@@ -503,6 +503,21 @@ const std::vector<History> histories{
       " runEgressIntf: {Ethernet13: true, Ethernet18: true}}}}",
       "{restart: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap1: null}}}}",
       "{patch: {sim/switch: {fap: {Fap2: {chip: Jericho, ports: Ethernet17-24}}}}}", settledRestart}},
+    // A tunnel of Port-Channel3 terminates on its members' FAPs, Fap0 and Fap1, and a tunnel of Ethernet18 waits for
+    // Fap2. Fap1 leaves, and Fap2 comes under its id: the positions, and counters, of Fap1's entries are Fap2's
+    // tunnel's now.
+    {"Jericho2",
+     {"{restart: {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet2-8\"}, Fap1: {ports: "
+      "\"L3Flood2,Ethernet9-14,Ethernet16,Ethernet15\"}, Fap2: null}}}}",
+      "{patch: {tapagg/hwconfig: {tapPort: {Ethernet18: {greStrip: true, tapAllowedGreTunnel: "
+      "[\",,4294967295,0,false\"]}}}}}",
+      "{patch: {tapagg/hwconfig: {tapPort: {Port-Channel3: {greStrip: true, tapAllowedGreTunnel: "
+      "[\"10.1.2.4,10.9.9.9,25944,14,false\"]}}}}}",
+      "{patch: {sim/lag: {member: {Port-Channel3: [Ethernet10, Ethernet2]}}}}",
+      "{patch: {sim/switch: {fap: {Fap1: null}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88690_B0, ports: \"L3Flood3,Ethernet17-24\", eventor: "
+      "Ethernet24}}}}}",
+      settledRestart}},
     // Egress sFlow holds a recirculation port of core 0 of Fap0, a Jericho3 FAP, for Ethernet4, a member of a sampled
     // LAG. A restart's patch makes Fap0 a Jericho2 chip, which no agent sees: the start keeps the request and the
     // port that a grant still holds there, as after the standby role.

@@ -395,11 +395,8 @@ void TapGreTunnelAclData::installInvalidHwEntries(Vorin::IntfId intfId, const Tc
 
 // An index stays with its position: whoever gets the position next would count into this tunnel's totals.
 void TapGreTunnelAclData::releaseCounterIndexes(const TcamIdInfo& tcamIdInfo) {
-  if (!tcamIdInfo.rep) {
-    return;
-  }
   const auto info = counterInfo.find(tcamIdInfo.tcamId);
-  for (const RuviVO::EntryBlock& block : tcamIdInfo.rep->entries()) {
+  for (const RuviVO::EntryBlock& block : tcamIdInfo.given) {
     for (U32 j = 0; j < block.nofEntries; ++j) {
       const U32 index = entryCounterIndex(context_.status(), tcamIdInfo.fapId, block.bank, block.offset + j);
       if (info != counterInfo.end() && info->second.erase(index) != 0) {

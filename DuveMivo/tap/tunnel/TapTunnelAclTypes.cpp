@@ -172,6 +172,7 @@ void TcamIdInfo::freeEntries(bool invalidate) {
   state = EntriesState::entriesInit;
   req.reset();
   rep.reset();
+  given.clear();
 }
 
 // --- TapIntfInfo
@@ -267,6 +268,7 @@ void TapIntfInfo::handleEntryReply(const Pelto::Ptr<const RuviVO::Reply>& reply)
     return;
   }
   record->second->rep = reply;
+  record->second->given = reply->entries();
   record->second->state = EntriesState::entriesAllocated;
   record->second->installEntries();
 }

@@ -147,6 +147,9 @@ class TcamIdInfo : public Pelto::Node {
   EntriesState state = EntriesState::entriesInit;
   std::optional<RuviVO::Request> req;
   Pelto::Ptr<const RuviVO::Reply> rep;
+  /// The entries that the reply gave last. The reply is updated in place, and holds none once the service takes its
+  /// bank back; the counters of these entries stay in use until they are released.
+  RuviVO::Entries given;
 
  private:
   std::optional<RuviVO::Request> addRequest();
@@ -210,7 +213,7 @@ class TapGreTunnelAclData : public Pelto::Node {
                         const TapTunnelSettings* tunnel);
   void installInvalidHwEntries(Vorin::IntfId intfId, const TcamIdInfo& tcamIdInfo);
 
-  /// Takes the counter indexes of a TCAM record's entries out of use, as its entries go.
+  /// Takes the counter indexes of the entries that a TCAM record was given out of use, as its entries go.
   void releaseCounterIndexes(const TcamIdInfo& tcamIdInfo);
   void counterIndexAllocated(SystemTcamId tcamId, U32 counterIndex) const;
   void counterIndexReleased(SystemTcamId tcamId, U32 counterIndex) const;
