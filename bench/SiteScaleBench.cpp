@@ -38,7 +38,7 @@ void siteFapLeavesAndReturns(Bench::State& state) {
 
 /// A FAP of the Jericho3 family, which the switch lacks, arriving with ports that nothing configures, in a slot of its
 /// own: the families present call for another start, so the agent starts its operations again. It leaves again,
-/// untimed, which calls for another.
+/// untimed, which calls for another. The messages and allocations counted are the arrival's alone.
 void siteOtherFamilyArrives(Bench::State& state) {
   SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
   sw.start();
@@ -51,12 +51,24 @@ void siteOtherFamilyArrives(Bench::State& state) {
     sw.sw().inspector().patch("sim/switch", Qel::Value::map({{"fap", Qel::Value::map({{name, knobs}})}}));
     sw.sw().loop().advance(Bench::eventorSettleTime);
   };
+  const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
+  U64 commandsBefore = coprocessor.messagesRun();
+  std::size_t allocationsBefore = Bench::allocationCount();
+  U64 commands = 0;
+  std::size_t allocations = 0;
   for (auto _ : state) {
     fapIs(fap);
     state.PauseTiming();
+    commands += coprocessor.messagesRun() - commandsBefore;
+    allocations += Bench::allocationCount() - allocationsBefore;
     fapIs(Qel::Value());
+    commandsBefore = coprocessor.messagesRun();
+    allocationsBefore = Bench::allocationCount();
     state.ResumeTiming();
   }
+  state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   checkProgrammed(state, sw);
 }
 
