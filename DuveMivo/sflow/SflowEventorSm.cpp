@@ -125,6 +125,14 @@ SflowEventorSm::SflowEventorSm(Inputs inputs)
   for (const FapId fap : config.fap.keys()) {
     handleEventorFap(fap);
   }
+  // An engine may hold what an earlier agent programmed for a FAP that the start does not serve: every FAP with an
+  // Eventor port runs the sequence, whose programming clears the engine of each one that is not configured by then,
+  // as a start that never ran the feature leaves it.
+  for (const FapId fap : inputs_.duveStatus->eventorPort.keys()) {
+    if (!config.fapHas(fap)) {
+      handleEventorFap(fap);
+    }
+  }
 }
 
 SflowEventorSm::~SflowEventorSm() = default;

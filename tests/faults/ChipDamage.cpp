@@ -37,6 +37,9 @@ struct DamagedFap {
   Hardware::ChipType chipType;
   /// The accelerated sFlow profiles whose sniff action holds the null command, with their core.
   std::set<std::pair<U64, U64>> nullSampleProfiles;
+  /// The accelerated sFlow profiles, with their core, that sample nothing there and for which the agent holds no
+  /// command on the FAP.
+  std::set<std::pair<U64, U64>> unheldIdleProfiles;
   /// The egress queue pairs of the FAP's Ethernet ports, each with its core, as the TM mapping gives them.
   std::set<std::pair<U64, U64>> portQueuePairs;
   /// The cores where some port holds a TX profile other than none.
@@ -87,21 +90,30 @@ bool isSnoopHeader(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&
   return sniffOfHeader(key).type == snifTypeSnoop;
 }
 
-bool isNullSample(const DamagedFap& fap, U64 core, const SniffEntry& sniff) {
-  return sniff.type == snifTypeSample && fap.nullSampleProfiles.contains({core, sniff.profile});
+/// The accelerated sFlow profiles of a set of `DamagedFap`, by core.
+using SampleProfiles = std::set<std::pair<U64, U64>> DamagedFap::*;
+
+template <SampleProfiles profiles>
+bool isSampleOf(const DamagedFap& fap, U64 core, const SniffEntry& sniff) {
+  return sniff.type == snifTypeSample && (fap.*profiles).contains({core, sniff.profile});
 }
-bool isNullSampleEntry(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
-  return isNullSample(fap, key.instance, sniffOfArray(key));
+template <SampleProfiles profiles>
+bool isSampleEntryOf(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return isSampleOf<profiles>(fap, key.instance, sniffOfArray(key));
 }
-bool isNullSampleHeader(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
-  return isNullSample(fap, key.instance, sniffOfHeader(key));
+template <SampleProfiles profiles>
+bool isSampleHeaderOf(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return isSampleOf<profiles>(fap, key.instance, sniffOfHeader(key));
 }
 /// The statistics-code map sends each code to a sniff profile of type 2.
-bool isNullSampleCode(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value& entry) {
+template <SampleProfiles profiles>
+bool isSampleCodeOf(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value& entry) {
   const Qel::Value* profile = entry.find("statSamplingCommand");
-  return profile &&
-         isNullSample(fap, key.instance, {snifTypeSample, profile->asUnsigned(std::numeric_limits<U64>::max())});
+  return profile && isSampleOf<profiles>(fap, key.instance,
+                                         {snifTypeSample, profile->asUnsigned(std::numeric_limits<U64>::max())});
 }
+constexpr SampleProfiles nullSample = &DamagedFap::nullSampleProfiles;
+constexpr SampleProfiles unheldIdle = &DamagedFap::unheldIdleProfiles;
 
 bool isOfNoPort(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
   return !fap.portQueuePairs.contains({key.instance, key.index});
@@ -187,14 +199,19 @@ const std::vector<BlockDamage> blockDamage{
     // sFlow profile that holds the null command (the destination none, all ones like the drop action's): the null
     // command is written when the profile loses its Eventor destination, or by a start that clears what a run which
     // stopped while no agent ran may have left, and is kept nowhere, so no rewrite writes it, its system header or the
-    // statistics codes that map to it again.
+    // statistics codes that map to it again. Nor has the command of an accelerated profile that an earlier agent
+    // wrote, which the agent holds nothing of on the FAP: no rewrite writes it, its system header or its statistics
+    // codes again; its sampling probability is the agent's, 0 on every such profile, and must come back so.
     {{253, 254},
      {"IhbSnifActProfile", "SnifActionTable", "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd", "TxMirrorAction"},
      {{{"IhbSnifActProfile", "SnifActionTable"}, isSnoopEntry},
       {{"SnifSysHeaderInfoTable"}, isSnoopHeader},
-      {{"IhbSnifActProfile", "SnifActionTable"}, isNullSampleEntry},
-      {{"SnifSysHeaderInfoTable"}, isNullSampleHeader},
-      {{"IppdStatSampleCodeToCmd"}, isNullSampleCode}}},
+      {{"IhbSnifActProfile", "SnifActionTable"}, isSampleEntryOf<nullSample>},
+      {{"SnifSysHeaderInfoTable"}, isSampleHeaderOf<nullSample>},
+      {{"IppdStatSampleCodeToCmd"}, isSampleCodeOf<nullSample>},
+      {{"SnifActionTable"}, isSampleEntryOf<unheldIdle>},
+      {{"SnifSysHeaderInfoTable"}, isSampleHeaderOf<unheldIdle>},
+      {{"IppdStatSampleCodeToCmd"}, isSampleCodeOf<unheldIdle>}}},
     {{238}, {"FwdActProfileTable"}},
     // Accelerated sFlow's egress-OAM counters.
     {{384, 385}, {"EgressOamLifDb"}},
@@ -207,6 +224,45 @@ const std::vector<BlockDamage> blockDamage{
 bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
 
 constexpr int tcamBlock = 338;
+
+/// The accelerated sFlow profiles of `fap` (with their core) that an earlier agent may have left: those that sample
+/// nothing there, and for which the agent holds no command on the FAP or on every FAP.
+std::set<std::pair<U64, U64>> unheldIdleProfiles(TestSwitch& sw, const std::string& fap, std::optional<U64> fapId) {
+  constexpr U64 allFaps = 2046;
+  std::set<U64> held;
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* config = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
+  const Qel::Value* profiles = config ? config->find("sflowProfile") : nullptr;
+  for (const auto& [key, command] :
+       profiles && profiles->isMap() ? profiles->asMap() : std::vector<Qel::Value::Member>{}) {
+    // The statistics code, the profile and the FAP.
+    U64 code = 0;
+    U64 profile = 0;
+    U64 heldOn = 0;
+    if (std::sscanf(key.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &code, &profile, &heldOn) == 3 &&
+        (heldOn == allFaps || heldOn == fapId)) {
+      held.insert(profile);
+    }
+  }
+  std::set<std::pair<U64, U64>> sampling;
+  for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/IhbSnifActProfile", fap)).members) {
+    const ChipEntryKey at = chipEntryKey(key);
+    const Qel::Value* probability = entry.find("samplingProbability");
+    if (at.array == snifTypeSample && probability && probability->asUnsigned(std::numeric_limits<U64>::max()) != 0) {
+      sampling.insert({at.instance, at.index});
+    }
+  }
+  std::set<std::pair<U64, U64>> unheld;
+  for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/SnifActionTable", fap)).members) {
+    const ChipEntryKey at = chipEntryKey(key);
+    if (at.array == snifTypeSample && at.index >= firstAccelProfile && at.index <= lastAccelProfile &&
+        !held.contains(at.index) && !sampling.contains({at.instance, at.index})) {
+      unheld.insert({at.instance, at.index});
+    }
+  }
+  return unheld;
+}
 
 /// What the damage of a FAP needs to know: see `DamagedFap`.
 DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::string& fap,
@@ -255,6 +311,7 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
       facts.nullSampleProfiles.insert({at.instance, at.index});
     }
   }
+  facts.unheldIdleProfiles = unheldIdleProfiles(sw, fap, fapId);
   return facts;
 }
 

@@ -287,7 +287,19 @@ constexpr std::array keptTables{"IppePinfoLlr",
                                 "IreIntfConfig",
                                 "EventorEvpckHeaderStack",
                                 "EventorTxContextQueueMaxSize",
-                                "EventorTransmitHeaderStack"};
+                                "EventorTransmitHeaderStack",
+                                "EventorEvpckHeaderStackSize",
+                                "EventorEvpckHeaderTimestampSel",
+                                "EventorMainMemBankType",
+                                "EventorPipeSelector",
+                                "EventorRxEvpckHeaderStackSize",
+                                "EventorRxMainBufferThreshold",
+                                "EventorRxToTxMap",
+                                "EventorSpaceRegions",
+                                "EventorTransmitHeaderStackSize",
+                                "EventorTxContextQueueTimeout",
+                                "EventorTxContextQueueType",
+                                "EventorTxEngDummyPattern"};
 
 /// The entry of `keptTables` at a snapshot's chip place; null for a place of none of them.
 std::optional<NamedEntry> namedEntry(TestSwitch& sw, const std::string& place) {
@@ -1274,6 +1286,47 @@ void expectNothingOfRefused(const HardwareSnapshot& leftOut, std::string_view si
 /// stands, on the interfaces that a refused addition left it, it holds what the cold start holds. Every other policy,
 /// and a status that says success, is compared as it stands. A change of the refused policy installs it as a start of
 /// its new configuration does (postcard/refused-then-changed.yaml).
+/// The Eventor engine of a FAP that has no Eventor port keeps what the agent wrote there last: the agent programs and
+/// clears an engine only where the FAP has its port, and a FAP whose port goes is no longer served, so that no sample
+/// of its profiles reaches the engine. The FAP given a port again has its engine programmed, and holds what a start
+/// writes (sflow-accel/eventor-port-goes.yaml). Where it is left out, the run must serve nothing on the FAP:
+/// accelerated sFlow neither enrols it for programming nor holds a sniff command of its own there.
+void exceptEnginesWithoutEventorPort(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* names = duveStatus.find("fapName");
+  const Qel::Value* eventorPorts = duveStatus.find("eventorPort");
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* eventorConfig = accel ? accel->find("sflowEventorConfig") : nullptr;
+  const Qel::Value* enrolled = eventorConfig ? eventorConfig->find("fap") : nullptr;
+  const Qel::Value* resources = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
+  const Qel::Value* profiles = resources ? resources->find("sflowProfile") : nullptr;
+  for (const auto& [id, name] : names && names->isMap() ? names->asMap() : std::vector<Qel::Value::Member>{}) {
+    const auto fap = static_cast<U16>(std::stoul(id));
+    if ((eventorPorts && eventorPorts->find(id)) || !sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(fap))) {
+      continue;
+    }
+    const bool isEnrolled =
+        enrolled && enrolled->isList() && std::ranges::any_of(enrolled->items, [&](const Qel::Value& one) {
+          return one.asUnsigned(std::numeric_limits<U16>::max()) == fap;
+        });
+    const bool ownCommand =
+        profiles && profiles->isMap() &&
+        std::ranges::any_of(profiles->asMap(), [&](const auto& one) { return one.first.ends_with("," + id); });
+    EXPECT_FALSE(isEnrolled || ownCommand) << name.asText() << " has no Eventor port, and accelerated sFlow serves it";
+    const std::string eventorView = fmt::format("sim/eventor/{} > ", name.asText());
+    for (HardwareSnapshot* side : {&run, &cold}) {
+      std::erase_if(*side, [&](const auto& item) {
+        if (item.first.starts_with(eventorView)) {
+          return true;
+        }
+        const auto entry = namedEntry(sw, item.first);
+        return entry && entry->fap == fap && entry->table.starts_with("Eventor");
+      });
+    }
+  }
+}
+
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
   const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
   const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);

@@ -164,6 +164,7 @@ void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRes
 void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
                          const HardwareSnapshot& cold);
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
+void exceptEnginesWithoutEventorPort(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
 
 /// What run time refused of a postcard policy since the agent last started: the interfaces, with a system port, that
 /// carried no policy after a step that published the policy as refused, and carry none since; whether the policy was

@@ -434,6 +434,18 @@ const std::vector<History> histories{
     {"Jericho2",
      {acceleratorSamples, "{wait: 80}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}", "{wait: 10}",
       settledRestart}},
+    // The accelerator samples a port of each FAP into its Eventor port; the agent restarts, and the FAPs' slot is
+    // disabled before the new agent has programmed anything: the FAPs keep the commands that the agent before wrote for
+    // their profiles, which sample nothing and which the agent holds nothing of, so that the parity report of the
+    // settled restart writes none of them again. With the slot enabled again, the FAPs hold what a start writes.
+    {"Jericho2",
+     {acceleratorSamples, "{wait: 80}", "{restart: {}}",
+      "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [2]}}}", settledRestart,
+      "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1]}}}", settledRestart}},
+    // The accelerator samples a port of each FAP into its Eventor port, and Fap0's Eventor port goes: its engine keeps
+    // what it was programmed with, which no start writes, and which nothing reaches.
+    {"Jericho2",
+     {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
     // Egress sFlow samples two ports of one core of a Jericho2 FAP when a Jericho3 FAP comes, and one of them stops:
     // the start that the Jericho3 FAP brought keeps that core's recirculation request as it was asked, for the port
     // that is still sampled, and the fresh switch holds the request as it was asked, not as the run holds it.

@@ -1946,7 +1946,13 @@ class SequenceMaker {
                            pick(std::vector<std::string>{"0x6558", "0x88BE"}));
     }
   }
-  std::string waitStep() { return fmt::format("{{wait: {}}}", below(12)); }
+  /// A short wait, or one as long as a restart settles, in which every retry, timer and programming that a restart
+  /// leaves to come runs out: what the agent left to a later event must then have come. The draw has room above the
+  /// short waits, so that the draws that follow stay those of the sequences before.
+  std::string waitStep() {
+    const std::size_t draw = below(12 * 2);
+    return fmt::format("{{wait: {}}}", draw < 12 ? Qel::Seconds(draw) : restartSettle);
+  }
 
   std::string next() {
     static const std::size_t totalWeight = [] {
