@@ -575,6 +575,13 @@ const std::vector<History> histories{
      {acceleratorCollects,
       "{patch: {sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c0: {ip: 10.0.0.8, port: 6351}}}}}}}",
       "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIpAddr: 10.1.1.2}}}}}", settledRestart}},
+    // The accelerator has programmed its engines when what a datagram says of its sender changes: the source address,
+    // which is also the agent address in the builders' headers, the VLAN towards the collectors, and the DSCP. The
+    // random sequences seldom change these between a programming and the settled restart, with no restart between.
+    {"Jericho2",
+     {acceleratorCollects, "{wait: 80}", "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIpAddr: 10.1.1.2}}}}}",
+      "{wait: 80}", "{patch: {ip/status: {vrfVlan: {default: {vlanId: 140}}}}}",
+      "{patch: {sflow/config: {dscpValue: 46}}}", settledRestart}},
     // Session M3's TX source Ethernet17 is filtered by an ACL: each start programs it as a port source, writing its IRE
     // context row, and then hands it to the ACL's path, taking the row away; the row's first write sets up the share's
     // mask for the port's FAP. Ethernet17, a LAG member sampled on egress, moves to Fap0 while the recirculation
