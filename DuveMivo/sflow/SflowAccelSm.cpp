@@ -213,6 +213,10 @@ void SflowAccelRunnabilitySm::stop() {
   handleDelete();
   sflowAccelInactiveFeatureSmDel();
   sflowAccelPPConfigSmDel();
+  // The packet-processor configuration takes each LAG's owner FAP away as the FAPs stop sampling. The stop of a start
+  // while not runnable finds no such machine, and the owners that an earlier run's machine published would name FAPs
+  // that sample none of their LAGs' traffic.
+  in_.sflowPPMapping->lagToFapMappingDelAll();
   sflowAccelMultiCollectorSmDel();
   sflowAccelPPLagSmDel();
   vrfVlanSelectorSmDel();

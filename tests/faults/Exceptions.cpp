@@ -709,21 +709,27 @@ void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHist
   if (accel) {
     // A FAP's Eventor port is the one port that becomes a trap interface, and it may be one only within a step: a
     // FAP that a step makes ready and takes down again leaves its plain trap row behind.
+    // A port that leaves `trapIntf` in the step that moves it gets its plain row where it stands after the move.
     const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-    std::vector<std::optional<std::tuple<U64, U64, U64>>> ports;
+    const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
+    std::set<std::string> ports;
     for (const Qel::Value& intf : trapIntf && trapIntf->isList() ? trapIntf->items : std::vector<Qel::Value>{}) {
-      ports.push_back(fapPortOf(duveStatus, intf.asText()));
+      if (const Qel::Value* port = systemPorts ? systemPorts->find(intf.asText()) : nullptr) {
+        ports.insert(port->stringValue());
+      }
     }
     const Qel::Value* eventorPorts = duveStatus.find("eventorPort");
     for (const auto& [fap, port] :
          eventorPorts && eventorPorts->isMap() ? eventorPorts->asMap() : std::vector<Qel::Value::Member>{}) {
-      ports.push_back(fapPortAt(duveStatus, port.stringValue()));
+      ports.insert(port.stringValue());
     }
-    for (const auto& at : ports) {
-      if (at) {
+    history.trapSystemPortsAtNote.merge(std::set<std::string>(ports));
+    for (const std::string& port : history.trapSystemPortsAtNote) {
+      if (const auto at = fapPortAt(duveStatus, port)) {
         history.trapPorts.insert(*at);
       }
     }
+    history.trapSystemPortsAtNote = std::move(ports);
   }
   for (U16 id = 0; id < 64; ++id) {
     const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id));
@@ -809,8 +815,9 @@ void exceptTxProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRes
 ///   port and writes there what a start writes (mirroring/released-recycle-port-taken-again.yaml).
 /// - The same trap row and share at a former trap interface of the accelerator, or at an Eventor port of a FAP while
 ///   the accelerator's machines run (the one port that becomes a trap interface, maybe within a step): taking a port
-///   out of `trapIntf` writes trap code 9 with strength 0 there, and nothing removes it. Where a later user of such a
-///   port writes its own fields there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
+///   out of `trapIntf` writes trap code 9 with strength 0 where the port stands then, at the place that a port list of
+///   the same step moved it to too, and nothing removes it. Where a later user of such a port writes its own fields
+///   there, as egress sFlow does on a recirculation port, the trap code 9 stays under them.
 ///   The port made a trap interface again holds what a start writes (sflow-accel/profile-left-then-taken-again.yaml).
 /// - Once the last Jericho2 FAP has gone, on the Jericho3 FAPs that stay (where postcard serves no FAP), postcard's
 ///   snoop path (sniff profile 15 and snoop code 177) as postcard last wrote it: a start makes no postcard client, and

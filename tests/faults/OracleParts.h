@@ -101,9 +101,11 @@ struct RunHistory {
   std::map<std::string, std::set<std::tuple<U64, U64, U64>>> rowsOfUnledQueuePairs;
   std::set<std::tuple<U64, U64, U64>> ireCtxtRowsAtNote;
   /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
-  /// interface: fap, core and FAP port.
+  /// interface, or that one stood at once the step in which it stopped being one was done: fap, core and FAP port.
   std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
   std::set<std::tuple<U64, U64, U64>> trapPorts;
+  /// The system ports of the trap interfaces and Eventor ports at the last note.
+  std::set<std::string> trapSystemPortsAtNote;
   /// Whether a Jericho2 FAP was ever there.
   bool jericho2Seen = false;
   /// What the agent asked of the peers while it managed the FAPs that an ask serves, as it asked it, for the fresh

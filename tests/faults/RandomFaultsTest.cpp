@@ -566,6 +566,15 @@ const std::vector<History> histories{
       "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88690_B0, ports: \"L3Flood1,Ethernet1-8\"}}}}}",
       "{patch: {sim/switch: {role: 5}}}", settledRestart}},
     {"Jericho2", after(txProfileLeftBeforeRestart, {settledRestart})},
+    // The accelerator samples, and one list of patches makes Ethernet7 Fap0's Eventor port in Ethernet8's place, moves
+    // Ethernet8 to the FAP port and core that Ethernet7 left and Ethernet5 to Fap1, a Jericho3 FAP: Ethernet8 leaves
+    // the trap interfaces where it stands after the move, and keeps its plain trap row there.
+    {"Jericho2WithJericho3",
+     {"{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null},"
+      " sflow/hwconfigdir/sflow: {enabled: true, runIntf: {Ethernet3: 2, Ethernet11: 2}}}}",
+      "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-4,Ethernet6-8\", eventor: Ethernet7}}}},"
+      " {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9,Ethernet11,Ethernet10,Ethernet12-16,Ethernet5\"}}}}]}",
+      settledRestart}},
     {"Jericho2", after(egressRowLeftAboveItsCore, {settledRestart})},
     // The accelerator gives collector port 6343 session 1, and 6351, which comes next, session 2. The VRF's source
     // address changes: its collectors are handed over again, each port's last collector going before any comes, so
