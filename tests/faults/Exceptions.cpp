@@ -299,7 +299,8 @@ constexpr std::array keptTables{"IppePinfoLlr",
                                 "EventorTransmitHeaderStackSize",
                                 "EventorTxContextQueueTimeout",
                                 "EventorTxContextQueueType",
-                                "EventorTxEngDummyPattern"};
+                                "EventorTxEngDummyPattern",
+                                "EventorRxiEnable"};
 
 /// The entry of `keptTables` at a snapshot's chip place; null for a place of none of them.
 std::optional<NamedEntry> namedEntry(TestSwitch& sw, const std::string& place) {

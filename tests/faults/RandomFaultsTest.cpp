@@ -443,8 +443,11 @@ const std::vector<History> histories{
       "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [2]}}}", settledRestart,
       "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1]}}}", settledRestart}},
     // The accelerator samples a port of each FAP into its Eventor port, and Fap0's Eventor port goes: its engine keeps
-    // what it was programmed with, which no start writes, and which nothing reaches.
+    // what it was programmed with, which no start writes, and which nothing reaches; a Jericho3 engine also keeps its
+    // receive interface switched on.
     {"Jericho2",
+     {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
+    {"Jericho3",
      {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
     // Egress sFlow samples two ports of one core of a Jericho2 FAP when a Jericho3 FAP comes, and one of them stops:
     // the start that the Jericho3 FAP brought keeps that core's recirculation request as it was asked, for the port
