@@ -446,6 +446,10 @@ const std::vector<History> histories{
     // what it was programmed with, which no start writes, and which nothing reaches.
     {"Jericho2",
      {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
+    // The same on a FAP that becomes a Jericho3 chip first, whose engine also has a receive switch.
+    {"Jericho2",
+     {"{patch: {sim/switch: {fap: {Fap0: {chip: BCM88890_A0}}}}}", acceleratorSamples, "{wait: 80}",
+      "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
     // Egress sFlow samples two ports of one core of a Jericho2 FAP when a Jericho3 FAP comes, and one of them stops:
     // the start that the Jericho3 FAP brought keeps that core's recirculation request as it was asked, for the port
     // that is still sampled, and the fresh switch holds the request as it was asked, not as the run holds it.
