@@ -295,12 +295,12 @@ constexpr std::array keptTables{"IppePinfoLlr",
                                 "EventorRxEvpckHeaderStackSize",
                                 "EventorRxMainBufferThreshold",
                                 "EventorRxToTxMap",
+                                "EventorRxiEnable",
                                 "EventorSpaceRegions",
                                 "EventorTransmitHeaderStackSize",
                                 "EventorTxContextQueueTimeout",
                                 "EventorTxContextQueueType",
-                                "EventorTxEngDummyPattern",
-                                "EventorRxiEnable"};
+                                "EventorTxEngDummyPattern"};
 
 /// The entry of `keptTables` at a snapshot's chip place; null for a place of none of them.
 std::optional<NamedEntry> namedEntry(TestSwitch& sw, const std::string& place) {
@@ -1332,6 +1332,49 @@ void exceptEnginesWithoutEventorPort(TestSwitch& sw, HardwareSnapshot& run, Hard
         return entry && entry->fap == fap && entry->table.starts_with("Eventor");
       });
     }
+  }
+}
+
+/// The Eventor builders of the other family than the agent address's keep the headers that they were last given: a
+/// change of the agent address writes the builders of its own family alone, and a start writes none of the other's.
+/// No sample reaches them: every sFlow outlif that the agent asks for names the Eventor context of the agent address's
+/// family, and a context's datagrams are built in its own builder. An agent address of that family again has them
+/// written as a start writes them (sflow-accel/agent-address-family-back.yaml). Where they are left out, the run must
+/// ask for no outlif of the other family's contexts.
+void exceptOtherFamilyBuilders(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* eventorConfig = accel ? accel->find("sflowEventorConfig") : nullptr;
+  const Qel::Value* address = eventorConfig ? eventorConfig->find("agentIpAddr") : nullptr;
+  const std::string text = address && address->isScalar() ? address->asText() : "";
+  if (text.empty()) {
+    return;
+  }
+  // Contexts and builders 0 and 2 serve an IPv4 agent address, 1 and 3 an IPv6 one.
+  const U64 family = text.find(':') == std::string::npos ? 0 : 1;
+  const Qel::Value config = sw.read("hardware/duve/l3/egressResource/config/duvemivo");
+  const Qel::Value* client = config.find("client");
+  const Qel::Value* own = client ? client->find("sflowAccel") : nullptr;
+  const Qel::Value* requests = own ? own->find("sflowOutlifRequest") : nullptr;
+  for (const Qel::Value& request : requests && requests->isList() ? requests->items : std::vector<Qel::Value>{}) {
+    const std::string key = request.isScalar() ? request.asText() : "";
+    const std::string context = key.substr(key.rfind(',') + 1);
+    EXPECT_TRUE(context.size() == 1 && context[0] >= '0' && context[0] <= '3' && U64(context[0] - '0') % 2 == family)
+        << "the agent address is " << text << ", and the accelerator asks for outlif " << key;
+  }
+  const auto ofOtherFamily = [&](const std::string& place) {
+    if (place.starts_with("sim/eventor/")) {
+      return (place.ends_with(" > header") || place.ends_with(" > frame")) &&
+             std::ranges::any_of(std::array{1 - family, 3 - family}, [&](U64 builder) {
+               return place.find(fmt::format(" > builder > {} > ", builder)) != std::string::npos;
+             });
+    }
+    const auto entry = namedEntry(sw, place);
+    return entry && entry->table == "EventorTransmitHeaderStack" && entry->array / 2 < 4 &&
+           entry->array / 2 % 2 != family;
+  };
+  for (HardwareSnapshot* side : {&run, &cold}) {
+    std::erase_if(*side, [&](const auto& item) { return ofOtherFamily(item.first); });
   }
 }
 

@@ -583,6 +583,7 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   exceptPortPlacesKept(*sw, history.leftByRestart, run, *cold);
   exceptLeftOnPurpose(*sw, history, run, *cold);
   exceptEnginesWithoutEventorPort(*sw, run, *cold);
+  exceptOtherFamilyBuilders(*sw, run, *cold);
   renameEpmfProfilesAs(*sw, run, *cold);
   const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
   const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);

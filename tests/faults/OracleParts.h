@@ -167,6 +167,7 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
                          const HardwareSnapshot& cold);
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
 void exceptEnginesWithoutEventorPort(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
+void exceptOtherFamilyBuilders(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
 
 /// What run time refused of a postcard policy since the agent last started: the interfaces, with a system port, that
 /// carried no policy after a step that published the policy as refused, and carry none since; whether the policy was

@@ -449,6 +449,13 @@ const std::vector<History> histories{
      {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
     {"Jericho3",
      {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
+    // The accelerator has programmed its engines for an IPv4 agent address when the address becomes IPv6: the IPv4
+    // builders keep their headers, which no start writes, and which nothing reaches.
+    {"Jericho2",
+     {acceleratorCollects, "{wait: 80}",
+      "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIp6Addr: \"2001:db8::1\","
+      " collectorIp6AndPort: {c6: {ip: \"2001:db8::a\", port: 6343}}}}}}}",
+      settledRestart}},
     // Egress sFlow samples two ports of one core of a Jericho2 FAP when a Jericho3 FAP comes, and one of them stops:
     // the start that the Jericho3 FAP brought keeps that core's recirculation request as it was asked, for the port
     // that is still sampled, and the fresh switch holds the request as it was asked, not as the run holds it.

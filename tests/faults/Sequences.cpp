@@ -733,6 +733,43 @@ class SequenceMaker {
         below(4) == 0 ? "restart" : "patch", threshold.value, threshold.type);
   }
 
+  /// What an accelerated datagram says of its sender, changed once the accelerator runs on every slot and has
+  /// programmed its FAPs: the source address of the VRF that the initial state sends from, which is also the agent
+  /// address in the Eventor builders' headers, that VRF's VLAN towards its collectors, or the DSCP. The other steps
+  /// seldom change these between a programming and the settled restart, with a restart seldom far away, so that a
+  /// header that keeps an old value would seldom be compared. As a member of a list of patches, the change alone.
+  std::string datagramSenderStep() {
+    std::vector<std::string> values;
+    std::string change;
+    switch (below(3)) {
+      case 0:
+        values = {"10.1.1.1", "10.1.1.2", "10.1.1.3"};
+        change = "sflow/status: {{sflowVrfStatus: {{default: {{sendingSflowDatagrams: true, srcIpAddr: {}}}}}}}";
+        break;
+      case 1:
+        values = {"120", "130", "140"};
+        change = "ip/status: {{vrfVlan: {{default: {{vlanId: {}}}}}}}";
+        break;
+      default:
+        values = {"0", "8", "46"};
+        change = "sflow/config: {{dscpValue: {}}}";
+        break;
+    }
+    const std::size_t first = below(values.size());
+    const std::string before = fmt::format(fmt::runtime(change), values[first]);
+    const std::string after =
+        fmt::format(fmt::runtime(change), values[(first + 1 + below(values.size() - 1)) % values.size()]);
+    if (inList_) {
+      return fmt::format("{{patch: {{{}}}}}", after);
+    }
+    // The engines take a change 45 s after it, and sample again 30 s later.
+    pending_.insert(pending_.begin(), {"{wait: 80}", fmt::format("{{patch: {{{}}}}}", after)});
+    return fmt::format(
+        "{{patch: {{hardware/sflowAccel/runnability: {{runnable: true}}, hardware/sflowAccel/config: {{slotDisabled: "
+        "null}}, {}}}}}",
+        before);
+  }
+
   /// The sampled flow tracker, which samples as software sFlow does, while sFlow is not enabled: its switch, rate and
   /// sampled interfaces, and its requestors' mapping of sub-interfaces.
   std::string sflowTrackerStep() {
@@ -1829,26 +1866,47 @@ class SequenceMaker {
   using StepMaker = std::string (SequenceMaker::*)();
   static const std::vector<std::pair<StepMaker, std::size_t>>& stepKinds() {
     static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
-        {&SequenceMaker::configStep, 16},       {&SequenceMaker::mirrorStep, 8},
-        {&SequenceMaker::tunnelStep, 6},        {&SequenceMaker::mvGreOrCounterStep, 4},
-        {&SequenceMaker::sflowStep, 7},         {&SequenceMaker::sflowAccelStep, 5},
-        {&SequenceMaker::postcardStep, 6},      {&SequenceMaker::lagStep, 8},
-        {&SequenceMaker::fapStep, 5},           {&SequenceMaker::peerStep, 8},
-        {&SequenceMaker::interruptStep, 2},     {&SequenceMaker::modeStep, 4},
-        {&SequenceMaker::restartStep, 4},       {&SequenceMaker::waitStep, 1},
-        {&SequenceMaker::portListStep, 4},      {&SequenceMaker::switchStep, 4},
-        {&SequenceMaker::coprocessorStep, 2},   {&SequenceMaker::inLifAnswerStep, 1},
-        {&SequenceMaker::pairedStep, 4},        {&SequenceMaker::mirrorSessionSettingsStep, 3},
-        {&SequenceMaker::mirrorGlobalsStep, 1}, {&SequenceMaker::mirrorOnDropStep, 2},
-        {&SequenceMaker::sflowTrackerStep, 3},  {&SequenceMaker::postcardMatchStep, 3},
-        {&SequenceMaker::lagNumberStep, 1},     {&SequenceMaker::tapGlobalsStep, 2},
-        {&SequenceMaker::tapTimestampStep, 1},  {&SequenceMaker::processStep, 1},
-        {&SequenceMaker::mirrorAclStep, 2},     {&SequenceMaker::movedPortStep, 5},
-        {&SequenceMaker::nexthopStep, 2},       {&SequenceMaker::sflowAccelReportStep, 2},
-        {&SequenceMaker::nexthopTypeStep, 2},   {&SequenceMaker::sflowAccelPathStep, 3},
-        {&SequenceMaker::tapPolicyStep, 3},     {&SequenceMaker::floodPortStep, 2},
-        {&SequenceMaker::recircGrantStep, 2},   {&SequenceMaker::restartPortListStep, 2},
-        {&SequenceMaker::portFlapStep, 2},      {&SequenceMaker::thresholdStep, 2},
+        {&SequenceMaker::configStep, 16},
+        {&SequenceMaker::mirrorStep, 8},
+        {&SequenceMaker::tunnelStep, 6},
+        {&SequenceMaker::mvGreOrCounterStep, 4},
+        {&SequenceMaker::sflowStep, 7},
+        {&SequenceMaker::sflowAccelStep, 5},
+        {&SequenceMaker::postcardStep, 6},
+        {&SequenceMaker::lagStep, 8},
+        {&SequenceMaker::fapStep, 5},
+        {&SequenceMaker::peerStep, 8},
+        {&SequenceMaker::interruptStep, 2},
+        {&SequenceMaker::modeStep, 4},
+        {&SequenceMaker::restartStep, 4},
+        {&SequenceMaker::waitStep, 1},
+        {&SequenceMaker::portListStep, 4},
+        {&SequenceMaker::switchStep, 4},
+        {&SequenceMaker::coprocessorStep, 2},
+        {&SequenceMaker::inLifAnswerStep, 1},
+        {&SequenceMaker::pairedStep, 4},
+        {&SequenceMaker::mirrorSessionSettingsStep, 3},
+        {&SequenceMaker::mirrorGlobalsStep, 1},
+        {&SequenceMaker::mirrorOnDropStep, 2},
+        {&SequenceMaker::sflowTrackerStep, 3},
+        {&SequenceMaker::postcardMatchStep, 3},
+        {&SequenceMaker::lagNumberStep, 1},
+        {&SequenceMaker::tapGlobalsStep, 2},
+        {&SequenceMaker::tapTimestampStep, 1},
+        {&SequenceMaker::processStep, 1},
+        {&SequenceMaker::mirrorAclStep, 2},
+        {&SequenceMaker::movedPortStep, 5},
+        {&SequenceMaker::nexthopStep, 2},
+        {&SequenceMaker::sflowAccelReportStep, 2},
+        {&SequenceMaker::nexthopTypeStep, 2},
+        {&SequenceMaker::sflowAccelPathStep, 3},
+        {&SequenceMaker::tapPolicyStep, 3},
+        {&SequenceMaker::floodPortStep, 2},
+        {&SequenceMaker::recircGrantStep, 2},
+        {&SequenceMaker::restartPortListStep, 2},
+        {&SequenceMaker::portFlapStep, 2},
+        {&SequenceMaker::thresholdStep, 2},
+        {&SequenceMaker::datagramSenderStep, 3},
     };
     return kinds;
   }
