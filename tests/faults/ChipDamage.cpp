@@ -226,22 +226,40 @@ bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chip
 constexpr int tcamBlock = 338;
 
 /// The accelerated sFlow profiles of `fap` (with their core) that an earlier agent may have left: those that sample
-/// nothing there, and for which the agent holds no command on the FAP or on every FAP.
-std::set<std::pair<U64, U64>> unheldIdleProfiles(TestSwitch& sw, const std::string& fap, std::optional<U64> fapId) {
+/// nothing there, and for which the agent holds no command on the FAP or on every FAP. The agent holds a command only
+/// for a profile whose destination is the Eventor port of a FAP whose engine runs: one without, as every profile of a
+/// switch whose Jericho3 chips run no accelerated sFlow, writes nothing and clears only a command that it wrote.
+std::set<std::pair<U64, U64>> unheldIdleProfiles(TestSwitch& sw, const Qel::Value& duveStatus, const std::string& fap,
+                                                 std::optional<U64> fapId) {
   constexpr U64 allFaps = 2046;
-  std::set<U64> held;
+  const auto number = [](const Qel::Value* value) {
+    return value ? value->asUnsigned(std::numeric_limits<U64>::max()) : std::numeric_limits<U64>::max();
+  };
   const Qel::Value agent = sw.read("sim/agent");
   const Qel::Value* accel = agent.find("sflowAccel");
   const Qel::Value* config = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
   const Qel::Value* profiles = config ? config->find("sflowProfile") : nullptr;
+  const Qel::Value* running = config ? config->find("eventorStatus") : nullptr;
+  const Qel::Value* portMap = duveStatus.find("portMap");
+  // Whether the FAP that holds the system port `destination` runs its Eventor engine.
+  const auto toRunningEngine = [&](U64 destination) {
+    const Qel::Value* at = portMap ? portMap->find(std::to_string(destination)) : nullptr;
+    const U64 engineFap = number(at ? at->find("fapId") : nullptr);
+    return running && running->isList() && std::ranges::any_of(running->asList(), [&](const Qel::Value& fapOfEngine) {
+             return number(&fapOfEngine) == engineFap;
+           });
+  };
+  std::set<U64> held;
   for (const auto& [key, command] :
        profiles && profiles->isMap() ? profiles->asMap() : std::vector<Qel::Value::Member>{}) {
     // The statistics code, the profile and the FAP.
     U64 code = 0;
     U64 profile = 0;
     U64 heldOn = 0;
+    const Qel::Value* destination = command.find("destinationId");
     if (std::sscanf(key.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &code, &profile, &heldOn) == 3 &&
-        (heldOn == allFaps || heldOn == fapId)) {
+        (heldOn == allFaps || heldOn == fapId) &&
+        toRunningEngine(number(destination ? destination->find("destination") : nullptr))) {
       held.insert(profile);
     }
   }
@@ -311,7 +329,7 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
       facts.nullSampleProfiles.insert({at.instance, at.index});
     }
   }
-  facts.unheldIdleProfiles = unheldIdleProfiles(sw, fap, fapId);
+  facts.unheldIdleProfiles = unheldIdleProfiles(sw, duveStatus, fap, fapId);
   return facts;
 }
 

@@ -442,6 +442,11 @@ const std::vector<History> histories{
      {acceleratorSamples, "{wait: 80}", "{restart: {}}",
       "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [2]}}}", settledRestart,
       "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1]}}}", settledRestart}},
+    // The same on Jericho3 FAPs whose new agent runs no accelerated sFlow on them: the agent keeps each profile's
+    // destination, but with no engine running holds no command, and the commands that the agent before wrote stay.
+    {"Jericho3",
+     {acceleratorSamples, "{wait: 80}", "{restart: {sim/process: {toggle: {Jericho3FppSflowAccel: false}}}}",
+      settledRestart}},
     // The accelerator samples a port of each FAP into its Eventor port, and Fap0's Eventor port goes: its engine keeps
     // what it was programmed with, which no start writes, and which nothing reaches; a Jericho3 engine also keeps its
     // receive interface switched on.
