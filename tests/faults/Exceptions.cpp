@@ -1785,6 +1785,10 @@ std::string unlikeProgramming(const Sim::EventorBuilder& builder, U64 number, U3
 
 void noteEventorProgramming(TestSwitch& sw, EventorProgramming& programming) {
   const std::optional<U32> samples = thresholdSamples(sw);
+  const Qel::Value coprocessor = sw.read("sim/coprocessor");
+  const Qel::Value* hold = coprocessor.find("hold");
+  const Qel::Value* attached = coprocessor.find("attached");
+  const bool messagesWait = (hold && hold->stringValue() == "true") || (attached && attached->stringValue() == "false");
   std::map<U16, std::vector<Sim::EventorBuilder>> builders;
   for (U16 id = 0; id < 64; ++id) {
     if (Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(id))) {
@@ -1792,17 +1796,31 @@ void noteEventorProgramming(TestSwitch& sw, EventorProgramming& programming) {
     }
   }
   for (const auto& [fap, now] : builders) {
+    std::set<U32>& waiting = programming.sentWhileWaiting[fap];
     const auto was = programming.builders.find(fap);
-    if (was != programming.builders.end() && sameBuilders(was->second, now)) {
-      continue;
+    if (was == programming.builders.end() || !sameBuilders(was->second, now)) {
+      // The samples that every builder holding some holds.
+      std::set<U32> held;
+      for (const Sim::EventorBuilder& builder : now) {
+        if (builder.samples != 0) {
+          held.insert(builder.samples);
+        }
+      }
+      if (held.size() == 1 && waiting.contains(*held.begin())) {
+        programming.samples[fap] = *held.begin();
+      } else if (samples) {
+        programming.samples[fap] = *samples;
+      } else {
+        programming.samples.erase(fap);
+      }
+      waiting.clear();
     }
-    if (samples) {
-      programming.samples[fap] = *samples;
-    } else {
-      programming.samples.erase(fap);
+    if (messagesWait && samples) {
+      waiting.insert(*samples);
     }
   }
   std::erase_if(programming.samples, [&](const auto& noted) { return !builders.contains(noted.first); });
+  std::erase_if(programming.sentWhileWaiting, [&](const auto& noted) { return !builders.contains(noted.first); });
   programming.builders = std::move(builders);
 }
 

@@ -198,14 +198,19 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
 /// a FAP's engine next, so until then a settled restart, whose start programs every engine, changes the builders'
 /// sample counts and queue sizes (and the lengths in their headers, which count the samples).
 struct EventorProgramming {
-  /// Each FAP's builders, by FAP id, as the last note found them; and the samples of the threshold that stood when they
-  /// last changed.
+  /// Each FAP's builders, by FAP id, as the last note found them; and the samples of the threshold that their last
+  /// programming took.
   std::map<U16, std::vector<Sim::EventorBuilder>> builders;
   std::map<U16, U32> samples;
+  /// By FAP, the samples of each threshold that stood at a note since its builders last changed while the coprocessor
+  /// held the agent's messages or was away: a programming that the agent sent then reaches the engine later, with the
+  /// threshold of its time.
+  std::map<U16, std::set<U32>> sentWhileWaiting;
 };
 
-/// Notes after a step, and before the settled restart, each FAP's builders, and the samples of the threshold that
-/// stood if they changed.
+/// Notes after a step, and before the settled restart, each FAP's builders, and if they changed, the samples of the
+/// threshold that their programming took: the threshold that stands, or one that stood while the programming waited
+/// on the coprocessor, if every builder holding samples holds that one's.
 void noteEventorProgramming(TestSwitch& sw, EventorProgramming& programming);
 
 /// Where a restart took a threshold that waited, `after` holds what `before` holds in the builders' sample counts,

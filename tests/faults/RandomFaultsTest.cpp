@@ -454,6 +454,13 @@ const std::vector<History> histories{
      {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
     {"Jericho3",
      {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
+    // The accelerator samples while the coprocessor is away, and the datagram threshold changes before it comes back:
+    // the engines of the FAPs whose programming waited on it take the threshold that stood when the agent sent it.
+    {"Jericho2",
+     {"{patch: {sim/coprocessor: {attached: false}}}", acceleratorSamples, "{wait: 80}",
+      "{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 500, datagramTransmissionThresholdType: "
+      "0}}}",
+      settledRestart}},
     // The accelerator has programmed its engines for an IPv4 agent address when the address becomes IPv6: the IPv4
     // builders keep their headers, which no start writes, and which nothing reaches.
     {"Jericho2",
