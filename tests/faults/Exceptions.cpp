@@ -1341,17 +1341,29 @@ void exceptEnginesWithoutEventorPort(TestSwitch& sw, HardwareSnapshot& run, Hard
 /// family, and a context's datagrams are built in its own builder. An agent address of that family again has them
 /// written as a start writes them (sflow-accel/agent-address-family-back.yaml). Where they are left out, the run must
 /// ask for no outlif of the other family's contexts.
-void exceptOtherFamilyBuilders(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
+namespace {
+
+/// The agent address of accelerated sFlow's engines, as the agent holds it; empty for none.
+std::string eventorAgentAddress(TestSwitch& sw) {
   const Qel::Value agent = sw.read("sim/agent");
   const Qel::Value* accel = agent.find("sflowAccel");
   const Qel::Value* eventorConfig = accel ? accel->find("sflowEventorConfig") : nullptr;
   const Qel::Value* address = eventorConfig ? eventorConfig->find("agentIpAddr") : nullptr;
-  const std::string text = address && address->isScalar() ? address->asText() : "";
+  return address && address->isScalar() ? address->asText() : "";
+}
+
+/// The contexts and builders of an agent address's family: 0 and 2 serve an IPv4 address, 1 and 3 an IPv6 one. A
+/// builder `b` is of family `b % 2`.
+U64 addressFamily(const std::string& address) { return address.find(':') == std::string::npos ? 0 : 1; }
+
+}  // namespace
+
+void exceptOtherFamilyBuilders(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
+  const std::string text = eventorAgentAddress(sw);
   if (text.empty()) {
     return;
   }
-  // Contexts and builders 0 and 2 serve an IPv4 agent address, 1 and 3 an IPv6 one.
-  const U64 family = text.find(':') == std::string::npos ? 0 : 1;
+  const U64 family = addressFamily(text);
   const Qel::Value config = sw.read("hardware/duve/l3/egressResource/config/duvemivo");
   const Qel::Value* client = config.find("client");
   const Qel::Value* own = client ? client->find("sflowAccel") : nullptr;
@@ -1753,14 +1765,15 @@ bool sameBuilders(const std::vector<Sim::EventorBuilder>& one, const std::vector
 U32 headerWord(const std::vector<U8>& header, std::size_t at) { return U32{header.at(at)} << 8 | header.at(at + 1); }
 
 /// Why a builder does not hold what `samples` give it: its count, its queue, and the lengths and checksum of a header
-/// that it holds; empty if it does.
-std::string unlikeProgramming(const Sim::EventorBuilder& builder, U64 number, U32 samples) {
+/// that it holds; empty if it does. A programming writes the headers of the agent address's family alone, and those of
+/// the other family (`headerWritten` false) keep what they held.
+std::string unlikeProgramming(const Sim::EventorBuilder& builder, U64 number, U32 samples, bool headerWritten) {
   const U32 payload = samples * recordBytes(number);
   if (builder.samples != samples || builder.queueMaxSize != payload) {
     return fmt::format("{} samples in a queue of {} bytes", builder.samples, builder.queueMaxSize);
   }
   const std::vector<U8>& header = builder.header;
-  if (number >= sflowBuilders || !builder.programmed()) {
+  if (number >= sflowBuilders || !builder.programmed() || !headerWritten) {
     return "";
   }
   if (header.size() < udpHeaderEnd) {
@@ -1831,6 +1844,7 @@ void noteEventorProgramming(TestSwitch& sw, EventorProgramming& programming) {
 void exceptWaitingThresholds(TestSwitch& sw, const EventorProgramming& programming, const HardwareSnapshot& before,
                              HardwareSnapshot& after) {
   const std::optional<U32> samplesNow = thresholdSamples(sw);
+  const std::string agentAddress = eventorAgentAddress(sw);
   std::set<std::string> places;
   for (const HardwareSnapshot* side : {&before, &std::as_const(after)}) {
     for (const auto& [place, text] : *side) {
@@ -1861,7 +1875,9 @@ void exceptWaitingThresholds(TestSwitch& sw, const EventorProgramming& programmi
     if (headerStack && (builder >= sflowBuilders || entry->array % 2 == 0)) {
       continue;
     }
-    const std::string unlike = unlikeProgramming(builders->second.at(builder), builder, programmedFor->second);
+    const bool headerWritten = agentAddress.empty() || builder % 2 == addressFamily(agentAddress);
+    const std::string unlike =
+        unlikeProgramming(builders->second.at(builder), builder, programmedFor->second, headerWritten);
     if (!unlike.empty()) {
       ADD_FAILURE() << "before the restart, builder " << builder << " of FAP " << fap << " holds " << unlike
                     << " where the datagram threshold of its last programming gives " << programmedFor->second

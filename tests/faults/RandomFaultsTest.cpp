@@ -461,6 +461,19 @@ const std::vector<History> histories{
       "{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 500, datagramTransmissionThresholdType: "
       "0}}}",
       settledRestart}},
+    // The accelerator programs its engines for 2 samples and an IPv4 agent address, which becomes IPv6 while the
+    // threshold becomes 7 samples: the IPv4 builders take the new count but keep their headers, of 2 samples. A
+    // threshold that comes later waits for the next programming, which the settled restart's start makes.
+    {"Jericho3",
+     {"{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 2, datagramTransmissionThresholdType: 1}}}",
+      acceleratorCollects, "{wait: 80}",
+      "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIp6Addr: \"2001:db8::1\","
+      " collectorIp6AndPort: {c6: {ip: \"2001:db8::a\", port: 6343}}}}}}}",
+      "{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 7, datagramTransmissionThresholdType: 1}}}",
+      "{wait: 80}",
+      "{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 500, datagramTransmissionThresholdType: "
+      "0}}}",
+      settledRestart}},
     // The accelerator has programmed its engines for an IPv4 agent address when the address becomes IPv6: the IPv4
     // builders keep their headers, which no start writes, and which nothing reaches.
     {"Jericho2",
