@@ -317,9 +317,11 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
       facts.portQueuePairs.insert({number(*at->find("core")), pair});
     }
   }
+  // A place that no port holds sends nothing, whatever TX profile the port that left it had.
   for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/TxLlMirrorProfile", fap)).members) {
-    if (!isNoTxProfile(facts, chipEntryKey(key), entry)) {
-      facts.txProfiledCores.insert(chipEntryKey(key).instance);
+    const ChipEntryKey at = chipEntryKey(key);
+    if (!isNoTxProfile(facts, at, entry) && !isOfNoPlace(facts, at, entry)) {
+      facts.txProfiledCores.insert(at.instance);
     }
   }
   for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/SnifActionTable", fap)).members) {

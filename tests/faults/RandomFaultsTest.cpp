@@ -645,6 +645,20 @@ const std::vector<History> histories{
       "{Fap0: {ports: \"L3Flood1,Ethernet2-8,Ethernet17\"}}}}, {sim/switch: {fap: {Fap2: {ports: "
       "\"L3Flood3,Ethernet18-24\"}}}}]}",
       settledRestart}},
+    // Session M2 mirrors Port-Channel3 both ways, and its member Ethernet20 moves to FAP port 10 of Fap1, which holds
+    // no other TX source; Ethernet20 leaves Fap1 while no agent runs. The place keeps M2's TX profile, which no port
+    // sends with, and Fap1's map of TX profiles leads nothing there: the parity report leaves the map as the fault
+    // leaves it. Ethernet20 coming back to the place over a spoilt map writes both, as a start writes them.
+    {"Jericho2",
+     {"{patch: {mirroring/config: {session: {M2: {id: 2, targetIntf: [Cpu, Ethernet3], srcIntf: {Port-Channel3: "
+      "{direction: 0}}}}}}}",
+      "{patch: {sim/lag: {member: {Port-Channel3: [Ethernet20, Ethernet5]}}}}",
+      "{patch: [{sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet17-19,Ethernet21-24\"}}}}, {sim/switch: {fap: "
+      "{Fap1: {ports: \"L3Flood2,Ethernet9-16,Ethernet20\"}}}}]}",
+      "{restart: {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16\"}}}}}", settledRestart,
+      "{patch: [{sim/chip/Fap1/TxMirrorProfileMapping: {\"0,0,0\": null}}, {sim/switch: {fap: {Fap1: {ports: "
+      "\"L3Flood2,Ethernet9-16,Ethernet20\"}}}}]}",
+      settledRestart}},
 };
 
 TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
