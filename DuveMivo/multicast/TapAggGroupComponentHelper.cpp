@@ -320,17 +320,26 @@ void TapAggGroupComponentHelper::handlePmapRulesInternal(const Pelto::String& pm
   const Pelto::Ptr<PolicyMap::PolicyMapSubConfig> current = pmap ? pmap->currCfg() : nullptr;
   if (!current) {
     TRACE(3, "Non-existing policy-map `{}', skipping it.", pmapName);
-    return;
   }
   handlersCommonPrelude();
-  for (const Pelto::String& className : current->classAction.keys()) {
+  const auto& groupIds = helperStatus_->toolGroupId;
+  const std::vector<Pelto::String> classes = current ? current->classAction.keys() : std::vector<Pelto::String>{};
+  for (const Pelto::String& className : classes) {
     handleToolGroupByNameInternal(TapAgg::pmapGroupName(feature, pmapName, className));
     // The groups of the class's action sets send from the interfaces that the policy is applied to, as the class's own.
-    const auto& groupIds = helperStatus_->toolGroupId;
     const Pelto::String actionSets = TapAgg::actionSetGroupName(feature, pmapName, className, "");
     for (auto name = groupIds.keyFrom(actionSets); name && name->starts_with(actionSets);
          name = groupIds.keyAfter(*name)) {
       handleToolGroupByNameInternal(*name);
+    }
+  }
+  // So does a group that the steering names for a class that the policy lacks, or for a policy that does not exist:
+  // its tap ports are the policy's interfaces all the same (TapAggUtils::getTapPortsForGroup).
+  const TapAggUtils::GroupPolicy wanted{.feature = feature, .policy = pmapName};
+  for (const Pelto::String& name : groupIds.keys()) {
+    const bool classOfPolicy = current && current->classAction.has(TapAgg::lastName(TapAgg::getPmapCmapName(name)));
+    if (!classOfPolicy && TapAggUtils::policyOfGroup(name) == wanted) {
+      handleToolGroupByNameInternal(name);
     }
   }
 }

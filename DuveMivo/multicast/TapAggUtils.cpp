@@ -165,6 +165,11 @@ Pelto::Ptr<const VaveZirUze::ToolPortConfig> TapAggUtils::getToolPortCfg(const T
   return status.toolPort(*member);
 }
 
+TapAggUtils::GroupPolicy TapAggUtils::policyOfGroup(const Pelto::String& groupName) {
+  const Pelto::String classGroup = TapAgg::getPmapCmapName(groupName);
+  return {.feature = TapAgg::featureTypeOf(classGroup), .policy = TapAgg::enclosedPolicyName(classGroup)};
+}
+
 Pelto::Ptr<IntfIdList> TapAggUtils::getTapPortsForGroup(const ToolGroup& group) const {
   const Pelto::Ptr<IntfIdList> ports = intfIdListFactory();
   for (const auto& [intf, config] : in_.smcd->status()->tapPort) {
@@ -175,9 +180,8 @@ Pelto::Ptr<IntfIdList> TapAggUtils::getTapPortsForGroup(const ToolGroup& group) 
   if (!ports->intf.empty()) {
     return ports;
   }
-  const Pelto::String classGroup = TapAgg::getPmapCmapName(group.name());
-  const Pelto::String policy = TapAgg::enclosedPolicyName(classGroup);
-  const bool trafficPolicy = TapAgg::featureTypeOf(classGroup) == TapAgg::PolicyFeatureType::trafficPolicy;
+  const auto [feature, policy] = policyOfGroup(group.name());
+  const bool trafficPolicy = feature == TapAgg::PolicyFeatureType::trafficPolicy;
   const PolicyMap::IntfConfig& bindings = trafficPolicy ? *in_.tapAggIvrelIntfConfig : *in_.tapAggIntfConfig;
   for (const auto& [intf, bound] : bindings.intf) {
     if (bound != policy) {

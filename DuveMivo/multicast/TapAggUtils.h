@@ -57,6 +57,14 @@ class TapAggUtils : public Pelto::Node {
   /// Only a class has one; an action set does not inherit it.
   Bridging::Input::TapHeaderRemove getPmapGroupHeaderRemove(const Pelto::String& groupName) const;
   Pelto::Ptr<const TapAgg::PmapGroupConfig> getPmapGroupConfig(TapAgg::PolicyFeatureType feature) const;
+  /// The policy from whose interfaces a group sends, read from the group's name alone: a class's group and the groups
+  /// of its action sets are the class's policy's, whether that holds the class or not. Another group's is empty.
+  struct GroupPolicy {
+    TapAgg::PolicyFeatureType feature;
+    Pelto::String policy;
+    bool operator==(const GroupPolicy&) const = default;
+  };
+  static GroupPolicy policyOfGroup(const Pelto::String& groupName);
 
   // Ports. One that has left the port map is answered for as it was last seen.
   SystemPhyPortId sppidForIntf(Vorin::IntfId intf) const;
