@@ -304,7 +304,13 @@ void SflowAccelCollectorSm::handleHostName(const Family& family, const L3::VrfNa
           8,
           "SflowAccelCollectorSm::handle{}HostName Rm vrfName: {} VlanId: {} srcIpAddr : {} dstIpAdrr: {} udpPort: {}",
           family.suffix, vrf, info.vlanId, info.srcIp, info.dstIp, info.port);
-      sflowCollectorInfo_->collectorInfoDel(info);
+      // The entry stays while another VRF still hands the same collector over, and names that VRF: its datagrams go on
+      // through the tunnel.
+      if (const auto holder = otherHolder(family, vrf, info)) {
+        sflowCollectorInfo_->collectorInfoIs(info, *holder);
+      } else {
+        sflowCollectorInfo_->collectorInfoDel(info);
+      }
     }
     return stateIs(family, vrf, collector, SflowAccel::collecterStateInactive);
   }
@@ -353,6 +359,26 @@ void SflowAccelCollectorSm::handleHostName(const Family& family, const L3::VrfNa
   if (state(family, vrf, collector) != SflowAccel::collecterStateUdpPortLimitExceeded) {
     stateIs(family, vrf, collector, SflowAccel::collecterStateActive);
   }
+}
+
+std::optional<L3::VrfName> SflowAccelCollectorSm::otherHolder(const Family& family, const L3::VrfName& vrf,
+                                                              const CollectorInfo& info) const {
+  for (const auto& [other, local] : localSflowVrfStatus_) {
+    const auto vlan = (this->*family.collectorVlan).find(other);
+    const auto status = sflowAccelStatus_->collectorStatus(other);
+    if (other == vrf || vlan == (this->*family.collectorVlan).end() || !status) {
+      continue;
+    }
+    for (const auto& [hostName, collector] : ((*local).*family.collectors)()) {
+      // Only a collector handed over, and not taken back since, is active or refused a UDP session.
+      const auto reason = ((*status).*family.states).get(collector);
+      if ((reason == SflowAccel::collecterStateActive || reason == SflowAccel::collecterStateUdpPortLimitExceeded) &&
+          collectorInfo(collector, ((*local).*family.srcIp)(), vlan->second) == info) {
+        return other;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 void SflowAccelCollectorSm::handleVrfForV4(const L3::VrfName& vrf, bool enable) { handleVrf(v4, vrf, enable); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "platform/entities/DuveSflow.h"
@@ -79,6 +80,9 @@ class SflowAccelCollectorSm : public Qel::Reactor {
   void handleVlan(const Family& family, const L3::VrfName& vrf);
   /// A collector of the VRF changed, came or went under `hostName`.
   void handleCollector(const Family& family, const L3::VrfName& vrf, const Pelto::String& hostName);
+  /// Another VRF than `vrf` that hands `info` over still, if any: collectors of two VRFs that give one `CollectorInfo`
+  /// share its entry.
+  std::optional<L3::VrfName> otherHolder(const Family& family, const L3::VrfName& vrf, const CollectorInfo& info) const;
 
   void collectorVrfIs(const L3::VrfName& vrf);
   void agentIpAddrDel();

@@ -233,6 +233,58 @@ TEST_F(SflowAccelCollectorSmTest, TwoHostNamesOfOneCollectorKeepItUntilBothGo) {
   EXPECT_EQ(state("default", "10.0.0.8", 6343), -1);
 }
 
+TEST_F(SflowAccelCollectorSmTest, TwoVrfsOfOneCollectorKeepItWhileEitherHandsItOver) {
+  // Default and red hand over one collector: one address, port, source address and VLAN.
+  struct Case {
+    const char* what;
+    const char* patch;
+    Lines collectors;
+    Lines afterRed;
+  };
+  const std::vector<Case> cases = {
+      {"default's VLAN changes",
+       "ip/status: {vrfVlan: {default: {vlanId: 130}}}",
+       {"10.0.0.8:6343 from 10.1.1.1 vlan 120 in red", "10.0.0.8:6343 from 10.1.1.1 vlan 130 in default"},
+       {"10.0.0.8:6343 from 10.1.1.1 vlan 130 in default"}},
+      {"default's VLAN goes",
+       "ip/status: {vrfVlan: {default: null}}",
+       {"10.0.0.8:6343 from 10.1.1.1 vlan 120 in red"},
+       {}},
+      {"default's collector goes",
+       "sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c1: null}}}}",
+       {"10.0.0.8:6343 from 10.1.1.1 vlan 120 in red"},
+       {}},
+      {"default stops sending",
+       "sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: false}}}",
+       {"10.0.0.8:6343 from 10.1.1.1 vlan 120 in red"},
+       {}},
+      {"default goes",
+       "sflow/status: {sflowVrfStatus: {default: null}}",
+       {"10.0.0.8:6343 from 10.1.1.1 vlan 120 in red"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sw.patch(vrfDefault);
+    sw.patch(R"(
+      ip/status: {vrfVlan: {default: {vlanId: 120}, red: {vlanId: 120}}}
+      sflow/status:
+        sflowVrfStatus:
+          red: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1, collectorIpAndPort: {c2: {ip: 10.0.0.8, port: 6343}}})");
+    start();
+    EXPECT_EQ(collectors(), Lines{"10.0.0.8:6343 from 10.1.1.1 vlan 120 in red"});
+
+    sw.patch(c.patch);
+    EXPECT_EQ(collectors(), c.collectors);
+    EXPECT_EQ(state("red", "10.0.0.8", 6343), 0);
+
+    // Once red lets go as well, nothing holds the collector.
+    sw.patch("sflow/status: {sflowVrfStatus: {red: {collectorIpAndPort: {c2: null}}}}");
+    EXPECT_EQ(collectors(), c.afterRed);
+    sm.reset();
+  }
+}
+
 TEST_F(SflowAccelCollectorSmTest, AVrfThatGoesTakesItsCollectorsAndTheAgentAddress) {
   sw.patch(vrfDefault);
   sw.patch(vrfRed);
