@@ -48,17 +48,6 @@ struct DamagedFap {
   std::set<std::pair<U64, U64>> portPlaces;
 };
 
-/// Sniff type 0 holds the snoop commands, type 1 mirroring's, type 2 those of sFlow, mirror-on-drop and CLB. The sniff
-/// action table and the sampling probabilities keep the type as their array, the system headers the types' 32
-/// profiles one after another: snoop, sample, mirror.
-constexpr U64 snifTypeSnoop = 0;
-constexpr U64 snifTypeSample = 2;
-constexpr U64 snifTypeMirror = 1;
-constexpr U64 profilesPerSnifType = 32;
-/// Accelerated sFlow's profiles of type 2.
-constexpr U64 firstAccelProfile = 2;
-constexpr U64 lastAccelProfile = 18;
-
 /// The sniff type and profile of a sniff table's entry.
 struct SniffEntry {
   U64 type;

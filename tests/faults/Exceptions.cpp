@@ -808,13 +808,6 @@ void exceptTxProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRes
 
 namespace {
 
-/// Accelerated sFlow's sniff profiles: 2, each FAP's own, and the LAG profiles 3 to 18 of the pool that FAPs own. Their
-/// sniff type is 2, and their system headers are the second block of 32.
-constexpr U64 firstAccelProfile = 2;
-constexpr U64 fapProfile = 2;
-constexpr U64 lastAccelProfile = 18;
-constexpr U64 snifTypeSampled = 2;
-constexpr U64 sysHeaderProfilesPerType = 32;
 /// The destination of a sniff command that sends nowhere.
 constexpr U64 noDestination = 0x1fffff;
 /// The outlif that a sniff's system header names stands apart from the rest of its entry.
@@ -960,7 +953,7 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
   std::set<std::tuple<U64, U64, U64>> sampling;
   for (const auto& [place, text] : run) {
     const auto entry = namedEntry(sw, place);
-    if (entry && entry->table == "IhbSnifActProfile" && entry->variant == snifTypeSampled &&
+    if (entry && entry->table == "IhbSnifActProfile" && entry->variant == snifTypeSample &&
         fieldOf(*entry, text, "samplingProbability").value_or(0) != 0) {
       sampling.emplace(entry->fap, entry->instance, entry->index);
     }
@@ -972,9 +965,9 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     }
     if (place.ends_with(outlifLeaf)) {
       const auto entry = namedEntry(sw, place.substr(0, place.size() - outlifLeaf.size()));
-      return entry && entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1 &&
-             accelProfile(entry->index % sysHeaderProfilesPerType) &&
-             !sampling.contains({entry->fap, entry->instance, entry->index % sysHeaderProfilesPerType});
+      return entry && entry->table == "SnifSysHeaderInfoTable" && entry->index / profilesPerSnifType == 1 &&
+             accelProfile(entry->index % profilesPerSnifType) &&
+             !sampling.contains({entry->fap, entry->instance, entry->index % profilesPerSnifType});
     }
     if (const auto fap = shareEntryFap(place); fap && !sw.peer<Sim::Chips>().chip(*fap)) {
       return true;
@@ -1000,14 +993,13 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
         isPostcardSnoopPath(sw, place)) {
       return true;
     }
-    if (entry->table == "SnifActionTable" && entry->array == snifTypeSampled && accelProfile(entry->index)) {
+    if (entry->table == "SnifActionTable" && entry->array == snifTypeSample && accelProfile(entry->index)) {
       return holdsExactly(*entry, text, {{"destination", "0x1fffff"}, {"destinationOw", "0x1"}}) ||
              holdsExactly(*entry, text, {{"destination", "0x1fffff"}}) ||
              !sampling.contains({entry->fap, entry->instance, entry->index});
     }
-    const U64 profile = entry->index % sysHeaderProfilesPerType;
-    if (entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1 &&
-        accelProfile(profile)) {
+    const U64 profile = entry->index % profilesPerSnifType;
+    if (entry->table == "SnifSysHeaderInfoTable" && entry->index / profilesPerSnifType == 1 && accelProfile(profile)) {
       if (!sampling.contains({entry->fap, entry->instance, profile})) {
         return true;
       }
@@ -1958,12 +1950,12 @@ std::optional<std::pair<U64, NamedEntry>> accelProfileRow(TestSwitch& sw, const 
     return std::nullopt;
   }
   std::optional<U64> profile;
-  if (entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1) {
-    profile = entry->index % sysHeaderProfilesPerType;
+  if (entry->table == "SnifSysHeaderInfoTable" && entry->index / profilesPerSnifType == 1) {
+    profile = entry->index % profilesPerSnifType;
   } else if (outlif) {
     return std::nullopt;
-  } else if ((entry->table == "SnifActionTable" && entry->array == snifTypeSampled) ||
-             (entry->table == "IhbSnifActProfile" && entry->variant == snifTypeSampled) ||
+  } else if ((entry->table == "SnifActionTable" && entry->array == snifTypeSample) ||
+             (entry->table == "IhbSnifActProfile" && entry->variant == snifTypeSample) ||
              entry->table == "IppdStatSampleCodeToCmd") {
     profile = entry->index;
   }
@@ -1983,7 +1975,7 @@ void expectLagProfilesServed(TestSwitch& sw, const HardwareSnapshot& side, const
   std::map<U64, U64> ownOutlif;
   for (const auto& [place, text] : side) {
     const auto row = accelProfileRow(sw, place);
-    if (!row || row->first != fapProfile) {
+    if (!row || row->first != fapAccelProfile) {
       continue;
     }
     const NamedEntry& entry = row->second;

@@ -26,6 +26,18 @@ struct SwitchKind {
 extern const std::vector<SwitchKind> switchKinds;
 
 /// The switch ids, port ids and policy ids that MvGre mappings name.
+/// Sniff type 0 holds the snoop commands, type 1 mirroring's, type 2 those of sFlow, mirror-on-drop and CLB. The sniff
+/// action table and the sampling probabilities keep the type as their array, the system headers the types' 32
+/// profiles one after another: snoop, sample, mirror.
+inline constexpr U64 snifTypeSnoop = 0;
+inline constexpr U64 snifTypeMirror = 1;
+inline constexpr U64 snifTypeSample = 2;
+inline constexpr U64 profilesPerSnifType = 32;
+/// Accelerated sFlow's sniff profiles, of type 2: 2, each FAP's own, and the LAG profiles 3 to 18 of the pool that FAPs
+/// own.
+inline constexpr U64 firstAccelProfile = 2;
+inline constexpr U64 fapAccelProfile = 2;
+inline constexpr U64 lastAccelProfile = 18;
 inline const std::vector<U64> mvGreSwitchIds{16, 17};
 inline const std::vector<U64> mvGrePortIds{32, 33};
 inline const std::vector<U64> mvGrePolicyIds{1, 2, 3};
