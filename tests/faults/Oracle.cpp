@@ -461,10 +461,11 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
       (!coprocessorRuns && (!portListsOnly(s.changes) || s.unservedSinceStart)) ||
       (unservedBefore && fapsChangeBeforeAttach(step))) {
     leftByRestart.merge(clearingHeld);
-    leftByRestart.merge(left);
+    leftByRestart.insert(left.begin(), left.end());
     clearingHeld.clear();
   } else if (!coprocessorRuns) {
-    clearingHeld.merge(left);
+    // Inserted, not merged: the places stay in `left` for the rule below.
+    clearingHeld.insert(left.begin(), left.end());
   } else if (step.starts_with("{wait:")) {
     clearingHeld.clear();
   }

@@ -619,6 +619,14 @@ const std::vector<History> histories{
       " {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9,Ethernet11,Ethernet10,Ethernet12-16,Ethernet5\"}}}}]}",
       settledRestart}},
     {"Jericho2", after(egressRowLeftAboveItsCore, {settledRestart})},
+    // A restart's patch takes Ethernet17 off Fap2, a Jericho2 FAP beside Jericho3 FAPs, which mirroring does not serve:
+    // the queue pairs at its end keep their channel. While the coprocessor is away, Ethernet17 comes back, and goes
+    // again: nothing clears those queue pairs on such a FAP.
+    {"Jericho2WithJericho3",
+     {"{restart: {sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet18-24\"}}}}}",
+      "{patch: {sim/coprocessor: {attached: false}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {ports: \"Ethernet17-24,L3Flood3\"}}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet18-24\"}}}}}", settledRestart}},
     // The accelerator gives collector port 6343 session 1, and 6351, which comes next, session 2. The VRF's source
     // address changes: its collectors are handed over again, each port's last collector going before any comes, so
     // 6351 comes first and takes session 1. Each port went and came within the step: a start keeps the sessions as
