@@ -806,6 +806,22 @@ void exceptTxProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRes
   }
 }
 
+namespace {
+
+/// Accelerated sFlow's sniff profiles: 2, each FAP's own, and the LAG profiles 3 to 18 of the pool that FAPs own. Their
+/// sniff type is 2, and their system headers are the second block of 32.
+constexpr U64 firstAccelProfile = 2;
+constexpr U64 fapProfile = 2;
+constexpr U64 lastAccelProfile = 18;
+constexpr U64 snifTypeSampled = 2;
+constexpr U64 sysHeaderProfilesPerType = 32;
+/// The destination of a sniff command that sends nowhere.
+constexpr U64 noDestination = 0x1fffff;
+/// The outlif that a sniff's system header names stands apart from the rest of its entry.
+constexpr std::string_view outlifLeaf = " > outlif";
+
+}  // namespace
+
 /// Leaves out of the run what it holds on purpose where the cold start holds nothing, each narrowly:
 /// - A share's entry of a FAP that is not there, while its writer runs: the platform keeps it for a chip of its type
 ///   that comes back, and the writer writes it again for the chip that comes (docs/architecture.md); a FAP that comes
@@ -923,10 +939,6 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     }
   }
   constexpr U64 firstRecyclePort = 201;
-  constexpr U64 firstAccelProfile = 2;
-  constexpr U64 lastAccelProfile = 18;
-  constexpr U64 snifTypeSampled = 2;
-  constexpr U64 sysHeaderProfilesPerType = 32;
   const auto accelProfile = [](U64 profile) { return profile >= firstAccelProfile && profile <= lastAccelProfile; };
   const auto plainTrapPort = [&](const std::tuple<U64, U64, U64>& at) {
     return (std::get<2>(at) >= firstRecyclePort && history.mirroringRecyclePorts.contains(at)) ||
@@ -958,8 +970,6 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     if (cold.contains(place)) {
       return false;
     }
-    // The outlif that a sniff's system header names stands apart from the rest of its entry.
-    constexpr std::string_view outlifLeaf = " > outlif";
     if (place.ends_with(outlifLeaf)) {
       const auto entry = namedEntry(sw, place.substr(0, place.size() - outlifLeaf.size()));
       return entry && entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1 &&
@@ -1915,6 +1925,207 @@ void exceptWaitingThresholds(TestSwitch& sw, const EventorProgramming& programmi
       after.erase(place);
     }
   }
+}
+
+LagProfiles lagProfiles(TestSwitch& sw) {
+  const Qel::Value agent = sw.read("sim/agent");
+  const Qel::Value* accel = agent.find("sflowAccel");
+  const Qel::Value* owners = accel ? accel->find("snifProfileToFapMapping") : nullptr;
+  const Qel::Value* lags = accel ? accel->find("lagMapping") : nullptr;
+  LagProfiles profiles;
+  for (const auto& [profile, fap] :
+       owners ? membersAt(*owners, "snifProfileToFap") : std::vector<Qel::Value::Member>{}) {
+    profiles.owner.emplace(std::stoull(profile.substr(0, profile.find(','))),
+                           fap.asUnsigned(std::numeric_limits<U16>::max()));
+  }
+  for (const auto& [lag, profile] : lags ? membersAt(*lags, "lagToProfile") : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* code = profile.find("code");
+    if (code) {
+      profiles.ofLag.emplace(lag, code->asUnsigned(lastAccelProfile));
+    }
+  }
+  return profiles;
+}
+
+namespace {
+
+/// The accelerated profile whose row a snapshot's chip place holds, with the entry: its sniff command and sampling
+/// probability, its system header and the header's outlif, which stands apart, and its statistics code's command.
+std::optional<std::pair<U64, NamedEntry>> accelProfileRow(TestSwitch& sw, const std::string& place) {
+  const bool outlif = place.ends_with(outlifLeaf);
+  const auto entry = namedEntry(sw, outlif ? place.substr(0, place.size() - outlifLeaf.size()) : place);
+  if (!entry) {
+    return std::nullopt;
+  }
+  std::optional<U64> profile;
+  if (entry->table == "SnifSysHeaderInfoTable" && entry->index / sysHeaderProfilesPerType == 1) {
+    profile = entry->index % sysHeaderProfilesPerType;
+  } else if (outlif) {
+    return std::nullopt;
+  } else if ((entry->table == "SnifActionTable" && entry->array == snifTypeSampled) ||
+             (entry->table == "IhbSnifActProfile" && entry->variant == snifTypeSampled) ||
+             entry->table == "IppdStatSampleCodeToCmd") {
+    profile = entry->index;
+  }
+  if (!profile || *profile < firstAccelProfile || *profile > lastAccelProfile) {
+    return std::nullopt;
+  }
+  return std::pair{*profile, *entry};
+}
+
+/// Each LAG profile of `owners` samples, on every FAP that serves, into its owner's Eventor port with the owner's
+/// sFlow outlif, as the owner's own profile does on its own chip; a profile whose owner serves nothing samples nowhere.
+void expectLagProfilesServed(TestSwitch& sw, const HardwareSnapshot& side, const std::map<U64, U64>& owners,
+                             std::string_view when) {
+  // Where each FAP's own profile sends its samples, and with which outlif. A command's sampling probability is the
+  // sample rate's, which may be 0 while the profile stands.
+  std::map<U64, U64> ownDestination;
+  std::map<U64, U64> ownOutlif;
+  for (const auto& [place, text] : side) {
+    const auto row = accelProfileRow(sw, place);
+    if (!row || row->first != fapProfile) {
+      continue;
+    }
+    const NamedEntry& entry = row->second;
+    if (place.ends_with(outlifLeaf)) {
+      ownOutlif[entry.fap] = std::stoull(text);
+    } else if (entry.table == "SnifActionTable") {
+      if (const U64 destination = fieldOf(entry, text, "destination").value_or(noDestination);
+          destination != noDestination) {
+        ownDestination[entry.fap] = destination;
+      }
+    }
+  }
+  for (const auto& [profile, owner] : owners) {
+    const auto destination = ownDestination.find(owner);
+    const auto outlif = ownOutlif.find(owner);
+    const bool serves = destination != ownDestination.end() && outlif != ownOutlif.end();
+    std::set<U64> sampledOn;
+    for (const auto& [place, text] : side) {
+      const auto row = accelProfileRow(sw, place);
+      if (!row || row->first != profile) {
+        continue;
+      }
+      const NamedEntry& entry = row->second;
+      const std::string where = fmt::format("{}, LAG profile {} of FAP {} on FAP {}", when, profile, owner, entry.fap);
+      if (place.ends_with(outlifLeaf)) {
+        EXPECT_TRUE(serves && std::stoull(text) == outlif->second) << where << " carries outlif " << text;
+      } else if (const U64 into = fieldOf(entry, text, "destination").value_or(noDestination);
+                 entry.table == "SnifActionTable" && into != noDestination) {
+        sampledOn.insert(entry.fap);
+        EXPECT_TRUE(serves && into == destination->second) << where << " samples into destination " << into;
+      }
+    }
+    for (const U64 fap : std::views::keys(ownDestination)) {
+      EXPECT_TRUE(!serves || sampledOn.contains(fap))
+          << when << ", LAG profile " << profile << " of FAP " << owner << " samples nothing on FAP " << fap;
+    }
+  }
+}
+
+/// The statistics code of a FAP port's PinfoLlr entry, which selects the sniff profile of what the port samples.
+constexpr std::string_view statCodeField = "defaultActionStatisticsCode";
+
+/// The codes, before and after, of the members of each sampled LAG whose profile changed, by FAP, core and FAP port.
+std::map<std::tuple<U64, U64, U64>, std::pair<U64, U64>> membersRecoded(TestSwitch& sw, const LagProfiles& before,
+                                                                        const LagProfiles& after) {
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value lags = sw.read("sim/lag");
+  std::map<std::tuple<U64, U64, U64>, std::pair<U64, U64>> recoded;
+  for (const auto& [lag, code] : after.ofLag) {
+    const auto was = before.ofLag.find(lag);
+    const Qel::Value* members = lags.find("member");
+    const Qel::Value* ports = members ? members->find(lag) : nullptr;
+    if (was == before.ofLag.end() || was->second == code || !ports || !ports->isList()) {
+      continue;
+    }
+    for (const Qel::Value& port : ports->items) {
+      if (const auto at = fapPortOf(duveStatus, port.asText())) {
+        const auto& [fap, core, fapPort] = *at;
+        recoded.emplace(std::tuple{fap, core, fapPort}, std::pair{was->second, code});
+      }
+    }
+  }
+  return recoded;
+}
+
+/// Whether a member's PinfoLlr entry, or the agent's share of it, differs between the sides in its statistics code
+/// alone, which moved from the LAG's profile before to its profile after.
+bool recodedAlone(TestSwitch& sw, const std::map<std::tuple<U64, U64, U64>, std::pair<U64, U64>>& recoded,
+                  const std::string& place, const std::string& was, const std::string& now) {
+  if (const auto share = pinfoShareEntry(place)) {
+    const auto& [table, fap, port, core] = *share;
+    const auto codes = recoded.find({fap, core, port});
+    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap)));
+    const AsicUtils::AccessorClass* pinfo = AsicUtils::Catalogue::find("IppePinfoLlr");
+    const auto field = chip && pinfo ? pinfo->field(chip->chipType(), statCodeField) : std::nullopt;
+    if (table != "DuveMivoActionStat" || codes == recoded.end() || !field) {
+      return false;
+    }
+    // A share holds its bits as the entry lays them out.
+    const U64 offset = field.value().offset;
+    const U64 mask = ((U64{1} << field.value().width) - 1) << offset;
+    const U64 wasBits = std::stoull(was, nullptr, 16);
+    const U64 nowBits = std::stoull(now, nullptr, 16);
+    return (wasBits & mask) == codes->second.first << offset && (wasBits & ~mask) == (nowBits & ~mask) &&
+           (nowBits & mask) == codes->second.second << offset;
+  }
+  const auto entry = namedEntry(sw, place);
+  const auto codes = entry && entry->table == "IppePinfoLlr" && entry->array == 0
+                         ? recoded.find({entry->fap, entry->instance, entry->index})
+                         : recoded.end();
+  return codes != recoded.end() && fieldOf(*entry, was, statCodeField) == codes->second.first &&
+         withField(*entry, was, statCodeField, fmt::format("{:#x}", codes->second.second)) == now;
+}
+
+}  // namespace
+
+void exceptLagProfilesChosenAnew(TestSwitch& sw, const LagProfiles& profilesBefore, HardwareSnapshot& before,
+                                 HardwareSnapshot& after) {
+  const LagProfiles profilesAfter = lagProfiles(sw);
+  const std::map<U64, U64>& ownersBefore = profilesBefore.owner;
+  const std::map<U64, U64>& ownersAfter = profilesAfter.owner;
+  std::set<U64> chosenAnew;
+  for (const auto* owners : {&ownersBefore, &ownersAfter}) {
+    for (const auto& [profile, owner] : *owners) {
+      const auto* other = owners == &ownersBefore ? &ownersAfter : &ownersBefore;
+      const auto found = other->find(profile);
+      if (found == other->end() || found->second != owner) {
+        chosenAnew.insert(profile);
+      }
+    }
+  }
+  if (chosenAnew.empty()) {
+    return;
+  }
+  expectLagProfilesServed(sw, before, ownersBefore, "before the restart");
+  expectLagProfilesServed(sw, after, ownersAfter, "after the restart");
+  const auto recoded = membersRecoded(sw, profilesBefore, profilesAfter);
+  const HardwareSnapshot beforeAsWas = before;
+  const HardwareSnapshot afterAsWas = after;
+  leaveOutDiffering(before, after, [&](const std::string& place) {
+    const auto was = beforeAsWas.find(place);
+    const auto now = afterAsWas.find(place);
+    if (!recoded.empty() && was != beforeAsWas.end() && now != afterAsWas.end() &&
+        recodedAlone(sw, recoded, place, was->second, now->second)) {
+      return true;
+    }
+    const auto row = accelProfileRow(sw, place);
+    if (!row || !chosenAnew.contains(row->first)) {
+      return false;
+    }
+    if (!ownersBefore.contains(row->first) || !ownersAfter.contains(row->first) || place.ends_with(outlifLeaf)) {
+      // The profile came into use, or out of it; or its header names another owner's outlif.
+      return true;
+    }
+    // A command that both sides hold for another owner differs in its destination alone.
+    if (was == beforeAsWas.end() || now == afterAsWas.end()) {
+      return false;
+    }
+    const std::optional<U64> destination = fieldOf(row->second, now->second, "destination");
+    return row->second.table == "SnifActionTable" && destination &&
+           withField(row->second, was->second, "destination", fmt::format("{:#x}", *destination)) == now->second;
+  });
 }
 
 }  // namespace Faults

@@ -66,6 +66,7 @@ struct Oracle::State {
   std::set<std::string> postcardCarriersBefore;
   std::map<std::string, U64> epmfBefore;
   std::map<std::string, Sim::ChipStore::Image> txProfilesLeftBefore;
+  LagProfiles lagProfilesBefore;
 };
 
 namespace {
@@ -521,6 +522,7 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   s.postcardCarriersBefore = postcardCarriers(sw);
   s.epmfBefore = publishedEpmfProfiles(sw);
   s.txProfilesLeftBefore = txProfilesLeft(sw, s.history.leftByRestart, s.beforeRestart);
+  s.lagProfilesBefore = lagProfiles(sw);
 }
 
 void Oracle::expectRestartKeeps(TestSwitch& sw) {
@@ -534,6 +536,7 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   exceptRenumberedEpmfProfiles(sw, s.epmfBefore, before, restarted);
   exceptTxProfilesLeft(sw, s.history.leftByRestart, s.txProfilesLeftBefore, before, restarted);
   exceptWaitingThresholds(sw, s.eventorProgramming, before, restarted);
+  exceptLagProfilesChosenAnew(sw, s.lagProfilesBefore, before, restarted);
   EXPECT_TRUE(before == restarted) << "the settled restart changed the hardware or the peers:\n"
                                    << differences(sw, before, restarted);
   s.refusedPostcard.clear();

@@ -219,6 +219,27 @@ void noteEventorProgramming(TestSwitch& sw, EventorProgramming& programming);
 void exceptWaitingThresholds(TestSwitch& sw, const EventorProgramming& programming, const HardwareSnapshot& before,
                              HardwareSnapshot& after);
 
+/// What accelerated sFlow's pool of LAG profiles has handed out: the owner FAP of each profile that a LAG uses, by the
+/// profile's code, and the code of each LAG's profile.
+struct LagProfiles {
+  std::map<U64, U64> owner;
+  std::map<std::string, U64> ofLag;
+};
+LagProfiles lagProfiles(TestSwitch& sw);
+
+/// A start hands the pool's LAG profiles out afresh: accelerated sFlow keeps neither a LAG's profile nor the profile's
+/// owner over a restart. Each FAP whose engine is programmed takes a free profile, and each LAG the least used one, in
+/// the order in which the engines come to be programmed and the LAGs come, so that the run's choice hangs on the order
+/// in which its FAPs came and went, and a start's on the order in which it finds them ready. Whichever FAP that serves
+/// owns a LAG's profile, the LAG's samples reach an engine that builds the same datagrams for the same collectors.
+/// Where the restart gave a profile another owner, or took one into use or out of it, its rows are left out of both
+/// sides, each of which must sample every profile that a LAG uses into its owner's Eventor port with the owner's
+/// outlif, on every FAP that serves; a command that both sides hold may differ in its destination alone, and a
+/// member of a LAG given another profile in its statistics code alone, from the one profile's to the other's
+/// (sflow-accel/lag-profile-owner-follows-the-order.yaml).
+void exceptLagProfilesChosenAnew(TestSwitch& sw, const LagProfiles& profilesBefore, HardwareSnapshot& before,
+                                 HardwareSnapshot& after);
+
 /// What the fresh switch holds as an earlier agent left it, for its start to take over as the run's did: what the
 /// history asked (`RunHistory`) and a start keeps, not what the run holds now; null when there is none.
 std::optional<Qel::Value> recircRequestsKept(TestSwitch& sw, const RunHistory& history);

@@ -601,6 +601,14 @@ const std::vector<History> histories{
       "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88690_B0, ports: \"L3Flood1,Ethernet1-8\"}}}}}",
       "{patch: {sim/switch: {role: 5}}}", settledRestart}},
     {"Jericho2", after(txProfileLeftBeforeRestart, {settledRestart})},
+    // Port-Channel2 takes the LAG profile of Fap0, whose engine was programmed first; Fap0 moves to another slot, going
+    // and coming, and the LAG takes the profile of Fap1, where it stays. The settled restart's start finds the engines
+    // programmed in the order of their ids and gives the LAG the profile of Fap0 again, whose code its members carry.
+    {"Jericho2",
+     {"{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null},"
+      " sflow/hwconfigdir/sflow: {runIntf: {Port-Channel2: 2}}, sim/lag: {member: {Port-Channel2: [Ethernet3, "
+      "Ethernet11]}}}}",
+      "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {slot: Linecard2}}}}}", settledRestart}},
     // The accelerator samples, and one list of patches makes Ethernet7 Fap0's Eventor port in Ethernet8's place, moves
     // Ethernet8 to the FAP port and core that Ethernet7 left and Ethernet5 to Fap1, a Jericho3 FAP: Ethernet8 leaves
     // the trap interfaces where it stands after the move, and keeps its plain trap row there.

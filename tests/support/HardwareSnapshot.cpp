@@ -692,9 +692,6 @@ std::string chipEntryName(TestSwitch& sw, const std::string& place) {
   return place;
 }
 
-namespace {
-
-/// Leaves out of both snapshots the places that `leftOut` names where the two differ.
 void leaveOutDiffering(HardwareSnapshot& before, HardwareSnapshot& after,
                        const std::function<bool(const std::string&)>& leftOut) {
   for (auto* side : {&before, &after}) {
@@ -705,8 +702,6 @@ void leaveOutDiffering(HardwareSnapshot& before, HardwareSnapshot& after,
     });
   }
 }
-
-}  // namespace
 
 std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
   const Qel::Value status = readIfThere(sw, "/postcardtelemetry/samplePolicies/status/duvePostcard");

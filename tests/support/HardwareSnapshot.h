@@ -73,5 +73,9 @@ void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const Hard
 std::string hexImage(const Sim::ChipStore::Image& image);
 Sim::ChipStore::Image imageOfHex(const std::string& text);
 
+/// Leaves out of both snapshots the places that `leftOut` names where the two differ.
+void leaveOutDiffering(HardwareSnapshot& before, HardwareSnapshot& after,
+                       const std::function<bool(const std::string&)>& leftOut);
+
 /// The places where `before` and `after` differ, with what each holds there.
 std::string differences(TestSwitch& sw, const HardwareSnapshot& before, const HardwareSnapshot& after);
