@@ -11,6 +11,8 @@
 #include <iterator>
 #include <limits>
 #include <ranges>
+#include <set>
+#include <tuple>
 
 #include "host/Yaml.h"
 #include "platform/duve/Catalogue.h"
@@ -1967,12 +1969,20 @@ std::optional<std::pair<U64, NamedEntry>> accelProfileRow(TestSwitch& sw, const 
 
 /// Each LAG profile of `owners` samples, on every FAP that serves, into its owner's Eventor port with the owner's
 /// sFlow outlif, as the owner's own profile does on its own chip; a profile whose owner serves nothing samples nowhere.
+/// A serving FAP holds the profile wherever it holds its own: the sniff command, the system header with its outlif and
+/// the statistics code's command, on each core, since a member samples on its own core alone.
 void expectLagProfilesServed(TestSwitch& sw, const HardwareSnapshot& side, const std::map<U64, U64>& owners,
                              std::string_view when) {
   // Where each FAP's own profile sends its samples, and with which outlif. A command's sampling probability is the
   // sample rate's, which may be 0 while the profile stands.
   std::map<U64, U64> ownDestination;
   std::map<U64, U64> ownOutlif;
+  // A profile's row by table, FAP, core and whether it is a system header's outlif.
+  using RowPlace = std::tuple<std::string, U64, U64, bool>;
+  const auto rowPlace = [](const std::string& place, const NamedEntry& entry) {
+    return RowPlace{entry.table, entry.fap, entry.instance, place.ends_with(outlifLeaf)};
+  };
+  std::set<RowPlace> ownRows;
   for (const auto& [place, text] : side) {
     const auto row = accelProfileRow(sw, place);
     if (!row || row->first != fapAccelProfile) {
@@ -1982,17 +1992,19 @@ void expectLagProfilesServed(TestSwitch& sw, const HardwareSnapshot& side, const
     if (place.ends_with(outlifLeaf)) {
       ownOutlif[entry.fap] = std::stoull(text);
     } else if (entry.table == "SnifActionTable") {
-      if (const U64 destination = fieldOf(entry, text, "destination").value_or(noDestination);
-          destination != noDestination) {
-        ownDestination[entry.fap] = destination;
+      const U64 destination = fieldOf(entry, text, "destination").value_or(noDestination);
+      if (destination == noDestination) {
+        continue;
       }
+      ownDestination[entry.fap] = destination;
     }
+    ownRows.insert(rowPlace(place, entry));
   }
   for (const auto& [profile, owner] : owners) {
     const auto destination = ownDestination.find(owner);
     const auto outlif = ownOutlif.find(owner);
     const bool serves = destination != ownDestination.end() && outlif != ownOutlif.end();
-    std::set<U64> sampledOn;
+    std::set<RowPlace> rows;
     for (const auto& [place, text] : side) {
       const auto row = accelProfileRow(sw, place);
       if (!row || row->first != profile) {
@@ -2002,15 +2014,20 @@ void expectLagProfilesServed(TestSwitch& sw, const HardwareSnapshot& side, const
       const std::string where = fmt::format("{}, LAG profile {} of FAP {} on FAP {}", when, profile, owner, entry.fap);
       if (place.ends_with(outlifLeaf)) {
         EXPECT_TRUE(serves && std::stoull(text) == outlif->second) << where << " carries outlif " << text;
-      } else if (const U64 into = fieldOf(entry, text, "destination").value_or(noDestination);
-                 entry.table == "SnifActionTable" && into != noDestination) {
-        sampledOn.insert(entry.fap);
+      } else if (entry.table == "SnifActionTable") {
+        const U64 into = fieldOf(entry, text, "destination").value_or(noDestination);
+        if (into == noDestination) {
+          continue;
+        }
         EXPECT_TRUE(serves && into == destination->second) << where << " samples into destination " << into;
       }
+      rows.insert(rowPlace(place, entry));
     }
-    for (const U64 fap : std::views::keys(ownDestination)) {
-      EXPECT_TRUE(!serves || sampledOn.contains(fap))
-          << when << ", LAG profile " << profile << " of FAP " << owner << " samples nothing on FAP " << fap;
+    for (const auto& own : ownRows) {
+      const auto& [table, fap, core, outlifOfHeader] = own;
+      EXPECT_TRUE(!serves || !ownDestination.contains(fap) || rows.contains(own))
+          << when << ", LAG profile " << profile << " of FAP " << owner << " lacks its " << table
+          << (outlifOfHeader ? "'s outlif" : "") << " on core " << core << " of FAP " << fap;
     }
   }
 }

@@ -618,6 +618,15 @@ const std::vector<History> histories{
       "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-4,Ethernet6-8\", eventor: Ethernet7}}}},"
       " {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9,Ethernet11,Ethernet10,Ethernet12-16,Ethernet5\"}}}}]}",
       settledRestart}},
+    // Port-Channel3, with members on Fap0 and Fap2, takes the LAG profile of Fap0, whose engine was programmed first. A
+    // Jericho3 chip takes Fap0's place: the profile goes with the Jericho2 chip, the LAG takes Fap1's, and the new chip
+    // samples the LAG's member into Fap1's Eventor port. The settled restart's start finds Fap0's engine programmed
+    // again, first in the order of the ids, and gives the LAG Fap0's profile back.
+    {"Jericho2WithJericho3",
+     {"{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null},"
+      " sflow/hwconfigdir/sflow: {runIntf: {Port-Channel3: 1}}, sim/lag: {member: {Port-Channel3: [Ethernet19, "
+      "Ethernet5]}}}}",
+      "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88860_A0}}}}}", settledRestart}},
     {"Jericho2", after(egressRowLeftAboveItsCore, {settledRestart})},
     // A restart's patch takes Ethernet17 off Fap2, a Jericho2 FAP beside Jericho3 FAPs, which mirroring does not serve:
     // the queue pairs at its end keep their channel. While the coprocessor is away, Ethernet17 comes back, and goes
