@@ -428,6 +428,24 @@ void TapAggHelper::handlePmapGroupDot1qStrip(const Pelto::String& groupName, Bri
   }
 }
 
+void TapAggHelper::handlePmapActionSetGroups(TapAgg::PolicyFeatureType featureType, const Pelto::String& pmapName,
+                                             const Pelto::String& className) {
+  TRACE(7, "handlePmapActionSetGroups( pmapName: {} className: {} )", pmapName, className);
+  const Pelto::String actionSets = TapAgg::actionSetGroupName(featureType, pmapName, className, "");
+  const auto& groupIds = helperStatus_.toolGroupId;
+  for (auto name = groupIds.keyFrom(actionSets); name && name->starts_with(actionSets);
+       name = groupIds.keyAfter(*name)) {
+    const auto group = toolGroup(*name);
+    const Bridging::IdentityTuple idTag = utils()->getPmapGroupVlanId(*name);
+    const Bridging::Dot1qStrip strippingMode = utils()->getPmapGroupDot1qStripMode(*name);
+    if (group && (group->idTag() != idTag || group->dot1qStrip() != strippingMode)) {
+      group->idTagIs(idTag);
+      group->dot1qStripIs(strippingMode);
+      groupCompHelper()->handleToolGroup(group->groupId());
+    }
+  }
+}
+
 void TapAggHelper::handlePmapGroupMacAddress(const Pelto::String& groupName, Vorin::EthAddrTuple addresses) {
   TRACE(7, "handlePmapGroupMacAddress( groupName: {} destMac {} srcMac: {} )", groupName, addresses.dst.stringValue(),
         addresses.src.stringValue());

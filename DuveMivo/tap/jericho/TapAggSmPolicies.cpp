@@ -245,6 +245,7 @@ void TapAggSm::handlePolicyAction(const PolicyMapConfig& policyMap, const ClassA
       break;
     default: break;
   }
+  helper_.handlePmapActionSetGroups(featureType, policyMap.name(), classAction.name());
 }
 
 void TapAggSm::handlePolicyActionPmap(const PolicyMapConfig& policyMap, TapAgg::PolicyFeatureType featureType) {
@@ -275,12 +276,14 @@ void TapAggSm::handlePolicyActionRemove(const Pelto::String& pmapName, const Pel
     case ActionType::setHeaderRemove: helper_.handlePmapGroupHeaderRemove(group, {}); break;
     default: break;
   }
+  helper_.handlePmapActionSetGroups(featureType, pmapName, className);
 }
 
 void TapAggSm::handleClassActionRemove(const Pelto::String& pmapName, const Pelto::String& className,
                                        TapAgg::PolicyFeatureType featureType) {
   TRACE(9, "handleClassActionRemove: pmapName {}, className {}, featureType {}", pmapName, className, featureType);
   helper_.handlePmapGroupIdTag(TapAgg::pmapGroupName(featureType, pmapName, className), {});
+  helper_.handlePmapActionSetGroups(featureType, pmapName, className);
 }
 
 void TapAggSm::handlePolicyMapRemove(const PolicyMapSubConfig* subConfig, const Pelto::String& pmapName,
