@@ -628,6 +628,12 @@ const std::vector<History> histories{
       "Ethernet5]}}}}",
       "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88860_A0}}}}}", settledRestart}},
     {"Jericho2", after(egressRowLeftAboveItsCore, {settledRestart})},
+    // Postcard's policy is bound while the TCAM service holds its answers, through a restart: the programming times
+    // out, which undoes the policy, and nothing tries it again once the service heals; the next start installs it.
+    {"Jericho",
+     {"{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet11: p4}}}}",
+      "{patch: {sim/tcamService: {hold: true}}}", "{restart: {}}", "{wait: 80}", "{wait: 80}", "{wait: 80}",
+      "{wait: 80}", settledRestart}},
     // A restart's patch takes Ethernet17 off Fap2, a Jericho2 FAP beside Jericho3 FAPs, which mirroring does not serve:
     // the queue pairs at its end keep their channel. While the coprocessor is away, Ethernet17 comes back, and goes
     // again: nothing clears those queue pairs on such a FAP.

@@ -726,7 +726,8 @@ std::map<std::string, PostcardOutcome> postcardOutcomes(TestSwitch& sw) {
         .database = ip6 ? unsigned{VazaVivo::dbIp6PostcardPolicy} : unsigned{VazaVivo::dbIp4PostcardPolicy},
         .installed = statusType->asUnsigned(std::numeric_limits<U8>::max()) == 0,
         .refused = reason->asText() == "Hardware resources insufficient" ||
-                   reason->asText() == "Feature not supported" || reason->asText() == "Unknown failure"};
+                   reason->asText() == "Feature not supported" || reason->asText() == "Unknown failure" ||
+                   reason->asText() == "Hardware programming timeout"};
   }
   return outcomes;
 }

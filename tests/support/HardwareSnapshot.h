@@ -35,7 +35,9 @@ HardwareSnapshot peerSnapshot(TestSwitch& sw);
 
 /// A postcard policy as the agent publishes it: its TCAM database (IPv4 policies live in 99, IPv6 ones in 157) and
 /// whether it stands installed or was refused: for want of hardware resources or of the database in the TCAM profile,
-/// or by the label service, whose label 0 for an interface fails the policy with "Unknown failure".
+/// by the label service, whose label 0 for an interface fails the policy with "Unknown failure", or by a programming
+/// that no answer completed in time ("Hardware programming timeout"), a service that held its answers say. Each undoes
+/// the event, and nothing tries it again.
 struct PostcardOutcome {
   unsigned database = 0;
   bool installed = false;
