@@ -19,7 +19,7 @@ namespace {
 
 bool isGroupSetting(ActionType type) {
   return type == ActionType::setIdentityTag || type == ActionType::stripHeaderBytes ||
-         type == ActionType::setHeaderRemove;
+         type == ActionType::setHeaderRemove || type == ActionType::setMacAddress;
 }
 
 /// The kinds of policy whose classes may give their groups settings.
@@ -108,6 +108,8 @@ class TapAggSm::NestedSm_Pmap::NestedSm_ClassAction : public Qel::Reactor {
       watcher->watch(strip->stripHeaderInfo, changed);
     } else if (const auto remove = std::dynamic_pointer_cast<const PolicyMap::SetHeaderRemove>(action)) {
       watcher->watch(remove->headerRemove, changed);
+    } else if (const auto mac = std::dynamic_pointer_cast<const PolicyMap::SetMacAddress>(action)) {
+      watcher->watch(mac->macAddress, changed);
     }
     valueWatcher_[type] = watcher;
   }
@@ -243,6 +245,11 @@ void TapAggSm::handlePolicyAction(const PolicyMapConfig& policyMap, const ClassA
         helper_.handlePmapGroupHeaderRemove(group, action->headerRemove());
       }
       break;
+    case ActionType::setMacAddress:
+      if (const auto action = classAction.action<PolicyMap::SetMacAddress>()) {
+        helper_.handlePmapGroupMacAddress(group, action->macAddress());
+      }
+      break;
     default: break;
   }
   helper_.handlePmapActionSetGroups(featureType, policyMap.name(), classAction.name());
@@ -274,6 +281,7 @@ void TapAggSm::handlePolicyActionRemove(const Pelto::String& pmapName, const Pel
     case ActionType::setIdentityTag: helper_.handlePmapGroupIdTag(group, {}); break;
     case ActionType::stripHeaderBytes: helper_.handlePmapGroupDot1qStrip(group, Bridging::stripNone); break;
     case ActionType::setHeaderRemove: helper_.handlePmapGroupHeaderRemove(group, {}); break;
+    case ActionType::setMacAddress: helper_.handlePmapGroupMacAddress(group, {}); break;
     default: break;
   }
   helper_.handlePmapActionSetGroups(featureType, pmapName, className);
