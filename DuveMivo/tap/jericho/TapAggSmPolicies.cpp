@@ -17,9 +17,10 @@ using PolicyMap::PolicyMapSubConfig;
 
 namespace {
 
+/// The actions that bear on the settings of the class's groups: the class's own settings, and its action sets.
 bool isGroupSetting(ActionType type) {
   return type == ActionType::setIdentityTag || type == ActionType::stripHeaderBytes ||
-         type == ActionType::setHeaderRemove || type == ActionType::setMacAddress;
+         type == ActionType::setHeaderRemove || type == ActionType::setMacAddress || type == ActionType::actionSet;
 }
 
 /// The kinds of policy whose classes may give their groups settings.
@@ -110,8 +111,36 @@ class TapAggSm::NestedSm_Pmap::NestedSm_ClassAction : public Qel::Reactor {
       watcher->watch(remove->headerRemove, changed);
     } else if (const auto mac = std::dynamic_pointer_cast<const PolicyMap::SetMacAddress>(action)) {
       watcher->watch(mac->macAddress, changed);
+    } else if (const auto sets = std::dynamic_pointer_cast<const PolicyMap::ActionSet>(action)) {
+      watchActionSets(*watcher, type, *sets, changed);
     }
     valueWatcher_[type] = watcher;
+  }
+
+  // The sets, their actions and those actions' values. A set or an action that comes or goes is watched anew.
+  void watchActionSets(Qel::Reactor& watcher, ActionType type, const PolicyMap::ActionSet& sets,
+                       const std::function<void()>& changed) {
+    const auto rewatched = [this, type, changed] {
+      if (const auto action = action_.find(type); action != action_.end()) {
+        watchValue(type, action->second);
+      }
+      changed();
+    };
+    watcher.watch(sets.namedActionSet, rewatched);
+    for (const auto& [name, set] : sets.namedActionSet) {
+      watcher.watch(set->identityTagAction, rewatched);
+      watcher.watch(set->stripHeaderAction, rewatched);
+      watcher.watch(set->macAddressAction, rewatched);
+      if (const auto& tag = set->identityTagAction()) {
+        watcher.watch(tag->identityTag, changed);
+      }
+      if (const auto& strip = set->stripHeaderAction()) {
+        watcher.watch(strip->stripHeaderInfo, changed);
+      }
+      if (const auto& mac = set->macAddressAction()) {
+        watcher.watch(mac->macAddress, changed);
+      }
+    }
   }
 
   void actionDel(ActionType type) {
