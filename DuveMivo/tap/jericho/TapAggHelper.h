@@ -150,8 +150,9 @@ class TapAggHelper : public Nox::TapAggHelper {
   void handlePmapGroupDot1qStrip(const Pelto::String& groupName, Bridging::Dot1qStrip strippingMode);
   void handlePmapGroupMacAddress(const Pelto::String& groupName, Vorin::EthAddrTuple addresses);
   void handlePmapGroupHeaderRemove(const Pelto::String& groupName, Bridging::Input::TapHeaderRemove headerRemove);
-  /// Gives the groups of the class's action sets the identity tag and dot1q stripping that their names read: an action
-  /// set without a setting of its own takes its class's, whether the class has a group of its own or not.
+  /// Gives the groups of the class's action sets the identity tag, dot1q stripping and MAC rewrite that their names
+  /// read: an action set without a setting of its own takes its class's, whether the class has a group of its own or
+  /// not.
   void handlePmapActionSetGroups(TapAgg::PolicyFeatureType featureType, const Pelto::String& pmapName,
                                  const Pelto::String& className);
   void handleTapPortPmapChange(IntfId intf, const Pelto::String& newPmapName, TapAgg::PolicyFeatureType featureType);

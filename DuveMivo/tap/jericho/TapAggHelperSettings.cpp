@@ -438,9 +438,12 @@ void TapAggHelper::handlePmapActionSetGroups(TapAgg::PolicyFeatureType featureTy
     const auto group = toolGroup(*name);
     const Bridging::IdentityTuple idTag = utils()->getPmapGroupVlanId(*name);
     const Bridging::Dot1qStrip strippingMode = utils()->getPmapGroupDot1qStripMode(*name);
-    if (group && (group->idTag() != idTag || group->dot1qStrip() != strippingMode)) {
+    const Vorin::EthAddrTuple addresses = utils()->getPmapGroupMacAddress(*name);
+    if (group &&
+        (group->idTag() != idTag || group->dot1qStrip() != strippingMode || group->macAddress() != addresses)) {
       group->idTagIs(idTag);
       group->dot1qStripIs(strippingMode);
+      group->macAddressIs(addresses);
       groupCompHelper()->handleToolGroup(group->groupId());
     }
   }

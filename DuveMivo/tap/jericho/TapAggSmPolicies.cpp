@@ -17,9 +17,10 @@ using PolicyMap::PolicyMapSubConfig;
 
 namespace {
 
+/// The actions that bear on the settings of the class's groups: the class's own settings, and its action sets.
 bool isGroupSetting(ActionType type) {
   return type == ActionType::setIdentityTag || type == ActionType::stripHeaderBytes ||
-         type == ActionType::setHeaderRemove;
+         type == ActionType::setHeaderRemove || type == ActionType::setMacAddress || type == ActionType::actionSet;
 }
 
 /// The kinds of policy whose classes may give their groups settings.
@@ -108,8 +109,38 @@ class TapAggSm::NestedSm_Pmap::NestedSm_ClassAction : public Qel::Reactor {
       watcher->watch(strip->stripHeaderInfo, changed);
     } else if (const auto remove = std::dynamic_pointer_cast<const PolicyMap::SetHeaderRemove>(action)) {
       watcher->watch(remove->headerRemove, changed);
+    } else if (const auto mac = std::dynamic_pointer_cast<const PolicyMap::SetMacAddress>(action)) {
+      watcher->watch(mac->macAddress, changed);
+    } else if (const auto sets = std::dynamic_pointer_cast<const PolicyMap::ActionSet>(action)) {
+      watchActionSets(*watcher, type, *sets, changed);
     }
     valueWatcher_[type] = watcher;
+  }
+
+  // The sets, their actions and those actions' values. A set or an action that comes or goes is watched anew.
+  void watchActionSets(Qel::Reactor& watcher, ActionType type, const PolicyMap::ActionSet& sets,
+                       const std::function<void()>& changed) {
+    const auto rewatched = [this, type, changed] {
+      if (const auto action = action_.find(type); action != action_.end()) {
+        watchValue(type, action->second);
+      }
+      changed();
+    };
+    watcher.watch(sets.namedActionSet, rewatched);
+    for (const auto& [name, set] : sets.namedActionSet) {
+      watcher.watch(set->identityTagAction, rewatched);
+      watcher.watch(set->stripHeaderAction, rewatched);
+      watcher.watch(set->macAddressAction, rewatched);
+      if (const auto& tag = set->identityTagAction()) {
+        watcher.watch(tag->identityTag, changed);
+      }
+      if (const auto& strip = set->stripHeaderAction()) {
+        watcher.watch(strip->stripHeaderInfo, changed);
+      }
+      if (const auto& mac = set->macAddressAction()) {
+        watcher.watch(mac->macAddress, changed);
+      }
+    }
   }
 
   void actionDel(ActionType type) {
@@ -243,6 +274,11 @@ void TapAggSm::handlePolicyAction(const PolicyMapConfig& policyMap, const ClassA
         helper_.handlePmapGroupHeaderRemove(group, action->headerRemove());
       }
       break;
+    case ActionType::setMacAddress:
+      if (const auto action = classAction.action<PolicyMap::SetMacAddress>()) {
+        helper_.handlePmapGroupMacAddress(group, action->macAddress());
+      }
+      break;
     default: break;
   }
   helper_.handlePmapActionSetGroups(featureType, policyMap.name(), classAction.name());
@@ -274,6 +310,7 @@ void TapAggSm::handlePolicyActionRemove(const Pelto::String& pmapName, const Pel
     case ActionType::setIdentityTag: helper_.handlePmapGroupIdTag(group, {}); break;
     case ActionType::stripHeaderBytes: helper_.handlePmapGroupDot1qStrip(group, Bridging::stripNone); break;
     case ActionType::setHeaderRemove: helper_.handlePmapGroupHeaderRemove(group, {}); break;
+    case ActionType::setMacAddress: helper_.handlePmapGroupMacAddress(group, {}); break;
     default: break;
   }
   helper_.handlePmapActionSetGroups(featureType, pmapName, className);
