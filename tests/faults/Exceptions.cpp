@@ -1489,7 +1489,9 @@ void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefu
     if (outcome != outcomes.end() && outcome->second.refused && !carriers.contains(intf) &&
         fapPortOf(duveStatus, intf)) {
       PostcardRefusal& refusal = refused[policy];
-      if (refusal.intfs.empty()) {
+      // An interface refused after the policy was last sent afresh was refused by what was sent then, which
+      // nothing sends again: the refusal starts anew with it.
+      if (refusal.intfs.empty() || (refusal.sentAgain && !refusal.intfs.contains(intf))) {
         refusal.rules = postcardPolicyRules(config, policy);
         refusal.sentAgain = false;
       }

@@ -172,9 +172,9 @@ void exceptOtherFamilyBuilders(TestSwitch& sw, HardwareSnapshot& run, HardwareSn
 /// What run time refused of a postcard policy since the agent last started: the interfaces, with a system port, that
 /// carried no policy after a step that published the policy as refused, and carry none since; whether the policy was
 /// carried by none of its interfaces since a step that published it as refused (`undone`); and, since then, or since
-/// the first of those interfaces was refused, the rules that it was configured with after the last step, and whether
-/// the rules client sent it afresh (`sentAgain`): its rules changed, or a step left it without a published answer or
-/// without an interface bound to it.
+/// the first of those interfaces was refused, or the first that was refused after the policy was sent afresh, the
+/// rules that it was configured with after the last step, and whether the rules client sent it afresh (`sentAgain`):
+/// its rules changed, or a step left it without a published answer or without an interface bound to it.
 struct PostcardRefusal {
   std::set<std::string> intfs;
   bool undone = false;

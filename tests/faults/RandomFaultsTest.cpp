@@ -634,6 +634,20 @@ const std::vector<History> histories{
      {"{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet11: p4}}}}",
       "{patch: {sim/tcamService: {hold: true}}}", "{restart: {}}", "{wait: 80}", "{wait: 80}", "{wait: 80}",
       "{wait: 80}", settledRestart}},
+    // Postcard's p4, bound to Ethernet20 alone, is refused for want of room, and Fap2 goes; the TAP mode's change,
+    // with a tunnel in tap groups, brings a new TCAM key version, and p4 is sent afresh with no interface to install.
+    // Ethernet11, bound to it then, is refused, and nothing tries it again once the room comes back: Fap2's return
+    // installs p4 on Ethernet20 alone and says success, and the next start installs it on Ethernet11 too.
+    {"Jericho2WithJericho3",
+     {"{patch: {sim/tcamService: {capacity: 2}}}",
+      "{patch: {interface/config/tunnel/intf: {intfConfig: {Tunnel2: {tapGroup: [b, c]}}}}}",
+      "{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet20: p4}}}}",
+      "{patch: {sim/switch: {fap: {Fap2: null}}}}", "{patch: {tapagg/cliconfig: {mode: 2}}}",
+      "{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet11: p4}}}}",
+      "{patch: {sim/tcamService: {capacity: null}}}",
+      "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88480_A0, ports: \"L3Flood3,Ethernet17-24\", eventor: "
+      "Ethernet24}}}}}",
+      settledRestart}},
     // A restart's patch takes Ethernet17 off Fap2, a Jericho2 FAP beside Jericho3 FAPs, which mirroring does not serve:
     // the queue pairs at its end keep their channel. While the coprocessor is away, Ethernet17 comes back, and goes
     // again: nothing clears those queue pairs on such a FAP.
