@@ -151,6 +151,25 @@ std::set<std::string> portPlacesHeld(TestSwitch& sw) {
   return held;
 }
 
+std::map<std::pair<U64, U64>, std::set<std::string>> portsByCore(TestSwitch& sw) {
+  const Qel::Value status = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* systemPorts = status.find("systemPhyPortId");
+  const Qel::Value* portMap = status.find("portMap");
+  std::map<std::pair<U64, U64>, std::set<std::string>> ports;
+  for (const auto& [intf, systemPort] :
+       systemPorts && systemPorts->isMap() ? systemPorts->asMap() : std::vector<Qel::Value::Member>{}) {
+    const Qel::Value* at = portMap ? portMap->find(systemPort.stringValue()) : nullptr;
+    const Qel::Value* fap = at ? at->find("fapId") : nullptr;
+    const Qel::Value* core = at ? at->find("core") : nullptr;
+    const Qel::Value* fapPort = at ? at->find("fapPortId") : nullptr;
+    if (fap && core && fapPort) {
+      ports[{fap->asUnsigned(std::numeric_limits<U16>::max()), core->asUnsigned(std::numeric_limits<U8>::max())}]
+          .insert(fmt::format("{} {}", intf, fapPort->stringValue()));
+    }
+  }
+  return ports;
+}
+
 std::optional<U64> recycleChannelOf(TestSwitch& sw, const std::string& qpair) {
   unsigned fap = 0;
   unsigned core = 0;
@@ -856,9 +875,10 @@ constexpr std::string_view outlifLeaf = " > outlif";
 ///   ended) holds none either, and its row stands where the agent wrote it at once, at a channel to which no queue
 ///   pair of its core is led. A port that left a core while its FAP's base address was unread until the agent ended
 ///   shifted the channels of the core's other ports down, and the row of one that stood above stays at a channel to
-///   which no queue pair of the core is led now. A port that comes to the place holds what a start writes
-///   (sflow/egress-place-left-on-a-chip-replaced-on-standby.yaml, egress-place-left-before-its-channel-was-led.yaml,
-///   egress-row-left-above-the-channels-of-its-core.yaml).
+///   which no queue pair of the core is led now. So does the row of a port whose FAP and core such a restart's
+///   patch listed otherwise, once the new agent has led the core's queue pairs and none is led to its channel. A port
+///   that comes to the place holds what a start writes (sflow/egress-place-left-on-a-chip-replaced-on-standby.yaml,
+///   egress-place-left-before-its-channel-was-led.yaml, egress-row-left-above-the-channels-of-its-core.yaml).
 void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
                          const HardwareSnapshot& cold) {
   const std::set<U64> types = fapTypesThere(sw);
@@ -870,6 +890,14 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
   // The IRE context rows of the recycle channels of queue pairs that no port holds since a restart's patch: each
   // FAP and core's rows stand at its base address plus the channel.
   std::set<std::tuple<U64, U64, U64>> recycleRowsLeft;
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  // A row that stood on a FAP and core whose ports a restart's patch changed belonged to a port that the new agent
+  // never saw there: once no queue pair of the core is led to its channel, no copy reaches it.
+  for (const auto& row : history.rowsOfRelistedCores) {
+    if (unledRow(sw, duveStatus, row)) {
+      recycleRowsLeft.insert(row);
+    }
+  }
   if (!history.leftByRestart.empty()) {
     std::map<std::pair<U64, U64>, std::set<U64>> channels;
     for (const auto& [place, text] : run) {
@@ -890,7 +918,6 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
     // A port that left a core while what moves the rows of the core's other ports could not run, its FAP's base
     // address unread until the agent ended, shifted their channels down: the row of a port that stood above stays at a
     // channel to which no queue pair of the core is led now, and no copy reaches it.
-    const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
     std::set<std::pair<U64, U64>> coresLeft;
     for (const std::string& place : history.leftByRestart) {
       unsigned fap = 0;

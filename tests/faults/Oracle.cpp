@@ -54,6 +54,7 @@ struct Oracle::State {
   /// families change twice, and the agent starts its operations again though they end as they were.
   bool familiesChangeBetween = false;
   std::set<std::string> heldBefore;
+  std::map<std::pair<U64, U64>, std::set<std::string>> portsBefore;
   /// Whether the accelerator ran before the step, under an agent on the active role; and its feature switches and its
   /// list of the features that it leaves to software then.
   bool acceleratorRanBefore = false;
@@ -394,6 +395,7 @@ void Oracle::beforeStep(TestSwitch& sw, const std::string& step) {
   s.familiesChangeBetween =
       std::ranges::any_of(replaced, [&](U16 fap) { return familiesThere(sw, fap) != s.familiesBefore; });
   s.heldBefore = !s.changes.empty() ? portPlacesHeld(sw) : std::set<std::string>{};
+  s.portsBefore = !s.changes.empty() ? portsByCore(sw) : std::map<std::pair<U64, U64>, std::set<std::string>>{};
   // The chip goes also with a FAP that is removed. A queue pair that a port left while what clears it could not run
   // still leads to its channel there, as one that a port holds does.
   std::set<U16> chipsGo = replaced;
@@ -463,6 +465,18 @@ void Oracle::afterStep(TestSwitch& sw, const std::string& step) {
     leftByRestart.merge(clearingHeld);
     leftByRestart.insert(left.begin(), left.end());
     clearingHeld.clear();
+    if (!s.changes.empty()) {
+      const auto portsAfter = portsByCore(sw);
+      for (const auto& row : history.ireCtxtRowsAtNote) {
+        const std::pair<U64, U64> core{std::get<0>(row), std::get<1>(row)};
+        const auto before = s.portsBefore.find(core);
+        const auto after = portsAfter.find(core);
+        if ((before == s.portsBefore.end()) != (after == portsAfter.end()) ||
+            (before != s.portsBefore.end() && before->second != after->second)) {
+          history.rowsOfRelistedCores.insert(row);
+        }
+      }
+    }
   } else if (!coprocessorRuns) {
     // Inserted, not merged: the places stay in `left` for the rule below.
     clearingHeld.insert(left.begin(), left.end());

@@ -100,6 +100,10 @@ struct RunHistory {
   /// at once, among them. And the share's rows at the last note.
   std::map<std::string, std::set<std::tuple<U64, U64, U64>>> rowsOfUnledQueuePairs;
   std::set<std::tuple<U64, U64, U64>> ireCtxtRowsAtNote;
+  /// The IRE context rows of the agent's share ("fap core index") that stood on a FAP and core right before a step
+  /// that leaves places to no clearing (as for `leftByRestart`) changed which ports stand there or where: the agent
+  /// that comes after knows nothing of the ports that the rows were written for.
+  std::set<std::tuple<U64, U64, U64>> rowsOfRelistedCores;
   /// Each FAP port ever granted to mirroring as a recycle port, and each that was ever an accelerator's trap
   /// interface, or that one stood at once the step in which it stopped being one was done: fap, core and FAP port.
   std::set<std::tuple<U64, U64, U64>> mirroringRecyclePorts;
@@ -135,6 +139,9 @@ struct RunHistory {
 
 /// Every place of a port's MAC or PTC entry, FAP port and egress queue pair that a port holds now.
 std::set<std::string> portPlacesHeld(TestSwitch& sw);
+
+/// The ports that stand on each FAP and core ("intf fapPort"), by FAP and core.
+std::map<std::pair<U64, U64>, std::set<std::string>> portsByCore(TestSwitch& sw);
 
 /// The recycle channel of a queue pair ("qpair fap core pair") as its chip holds it; none for another place, or 0.
 std::optional<U64> recycleChannelOf(TestSwitch& sw, const std::string& qpair);

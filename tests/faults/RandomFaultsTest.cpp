@@ -586,6 +586,17 @@ const std::vector<History> histories{
       "{patch: [{sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16\"}}}}, {sim/switch: {fap: {Fap2: {chip: "
       "BCM88690_B0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, slot: Linecard2}}}}]}",
       settledRestart}},
+    // Egress sFlow samples Ethernet17, which a port list moves from Fap2 to the last FAP port of Fap1, on core 0, in
+    // place of the L3 flood port, which goes: its queue pairs take the core's fifth channel, and its IRE context row
+    // stands there. A restart's patch brings the flood port back and Ethernet17 home: the core keeps four Ethernet
+    // ports, and the row, which the new agent never saw written, stays at a channel that no queue pair is led to.
+    {"JerichoWithJericho2",
+     {"{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet17: true}}}}",
+      "{patch: [{sim/switch: {fap: {Fap1: {ports: \"Ethernet9-16,Ethernet17\"}}}},"
+      " {sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet18-24\"}}}}]}",
+      "{restart: {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16\"}, Fap2: {ports: "
+      "\"L3Flood3,Ethernet17-24\"}}}}}",
+      settledRestart}},
     // Filtered sampling's request for Ethernet4 goes from TCAM 0 to TCAM 1 and back, the second time in the step that
     // brings a Jericho3 FAP: the operations that still manage the Jericho2 family ask for it on TCAM 0, and the start
     // that the Jericho3 FAP brings keeps the request, which a port still carries.
