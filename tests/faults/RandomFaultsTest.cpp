@@ -597,6 +597,32 @@ const std::vector<History> histories{
       "{restart: {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16\"}, Fap2: {ports: "
       "\"L3Flood3,Ethernet17-24\"}}}}}",
       settledRestart}},
+    // TAP's groups are numbered while the outlif service holds its answers, and the agent restarts onto the standby
+    // role with its tasks yielding at every turn. When the active role comes, in the patch that heals the service,
+    // the start takes up the answers to the earlier agent's outlif requests while it numbers the groups again, in the
+    // order of their keys: it takes up id 8's outlif before it gives component b that id. Tunnel1's copies from
+    // Port-Channel2 then reached no tool port until a restart, after which they reach Ethernet2, as a start sends them.
+    {"Jericho2",
+     {"{restart: {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1,Ethernet3,Ethernet2,Ethernet4-8\"}, Fap1: "
+      "{ports: \"L3Flood2,Ethernet9-16\"}, Fap2: null}}}}",
+      "{patch: {sim/outlif: {hold: true}}}",
+      "{patch: {interface/config/tunnel/intf: {intfConfig: {Tunnel1: {source: 1.1.1.1, destination: 2.2.2.1, "
+      "tapMemberIntf: {Ethernet5: {tapGroup: [a, b, c]}}}}}}}",
+      "{patch: {tapagg/hwconfig: {tapPort: {Ethernet19: {tapRawIntf: [Ethernet11]}}}}}",
+      "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88870_A0}}}}}",
+      "{patch: {interface/config/tunnel/intf: {intfConfig: {Tunnel2: {source: 1.1.1.2, destination: 2.2.2.2, "
+      "tapMemberIntf: {Port-Channel3: {tapGroup: [a]}}}}}}}",
+      "{patch: {tapagg/hwconfig: {toolPort: {Ethernet9: {toolGroup: [c]}}}}}",
+      "{patch: {sim/switch: {fap: {Fap1: null}}}}", "{patch: {sim/switch: {fap: {Fap0: {slot: Linecard2}}}}}",
+      "{patch: {trafficPolicies/intf/input/ivrel: {intf: {Ethernet11: T}}}}",
+      "{patch: {tapagg/hwconfig: {toolPort: {Ethernet2: {toolGroup: [b, c]}}}}}",
+      "{patch: {interface/config/tunnel/intf: {intfConfig: {Tunnel1: {source: 1.1.1.1, destination: 2.2.2.1, "
+      "tapMemberIntf: {Port-Channel2: {tapGroup: [b]}}}}}}}",
+      "{patch: {trafficPolicies/input/cli: {pmapType: {pmap: {T: null}}}}}",
+      "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88800_A0}}}}}", "{patch: {tapagg/cliconfig: {mode: 0}}}",
+      "{restart: {sim/process: {yield: always}, mirroring/config: {session: {M3: null}}}}",
+      "{restart: {sim/switch: {role: 3}}}",
+      "{patch: {tapagg/hwconfig: {tapPort: {Ethernet4: {tapRawIntf: [Ethernet18]}}}}}", settledRestart}},
     // Filtered sampling's request for Ethernet4 goes from TCAM 0 to TCAM 1 and back, the second time in the step that
     // brings a Jericho3 FAP: the operations that still manage the Jericho2 family ask for it on TCAM 0, and the start
     // that the Jericho3 FAP brings keeps the request, which a port still carries.

@@ -136,6 +136,7 @@ void TapAggForwardingSm::eventToGroupAllocatorCreateStream(const ComponentKey& k
     return;
   }
   const DestinationPtr record = createRecord("mivoStatus.destination[ allocatedGroupId ]", groupId);
+  const bool mapped = local_.groupIdMap.get(groupId) == key;
   into("groupIdMap[ allocatedGroupId ]", groupId).write(local_.groupIdMap, key);
 
   const Mirroring::IntfList sourceIntfList = helper_->getSourceIntfs(source);
@@ -163,6 +164,9 @@ void TapAggForwardingSm::eventToGroupAllocatorCreateStream(const ComponentKey& k
     }
     into("destinationSourceUpdated").write(local_.destinationSourceUpdated, false);
   });
+  if (!mapped) {
+    requestWithStandingOutlif(groupId);
+  }
 }
 
 void TapAggForwardingSm::eventToActionSetGroupIdStream(const String& asetName, Maybe<U16> groupId) {
@@ -186,6 +190,20 @@ void TapAggForwardingSm::eventToActionSetGroupIdStream(const String& asetName, M
     writeEdits(*record, properties.identityTag, properties.macAddress, properties.removeVlans);
     into("asetGroupIdMap[ GroupId( U32( ( *groupId ) ) ) ]", asetGroupId).write(local_.asetGroupIdMap, asetName);
     queueGroup("groupProcessList[ ( *asetGroupId ) ]", asetGroupId);
+    if (oldGroupId != groupId) {
+      requestWithStandingOutlif(asetGroupId);
+    }
+  }
+}
+
+// The outlif of a group is what starts its request, but it may stand before the group is a component's or an action
+// set's: a start, or a machine started again, can take up the answers to the requests of the one before it ahead of
+// the groups that it numbers again, and an answer can come before its group is given out. The request then starts
+// once the group has its owner, as if the outlif came now.
+void TapAggForwardingSm::requestWithStandingOutlif(GroupId groupId) {
+  if (const Maybe<GroupIdOutlifMap> outlif = tunnelStatus_->groupIdOutlifMap.get(groupId)) {
+    TRACE(5, "group {} finds its outlif standing", groupId);
+    eventToOutlifGroupIdStream(groupId, outlif);
   }
 }
 

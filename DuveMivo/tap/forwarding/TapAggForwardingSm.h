@@ -122,6 +122,7 @@ class TapAggForwardingSm : public Oyx::Machine {
   void eventToActionSetGroupIdStream(const String& asetName, Maybe<U16> groupId);
   void eventToActionSetComponentUpdateStream(const ComponentKey& key, const ComponentPtr& component);
   void eventToGroupProcessor();
+  void requestWithStandingOutlif(GroupId groupId);
   /// The component that holds this id now; null if none does.
   ComponentPtr componentOfGroup(GroupId groupId) const;
   DestinationPtr createRecord(Oyx::Step target, GroupId groupId);
