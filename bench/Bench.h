@@ -55,12 +55,15 @@ class State {
     explicit Iterator(State* state) : state_(state) {}
     Iteration operator*() const { return {}; }
     void operator++() { --left_; }
-    /// Asks for the next batch once this one is done; as cheap as `benchmark::State`'s own test in between.
+    /// Asks for the next batch once this one is done; as cheap as `benchmark::State`'s own test in between. The count
+    /// comes back by value, so that it can stay in a register: kept in memory, it is stored once an iteration, and a
+    /// load of the body that falls on the same place of a page waits for that store, as where the stack begins allows.
     bool operator!=(const Iterator&) {
       if (left_ != 0) [[likely]] {
         return true;
       }
-      return state_->nextBatch(left_);
+      left_ = state_->nextBatch();
+      return left_ != 0;
     }
 
    private:
@@ -90,8 +93,8 @@ class State {
   const std::string& label() const { return label_; }
 
  private:
-  /// Ends the batch that ran, if any, reports its time and waits for the next; false once there is none.
-  [[gnu::noinline]] bool nextBatch(std::int64_t& left);
+  /// Ends the batch that ran, if any, reports its time and waits for the next: its iterations, or 0 once there is none.
+  [[gnu::noinline]] std::int64_t nextBatch();
 
   std::vector<std::int64_t> args_;
   int channel_;

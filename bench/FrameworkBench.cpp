@@ -58,9 +58,11 @@ void changeToReactor(Bench::State& state) {
 }
 
 /// Runs `test` several times in each iteration, each reloading what it tests as code between two traces would. A loop
-/// of one test takes a cycle or two, and where the loop lands in the cache lines moved its time by a third.
+/// of one test takes a cycle or two, and where the loop lands in the cache lines moved its time by a third. The loop
+/// is a function of its own, with nothing to clean up around it: inlined beside an object with a destructor, its count
+/// stayed in memory, and a test whose load fell on the same place of a page as that count's store waited for the store.
 template <class Test>
-void repeatTest(Bench::State& state, Test test) {
+[[gnu::noinline]] void repeatTest(Bench::State& state, Test test) {
   for (auto _ : state) {
     [&]<std::size_t... i>(std::index_sequence<i...>) { ((test(), benchmark::ClobberMemory(), void(i)), ...); }
     (std::make_index_sequence<16>());

@@ -723,14 +723,14 @@ void Bench::State::SkipWithError(std::string_view message) {
   }
 }
 
-bool Bench::State::nextBatch(std::int64_t& left) {
+std::int64_t Bench::State::nextBatch() {
   if (batch_ > 0) {
     PauseTiming();
     iterations_ += batch_;
     batch_ = 0;
   }
   if (error_occurred() || !sendMessage(channel_, Kind::batch, elapsed_)) {
-    return false;
+    return 0;
   }
   std::int64_t iterations = 0;
   if (!receiveAll(channel_, &iterations, sizeof iterations)) {
@@ -738,12 +738,12 @@ bool Bench::State::nextBatch(std::int64_t& left) {
     _exit(1);
   }
   if (iterations <= 0) {
-    return false;
+    return 0;
   }
-  batch_ = left = iterations;
+  batch_ = iterations;
   elapsed_ = 0;
   since_ = cpuSeconds();
-  return true;
+  return iterations;
 }
 
 Bench::Side::Side(std::string name, std::function<void(State&)> body, std::vector<std::int64_t> args) {
