@@ -144,10 +144,13 @@ void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int 
   if (!config || config->srcIntf.empty()) {
     doRemoveLocalFilteredTxMirrorInfo(session);
   } else {
-    // The source's own record goes all the same: kept, it would stay in the egress PMF while its session is out of
-    // the chips, where a start never records it.
     TRACE(8, "There are still active sources for {} keeping Egress PMF mirror profile ID", session);
-    removeLocalFilteredTxMirrorInfo(session, srcIntf);
+    // The source's own record goes all the same when its egress ACL does: kept, it would stay in the egress PMF while
+    // its session is out of the chips, where a start never records it. An ingress ACL's removal leaves it: the port
+    // may be a filtered TX source of the session itself, which a start records.
+    if (isEgressDirection(dir)) {
+      removeLocalFilteredTxMirrorInfo(session, srcIntf);
+    }
   }
 }
 
