@@ -294,23 +294,21 @@ void SflowAccelCollectorSm::handleHostName(const Family& family, const L3::VrfNa
       return;
     }
     const Vorin::IpAndPort collector = ((*local).*family.collectors)(hostName);
-    // IPv4 collectors were not handed over while the agent address is IPv6; IPv6 ones may be, whatever it is.
-    if (!family.ipv4 || !ip6CollectorInUse_) {
-      const auto vlan = (this->*family.collectorVlan).find(vrf);
-      const CollectorInfo info =
-          collectorInfo(collector, ((*local).*family.srcIp)(),
-                        vlan == (this->*family.collectorVlan).end() ? Sflow::VlanEthAddr() : vlan->second);
-      TRACE(
-          8,
+    // Whatever the family in use: a VRF that gave an IPv4 agent address and goes has the choice made again before
+    // its own collectors go, and that choice may give the family over to IPv6 while they are still handed over.
+    const auto vlan = (this->*family.collectorVlan).find(vrf);
+    const CollectorInfo info =
+        collectorInfo(collector, ((*local).*family.srcIp)(),
+                      vlan == (this->*family.collectorVlan).end() ? Sflow::VlanEthAddr() : vlan->second);
+    TRACE(8,
           "SflowAccelCollectorSm::handle{}HostName Rm vrfName: {} VlanId: {} srcIpAddr : {} dstIpAdrr: {} udpPort: {}",
           family.suffix, vrf, info.vlanId, info.srcIp, info.dstIp, info.port);
-      // The entry stays while another VRF still hands the same collector over, and names that VRF: its datagrams go on
-      // through the tunnel.
-      if (const auto holder = otherHolder(family, vrf, info)) {
-        sflowCollectorInfo_->collectorInfoIs(info, *holder);
-      } else {
-        sflowCollectorInfo_->collectorInfoDel(info);
-      }
+    // The entry stays while another VRF still hands the same collector over, and names that VRF: its datagrams go on
+    // through the tunnel.
+    if (const auto holder = otherHolder(family, vrf, info)) {
+      sflowCollectorInfo_->collectorInfoIs(info, *holder);
+    } else {
+      sflowCollectorInfo_->collectorInfoDel(info);
     }
     return stateIs(family, vrf, collector, SflowAccel::collecterStateInactive);
   }

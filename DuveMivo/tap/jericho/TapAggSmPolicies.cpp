@@ -23,12 +23,6 @@ bool isGroupSetting(ActionType type) {
          type == ActionType::setHeaderRemove || type == ActionType::setMacAddress || type == ActionType::actionSet;
 }
 
-/// The kinds of policy whose classes may give their groups settings.
-bool appliesSettings(const PolicyMapConfig& policyMap) {
-  return policyMap.kind() == PolicyMap::PolicyKind::tapAggPolicyMap ||
-         policyMap.kind() == PolicyMap::PolicyKind::trafficPolicy;
-}
-
 }  // namespace
 
 /// The actions of one class. Each that goes resets the setting that it gave.
@@ -254,10 +248,8 @@ void TapAggSm::handlePolicyAction(const PolicyMapConfig& policyMap, const ClassA
   if (!std::ranges::any_of(classAction.policyAction.keys(), isGroupSetting)) {
     return;
   }
+  // Whatever the policy's kind: a group reads its class's settings so when it is made, at a start too.
   const Pelto::String group = TapAgg::pmapGroupName(featureType, policyMap.name(), classAction.name());
-  if (!appliesSettings(policyMap)) {
-    return;
-  }
   switch (type) {
     case ActionType::setIdentityTag:
       if (const auto action = classAction.action<PolicyMap::SetIdentityTag>()) {
