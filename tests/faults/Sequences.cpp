@@ -1687,8 +1687,8 @@ class SequenceMaker {
 
   /// The classes and actions of the TAP policies after the start, of either kind: a class's identity tag, VLAN strip,
   /// header removal and MAC rewrite, its action sets (one of which rewrites the identity tag of its copies), a second
-  /// class `D` with the groups that name it, a class that goes, and the policy's kind, which alone lets mode Jericho
-  /// apply a class's settings to its group.
+  /// class `D` with the groups that name it, a class that goes, and the policy's kind, which mode Jericho reads
+  /// nowhere else: a class's settings reach its group whatever it is.
   std::string tapPolicyStep() {
     const bool trafficPolicy = coin();
     const std::string path = trafficPolicy ? "trafficPolicies/input/cli" : "tapagg/pmapconfig";
