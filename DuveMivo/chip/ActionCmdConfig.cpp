@@ -19,6 +19,19 @@ void addProfileEntries(const Batch& batch, const Config& config, const SnifActio
   config.snifSysHeaderInfoTable->writeCmds(batch, index.tableIndex(), index.fapmask);
 }
 
+/// Entries that nothing fills: the zeros of a chip that no agent wrote.
+class BlankSnifActionHwTable final : public SnifActionHwTable {
+ public:
+  using SnifActionHwTable::SnifActionHwTable;
+  void setSnifActionFields(U8*, ChipType, U32, const SnifActionIndex&) const override {}
+};
+
+class BlankSnifSysHeaderInfoHwTable final : public SnifSysHeaderInfoHwTable {
+ public:
+  using SnifSysHeaderInfoHwTable::SnifSysHeaderInfoHwTable;
+  void setSnifSysHeaderInfoFields(U8*, ChipType, U32, const SnifActionIndex&, U8) const override {}
+};
+
 CmdPtr sflowProbabilityCmd(const ActionCmdSflowConfig& config) {
   const ActionCmdSflowInfo& cmd = config.actionCmdSflowInfo;
   return ihbSnifActProfileWriteCmdFactory(cmd.cmdMaskSflowConfig, config.duveStatus, snifTypeSample_,
@@ -55,6 +68,21 @@ void ActionCmdSflowConfig::writeOnlyProbability(const Ring& ring) const {
   TRACE(8, "ActionCmdSflowConfig");
   const Batch batch = SchanAccel::schanCmdsFactory();
   batch->cmdEnq(sflowProbabilityCmd(*this));
+  cmdBatchEnqHelper(ring, batch);
+}
+
+void ActionCmdSflowConfig::writeBlank(const Ring& ring) const {
+  TRACE(8, "ActionCmdSflowConfig");
+  const ActionCmdSflowInfo& cmd = actionCmdSflowInfo;
+  const SnifActionIndex index{snifTypeSample_, SnifProfile(cmd.statisticsCmd), cmd.cmdMaskSflowConfig};
+  const Batch batch = SchanAccel::schanCmdsFactory();
+  batch->cmdEnq(ippdStatSampleCodeToCmdWriteCmdFactory(cmd.cmdMaskSflowConfig, duveStatus, cmd.statisticsCode, 0));
+  BlankSnifActionHwTable("BlankSnifActionHwTable", snifActionTable->appId(), duveStatus)
+      .writeCmds(batch, index.tableIndex(), index.fapmask);
+  BlankSnifSysHeaderInfoHwTable("BlankSnifSysHeaderInfoHwTable", snifSysHeaderInfoTable->appId(), duveStatus)
+      .writeCmds(batch, index.tableIndex(), index.fapmask);
+  batch->cmdEnq(
+      ihbSnifActProfileWriteCmdFactory(cmd.cmdMaskSflowConfig, duveStatus, snifTypeSample_, index.snifProfile, 0));
   cmdBatchEnqHelper(ring, batch);
 }
 

@@ -48,6 +48,9 @@ struct ActionCmdSflowConfig {
   void writeAllHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
   /// For a change of the sample rate.
   void writeOnlyProbability(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
+  /// The profile as a chip holds it that no agent wrote: its code selects no profile, its two entries are zero, and it
+  /// copies nothing. The command itself is not looked up, and need not be stored.
+  void writeBlank(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
   ActionCmdSflowInfo actionCmdSflowInfo;

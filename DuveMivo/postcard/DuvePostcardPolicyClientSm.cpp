@@ -269,6 +269,7 @@ void DuvePostcardPolicyClientSm::handleAclConfig() {
   hwStatus_->statusIs(statusSuccess);
   hwStatus_->verboseStatusIs("");
   hwStatus_->programmingPendingIntfDelAll();
+  takenBackIntf_.clear();
   switch (event) {
     case eventCreate: createPolicy(config->name); break;
     case eventUpdate: updatePolicy(config->name); break;

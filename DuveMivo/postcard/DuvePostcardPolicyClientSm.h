@@ -153,6 +153,11 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void deletePolicy(const Pelto::String& policy);
   void updatePolicy(const Pelto::String& policy);
   void updatePolicyOnIntf(const Pelto::String& policy, Vorin::IntfId intf);
+  /// Installs the policy again on the active interfaces of the event that it is bound to and that no TCAM data of it
+  /// holds, but `eventIntf`.
+  void installWhereTakenOff(const Pelto::String& policy, const Pelto::Ptr<DuvePostcardAclConfig>& config,
+                            Vorin::IntfId eventIntf);
+  bool policyHolds(const Pelto::String& policy, Vorin::IntfId intf) const;
   void handleAclConfig();
 
   // Databases.
@@ -210,6 +215,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   /// Policies that a failure undid while the rules client still holds them, with the failure's reason: an interface
   /// that it adds to one later is refused for the same reason.
   std::map<Pelto::String, Pelto::String> undoneReason_;
+  /// The interfaces that the interface event being answered takes its policy back to (installWhereTakenOff).
+  std::set<Vorin::IntfId> takenBackIntf_;
   U8 freeLabelBmap_ = 0x7;
   U8 freeLabelBmapIp6_ = 0x7;
   Pelto::Ptr<DuvePostcardHwStatus> hwStatus_;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/common/Messages.h"
@@ -157,8 +159,8 @@ void DuvePostcardPolicyClientSm::uninstallPolicy(const Pelto::String& policy, Vo
 void DuvePostcardPolicyClientSm::updatePolicyOnIntf(const Pelto::String& policy, Vorin::IntfId intf) {
   TRACE(4, "updatePolicyOnIntf policy: {} intf: {}", policy, intf);
   const auto event = eventAclConfig();
+  const auto config = aclConfig_.find(policy);
   if (event->policyIntf.contains(intf)) {
-    const auto config = aclConfig_.find(policy);
     if (config == aclConfig_.end()) {
       // Its create or update failed and was undone, and nothing tries it anew until its configuration changes: the
       // interface is refused for the reason the policy was.
@@ -168,21 +170,24 @@ void DuvePostcardPolicyClientSm::updatePolicyOnIntf(const Pelto::String& policy,
       updatePdProgrammingStatus(policy, rcFail, reason);
       return;
     }
-    if (!in_.aclHelper->activeIntf()->intfHas(intf)) {
-      // An interface that went while the event waited its turn (its FAP left): as a create skips it, so does an
-      // addition, which would otherwise ask a TCAM that is gone for entries and wait out the programming time-out.
-      // Its return is an event of its own.
-      TRACE(4, "Interface {} is not active; event ignored for policy {}", intf, policy);
-      updatePdProgrammingStatus(policy, rcSuccess, "");
+    if (in_.aclHelper->activeIntf()->intfHas(intf)) {
+      BOTH_TRACE(4, "Adding policy: {} to interface: {}", policy, intf);
+      installPolicy(policy, config->second, intf);
+      installWhereTakenOff(policy, config->second, intf);
       return;
     }
-    BOTH_TRACE(4, "Adding policy: {} to interface: {}", policy, intf);
-    installPolicy(policy, config->second, intf);
+    // An interface that went while the event waited its turn (its FAP left): as a create skips it, so does an
+    // addition, which would otherwise ask a TCAM that is gone for entries and wait out the programming time-out.
+    // Its return is an event of its own.
+    TRACE(4, "Interface {} is not active; event ignored for policy {}", intf, policy);
+    installWhereTakenOff(policy, config->second, intf);
+    updatePdProgrammingStatus(policy, rcSuccess, "");
     return;
   }
   BOTH_TRACE(4, "Removing policy: {} from interface: {}", policy, intf);
-  if (aclConfig_.contains(policy)) {
+  if (config != aclConfig_.end()) {
     uninstallPolicy(policy, intf);
+    installWhereTakenOff(policy, config->second, intf);
   } else if (const auto undone = undoneReason_.find(policy); undone != undoneReason_.end()) {
     // Nothing of it stands to take off, and taking an interface away makes it no less undone: the answer keeps the
     // reason it was refused for, as success would say it stands.
@@ -192,6 +197,30 @@ void DuvePostcardPolicyClientSm::updatePolicyOnIntf(const Pelto::String& policy,
     return;
   }
   updatePdProgrammingStatus(policy, rcSuccess, "");
+}
+
+// A refusal, or the time-out of an addition, takes a policy off interfaces that stay bound to it, and nothing tries
+// them again by itself. The policy's next event takes it back to each of them, as a start installs it on every
+// interface that it is bound to: an answer of success then says that every one holds it. A failure of the event
+// undoes them with the event's own interface.
+void DuvePostcardPolicyClientSm::installWhereTakenOff(const Pelto::String& policy,
+                                                      const Pelto::Ptr<DuvePostcardAclConfig>& config,
+                                                      Vorin::IntfId eventIntf) {
+  for (const Vorin::IntfId intf : eventAclConfig()->policyIntf) {
+    if (intf == eventIntf || !in_.aclHelper->activeIntf()->intfHas(intf) || policyHolds(policy, intf)) {
+      continue;
+    }
+    BOTH_TRACE(4, "Policy {} was taken off interface {}: installing it there again", policy, intf);
+    takenBackIntf_.insert(intf);
+    installPolicy(policy, config, intf);
+  }
+}
+
+bool DuvePostcardPolicyClientSm::policyHolds(const Pelto::String& policy, Vorin::IntfId intf) const {
+  return std::ranges::any_of(postcardTcamData_, [&](const auto& item) {
+    return item.first.policyName == policy && !item.second->globalDefaultRule() &&
+           item.second->intfSet().contains(intf);
+  });
 }
 
 // ---- The answer to an event.
@@ -230,6 +259,9 @@ void DuvePostcardPolicyClientSm::doCleanupPolicyOnFailure(const Pelto::String& p
     case eventUpdate: deletePolicy(policy); break;
     case eventIntf:
       if (const Vorin::IntfId intf = in_.clientConfig->intf(); eventAclConfig()->policyIntf.contains(intf)) {
+        uninstallPolicy(policy, intf);
+      }
+      for (const Vorin::IntfId intf : takenBackIntf_) {
         uninstallPolicy(policy, intf);
       }
       break;

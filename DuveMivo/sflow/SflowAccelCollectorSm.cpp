@@ -573,6 +573,17 @@ void SflowAccelCollectorSm::disableVrf(const L3::VrfName& vrf, bool ipv4, bool i
       handleVrfForV6(vrf, false);
     }
   }
+  // A VRF that stays, but has stopped sending or lost its source address, gives its collectors the reason that a
+  // start gives them (its VRF is not ready, or no VRF gives an agent address of their family), not the inactivity of
+  // a collector taken back: nothing is handed over, since what disabled the VRF stops every hand-over.
+  if (!retired_ && sflowStatus_->sflowVrfStatus.has(vrf)) {
+    if (ipv6) {
+      handleVrfForV6(vrf, true);
+    }
+    if (ipv4) {
+      handleVrfForV4(vrf, true);
+    }
+  }
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -200,21 +200,10 @@ void SflowResourceMgrSm::removeStrayTrapRows(bool atEventorPorts) {
   }
 }
 
-// Nothing of accelerated sFlow is stored while it is stopped, so each profile is cleared on every FAP, as the stop that
-// was not carried out would have cleared those it had; a start that never ran the feature writes none of them.
+// What a run whose stop was not seen carried out left in the sniff profiles, this start has blanked already, as every
+// start blanks the profiles that it holds no command for: its trap rows are what is left to clear.
 void SflowResourceMgrSm::clearEarlierAccelRuns() {
   TRACE(8, "SflowResourceMgrSm::clearEarlierAccelRuns");
-  for (U8 profile = firstAccelProfile; profile <= lastAccelProfile; ++profile) {
-    const SflowActionCmdKey key{Fapmask::allFaps(), Duve::SnifProfile(profile)};
-    if (sflowActions()->actionCmdHas(key)) {
-      continue;
-    }
-    ActionCmdSflowInfo cmd(in_.fapRevMajorList);
-    cmd.cmdMaskSflowConfig = key.sflowCmdFapMask;
-    cmd.statisticsCode = profile;
-    cmd.statisticsCmd = profile;
-    clearAccelProfile(key, cmd);
-  }
   removeStrayTrapRows(true);
 }
 
@@ -329,13 +318,14 @@ void SflowResourceMgrSm::handleInitSflowAccelRate(const Fapmask& fapMask) {
       restoreActionCmd(key, *cmd);
       continue;
     }
+    // Blank, not only without probability: a profile that an earlier agent used and this one has not taken into use
+    // would keep its code and its entries, the whole command toward that agent's choice of Eventor port, where a
+    // start writes none.
     ActionCmdSflowInfo cmd(in_.fapRevMajorList);
-    cmd.prob = 0;
     cmd.statisticsCode = profile;
     cmd.statisticsCmd = profile;
     cmd.cmdMaskSflowConfig = fapMask;
-    ActionCmdSflowConfig{in_.smcd->duveSystemStatus(), cmd, sflowSnifActionTable(), sflowSnifSysHeaderInfoTable()}
-        .writeOnlyProbability(writeRing());
+    blankAccelProfile(cmd);
   }
 }
 
@@ -393,18 +383,16 @@ void SflowResourceMgrSm::handleSnifProfileConfig(const SflowSnifProfileKey& prof
   }
 }
 
-void SflowResourceMgrSm::clearAccelProfile(const SflowActionCmdKey& actionKey, ActionCmdSflowInfo cmd) {
-  cmd.tcEnable = false;
-  cmd.dpEnable = false;
-  cmd.destinationId = DestinationId(DestinationId::idTypeNone, 0);
-  cmd.headerSize = 0;
-  cmd.applicationExtStampEn = false;
-  cmd.applicationExtOffset = 0;
-  cmd.appExtType = 0;
-  cmd.tshStampEnable = false;
-  cmd.tshHdrOffset = 0;
-  restoreActionCmd(actionKey, cmd);
+// A profile that nothing samples into any more is blank on its FAPs, as a start finds every profile that it does not
+// take into use.
+void SflowResourceMgrSm::clearAccelProfile(const SflowActionCmdKey& actionKey, const ActionCmdSflowInfo& cmd) {
   sflowActions()->actionCmdDel(actionKey);
+  blankAccelProfile(cmd);
+}
+
+void SflowResourceMgrSm::blankAccelProfile(const ActionCmdSflowInfo& cmd) {
+  ActionCmdSflowConfig{in_.smcd->duveSystemStatus(), cmd, sflowSnifActionTable(), sflowSnifSysHeaderInfoTable()}
+      .writeBlank(writeRing());
 }
 
 // An accelerated command reaches the chips with probability 0 first, and its probability in a second write. A software

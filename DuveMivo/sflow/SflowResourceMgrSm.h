@@ -82,7 +82,7 @@ class SflowResourceMgrSm : public Qel::Reactor {
   /// Writes the FAP's sFlow trap row again, with the FAP's trap profile.
   void downloadTrapIdTable(FapId fapId);
   /// Accelerated sFlow is stopped, but an earlier run that did not see its stop carried out may have left its sniff
-  /// profiles and trap rows: the profiles are cleared as a stop clears them, and the trap rows go.
+  /// profiles and trap rows: the trap rows go; the start has blanked the profiles.
   void clearEarlierAccelRuns();
 
   bool eventorSpidToFapIdHas(SystemPhyPortId port) const { return eventorSpidToFapId.has(port); }
@@ -119,9 +119,10 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void programActionCmdSflowInfo(const SflowActionCmdKey& actionKey);
   /// Takes the command out and puts it back, so that it is programmed again whatever it held.
   void restoreActionCmd(const SflowActionCmdKey& key, const ActionCmdSflowInfo& cmd);
-  /// Programs the null command of an accelerated profile, which clears what the profile holds in the chips, and
-  /// stores nothing.
-  void clearAccelProfile(const SflowActionCmdKey& key, ActionCmdSflowInfo cmd);
+  /// Takes the stored command of an accelerated profile out, and blanks what the profile holds in the chips.
+  void clearAccelProfile(const SflowActionCmdKey& key, const ActionCmdSflowInfo& cmd);
+  /// Writes the profile of the command's code on its FAPs as a chip that no agent wrote holds it.
+  void blankAccelProfile(const ActionCmdSflowInfo& cmd);
   void handleDscpValue();
 
   // Trap rows, the PinfoLlr trap profile and the Eventor ports.

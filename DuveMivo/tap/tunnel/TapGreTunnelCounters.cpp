@@ -63,13 +63,15 @@ void TapGreTunnelTerminationSm::handleCounterUpdateRequestTime() {
   const TapAgg::CliConfig& cli = *in_.tapAggCliConfig;
   const auto entries = mivo.tapTunnelCounterStatus();
   for (const auto& [tunnel, counts] : entries) {
-    if (cli.tapTunnelCounterReset()) {
+    if (!stamped.contains(tunnel)) {
+      // Every tunnel that has a record was stamped above: this one has none any more, and its counts go with it, as
+      // no start lists them, whether the request lies before or after the last stamp and whether it resets or not.
+      // One that was stamped keeps what was read from its counters, even for a request whose time lies ahead of the
+      // agent's clock, and so of the stamp.
+      mivo.tapTunnelCounterStatusDel(tunnel);
+    } else if (cli.tapTunnelCounterReset()) {
       mivo.tapTunnelCounterStatusIs(
           tunnel, VaveZirUze::TapTunnelAggregateCounterStatus{.lastChangedTime = counts.lastChangedTime});
-    } else if (!stamped.contains(tunnel) && cli.tapTunnelCounterUpdateRequestTime() > counts.lastChangedTime) {
-      // Every tunnel that has a record was stamped above: this one has none any more. One that was stamped keeps what
-      // was read from its counters, even for a request whose time lies ahead of the agent's clock, and so of the stamp.
-      mivo.tapTunnelCounterStatusDel(tunnel);
     }
   }
   mivo.tapTunnelCounterUpdatedTimeIs(Qel::System::currentTime());

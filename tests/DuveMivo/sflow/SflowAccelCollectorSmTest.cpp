@@ -96,12 +96,13 @@ TEST_F(SflowAccelCollectorSmTest, ServesTheCollectorsOfTheAgentAddressFamily) {
   EXPECT_EQ(collectors(), Lines{"2001:db8::8:6343 from 2001:db8::1 vlan 121 in default"});
   EXPECT_EQ(state("default", "2001:db8::8", 6343, false), 0);
 
-  // Without the IPv6 source, the IPv6 collector still stands in the way of an IPv4 agent address.
+  // Without the IPv6 source, the IPv6 collector still stands in the way of an IPv4 agent address, and waits for a
+  // source, as a start of that state says.
   sw.patch("sflow/status: {sflowVrfStatus: {default: {srcIp6Addr: null}}}");
   EXPECT_EQ(collectors(), Lines{});
   EXPECT_EQ(agent(), "");
   EXPECT_EQ(state("default", "10.0.0.8", 6343), 4);
-  EXPECT_EQ(state("default", "2001:db8::8", 6343, false), 1);
+  EXPECT_EQ(state("default", "2001:db8::8", 6343, false), 2);
 
   sw.patch("sflow/status: {sflowVrfStatus: {default: {collectorIp6AndPort: {c6: null}}}}");
   EXPECT_EQ(collectors(), Lines{"10.0.0.8:6343 from 10.1.1.1 vlan 120 in default"});
@@ -134,6 +135,41 @@ TEST_F(SflowAccelCollectorSmTest, SaysWhyAVrfsCollectorsWait) {
   EXPECT_EQ(agent(), "10.2.2.2");
   EXPECT_EQ(collectors(), Lines{});
   EXPECT_EQ(state("default", "10.0.0.8", 6343), 2);
+}
+
+TEST_F(SflowAccelCollectorSmTest, AVrfThatStaysButStopsSaysWhyItsCollectorsWaitAsAStartDoes) {
+  // Its collectors are taken back, and wait as a start finds them: for a VRF ready to send (2) while another gives the
+  // agent address, for an agent address of their family (4) when none does.
+  struct Case {
+    const char* what;
+    const char* patch;
+    bool red;
+    int reason;
+  };
+  const std::vector<Case> cases = {
+      {"default stops sending", "sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: false}}}", false, 4},
+      {"default stops sending beside red", "sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: false}}}",
+       true, 2},
+      {"default loses its source", "sflow/status: {sflowVrfStatus: {default: {srcIpAddr: null}}}", false, 4},
+      {"default loses its source beside red", "sflow/status: {sflowVrfStatus: {default: {srcIpAddr: null}}}", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sw.patch(vrfDefault);
+    if (c.red) {
+      sw.patch(vrfRed);
+    }
+    start();
+    EXPECT_EQ(state("default", "10.0.0.8", 6343), 0);
+
+    sw.patch(c.patch);
+    EXPECT_EQ(collectors(), c.red ? Lines{"10.0.0.9:7000 from 10.2.2.2 vlan 130 in red"} : Lines{});
+    EXPECT_EQ(state("default", "10.0.0.8", 6343), c.reason);
+    restart();
+    EXPECT_EQ(state("default", "10.0.0.8", 6343), c.reason);
+    sm.reset();
+    sw.patch("sflow/status: {sflowVrfStatus: {red: null}}");
+  }
 }
 
 TEST_F(SflowAccelCollectorSmTest, FollowsTheVlanAndTheCollectorsAddresses) {

@@ -50,10 +50,12 @@ TEST_F(SflowResourceMgrSmTest, AcceleratedProfilesFollowTheEventor) {
   sw.loop().settle();
   sw.expect(R"({sim/chip/Fap0/IhbSnifActProfile: {"0,2,5": null, "0,2,1": {samplingProbability: 16776}}})");
 
-  // The null command overwrites the profile: no destination, nothing cropped or overridden.
+  // The profile is blanked: its code selects none, and its entries hold nothing, as on a chip that no agent wrote.
   config().eventorStatusDel(FapId(0));
   sw.loop().settle();
-  sw.expect(R"({sim/chip/Fap0/SnifActionTable: {"0,2,5": {destination: 0x1FFFFF, crop: 0, tcOw: 0, dpOw: 0}}})");
+  sw.expect(R"({sim/chip/Fap0/SnifActionTable: {"0,2,5": null, "1,2,5": null},
+                sim/chip/Fap0/SnifSysHeaderInfoTable: {"0,0,37": null, "0,1,37": null},
+                sim/chip/Fap0/IppdStatSampleCodeToCmd: {"0,0,5": null, "1,0,5": null}})");
 }
 
 TEST_F(SflowResourceMgrSmTest, TheDscpOfAcceleratedDatagramsIsTheQosOfEntry17) {
