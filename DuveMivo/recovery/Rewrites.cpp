@@ -236,6 +236,9 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       if (mirroring) {
         rewritePorts(keysOf(mirroring->txPortMirrorInfoWriteReq()), "tx", *targets.fapPortData, request,
                      [mirroring](Vorin::IntfId intf) { mirroring->handleTxPortMirrorInfoWriteReq(intf); });
+        // The walk knows the sessions' sources alone; every other port holds what egress sFlow or the reset of the
+        // ports that no source holds gave it, and the record of the tables holds all of it.
+        mirroring->writeTxMirrorTablesAgain(request.fapId);
       }
       break;
     case Rewrite::rxPortMirrorInfo:

@@ -62,7 +62,7 @@ enum class Rewrite : U8 {
   snifActionCmds,
   /// The mirroring and sFlow rows of the forward-action profiles.
   fwdActProfiles,
-  /// The TX mirror profiles of the queued ports.
+  /// The TX mirror profiles of the queued ports, then all that the agent last wrote in the TX mirror tables.
   txPortMirrorInfo,
   /// The RX sniff profiles of the queued ports.
   rxPortMirrorInfo,
