@@ -223,6 +223,9 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       if (targets.clbResourceMgrSm) {
         targets.clbResourceMgrSm->doProgramActionCmds();
       }
+      if (targets.postcardClientSm) {
+        targets.postcardClientSm->rewriteSnifProfile();
+      }
       break;
     case Rewrite::fwdActProfiles:
       if (mirroring) {

@@ -58,7 +58,7 @@ enum class Rewrite : U8 {
   tcamRules,
   /// The mirror profiles, queue-pair channels and recycle headers.
   mirrorInit,
-  /// The sniff action commands of mirroring, sFlow, mirror-on-drop and CLB.
+  /// The sniff action commands of mirroring, sFlow, mirror-on-drop and CLB, and postcard's sniff profile.
   snifActionCmds,
   /// The mirroring and sFlow rows of the forward-action profiles.
   fwdActProfiles,
