@@ -28,6 +28,7 @@ class MirrorOnDropResourceMgrSm;
 class MivoTcamDbManagerSm;
 class SflowAccelRunnabilitySm;
 class SflowResourceMgrSm;
+class TapAggMvGreEsemMgrSm;
 
 /// The owners of what is rewritten. A system without a feature lacks its owner, and then that part is left out.
 struct RecoveryTargets {
@@ -43,6 +44,8 @@ struct RecoveryTargets {
   Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm;
   /// The entry managers of every feature's TCAM databases, whose banks the shadow holds.
   Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm;
+  /// The other writer of the ESEM tables: only with MvGre decoding, or entries that an earlier run left.
+  Pelto::Ptr<TapAggMvGreEsemMgrSm> mvGreEsemMgrSm;
 };
 
 /// The owners in the order of the fields; either factory reorders its arguments into it.
@@ -51,7 +54,8 @@ RecoveryTargets recoveryTargets(
     Pelto::Ptr<const FapPortData> fapPortData, Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm,
     Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm,
     Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm, Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
-    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm);
+    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm,
+    Pelto::Ptr<TapAggMvGreEsemMgrSm> mvGreEsemMgrSm);
 
 enum class Rewrite : U8 {
   /// Every TCAM entry and action of the agent's, of every database, from the shadow.
@@ -66,7 +70,7 @@ enum class Rewrite : U8 {
   txPortMirrorInfo,
   /// The RX sniff profiles of the queued ports.
   rxPortMirrorInfo,
-  /// Accelerated sFlow's ESEM entries.
+  /// MvGre's and accelerated sFlow's ESEM entries.
   esemTables,
   /// Accelerated sFlow's egress-OAM counters.
   eoemTables,
