@@ -9,6 +9,7 @@
 #include "DuveMivo/recovery/InterruptSm.h"
 #include "DuveMivo/sflow/SflowAccelSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
+#include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "platform/duve/StatusQueries.h"
 #include "platform/framework/Toggles.h"
 
@@ -22,12 +23,12 @@ void DuveMivoAgentSm::startRecovery() {
     paritySm.store(duveMivoParitySmFactory(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
                                            mirroringResourceMgrSm(), sflowResourceMgrSm(), mirrorOnDropResourceMgrSm(),
                                            clbResourceMgrSm(), sflowAccelRunnabilitySm(), postcardClientSm(),
-                                           tcamDbManagerSm()));
+                                           tcamDbManagerSm(), tapAggMvGreEsemMgrSm()));
   } else {
     interruptSm.store(InterruptSm::InterruptSmIs(in_.duveSystemStatus, mounts_->fapInterruptStatus, in_.fapPortData,
                                                  mirroringResourceMgrSm(), sflowResourceMgrSm(), postcardClientSm(),
                                                  sflowAccelRunnabilitySm(), mirrorOnDropResourceMgrSm(),
-                                                 clbResourceMgrSm(), tcamDbManagerSm()));
+                                                 clbResourceMgrSm(), tcamDbManagerSm(), tapAggMvGreEsemMgrSm()));
   }
 }
 

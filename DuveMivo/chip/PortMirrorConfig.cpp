@@ -3,6 +3,7 @@
 #include "DuveMivo/chip/WriteCmds.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Assert.h"
+#include "platform/framework/Trace.h"
 
 QEL_TRACE_FACILITY("MivoCmdRing");
 
@@ -18,7 +19,64 @@ bool validTxMirrorProfileId(SnifProfile profile, FapType fapType) {
          profile <= (fapType >= fapTypeJericho2 ? txMirrorProfileCount - 1 : lastProfileBeforeJericho2);
 }
 
+TxMirrorTablesRecord& recorded(TxMirrorTablesRecord* record) {
+  QEL_ASSERT(record, "a write of the TX mirror tables needs their record");
+  return *record;
+}
+
 }  // namespace
+
+TxMirrorTablesRecord::OfFap& TxMirrorTablesRecord::current(const Status& status, FapId fap) {
+  const auto arrival = status.fapArrivals.ofFap.find(fap);
+  const U64 now = arrival == status.fapArrivals.ofFap.end() ? 0 : arrival->second;
+  OfFap& held = faps_[fap];
+  if (held.arrival != now) {
+    held = OfFap{.arrival = now};
+  }
+  return held;
+}
+
+void TxMirrorTablesRecord::profilesWritten(const Status& status, const TxPortMirrorInfo& port) {
+  current(status, port.fapId).profiles[{port.localCoreId.value(), port.localPortId}] = txMirrorProfilesImage(port);
+}
+
+void TxMirrorTablesRecord::mapWritten(const Status& status, FapId fap, const TxMirrorProfileMap& map) {
+  current(status, fap).map = map;
+}
+
+void TxMirrorTablesRecord::mapsCleared() {
+  for (auto& [fap, held] : faps_) {
+    held.map = TxMirrorProfileMap();
+  }
+}
+
+void TxMirrorTablesRecord::writeAgain(const Ring& ring, const Pelto::Ptr<const Status>& status, FapId fap) {
+  if (!status->fapRevision.get(fap)) {
+    faps_.erase(fap);
+    return;
+  }
+  const OfFap& held = current(*status, fap);
+  TRACE(8, "TxMirrorTablesRecord::writeAgain fapId:{} ports:{} map:{}", fap, held.profiles.size(),
+        held.map.has_value());
+  const Fapmask fapmask = Fapmask::of(fap);
+  const auto batch = SchanAccel::schanCmdsFactory();
+  for (const auto& [place, profiles] : held.profiles) {
+    batch->cmdEnq(
+        onCore(LocalCoreId(place.first), txLlMirrorProfileWriteCmdFactory(fapmask, status, place.second, profiles)));
+  }
+  if (held.map) {
+    batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, status, *held.map));
+  }
+  cmdBatchEnqHelper(ring, batch);
+}
+
+std::size_t TxMirrorTablesRecord::entries() const {
+  std::size_t count = 0;
+  for (const auto& [fap, held] : faps_) {
+    count += held.profiles.size() + (held.map ? 1 : 0);
+  }
+  return count;
+}
 
 U32 RxPortMirrorConfig::offset(U32 vid, U32 localPortId, const FapRevision& fapRev) {
   // The table has a block for each VLAN index: of 1,024 ports on BCM88800 and BCM88480, of 256 on the other chips.
@@ -53,9 +111,12 @@ void TxPortMirrorConfig::writeHw(const Ring& ring) const {
                 "validTxMirrorProfileId( txMirrorProfile, chipTypeToFapType( chipType ) )");
 
   const auto batch = SchanAccel::schanCmdsFactory();
-  batch->cmdEnq(onCore(port.localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, port)));
+  batch->cmdEnq(onCore(port.localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, port.localPortId,
+                                                                          txMirrorProfilesImage(port))));
+  recorded(record).profilesWritten(*duveStatus, port);
   if (withProfileMap) {
     batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, duveStatus, txMirrorProfileMap));
+    record->mapWritten(*duveStatus, port.fapId, txMirrorProfileMap);
   }
   cmdBatchEnqHelper(ring, batch);
 
@@ -70,6 +131,7 @@ void TxPortMirrorConfig::writeHw(const Ring& ring) const {
 void TxMirrorProfileMappingConfig::writeHw(const Ring& ring) const {
   TRACE(8, "TxMirrorProfileMappingConfig fapId:{}", fapId);
   enqueueAlone(ring, txMirrorProfileMappingWriteCmdFactory(Fapmask::of(fapId), duveStatus, txMirrorProfileMap));
+  recorded(record).mapWritten(*duveStatus, fapId, txMirrorProfileMap);
 }
 
 void EpmfPortMirrorConfig::writeHw(const Ring& ring) const {
@@ -79,6 +141,7 @@ void EpmfPortMirrorConfig::writeHw(const Ring& ring) const {
       onCore(localCoreId, cfgMapSniffToMirrorActionWriteCmdFactory(fapmask, duveStatus, txMirrorInfo, epmfMirrorInfo)));
   if (withProfileMap) {
     batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, duveStatus, txMirrorProfileMap));
+    recorded(record).mapWritten(*duveStatus, fapId, txMirrorProfileMap);
   }
   cmdBatchEnqHelper(ring, batch);
 }
@@ -98,7 +161,9 @@ void BlankPortMirrorConfig::writeHw(const Ring& ring) const {
   port.localPortId = localPortId;
   port.fapId = fapId;
   port.localCoreId = localCoreId;
-  batch->cmdEnq(onCore(localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, port)));
+  batch->cmdEnq(onCore(
+      localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, localPortId, txMirrorProfilesImage(port))));
+  recorded(record).profilesWritten(*duveStatus, port);
   cmdBatchEnqHelper(ring, batch);
 }
 
@@ -115,7 +180,9 @@ void SflowTxPortConfig::writeHw(const Ring& ring) const {
   port.localPortId = portMap.fapPortId;
   port.fapId = portMap.fapId;
   port.localCoreId = duveStatus->coreMap(systemPort).core;
-  enqueueAlone(ring, onCore(port.localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, port)));
+  enqueueAlone(ring, onCore(port.localCoreId, txLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, port.localPortId,
+                                                                               txMirrorProfilesImage(port))));
+  recorded(record).profilesWritten(*duveStatus, port);
 }
 
 }  // namespace Hardware::Duve::Mivo

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <map>
+#include <optional>
+
 #include "DuveMivo/chip/MirroringTypes.h"
 #include "DuveMivo/chip/PortMirrorInfo.h"
 
 // The writers of what one port, or one core, mirrors. Each is built for one `writeHw`, which enqueues one batch for one
-// FAP. For a FAP that the accelerator cannot address it throws `Qel::RangeException` and enqueues nothing.
+// FAP. For a FAP that the accelerator cannot address it throws `Qel::RangeException` and enqueues nothing. Those that
+// write a TX mirror table note it in their `record`, which they need.
 
 namespace SchanAccel {
 class CmdRingConfig;
@@ -15,6 +19,38 @@ struct Status;
 }
 
 namespace Hardware::Duve::Mivo {
+
+/// What the agent last wrote in the TX mirror tables of each FAP, since the FAP came: the TX profiles of each port
+/// place, whichever feature wrote them (a session's source, egress sFlow, the reset of a port that no source holds, a
+/// blank), and the FAP's TX profile map. The writers below note each write here as they enqueue it, so that once the
+/// ring has carried out what waits the chips hold what the record does; a fault in the block of these tables has it
+/// written again, behind what waits and before what comes later. A FAP that leaves, or whose id another chip takes,
+/// drops what it held.
+class TxMirrorTablesRecord {
+ public:
+  void profilesWritten(const Status& status, const TxPortMirrorInfo& port);
+  void mapWritten(const Status& status, FapId fap, const TxMirrorProfileMap& map);
+  /// The cleanup writes every FAP's map empty, on a ring of its own.
+  void mapsCleared();
+  void fapDel(FapId fap) { faps_.erase(fap); }
+  /// One batch for the FAP with all that the record holds of it: the TX profiles by core and FAP port, then the map.
+  void writeAgain(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& status, FapId fap);
+  /// The entries held, maps included.
+  std::size_t entries() const;
+
+ private:
+  struct OfFap {
+    /// The FAP's arrival when its entries were written.
+    U64 arrival = 0;
+    /// By core and FAP port.
+    std::map<std::pair<U8, U32>, U32> profiles;
+    std::optional<TxMirrorProfileMap> map;
+  };
+  /// The FAP's record, dropped first if it holds what the chip before it under the id was given.
+  OfFap& current(const Status& status, FapId fap);
+
+  std::map<FapId, OfFap> faps_;
+};
 
 /// A port's ingress mirror profiles: one table entry for each VLAN index that the record names.
 struct RxPortMirrorConfig {
@@ -35,6 +71,7 @@ struct TxPortMirrorConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
+  TxMirrorTablesRecord* record = nullptr;
   TxPortMirrorInfo txPortMirrorInfo;
   TxMirrorProfileMap txMirrorProfileMap;
   /// Clear when the caller writes the map once for many ports of the FAP.
@@ -49,6 +86,7 @@ struct TxMirrorProfileMappingConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
+  TxMirrorTablesRecord* record = nullptr;
   TxMirrorProfileMap txMirrorProfileMap;
   FapId fapId;
 
@@ -60,6 +98,7 @@ struct EpmfPortMirrorConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
+  TxMirrorTablesRecord* record = nullptr;
   Pelto::Ptr<const TxMirrorInfo> txMirrorInfo;
   TxMirrorProfileMap txMirrorProfileMap;
   Pelto::Ptr<const EpmfMirrorInfo> epmfMirrorInfo;
@@ -78,6 +117,7 @@ struct BlankPortMirrorConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
+  TxMirrorTablesRecord* record = nullptr;
   FapId fapId;
   U32 localPortId = 0;
   LocalCoreId localCoreId{0};
@@ -92,6 +132,7 @@ struct SflowTxPortConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
+  TxMirrorTablesRecord* record = nullptr;
   Vorin::IntfId intfId;
   SnifProfile snifProfile;
 

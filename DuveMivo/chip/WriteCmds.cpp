@@ -182,17 +182,18 @@ CmdPtr ihpLlMirrorProfileWriteCmdFactory(const Fapmask& faps, const StatusPtr& s
       [mirrorProfile](IhpLlMirrorProfile& table) { table.llMirrorProfileIs(mirrorProfile); });
 }
 
-CmdPtr txLlMirrorProfileWriteCmdFactory(const Fapmask& faps, const StatusPtr& status,
-                                        const TxPortMirrorInfo& txPortMirrorInfo) {
+U32 txMirrorProfilesImage(const TxPortMirrorInfo& txPortMirrorInfo) {
   U32 profiles = 0;
   for (const auto& [vid, profile] : txPortMirrorInfo.mirrorProfile) {
     profiles |= U32{profile.value()} << (txMirrorProfileBits * vid.value());
   }
-  return writeCmd<TxLlMirrorProfile>(faps, status,
-                                     {.className = "TxLlMirrorProfileWriteCmd",
-                                      .cmdType = writeTxLlMirrorProfile,
-                                      .entry = txPortMirrorInfo.localPortId},
-                                     [profiles](TxLlMirrorProfile& table) { table.outPortMirrorProfileIs(profiles); });
+  return profiles;
+}
+
+CmdPtr txLlMirrorProfileWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, U32 localPortId, U32 profiles) {
+  return writeCmd<TxLlMirrorProfile>(
+      faps, status, {.className = "TxLlMirrorProfileWriteCmd", .cmdType = writeTxLlMirrorProfile, .entry = localPortId},
+      [profiles](TxLlMirrorProfile& table) { table.outPortMirrorProfileIs(profiles); });
 }
 
 CmdPtr ihbSnifActProfileWriteCmdFactory(const Fapmask& faps, const StatusPtr& status, SnifType snifType,

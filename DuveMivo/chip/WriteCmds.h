@@ -27,8 +27,9 @@ CmdPtr ippeLlrPtcTableWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPt
                                       bool tapAggOn);
 CmdPtr ihpLlMirrorProfileWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&, SnifProfile mirrorProfile,
                                          U16 offset);
-CmdPtr txLlMirrorProfileWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&,
-                                        const TxPortMirrorInfo& txPortMirrorInfo);
+/// A port's TX profiles, three bits for each VLAN index; an index that the record does not name gets profile 0.
+U32 txMirrorProfilesImage(const TxPortMirrorInfo& txPortMirrorInfo);
+CmdPtr txLlMirrorProfileWriteCmdFactory(const SchanAccel::Fapmask&, const StatusPtr&, U32 localPortId, U32 profiles);
 
 // These go to all cores.
 

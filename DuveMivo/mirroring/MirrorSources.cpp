@@ -491,6 +491,7 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts FAP {} port {} core {} mirrors nothing", where.fapId,
           where.fapPortId, where.core);
     BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
+                          .record = txMirrorTables(),
                           .fapId = where.fapId,
                           .localPortId = where.fapPortId.value(),
                           .localCoreId = where.core,
@@ -588,6 +589,7 @@ void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& inf
   // Without a session a start writes no TX profile, and a port that the last session's source leaves has none.
   if (fapHasCoprocessor(info.fapId) && !txWriteReq_.contains(info.intfId) && in_.mirroringHwConfig->session.empty()) {
     BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
+                          .record = txMirrorTables(),
                           .fapId = info.fapId,
                           .localPortId = info.localPortId,
                           .localCoreId = info.localCoreId,
@@ -598,6 +600,7 @@ void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& inf
       profileMapsAfter_->insert(info.fapId);
     }
     TxPortMirrorConfig{.duveStatus = in_.duveStatus,
+                       .record = txMirrorTables(),
                        .txPortMirrorInfo = info,
                        .txMirrorProfileMap = txMirrorProfileMapPerFap(info.fapId),
                        .withProfileMap = !profileMapsAfter_}
@@ -667,9 +670,19 @@ void MirroringResourceMgrSm::writeTxMirrorProfileMappingOnAllFaps(const std::set
 }
 
 void MirroringResourceMgrSm::writeTxMirrorProfileMapping(FapId fap) const {
-  TxMirrorProfileMappingConfig{
-      .duveStatus = in_.duveStatus, .txMirrorProfileMap = txMirrorProfileMapPerFap(fap), .fapId = fap}
+  TxMirrorProfileMappingConfig{.duveStatus = in_.duveStatus,
+                               .record = txMirrorTables(),
+                               .txMirrorProfileMap = txMirrorProfileMapPerFap(fap),
+                               .fapId = fap}
       .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
+}
+
+TxMirrorTablesRecord* MirroringResourceMgrSm::txMirrorTables() const {
+  return &in_.txMirroringResourceMgr->txMirrorTablesRecord();
+}
+
+void MirroringResourceMgrSm::writeTxMirrorTablesAgain(FapId fap) const {
+  txMirrorTables()->writeAgain(in_.cmdRingHelper->writeCmdRingConfig(), in_.duveStatus, fap);
 }
 
 void MirroringResourceMgrSm::setPortConfigForTxMirrorPorts(bool enable) {
@@ -791,6 +804,7 @@ void MirroringResourceMgrSm::rewriteTxProfileMapping(const TxMirrorSessionInfo* 
       continue;
     }
     EpmfPortMirrorConfig{.duveStatus = in_.duveStatus,
+                         .record = txMirrorTables(),
                          .txMirrorInfo = in_.txMirrorInfo,
                          .txMirrorProfileMap = txMirrorProfileMapPerFap(where.fapId),
                          .epmfMirrorInfo = in_.epmfMirrorInfo,

@@ -35,6 +35,7 @@ class DuveMivoCmdRingHelper;
 class DuveMivoCommonData;
 class DuveMivoTrapTable;
 class ExemEmTableWriter;
+class TxMirrorTablesRecord;
 class MirrorSnifActionHwTable;
 class MirrorSnifSysHeaderInfoHwTable;
 struct MivoStatus;
@@ -243,6 +244,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void releaseTxProfile(const Pelto::String& session);
   /// `written`: the FAPs whose map was just written with another command.
   void writeTxMirrorProfileMappingOnAllFaps(const std::set<FapId>& written = {}) const;
+  /// Writes again every TX profile and the TX profile map that the agent last wrote on the FAP, egress sFlow's too.
+  void writeTxMirrorTablesAgain(FapId fap) const;
   void writeTxMirrorProfileMapping(FapId fap) const;
   void txGreSessionUpdate(const Pelto::String& name);
   /// A session's presence, id and targets decide its egress-ACL sources, the session profile that its TX profile leads
@@ -292,6 +295,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
  private:
   void handleInitialized();
   void watchInputs();
+  /// Where every writer of the TX mirror tables notes what it writes.
+  TxMirrorTablesRecord* txMirrorTables() const;
   bool createMirror(const Pelto::String& name, int profile, Vorin::IntfId destIntf, Nox::NoxTunnelId tunnelId);
   /// A session's profile, or nothing, with a trace, for an id that no session may have.
   std::optional<SnifProfile> sessionProfile(U32 globalId, const char* operation) const;

@@ -429,15 +429,19 @@ void TxMirroringResourceMgr::programSflowTxPortConfig(IntfId intf, bool enable) 
   const U8 profile = enable ? sflowTxProfile : noTxProfile;
   TRACE(5, "Write snifProfile {} for intf {}", profile, intf);
   const auto& status = in_.smcd->duveSystemStatus();
-  SflowTxPortConfig{.duveStatus = status, .intfId = intf, .snifProfile = SnifProfile(profile)}.writeHw(
-      in_.cmdRingHelper->writeCmdRingConfig());
+  SflowTxPortConfig{
+      .duveStatus = status, .record = &txMirrorTablesRecord_, .intfId = intf, .snifProfile = SnifProfile(profile)}
+      .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
   sflowTxIntfIs(intf, status->portMap(status->systemPhyPortId(intf)).fapId);
 }
 
 void TxMirroringResourceMgr::sflowTxPortRelease(IntfId intf) {
   const U8 profile = unclaimedPortsReset() ? noTxProfile : sflowTxProfile;
   TRACE(5, "Write snifProfile {} for intf {}, no longer sampled", profile, intf);
-  SflowTxPortConfig{.duveStatus = in_.smcd->duveSystemStatus(), .intfId = intf, .snifProfile = SnifProfile(profile)}
+  SflowTxPortConfig{.duveStatus = in_.smcd->duveSystemStatus(),
+                    .record = &txMirrorTablesRecord_,
+                    .intfId = intf,
+                    .snifProfile = SnifProfile(profile)}
       .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
   sflowTxIntfDel(intf);
 }
@@ -464,6 +468,7 @@ void TxMirroringResourceMgr::doCleanup() {
   ireCtxtRowOwner_.clear();
   earlierRowToDrop_.clear();
   placesAwaitingBase_.clear();
+  txMirrorTablesRecord_.mapsCleared();
 }
 
 void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
@@ -472,6 +477,7 @@ void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
     return readIreIntfBaseConfigPerFap(fap);
   }
   TRACE(0, "TxMirroringResourceMgr::handleFapChange Removing entries for FAP {}", fap);
+  txMirrorTablesRecord_.fapDel(fap);
   in_.mivoIreCtxtMapPtc->removeEntriesForFap(fap);
   std::erase_if(ireCtxtRow_, [&](const auto& entry) { return entry.second.fapId == fap; });
   std::erase_if(ireCtxtRowOwner_, [&](const auto& entry) { return entry.first.fapId == fap; });

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "DuveMivo/chip/PortMirrorConfig.h"
 #include "platform/duve/Ids.h"
 #include "platform/entities/SwTable.h"
 #include "platform/framework/IntfId.h"
@@ -84,6 +85,9 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void doCleanup();
   void handleFapChange(FapId fap, bool added);
 
+  /// What mirroring and egress sFlow last wrote in the TX mirror tables, which they share.
+  TxMirrorTablesRecord& txMirrorTablesRecord() { return txMirrorTablesRecord_; }
+
   /// Created at once, and kept.
   QEL_ATTR(Pelto::Ptr<IreCtxtMapInfo>, ireCtxtMapInfo);
   /// FAPs whose base-address read is out.
@@ -114,6 +118,7 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void dropRowsLeftUnwritten(FapId fap);
 
   const Inputs in_;
+  TxMirrorTablesRecord txMirrorTablesRecord_;
   /// The entry that each interface's last write made, and the interface that wrote each entry last.
   std::map<Vorin::IntfId, EntryKey> ireCtxtRow_;
   std::map<EntryKey, Vorin::IntfId> ireCtxtRowOwner_;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "DuveMivo/postcard/DuvePostcardPolicyTypes.h"
+#include "platform/duve/Fapmask.h"
 #include "platform/framework/Bitmap.h"
 #include "platform/framework/Reactor.h"
 #include "platform/framework/Timer.h"
 
 // clang-format off
 namespace Qel { struct Clock; struct Dir; }
-namespace SchanAccel { class Fapmask; }
 namespace VazaVivo { struct GrantStatus; struct TcamRequestDir; }
 namespace Hardware::Duve { struct FapPortData; struct FapRevMajorList; class SharedHwShadow; struct Status; }
 // clang-format on
@@ -73,6 +73,9 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void handlePortMapVersion();
   /// True when the client wrote its databases on the FAP again: only while it is initialized.
   bool handleTcamParity(FapId fapId);
+  /// Writes the sniff profile again, as it stands, on the FAPs that hold it: after a fault in the tables of the sniff
+  /// action commands.
+  void rewriteSnifProfile();
   /// The databases of the client's entries, in the order in which it walks them.
   static const std::set<VazaVivo::Database>& tcamDatabases();
 
@@ -228,6 +231,9 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   Pelto::Ptr<PostcardSnifActionHwTable> postcardSnifActionTable_;
   Pelto::Ptr<PostcardSnifSysHeaderInfoHwTable> postcardSnifSysHeaderInfoTable_;
   bool snifProfileProgrammed_ = false;
+  /// The FAPs that hold the sniff profile, enabled or cleared: each change writes every FAP, and a FAP that comes
+  /// while the client is initialized gets it as it stands, so that all of them hold the same.
+  SchanAccel::Fapmask snifProfileFaps_;
   bool destroying_ = false;
   bool initialized_ = false;
   /// Watches the entry reply that `dbData` holds now.

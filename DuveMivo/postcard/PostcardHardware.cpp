@@ -155,12 +155,23 @@ void DuvePostcardPolicyClientSm::configurePostcardSnifProfile(const SchanAccel::
   postcardSnifSysHeaderInfoTable_->writeCmds(cmds, index, fapMask);
   Duve::cmdBatchEnqHelper(in_.tcamWriter->cmdRingConfig(), cmds);
   snifProfileProgrammed_ = enable;
+  snifProfileFaps_ |= fapMask & getSystemFapmask(*status);
+}
+
+void DuvePostcardPolicyClientSm::rewriteSnifProfile() {
+  TRACE(4, "rewriteSnifProfile fapMask: {}", snifProfileFaps_);
+  if (!snifProfileFaps_.empty()) {
+    configurePostcardSnifProfile(SchanAccel::Fapmask(snifProfileFaps_), snifProfileProgrammed_);
+  }
 }
 
 // ---- FAPs, the port map and parity.
 
 void DuvePostcardPolicyClientSm::handleFapChange(FapId fapId, bool added) {
   TRACE(4, "fapId: {} added: {}", fapId, added);
+  if (!added) {
+    snifProfileFaps_.fapIdIs(fapId.value(), false);
+  }
   if (!initialized_) {
     BOTH_TRACE(2, "Postcard SM not initialized. Ignoring FAP change event; fapId: {} , added: {}", fapId, added);
     return;

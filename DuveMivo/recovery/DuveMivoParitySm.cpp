@@ -16,12 +16,13 @@ Pelto::Ptr<DuveMivoParitySm> duveMivoParitySmFactory(
     Pelto::Ptr<const FapPortData> fapPortData, Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm,
     Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm,
     Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm, Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
-    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm) {
-  auto sm = std::make_shared<DuveMivoParitySm>(
-      recoveryTargets(std::move(duveSystemStatus), std::move(duveInterruptStatus), std::move(fapPortData),
-                      std::move(mirroringResourceMgrSm), std::move(sflowResourceMgrSm),
-                      std::move(mirrorOnDropResourceMgrSm), std::move(clbResourceMgrSm),
-                      std::move(sflowAccelRunnabilitySm), std::move(postcardClientSm), std::move(tcamDbManagerSm)));
+    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm,
+    Pelto::Ptr<TapAggMvGreEsemMgrSm> mvGreEsemMgrSm) {
+  auto sm = std::make_shared<DuveMivoParitySm>(recoveryTargets(
+      std::move(duveSystemStatus), std::move(duveInterruptStatus), std::move(fapPortData),
+      std::move(mirroringResourceMgrSm), std::move(sflowResourceMgrSm), std::move(mirrorOnDropResourceMgrSm),
+      std::move(clbResourceMgrSm), std::move(sflowAccelRunnabilitySm), std::move(postcardClientSm),
+      std::move(tcamDbManagerSm), std::move(mvGreEsemMgrSm)));
   sm->hasNotificationActiveIs(true);
   return sm;
 }

@@ -16,11 +16,12 @@ Pelto::Ptr<InterruptSm> InterruptSm::InterruptSmIs(
     Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm,
     Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
     Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm, Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm,
-    Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm) {
+    Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm, Pelto::Ptr<TapAggMvGreEsemMgrSm> mvGreEsemMgrSm) {
   auto sm = std::make_shared<InterruptSm>(recoveryTargets(
       std::move(duveStatus), std::move(duveInterruptStatus), std::move(fapPortData), std::move(mirroringResourceMgrSm),
       std::move(sflowResourceMgrSm), std::move(mirrorOnDropResourceMgrSm), std::move(clbResourceMgrSm),
-      std::move(sflowAccelRunnabilitySm), std::move(postcardClientSm), std::move(tcamDbManagerSm)));
+      std::move(sflowAccelRunnabilitySm), std::move(postcardClientSm), std::move(tcamDbManagerSm),
+      std::move(mvGreEsemMgrSm)));
   sm->hasNotificationActiveIs(true);
   return sm;
 }

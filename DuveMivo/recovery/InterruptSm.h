@@ -21,7 +21,7 @@ class InterruptSm : public Qel::Reactor {
       Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm,
       Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
       Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm, Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm,
-      Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm);
+      Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm, Pelto::Ptr<TapAggMvGreEsemMgrSm> mvGreEsemMgrSm);
 
   explicit InterruptSm(RecoveryTargets targets);
 

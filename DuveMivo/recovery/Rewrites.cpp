@@ -11,6 +11,7 @@
 #include "DuveMivo/postcard/DuvePostcardPolicyClientSm.h"
 #include "DuveMivo/sflow/SflowAccelSm.h"
 #include "DuveMivo/sflow/SflowResourceMgrSm.h"
+#include "DuveMivo/tap/tunnel/TapAggMvGreEsemMgrSm.h"
 #include "platform/duve/FapPortData.h"
 #include "platform/duve/Fapmask.h"
 #include "platform/framework/Assert.h"
@@ -148,7 +149,8 @@ RecoveryTargets recoveryTargets(
     Pelto::Ptr<const FapPortData> fapPortData, Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm,
     Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm,
     Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm, Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
-    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm) {
+    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm,
+    Pelto::Ptr<TapAggMvGreEsemMgrSm> mvGreEsemMgrSm) {
   return {
       .duveStatus = std::move(duveStatus),
       .duveInterruptStatus = std::move(duveInterruptStatus),
@@ -160,6 +162,7 @@ RecoveryTargets recoveryTargets(
       .sflowAccelRunnabilitySm = std::move(sflowAccelRunnabilitySm),
       .postcardClientSm = std::move(postcardClientSm),
       .tcamDbManagerSm = std::move(tcamDbManagerSm),
+      .mvGreEsemMgrSm = std::move(mvGreEsemMgrSm),
   };
 }
 
@@ -223,6 +226,9 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       if (targets.clbResourceMgrSm) {
         targets.clbResourceMgrSm->doProgramActionCmds();
       }
+      if (targets.postcardClientSm) {
+        targets.postcardClientSm->rewriteSnifProfile();
+      }
       break;
     case Rewrite::fwdActProfiles:
       if (mirroring) {
@@ -236,6 +242,9 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       if (mirroring) {
         rewritePorts(keysOf(mirroring->txPortMirrorInfoWriteReq()), "tx", *targets.fapPortData, request,
                      [mirroring](Vorin::IntfId intf) { mirroring->handleTxPortMirrorInfoWriteReq(intf); });
+        // The walk knows the sessions' sources alone; every other port holds what egress sFlow or the reset of the
+        // ports that no source holds gave it, and the record of the tables holds all of it.
+        mirroring->writeTxMirrorTablesAgain(request.fapId);
       }
       break;
     case Rewrite::rxPortMirrorInfo:
@@ -245,6 +254,10 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       }
       break;
     case Rewrite::esemTables:
+      // MvGre's entries first, as a start leaves them: accelerated sFlow writes its own after MvGre's first clear.
+      if (targets.mvGreEsemMgrSm) {
+        targets.mvGreEsemMgrSm->rewriteEntries();
+      }
       if (targets.sflowAccelRunnabilitySm) {
         targets.sflowAccelRunnabilitySm->downloadEsemTables();
       }

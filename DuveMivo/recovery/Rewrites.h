@@ -28,6 +28,7 @@ class MirrorOnDropResourceMgrSm;
 class MivoTcamDbManagerSm;
 class SflowAccelRunnabilitySm;
 class SflowResourceMgrSm;
+class TapAggMvGreEsemMgrSm;
 
 /// The owners of what is rewritten. A system without a feature lacks its owner, and then that part is left out.
 struct RecoveryTargets {
@@ -43,6 +44,8 @@ struct RecoveryTargets {
   Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm;
   /// The entry managers of every feature's TCAM databases, whose banks the shadow holds.
   Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm;
+  /// The other writer of the ESEM tables: only with MvGre decoding, or entries that an earlier run left.
+  Pelto::Ptr<TapAggMvGreEsemMgrSm> mvGreEsemMgrSm;
 };
 
 /// The owners in the order of the fields; either factory reorders its arguments into it.
@@ -51,22 +54,23 @@ RecoveryTargets recoveryTargets(
     Pelto::Ptr<const FapPortData> fapPortData, Pelto::Ptr<MirroringResourceMgrSm> mirroringResourceMgrSm,
     Pelto::Ptr<SflowResourceMgrSm> sflowResourceMgrSm, Pelto::Ptr<MirrorOnDropResourceMgrSm> mirrorOnDropResourceMgrSm,
     Pelto::Ptr<ClbResourceMgrSm> clbResourceMgrSm, Pelto::Ptr<SflowAccelRunnabilitySm> sflowAccelRunnabilitySm,
-    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm);
+    Pelto::Ptr<DuvePostcardPolicyClientSm> postcardClientSm, Pelto::Ptr<const MivoTcamDbManagerSm> tcamDbManagerSm,
+    Pelto::Ptr<TapAggMvGreEsemMgrSm> mvGreEsemMgrSm);
 
 enum class Rewrite : U8 {
   /// Every TCAM entry and action of the agent's, of every database, from the shadow.
   tcamRules,
   /// The mirror profiles, queue-pair channels and recycle headers.
   mirrorInit,
-  /// The sniff action commands of mirroring, sFlow, mirror-on-drop and CLB.
+  /// The sniff action commands of mirroring, sFlow, mirror-on-drop and CLB, and postcard's sniff profile.
   snifActionCmds,
   /// The mirroring and sFlow rows of the forward-action profiles.
   fwdActProfiles,
-  /// The TX mirror profiles of the queued ports.
+  /// The TX mirror profiles of the queued ports, then all that the agent last wrote in the TX mirror tables.
   txPortMirrorInfo,
   /// The RX sniff profiles of the queued ports.
   rxPortMirrorInfo,
-  /// Accelerated sFlow's ESEM entries.
+  /// MvGre's and accelerated sFlow's ESEM entries.
   esemTables,
   /// Accelerated sFlow's egress-OAM counters.
   eoemTables,

@@ -53,8 +53,8 @@ class MirrorRoundTrip : public testing::TestWithParam<const char*> {
     const auto session = bench.ringSm->txMirrorInfo()->txMirrorSessionInfoIs("session");
     session->txProfileIdIs(txProfile);
     session->sniffProfileIs(profile);
-    TxPortMirrorConfig{bench.status, portInfo<TxPortMirrorInfo>(name, txProfile), {{{txProfile, profile}}}}.writeHw(
-        bench.writeRing());
+    TxPortMirrorConfig{bench.status, &txRecord, portInfo<TxPortMirrorInfo>(name, txProfile), {{{txProfile, profile}}}}
+        .writeHw(bench.writeRing());
   }
 
   /// Starts a read-back that answers on the channel.
@@ -85,6 +85,7 @@ class MirrorRoundTrip : public testing::TestWithParam<const char*> {
   }
 
   ChipBench bench{Qel::format("[{{name: Fap0, chip: {}, ports: Ethernet1-8}}]", GetParam())};
+  TxMirrorTablesRecord txRecord;
 };
 
 TEST_P(MirrorRoundTrip, TheRowsShowWhatTheChipHolds) {

@@ -51,9 +51,10 @@ TEST(PortMirrorWriters, RxWritesOneEntryForEachVlanIndexInTheChipsOwnBlocks) {
 
 TEST(PortMirrorWriters, TxAndEpmfWriteTheirOwnCoreAndTheMappingOfAllCores) {
   ChipBench bench(mixedFaps);
+  TxMirrorTablesRecord record;
   const auto writeTx = [&](U32 profile) {
-    TxPortMirrorConfig{bench.status, portInfo<TxPortMirrorInfo>(0, 1, 2, {{0, 1}, {7, profile}}), {{{1, 9}}}}.writeHw(
-        bench.writeRing());
+    TxPortMirrorConfig{bench.status, &record, portInfo<TxPortMirrorInfo>(0, 1, 2, {{0, 1}, {7, profile}}), {{{1, 9}}}}
+        .writeHw(bench.writeRing());
   };
   EXPECT_DEATH(writeTx(0), "validTxMirrorProfileId");
   EXPECT_DEATH(writeTx(8), "validTxMirrorProfileId");
@@ -71,7 +72,8 @@ TEST(PortMirrorWriters, TxAndEpmfWriteTheirOwnCoreAndTheMappingOfAllCores) {
   const auto epmf = std::make_shared<EpmfMirrorInfo>();
   tx->txMirrorSessionInfoIs("s")->txProfileIdIs(5);
   epmf->epmfMirrorSessionInfoIs("s")->epmfProfileIdIs(2);
-  EpmfPortMirrorConfig{bench.status, tx, {{{5, 4}}}, epmf, FapId(0), LocalCoreId(1)}.writeHw(bench.writeRing());
+  EpmfPortMirrorConfig{bench.status, &record, tx, {{{5, 4}}}, epmf, FapId(0), LocalCoreId(1)}.writeHw(
+      bench.writeRing());
   bench.settle();
   bench.expect(R"(
     sim/chip/Fap0/CfgMapSniffToMirrorAction: {"1,0,0": {epmfSnifProfile2: 5}, "0,0,0": null}
@@ -79,9 +81,10 @@ TEST(PortMirrorWriters, TxAndEpmfWriteTheirOwnCoreAndTheMappingOfAllCores) {
   )");
 
   // A caller that writes the map once for many ports or cores leaves it out of each.
-  TxPortMirrorConfig{bench.status, portInfo<TxPortMirrorInfo>(0, 0, 3, {{0, 1}, {7, 2}}), {{{2, 8}}}, false}.writeHw(
+  TxPortMirrorConfig{bench.status, &record, portInfo<TxPortMirrorInfo>(0, 0, 3, {{0, 1}, {7, 2}}), {{{2, 8}}}, false}
+      .writeHw(bench.writeRing());
+  EpmfPortMirrorConfig{bench.status, &record, tx, {{{5, 6}}}, epmf, FapId(0), LocalCoreId(0), false}.writeHw(
       bench.writeRing());
-  EpmfPortMirrorConfig{bench.status, tx, {{{5, 6}}}, epmf, FapId(0), LocalCoreId(0), false}.writeHw(bench.writeRing());
   bench.settle();
   bench.expect(R"(
     sim/chip/Fap0/TxLlMirrorProfile: {"0,0,3": {outPortMirrorProfile: 0x400001}}
@@ -92,8 +95,9 @@ TEST(PortMirrorWriters, TxAndEpmfWriteTheirOwnCoreAndTheMappingOfAllCores) {
 
 TEST(PortMirrorWriters, EgressSflowGivesAllVlanIndexesOneProfile) {
   ChipBench bench(mixedFaps);
+  TxMirrorTablesRecord record;
   const auto write = [&](const char* intf, U32 profile) {
-    SflowTxPortConfig{bench.status, IntfId(intf), SnifProfile(profile)}.writeHw(bench.writeRing());
+    SflowTxPortConfig{bench.status, &record, IntfId(intf), SnifProfile(profile)}.writeHw(bench.writeRing());
     bench.settle();
   };
   write("Ethernet33", 5);
@@ -101,6 +105,48 @@ TEST(PortMirrorWriters, EgressSflowGivesAllVlanIndexesOneProfile) {
   write("Ethernet33", 0);
   bench.expect(R"(sim/chip/Fap2/TxLlMirrorProfile: {"2,0,3": null})");
   EXPECT_THROW(write("Ethernet99", 5), Qel::RangeException);
+}
+
+// Whoever wrote a TX profile or a FAP's map, the record writes again what was written last, and nothing of the FAP
+// once another chip has come under its id.
+TEST(PortMirrorWriters, TheTxRecordWritesAgainWhatEachWriterWroteLastUntilAnotherChipTakesTheFap) {
+  ChipBench bench(mixedFaps);
+  TxMirrorTablesRecord record;
+  TxPortMirrorConfig{bench.status, &record, portInfo<TxPortMirrorInfo>(0, 1, 2, {{0, 1}, {7, 1}}), {{{1, 9}}}}.writeHw(
+      bench.writeRing());
+  TxPortMirrorConfig{bench.status, &record, portInfo<TxPortMirrorInfo>(0, 0, 3, {{0, 2}, {7, 2}}), {{{2, 8}}}}.writeHw(
+      bench.writeRing());
+  SflowTxPortConfig{bench.status, &record, IntfId("Ethernet1"), SnifProfile(7)}.writeHw(bench.writeRing());
+  SflowTxPortConfig{bench.status, &record, IntfId("Ethernet1"), SnifProfile(0)}.writeHw(bench.writeRing());
+  BlankPortMirrorConfig{bench.status, &record, FapId(0), 3, LocalCoreId(0), false}.writeHw(bench.writeRing());
+  bench.settle();
+  constexpr const char* written = R"(
+    sim/chip/Fap0/TxLlMirrorProfile: {"1,0,2": {outPortMirrorProfile: 0x200001}, "0,0,1": null, "0,0,3": null}
+    sim/chip/Fap0/TxMirrorProfileMapping: {"0,0,0": {txMirProfile1: 0, txMirProfile2: 8}}
+  )";
+  bench.expect(written);
+  EXPECT_EQ(record.entries(), 4U);
+
+  constexpr const char* spoilt = R"(
+    sim/chip/Fap0/TxLlMirrorProfile:
+      {"1,0,2": {outPortMirrorProfile: 0xFFFFFF}, "0,0,1": {outPortMirrorProfile: 0x249249},
+       "0,0,3": {outPortMirrorProfile: 0x249249}}
+    sim/chip/Fap0/TxMirrorProfileMapping: {"1,0,0": {txMirProfile2: 1}}
+  )";
+  bench.patch(spoilt);
+  record.writeAgain(bench.writeRing(), bench.status, FapId(1));
+  bench.settle();
+  bench.expect(spoilt);
+  record.writeAgain(bench.writeRing(), bench.status, FapId(0));
+  bench.settle();
+  bench.expect(written);
+
+  bench.status->fapArrivals.ofFap[FapId(0)] = ++bench.status->fapArrivals.last;
+  bench.patch(spoilt);
+  record.writeAgain(bench.writeRing(), bench.status, FapId(0));
+  bench.settle();
+  bench.expect(spoilt);
+  EXPECT_EQ(record.entries(), 0U);
 }
 
 class MirrorInit : public testing::Test {

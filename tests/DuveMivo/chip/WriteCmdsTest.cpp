@@ -89,7 +89,7 @@ TEST_F(WriteCmds, VidIndexesAndSnoopCodesFindTheirBits) {
   port.localPortId = 3;
   port.mirrorProfileIs(VidIndex(0), SnifProfile(1));
   port.mirrorProfileIs(VidIndex(2), SnifProfile(5));
-  write(txLlMirrorProfileWriteCmdFactory(all, bench.status, port));
+  write(txLlMirrorProfileWriteCmdFactory(all, bench.status, port.localPortId, txMirrorProfilesImage(port)));
   write(snoopCodeToCmdWriteCmdFactory(all, bench.status, 300, 0x105));
   bench.expect(R"(
     sim/chip/J3/TxLlMirrorProfile: {"0,0,3": {outPortMirrorProfile: 0x141}}
