@@ -1,6 +1,7 @@
 #include "sim/SharedTables.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -109,6 +110,38 @@ void SharedTables::rewrite(FapId fap, Hardware::Block block) {
       merge(table, key, nullptr, Bits::owned);
     }
   }
+}
+
+std::optional<std::map<EntryKey, ChipStore::Image>> SharedTables::ownedBits(FapId fap,
+                                                                            std::string_view accessorClass) const {
+  std::optional<std::map<EntryKey, ChipStore::Image>> owned;
+  const ChipStore* chip = chips_.chip(fap);
+  if (!chip) {
+    return owned;
+  }
+  const auto join = [](ChipStore::Image& bits, const std::vector<U8>& more) {
+    bits.resize(std::max(bits.size(), more.size()));
+    std::ranges::transform(more, bits, bits.begin(), std::bit_or<>());
+  };
+  for (const auto& [name, table] : tables_) {
+    const AsicUtils::AccessorClass* tableClass = accessorClassOf(name, chip->chipType());
+    if (!tableClass || tableClass->name() != accessorClass) {
+      continue;
+    }
+    owned.emplace();
+    ChipStore::Image mask;
+    for (const auto& share : table.shares) {
+      if (const SwTableImage* shareMask = share->entryMask.find(fap)) {
+        join(mask, shareMask->bytes);
+      }
+    }
+    for (const auto& share : table.shares) {
+      for (const EntryKey& key : share->entryKeysForFap(fap)) {
+        join((*owned)[key], mask);
+      }
+    }
+  }
+  return owned;
 }
 
 void SharedTables::merge(const Table& table, const EntryKey& key, const SwTableImage* stale, Bits bits) {

@@ -19,6 +19,11 @@ class SharedTables : public Peer {
   /// every owner's bits of each entry that some owner holds, zero where the owner holds none. The bits that no owner
   /// has are left as they are.
   void rewrite(Hardware::Duve::FapId fap, Hardware::Block block);
+  /// The bits that some owner has in each entry of the chip table `accessorClass` of the FAP that an owner holds: the
+  /// masks of every owner with a mask for the FAP, joined. Those are what `rewrite` writes. Nothing if no shared table
+  /// lies in that chip table.
+  std::optional<std::map<Hardware::EntryKey, ChipStore::Image>> ownedBits(Hardware::Duve::FapId fap,
+                                                                          std::string_view accessorClass) const;
 
  private:
   /// One chip table, and the software table of each of its owners.

@@ -9,15 +9,20 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 
+#include "platform/duve/Bits.h"
 #include "platform/duve/Catalogue.h"
 #include "sim/Chips.h"
+#include "sim/SharedTables.h"
 #include "tests/faults/Sequences.h"
 #include "tests/support/Fixtures.h"
 
 namespace Faults {
 namespace {
+
+using ChipStoreImage = Sim::ChipStore::Image;
 
 /// A chip entry as `sim/chip` keys it: "instance,array,index". The instance of a per-core table is its core.
 struct ChipEntryKey {
@@ -35,6 +40,7 @@ ChipEntryKey chipEntryKey(const std::string& text) {
 /// What the damage of one FAP needs to know of it beforehand, read from the chip and the Duve status.
 struct DamagedFap {
   Hardware::ChipType chipType;
+  std::optional<U64> fapId;
   /// The accelerated sFlow profiles whose sniff action holds the null command, with their core.
   std::set<std::pair<U64, U64>> nullSampleProfiles;
   /// The accelerated sFlow profiles, with their core, that sample nothing there and for which the agent holds no
@@ -69,8 +75,6 @@ struct Entries {
   std::vector<std::string> tables;
   EntryTest entries;
 };
-
-bool everything(const DamagedFap&, const ChipEntryKey&, const Qel::Value&) { return true; }
 
 bool isSnoopEntry(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
   return sniffOfArray(key).type == snifTypeSnoop;
@@ -145,13 +149,28 @@ bool isMvGreDestinationEntry(const DamagedFap&, const ChipEntryKey& key, const Q
   return std::ranges::find(mvGrePolicyIds, key.index) != mvGrePolicyIds.end();
 }
 
-/// The tables that the memory of each reported block holds, by what its rewrite names, and what the rewrite leaves
-/// there on purpose, with why: nothing of the agent writes it there again. The test clears the tables whole but for
-/// what is left, every owner's entries, before it reports a parity error in every block, so that the report shows
-/// that it repairs, not only that it leaves alone: the entries of an owner that a rewrite forgets, a new one say, show
-/// until they are written again or named here. Every block is reported on every FAP, so whether a rewrite serves the
-/// FAP of the report or every FAP, every FAP gets all of it. Block 338 is the TCAM: all its keys and actions go, as
-/// `corruptTcam` takes them, and the agent holds every entry that it wrote there in the shadow.
+/// A port's TX profile 0 on every VID index, which egress sFlow's ports hold.
+bool isZeroTxProfile(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value& entry) {
+  const Qel::Value* profile = entry.find("outPortMirrorProfile");
+  return !isOfNoPlace(fap, key, entry) && (!profile || profile->asUnsigned(std::numeric_limits<U64>::max()) == 0);
+}
+
+/// A port's RX profile 0, which no RX source of the port holds.
+bool isNoRxProfile(const DamagedFap&, const ChipEntryKey&, const Qel::Value& entry) {
+  const Qel::Value* profile = entry.find("llMirrorProfile");
+  return !profile || profile->asUnsigned(std::numeric_limits<U64>::max()) == 0;
+}
+
+/// The tables that the memory of each reported block holds, by what its rewrite names (the agent's, or the platform's
+/// of what it merges from the shared tables), and what the rewrite leaves there, with why. The damage spoils every
+/// owner's entries of the tables, but what is left, before it reports a parity error in every block, so that the
+/// report shows that it repairs, not only that it leaves alone: the entries of an owner that a rewrite forgets, a new
+/// one say, show until they are written again or named here. Every block is reported on every FAP, so whether a
+/// rewrite serves the FAP of the report or every FAP, every FAP gets all of it. Block 338 is the TCAM: all its keys and
+/// actions go, as `corruptTcam` takes them, and the agent holds every entry that it wrote there in the shadow.
+///
+/// Each entry of `left` is one reason, on a line of its own: those that say "until" name a rewrite that leaves what a
+/// user then meets, and go when that rewrite writes it.
 struct BlockDamage {
   std::vector<int> blocks;
   std::vector<std::string> tables;
@@ -166,34 +185,41 @@ const std::vector<BlockDamage> blockDamage{
      {"TxMirrorAction", "IppdMirrorCodeToCmd", "CfgMirrorActionNullProfile", "CfgMapSniffToMirrorAction",
       "CfgStackMirrorActionProfile", "CfgMapStackActionProfileIdx", "MirrQpToChannelMap"},
      {{{"MirrQpToChannelMap"}, isOfNoPort}}},
-    // TAP's egress port profiles and PPH fields: the block's handler writes nothing.
-    {{144},
-     {"EtppaPerPortTable", "EtppaPrpPortAttributes", "Gen5EtppaOutPerPortTable", "EtppaPphBaseFieldsCg2"},
-     {{{"EtppaPerPortTable", "EtppaPrpPortAttributes", "Gen5EtppaOutPerPortTable", "EtppaPphBaseFieldsCg2"},
-       everything}}},
-    // The TX mirror profiles of the ports, with each core's TX profile map. The walk writes those of the queued
-    // sources' ports: a port's none on every VID index, which the reset of a port that no source holds writes, stays
-    // as the fault leaves it; so does a place that no port holds, which keeps what the port that left it had, and the
-    // map of a core where no port holds a TX profile, which leads nothing anywhere.
+    // TAP's and mirroring's egress port profiles and PPH fields, which the platform writes again from the shares.
+    {{144}, {"EtppaPerPortTable", "EtppaPrpPortAttributes", "Gen5EtppaOutPerPortTable", "EtppaPphBaseFieldsCg2"}},
+    // The TX mirror profiles of the ports, with each core's TX profile map, and the GRE protocol map that the platform
+    // writes again from its share. The walk writes the profiles of the queued sources' ports. A place that no port
+    // holds keeps what the port that left it had, and the map of a core where no port holds a TX profile leads nothing
+    // anywhere.
     {{145},
-     {"TxLlMirrorProfile", "TxMirrorProfileMapping"},
-     {{{"TxLlMirrorProfile"}, isNoTxProfile},
+     {"TxLlMirrorProfile", "TxMirrorProfileMapping", "EgressProtocolMap"},
+     {// Until the walk writes the none (every VID index) of a port that no TX source holds, as its reset does.
+      {{"TxLlMirrorProfile"}, isNoTxProfile},
+      // Until the walk writes egress sFlow's profile 0 of a port that it samples.
+      {{"TxLlMirrorProfile"}, isZeroTxProfile},
       {{"TxLlMirrorProfile"}, isOfNoPlace},
       {{"TxMirrorProfileMapping"}, isOfCoreWithoutTxProfile}}},
-    // The RX mirror profiles of the ports. The walk writes those of the queued sources' ports; a place that no port
-    // holds keeps what the port that left it while no agent ran had, which no start writes and which mirrors nothing.
-    {{239}, {"IhpLlMirrorProfile"}, {{{"IhpLlMirrorProfile"}, isRxProfileOfNoPlace}}},
+    // The RX mirror profiles of the ports, and the port-info rows, LLVP profiles and filtering strengths that the
+    // platform writes again from the shares. The walk writes the profiles of the queued sources' ports; a place that
+    // no port holds keeps what the port that left it while no agent ran had, which no start writes and which mirrors
+    // nothing.
+    {{239},
+     {"IhpLlMirrorProfile", "IppePinfoLlr", "IppeLlrLlvp", "IppeFilteringActionProfiles"},
+     {// Until the walk writes the profile 0 of a port that no RX source holds.
+      {{"IhpLlMirrorProfile"}, isNoRxProfile},
+      {{"IhpLlMirrorProfile"}, isRxProfileOfNoPlace}}},
     // The sniff action commands: their sampling probabilities, actions, system headers and statistics-code map, and
-    // the TX mirror actions. Postcard telemetry's snoop profile, sniff type 0, has no rewrite. Nor has an accelerated
-    // sFlow profile that holds the null command (the destination none, all ones like the drop action's): the null
-    // command is written when the profile loses its Eventor destination, or by a start that clears what a run which
-    // stopped while no agent ran may have left, and is kept nowhere, so no rewrite writes it, its system header or the
-    // statistics codes that map to it again. Nor has the command of an accelerated profile that an earlier agent
-    // wrote, which the agent holds nothing of on the FAP: no rewrite writes it, its system header or its statistics
-    // codes again; its sampling probability is the agent's, 0 on every such profile, and must come back so.
+    // the TX mirror actions. An accelerated sFlow profile that holds the null command (the destination none, all ones
+    // like the drop action's) has no rewrite: the null command is written when the profile loses its Eventor
+    // destination, or by a start that clears what a run which stopped while no agent ran may have left, and is kept
+    // nowhere, so no rewrite writes it, its system header or the statistics codes that map to it again. Nor has the
+    // command of an accelerated profile that an earlier agent wrote, which the agent holds nothing of on the FAP: no
+    // rewrite writes it, its system header or its statistics codes again; its sampling probability is the agent's, 0
+    // on every such profile, and must come back so.
     {{253, 254},
      {"IhbSnifActProfile", "SnifActionTable", "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd", "TxMirrorAction"},
-     {{{"IhbSnifActProfile", "SnifActionTable"}, isSnoopEntry},
+     {// Until a rewrite writes postcard telemetry's snoop profile, sniff type 0.
+      {{"IhbSnifActProfile", "SnifActionTable"}, isSnoopEntry},
       {{"SnifSysHeaderInfoTable"}, isSnoopHeader},
       {{"IhbSnifActProfile", "SnifActionTable"}, isSampleEntryOf<nullSample>},
       {{"SnifSysHeaderInfoTable"}, isSampleHeaderOf<nullSample>},
@@ -204,15 +230,129 @@ const std::vector<BlockDamage> blockDamage{
     {{238}, {"FwdActProfileTable"}},
     // Accelerated sFlow's egress-OAM counters.
     {{384, 385}, {"EgressOamLifDb"}},
-    // Accelerated sFlow's ESEM entries. TAP's MvGre mappings share the tables, and have no rewrite.
+    // Accelerated sFlow's ESEM entries, which TAP's MvGre mappings share.
     {{386},
      {"EsemSnmpSrcDb", "EsemSnmpDestDb"},
-     {{{"EsemSnmpSrcDb"}, isMvGreSourceEntry}, {{"EsemSnmpDestDb"}, isMvGreDestinationEntry}}},
+     {// Until the rewrite writes MvGre's mappings.
+      {{"EsemSnmpSrcDb"}, isMvGreSourceEntry},
+      {{"EsemSnmpDestDb"}, isMvGreDestinationEntry}}},
 };
 
-bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
+/// The tables that hold an entry for every port, and the keys of a port's entries there: a start writes each, whatever
+/// its value, so one that holds 0 is spoilt too.
+std::vector<std::string> portEntryKeys(const DamagedFap& fap, const std::string& table) {
+  std::vector<std::string> keys;
+  for (const auto& [core, port] : fap.portPlaces) {
+    if (table == "TxLlMirrorProfile") {
+      keys.push_back(fmt::format("{},0,{}", core, port));
+    } else if (table == "IhpLlMirrorProfile") {
+      for (const U64 entry : rxProfileEntries(fap.chipType, port)) {
+        keys.push_back(fmt::format("{},0,{}", core, entry));
+      }
+    }
+  }
+  return keys;
+}
 
-constexpr int tcamBlock = 338;
+/// The change that spoils an entry as `sim/chip` writes it: the bits of `owned` flipped in every field, so that each
+/// field that an owner has differs from what it held, ones where it held zeros. An exact-match entry can only go.
+std::string spoilt(const AsicUtils::AccessorClass& table, Hardware::ChipType chipType, const Qel::Value& entry,
+                   const std::optional<ChipStoreImage>& owned) {
+  if (table.isExactMatch()) {
+    return "null";
+  }
+  std::vector<AsicUtils::FieldInfo> fields = table.fields(chipType);
+  std::erase_if(fields, [](const AsicUtils::FieldInfo& field) { return field.readOnly; });
+  std::size_t bytes = 0;
+  for (const AsicUtils::FieldInfo& field : fields) {
+    bytes = std::max<std::size_t>(bytes, (field.offset + field.width + 7) / 8);
+  }
+  ChipStoreImage image(bytes);
+  ChipStoreImage flipped(bytes);
+  for (const AsicUtils::FieldInfo& field : fields) {
+    const Qel::Value* value = entry.find(std::string(field.name));
+    Raw1024 bits;
+    if (value && field.width > 64) {
+      bits = Raw1024::parse(value->asText()).value_or(Raw1024{});
+    } else if (value) {
+      bits.bitsIs(0, 64, value->asUnsigned(std::numeric_limits<U64>::max()));
+    }
+    field.encode(image, bits);
+    Detail::setBits(flipped.data(), static_cast<int>(flipped.size()), field.width, field.offset);
+  }
+  for (std::size_t byte = 0; byte < bytes; ++byte) {
+    image[byte] ^= flipped[byte] & (!owned ? U8{0xFF} : byte < owned->size() ? (*owned)[byte] : U8{0});
+  }
+  std::string change;
+  for (const AsicUtils::FieldInfo& field : fields) {
+    const Raw1024 bits = field.decode(image);
+    change += fmt::format("{}{}: {}", change.empty() ? "" : ", ", field.name,
+                          field.width > 64 ? bits.stringValue() : std::to_string(bits.bits(0, 64)));
+  }
+  return "{" + change + "}";
+}
+
+/// Whether `row` leaves the entry of `table` on purpose.
+bool leaves(const BlockDamage& row, const std::string& table, const DamagedFap& fap, const ChipEntryKey& key,
+            const Qel::Value& entry) {
+  return std::ranges::any_of(row.left, [&](const Entries& left) {
+    return std::ranges::find(left.tables, table) != left.tables.end() && left.entries(fap, key, entry);
+  });
+}
+
+/// The entries of `table` that the FAP's chip holds for some owner, each with the change that spoils it, but those
+/// that every one of `rows` leaves: every entry that is not zero, every port's entries, and in a table that the
+/// platform merges from the shared tables every entry that an owner holds, of which only the owners' bits are spoilt.
+std::vector<std::pair<std::string, std::string>> spoils(TestSwitch& sw, const std::string& fap, const DamagedFap& facts,
+                                                        const std::string& table,
+                                                        const std::vector<const BlockDamage*>& rows) {
+  const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(table);
+  if (!accessorClass || accessorClass->fields(facts.chipType).empty() || !facts.fapId) {
+    return {};
+  }
+  const Qel::Value held = sw.read(fmt::format("sim/chip/{}/{}", fap, table));
+  std::map<std::string, Qel::Value> entries;
+  for (const auto& [key, entry] : held.members) {
+    entries.emplace(key, entry);
+  }
+  const std::optional<std::map<Hardware::EntryKey, ChipStoreImage>> shared =
+      sw.peer<Sim::SharedTables>().ownedBits(Hardware::Duve::FapId(*facts.fapId), table);
+  std::map<std::string, ChipStoreImage> owned;
+  if (shared) {
+    entries.clear();
+    for (const auto& [key, bits] : *shared) {
+      const std::string text = fmt::format("{},{},{}", key.instance, key.arrayIndex, key.index);
+      const Qel::Value* entry = held.find(text);
+      entries.emplace(text, entry ? *entry : Qel::Value::map());
+      owned.emplace(text, bits);
+    }
+  }
+  for (const std::string& key : portEntryKeys(facts, table)) {
+    entries.try_emplace(key, Qel::Value::map());
+  }
+  std::vector<std::pair<std::string, std::string>> result;
+  for (const auto& [key, entry] : entries) {
+    const ChipEntryKey at = chipEntryKey(key);
+    if (!std::ranges::all_of(rows, [&](const BlockDamage* row) { return leaves(*row, table, facts, at, entry); })) {
+      const auto bits = owned.find(key);
+      result.emplace_back(key, spoilt(*accessorClass, facts.chipType, entry,
+                                      bits == owned.end() ? std::nullopt : std::optional(bits->second)));
+    }
+  }
+  return result;
+}
+
+/// A patch of the FAP's tables that writes each change of `spoils`.
+std::string spoilPatch(const std::string& fap, const std::string& table,
+                       const std::vector<std::pair<std::string, std::string>>& spoils) {
+  std::string changes;
+  for (const auto& [key, change] : spoils) {
+    changes += fmt::format("{}\"{}\": {}", changes.empty() ? "" : ", ", key, change);
+  }
+  return changes.empty() ? "" : fmt::format("sim/chip/{}/{}: {{{}}}", fap, table, changes);
+}
+
+bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
 
 /// The accelerated sFlow profiles of `fap` (with their core) that an earlier agent may have left: those that sample
 /// nothing there, and for which the agent holds no command on the FAP or on every FAP. The agent holds a command only
@@ -279,7 +419,7 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
   };
   const auto number = [](const Qel::Value& value) { return value.asUnsigned(std::numeric_limits<U64>::max()); };
   DamagedFap facts{.chipType = chipType};
-  std::optional<U64> fapId;
+  std::optional<U64>& fapId = facts.fapId;
   for (const auto& [id, name] : members(duveStatus.find("fapName"))) {
     fapId = name.asText() == fap ? std::optional<U64>(std::stoull(id)) : fapId;
   }
@@ -324,14 +464,6 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
   return facts;
 }
 
-/// Whether `row` leaves the entry of `table` on purpose.
-bool leaves(const BlockDamage& row, const std::string& table, const DamagedFap& fap, const ChipEntryKey& key,
-            const Qel::Value& entry) {
-  return std::ranges::any_of(row.left, [&](const Entries& left) {
-    return std::ranges::find(left.tables, table) != left.tables.end() && left.entries(fap, key, entry);
-  });
-}
-
 }  // namespace
 
 void damageReportedBlocks(TestSwitch& sw) {
@@ -353,26 +485,43 @@ void damageReportedBlocks(TestSwitch& sw) {
       continue;
     }
     const DamagedFap facts = damagedFap(sw, duveStatus, fap, sw.peer<Sim::Chips>().named(fap).chipType());
-    std::string patch;
+    std::vector<std::string> patch;
     for (const auto& [table, rows] : holders) {
-      std::string cleared;
-      for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/{}", fap, table)).members) {
-        const ChipEntryKey at = chipEntryKey(key);
-        if (!std::ranges::all_of(rows, [&](const BlockDamage* row) { return leaves(*row, table, facts, at, entry); })) {
-          cleared += fmt::format("{}\"{}\": null", cleared.empty() ? "" : ", ", key);
-        }
-      }
-      if (!cleared.empty()) {
-        patch += fmt::format("{}sim/chip/{}/{}: {{{}}}", patch.empty() ? "" : ", ", fap, table, cleared);
+      if (const std::string spoil = spoilPatch(fap, table, spoils(sw, fap, facts, table, rows)); !spoil.empty()) {
+        patch.push_back(spoil);
       }
     }
     if (isReported(tcamBlock)) {
-      patch += fmt::format("{}sim/interrupt: {{corruptTcam: [{}]}}", patch.empty() ? "" : ", ", fap);
+      patch.push_back(fmt::format("sim/interrupt: {{corruptTcam: [{}]}}", fap));
     }
     if (!patch.empty()) {
-      sw.patch("{" + patch + "}");
+      sw.patch(fmt::format("{{{}}}", fmt::join(patch, ", ")));
     }
   }
+}
+
+std::string chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {
+  std::vector<std::string> patch;
+  if (fault.block == tcamBlock) {
+    patch.push_back(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fault.fap));
+  } else if (const Sim::ChipStore* chip = sw.peer<Sim::Chips>().find(fault.fap)) {
+    const DamagedFap facts = damagedFap(sw, sw.read("hardware/duve/system/status/duve"), fault.fap, chip->chipType());
+    std::mt19937 draws(fault.draw);
+    for (const BlockDamage& row : blockDamage) {
+      if (std::ranges::find(row.blocks, fault.block) == row.blocks.end()) {
+        continue;
+      }
+      for (const std::string& table : row.tables) {
+        const std::vector<std::pair<std::string, std::string>> candidates = spoils(sw, fault.fap, facts, table, {&row});
+        if (!candidates.empty()) {
+          const auto& one = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(draws)];
+          patch.push_back("{" + spoilPatch(fault.fap, table, {one}) + "}");
+        }
+      }
+    }
+  }
+  patch.push_back(chipFaultReport(fault));
+  return fmt::format("{{patch: [{}]}}", fmt::join(patch, ", "));
 }
 
 }  // namespace Faults
