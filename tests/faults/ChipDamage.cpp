@@ -14,6 +14,8 @@
 
 #include "platform/duve/Bits.h"
 #include "platform/duve/Catalogue.h"
+#include "platform/duve/SchanMessage.h"
+#include "sim/ChipView.h"
 #include "sim/Chips.h"
 #include "sim/SharedTables.h"
 #include "tests/faults/Sequences.h"
@@ -254,43 +256,27 @@ std::vector<std::string> portEntryKeys(const DamagedFap& fap, const std::string&
   return keys;
 }
 
-/// The change that spoils an entry as `sim/chip` writes it: the bits of `owned` flipped in every field, so that each
-/// field that an owner has differs from what it held, ones where it held zeros. An exact-match entry can only go.
-std::string spoilt(const AsicUtils::AccessorClass& table, Hardware::ChipType chipType, const Qel::Value& entry,
-                   const std::optional<ChipStoreImage>& owned) {
-  if (table.isExactMatch()) {
-    return "null";
-  }
-  std::vector<AsicUtils::FieldInfo> fields = table.fields(chipType);
-  std::erase_if(fields, [](const AsicUtils::FieldInfo& field) { return field.readOnly; });
-  std::size_t bytes = 0;
-  for (const AsicUtils::FieldInfo& field : fields) {
-    bytes = std::max<std::size_t>(bytes, (field.offset + field.width + 7) / 8);
-  }
-  ChipStoreImage image(bytes);
-  ChipStoreImage flipped(bytes);
-  for (const AsicUtils::FieldInfo& field : fields) {
-    const Qel::Value* value = entry.find(std::string(field.name));
-    Raw1024 bits;
-    if (value && field.width > 64) {
-      bits = Raw1024::parse(value->asText()).value_or(Raw1024{});
-    } else if (value) {
-      bits.bitsIs(0, 64, value->asUnsigned(std::numeric_limits<U64>::max()));
+/// The bits of an entry of `table` that its spoil flips: every field's, so that each differs from what it held, ones
+/// where it held zeros; in a table that the platform merges from the shared tables only the owners' bits of them.
+ChipStoreImage spoiltBits(const AsicUtils::AccessorClass& table, Hardware::ChipType chipType,
+                          const ChipStoreImage* owned) {
+  ChipStoreImage bits(SchanAccel::schan_xmsg_user_::size);
+  for (const AsicUtils::FieldInfo& field : table.fields(chipType)) {
+    if (!field.readOnly) {
+      Detail::setBits(bits.data(), static_cast<int>(bits.size()), field.width, field.offset);
     }
-    field.encode(image, bits);
-    Detail::setBits(flipped.data(), static_cast<int>(flipped.size()), field.width, field.offset);
   }
-  for (std::size_t byte = 0; byte < bytes; ++byte) {
-    image[byte] ^= flipped[byte] & (!owned ? U8{0xFF} : byte < owned->size() ? (*owned)[byte] : U8{0});
+  for (std::size_t byte = 0; owned && byte < bits.size(); ++byte) {
+    bits[byte] &= byte < owned->size() ? (*owned)[byte] : U8{0};
   }
-  std::string change;
-  for (const AsicUtils::FieldInfo& field : fields) {
-    const Raw1024 bits = field.decode(image);
-    change += fmt::format("{}{}: {}", change.empty() ? "" : ", ", field.name,
-                          field.width > 64 ? bits.stringValue() : std::to_string(bits.bits(0, 64)));
-  }
-  return "{" + change + "}";
+  return bits;
 }
+
+/// One entry to spoil, by its key as `sim/chip` has it, with the bits that the spoil flips.
+struct Spoil {
+  std::string key;
+  ChipStoreImage bits;
+};
 
 /// Whether `row` leaves the entry of `table` on purpose.
 bool leaves(const BlockDamage& row, const std::string& table, const DamagedFap& fap, const ChipEntryKey& key,
@@ -300,12 +286,11 @@ bool leaves(const BlockDamage& row, const std::string& table, const DamagedFap& 
   });
 }
 
-/// The entries of `table` that the FAP's chip holds for some owner, each with the change that spoils it, but those
-/// that every one of `rows` leaves: every entry that is not zero, every port's entries, and in a table that the
-/// platform merges from the shared tables every entry that an owner holds, of which only the owners' bits are spoilt.
-std::vector<std::pair<std::string, std::string>> spoils(TestSwitch& sw, const std::string& fap, const DamagedFap& facts,
-                                                        const std::string& table,
-                                                        const std::vector<const BlockDamage*>& rows) {
+/// The entries of `table` that the FAP's chip holds for some owner, but those that every one of `rows` leaves: every
+/// entry that is not zero, every port's entries, and in a table that the platform merges from the shared tables every
+/// entry that an owner holds.
+std::vector<Spoil> spoils(TestSwitch& sw, const std::string& fap, const DamagedFap& facts, const std::string& table,
+                          const std::vector<const BlockDamage*>& rows) {
   const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(table);
   if (!accessorClass || accessorClass->fields(facts.chipType).empty() || !facts.fapId) {
     return {};
@@ -330,26 +315,63 @@ std::vector<std::pair<std::string, std::string>> spoils(TestSwitch& sw, const st
   for (const std::string& key : portEntryKeys(facts, table)) {
     entries.try_emplace(key, Qel::Value::map());
   }
-  std::vector<std::pair<std::string, std::string>> result;
+  std::vector<Spoil> result;
   for (const auto& [key, entry] : entries) {
     const ChipEntryKey at = chipEntryKey(key);
     if (!std::ranges::all_of(rows, [&](const BlockDamage* row) { return leaves(*row, table, facts, at, entry); })) {
       const auto bits = owned.find(key);
-      result.emplace_back(key, spoilt(*accessorClass, facts.chipType, entry,
-                                      bits == owned.end() ? std::nullopt : std::optional(bits->second)));
+      result.push_back(
+          {key, spoiltBits(*accessorClass, facts.chipType, bits == owned.end() ? nullptr : &bits->second)});
     }
   }
   return result;
 }
 
-/// A patch of the FAP's tables that writes each change of `spoils`.
-std::string spoilPatch(const std::string& fap, const std::string& table,
-                       const std::vector<std::pair<std::string, std::string>>& spoils) {
-  std::string changes;
-  for (const auto& [key, change] : spoils) {
-    changes += fmt::format("{}\"{}\": {}", changes.empty() ? "" : ", ", key, change);
+/// The entry of `spoil` in the chip, as the spoil leaves it; none for an exact-match entry, which the spoil takes out.
+std::optional<ChipStoreImage> spoiltImage(const Sim::ChipStore& chip, const AsicUtils::AccessorClass& table,
+                                          const Spoil& spoil, std::optional<Sim::ChipStore::Location>& location) {
+  const ChipEntryKey key = chipEntryKey(spoil.key);
+  location = table.isExactMatch() ? std::nullopt
+                                  : Sim::chipEntryLocation(table, chip.chipType(), static_cast<U16>(key.instance),
+                                                           static_cast<U32>(key.array), key.index);
+  if (!location) {
+    return std::nullopt;
   }
-  return changes.empty() ? "" : fmt::format("sim/chip/{}/{}: {{{}}}", fap, table, changes);
+  ChipStoreImage image = chip.read(*location, spoil.bits.size());
+  std::ranges::transform(image, spoil.bits, image.begin(), std::bit_xor<>());
+  return image;
+}
+
+/// Writes the spoils into the chip.
+void spoilInChip(Sim::ChipStore& chip, const std::string& table, const std::vector<Spoil>& spoils) {
+  const AsicUtils::AccessorClass& accessorClass = *AsicUtils::Catalogue::find(table);
+  for (const Spoil& spoil : spoils) {
+    std::optional<Sim::ChipStore::Location> location;
+    if (const std::optional<ChipStoreImage> image = spoiltImage(chip, accessorClass, spoil, location)) {
+      chip.write(*location, *image);
+    } else if (accessorClass.isExactMatch()) {
+      const ChipEntryKey key = chipEntryKey(spoil.key);
+      chip.exactMatch().erase({.layout = table, .physicalTable = static_cast<U32>(key.array), .key = key.index});
+    }
+  }
+}
+
+/// The patch of `sim/chip` that writes the spoil, each field as the spoil leaves it; `null` for an exact-match entry.
+std::string spoilPatch(const Sim::ChipStore& chip, const std::string& fap, const std::string& table,
+                       const Spoil& spoil) {
+  const AsicUtils::AccessorClass& accessorClass = *AsicUtils::Catalogue::find(table);
+  std::optional<Sim::ChipStore::Location> location;
+  const std::optional<ChipStoreImage> image = spoiltImage(chip, accessorClass, spoil, location);
+  std::string change;
+  for (const AsicUtils::FieldInfo& field :
+       image ? accessorClass.fields(chip.chipType()) : std::vector<AsicUtils::FieldInfo>{}) {
+    const Raw1024 bits = field.decode(*image);
+    if (!field.readOnly) {
+      change += fmt::format("{}{}: {}", change.empty() ? "" : ", ", field.name,
+                            field.width > 64 ? bits.stringValue() : std::to_string(bits.bits(0, 64)));
+    }
+  }
+  return fmt::format("sim/chip/{}/{}: {{\"{}\": {}}}", fap, table, spoil.key, image ? "{" + change + "}" : "null");
 }
 
 bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
@@ -484,18 +506,14 @@ void damageReportedBlocks(TestSwitch& sw) {
     if (!sw.peer<Sim::Chips>().find(fap)) {
       continue;
     }
-    const DamagedFap facts = damagedFap(sw, duveStatus, fap, sw.peer<Sim::Chips>().named(fap).chipType());
-    std::vector<std::string> patch;
+    Sim::ChipStore& chip = sw.peer<Sim::Chips>().named(fap);
+    const DamagedFap facts = damagedFap(sw, duveStatus, fap, chip.chipType());
+    // Written into the chip at once: a patch of every entry's fields would cost more than the rest of the damage.
     for (const auto& [table, rows] : holders) {
-      if (const std::string spoil = spoilPatch(fap, table, spoils(sw, fap, facts, table, rows)); !spoil.empty()) {
-        patch.push_back(spoil);
-      }
+      spoilInChip(chip, table, spoils(sw, fap, facts, table, rows));
     }
     if (isReported(tcamBlock)) {
-      patch.push_back(fmt::format("sim/interrupt: {{corruptTcam: [{}]}}", fap));
-    }
-    if (!patch.empty()) {
-      sw.patch(fmt::format("{{{}}}", fmt::join(patch, ", ")));
+      sw.patch(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fap));
     }
   }
 }
@@ -512,10 +530,10 @@ std::string chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {
         continue;
       }
       for (const std::string& table : row.tables) {
-        const std::vector<std::pair<std::string, std::string>> candidates = spoils(sw, fault.fap, facts, table, {&row});
+        const std::vector<Spoil> candidates = spoils(sw, fault.fap, facts, table, {&row});
         if (!candidates.empty()) {
-          const auto& one = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(draws)];
-          patch.push_back("{" + spoilPatch(fault.fap, table, {one}) + "}");
+          const Spoil& one = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(draws)];
+          patch.push_back("{" + spoilPatch(*chip, fault.fap, table, one) + "}");
         }
       }
     }
