@@ -131,15 +131,8 @@ class Table {
   }
 
   std::optional<ChipStore::Location> locate(const EntryKey& key) const {
-    const U32 variants = addressed_ ? addressed_->variantCount(chip_.chipType()) : 0;
-    if (variants == 0 || key.array >= variants * arrayElements() || !std::in_range<U32>(key.index)) {
-      return std::nullopt;
-    }
-    return ChipStore::Location::of(*addressed_, chip_.chipType(),
-                                   {.variant = static_cast<U8>(key.array / arrayElements()),
-                                    .identifier = key.instance,
-                                    .arrayIndex = static_cast<U16>(key.array % arrayElements()),
-                                    .tableEntry = static_cast<U32>(key.index)});
+    return addressed_ ? chipEntryLocation(*addressed_, chip_.chipType(), key.instance, key.array, key.index)
+                      : std::nullopt;
   }
 
   Image patched(const std::optional<ChipStore::Location>& location, const Value& change) const {
@@ -176,6 +169,23 @@ Table tableAt(Chips& chips, const Pelto::String& rest) {
 }
 
 }  // namespace
+
+std::optional<ChipStore::Location> chipEntryLocation(const AsicUtils::AccessorClass& table, Hardware::ChipType chipType,
+                                                     U16 instance, U32 array, U64 index) {
+  const U32 variants = table.variantCount(chipType);
+  if (variants == 0) {
+    return std::nullopt;
+  }
+  const U32 arrayElements = table.create(chipType)->arrayElements();
+  if (array >= variants * arrayElements || !std::in_range<U32>(index)) {
+    return std::nullopt;
+  }
+  return ChipStore::Location::of(table, chipType,
+                                 {.variant = static_cast<U8>(array / arrayElements),
+                                  .identifier = instance,
+                                  .arrayIndex = static_cast<U16>(array % arrayElements),
+                                  .tableEntry = static_cast<U32>(index)});
+}
 
 Value ChipView::read(const Pelto::String& rest) { return tableAt(chips_, rest).read(); }
 

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "sim/ChipStore.h"
 #include "sim/View.h"
 
 namespace Sim {
 
 class Chips;
+
+/// Where the entry of a table that `sim/chip` keys "instance,array,index" lies in a chip; nothing for one that the chip
+/// does not have.
+std::optional<ChipStore::Location> chipEntryLocation(const AsicUtils::AccessorClass& table, Hardware::ChipType chipType,
+                                                     U16 instance, U32 array, U64 index);
 
 /// `sim/chip/<FAP>/<accessor class>`: the entries that are not zero, by "instance,array,index", each decoded by field.
 ///

@@ -5,6 +5,7 @@
 #include "platform/entities/VazaVivo.h"
 #include "platform/framework/Reflection.h"
 #include "sim/Chips.h"
+#include "sim/SharedTables.h"
 #include "sim/Switch.h"
 
 namespace Sim {
@@ -31,6 +32,7 @@ void enter(Qel::Map<Key, Qel::Seconds>& reports, const Key& key, Qel::Seconds no
 InterruptPeer::InterruptPeer(Switch& sw)
     : switch_(sw),
       chips_(sw.peer<Chips>()),
+      sharedTables_(sw.peer<SharedTables>()),
       duveStatus_(sw.entity<Hardware::Duve::Status>(Hardware::Duve::statusPath)),
       status_(sw.entity<DuveInterruptStatus>(interruptStatusPath)),
       knobs_(sw.entity<InterruptKnobs>(interruptKnobsPath)) {
@@ -50,6 +52,8 @@ void InterruptPeer::handleRaise() {
       enter(status_->interrupt, DuveInterruptData{fault.fap, *fault.id}, now);
     }
     if (fault.block) {
+      // The platform writes again what it merged there from the shared tables before it hands the error on.
+      sharedTables_.rewrite(duveStatus_->fapId(fault.fap), *fault.block);
       enter(status_->parity, DuveParityData{fault.fap, *fault.block}, now);
     }
   }

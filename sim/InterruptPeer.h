@@ -12,6 +12,7 @@ struct Status;
 namespace Sim {
 
 class Chips;
+class SharedTables;
 
 inline constexpr const char* interruptKnobsPath = "sim/interrupt";
 
@@ -35,7 +36,8 @@ struct InterruptKnobs : Qel::Entity {
   QEL_ATTR(std::vector<Pelto::String>, corruptTcam);
 };
 
-/// The chip layer's fault reporting: what a scenario raises stands in "hardware/duve/interrupt/fap".
+/// The chip layer's fault reporting: what a scenario raises stands in "hardware/duve/interrupt/fap". A parity error in
+/// a block first has the entries that the platform merged there from the shared tables written again.
 class InterruptPeer : public Peer {
  public:
   explicit InterruptPeer(Switch& sw);
@@ -46,6 +48,7 @@ class InterruptPeer : public Peer {
 
   Switch& switch_;
   Chips& chips_;
+  SharedTables& sharedTables_;
   Pelto::Ptr<const Hardware::Duve::Status> duveStatus_;
   Pelto::Ptr<Duve::Interrupts::DuveInterruptStatus> status_;
   Pelto::Ptr<InterruptKnobs> knobs_;

@@ -9,15 +9,22 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 
+#include "platform/duve/Bits.h"
 #include "platform/duve/Catalogue.h"
+#include "platform/duve/SchanMessage.h"
+#include "sim/ChipView.h"
 #include "sim/Chips.h"
+#include "sim/SharedTables.h"
 #include "tests/faults/Sequences.h"
 #include "tests/support/Fixtures.h"
 
 namespace Faults {
 namespace {
+
+using ChipStoreImage = Sim::ChipStore::Image;
 
 /// A chip entry as `sim/chip` keys it: "instance,array,index". The instance of a per-core table is its core.
 struct ChipEntryKey {
@@ -35,6 +42,7 @@ ChipEntryKey chipEntryKey(const std::string& text) {
 /// What the damage of one FAP needs to know of it beforehand, read from the chip and the Duve status.
 struct DamagedFap {
   Hardware::ChipType chipType;
+  std::optional<U64> fapId;
   /// The accelerated sFlow profiles whose sniff action holds the null command, with their core.
   std::set<std::pair<U64, U64>> nullSampleProfiles;
   /// The accelerated sFlow profiles, with their core, that sample nothing there and for which the agent holds no
@@ -69,8 +77,6 @@ struct Entries {
   std::vector<std::string> tables;
   EntryTest entries;
 };
-
-bool everything(const DamagedFap&, const ChipEntryKey&, const Qel::Value&) { return true; }
 
 bool isSnoopEntry(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
   return sniffOfArray(key).type == snifTypeSnoop;
@@ -145,13 +151,28 @@ bool isMvGreDestinationEntry(const DamagedFap&, const ChipEntryKey& key, const Q
   return std::ranges::find(mvGrePolicyIds, key.index) != mvGrePolicyIds.end();
 }
 
-/// The tables that the memory of each reported block holds, by what its rewrite names, and what the rewrite leaves
-/// there on purpose, with why: nothing of the agent writes it there again. The test clears the tables whole but for
-/// what is left, every owner's entries, before it reports a parity error in every block, so that the report shows
-/// that it repairs, not only that it leaves alone: the entries of an owner that a rewrite forgets, a new one say, show
-/// until they are written again or named here. Every block is reported on every FAP, so whether a rewrite serves the
-/// FAP of the report or every FAP, every FAP gets all of it. Block 338 is the TCAM: all its keys and actions go, as
-/// `corruptTcam` takes them, and the agent holds every entry that it wrote there in the shadow.
+/// A port's TX profile 0 on every VID index, which egress sFlow's ports hold.
+bool isZeroTxProfile(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value& entry) {
+  const Qel::Value* profile = entry.find("outPortMirrorProfile");
+  return !isOfNoPlace(fap, key, entry) && (!profile || profile->asUnsigned(std::numeric_limits<U64>::max()) == 0);
+}
+
+/// A port's RX profile 0, which no RX source of the port holds.
+bool isNoRxProfile(const DamagedFap&, const ChipEntryKey&, const Qel::Value& entry) {
+  const Qel::Value* profile = entry.find("llMirrorProfile");
+  return !profile || profile->asUnsigned(std::numeric_limits<U64>::max()) == 0;
+}
+
+/// The tables that the memory of each reported block holds, by what its rewrite names (the agent's, or the platform's
+/// of what it merges from the shared tables), and what the rewrite leaves there, with why. The damage spoils every
+/// owner's entries of the tables, but what is left, before it reports a parity error in every block, so that the
+/// report shows that it repairs, not only that it leaves alone: the entries of an owner that a rewrite forgets, a new
+/// one say, show until they are written again or named here. Every block is reported on every FAP, so whether a
+/// rewrite serves the FAP of the report or every FAP, every FAP gets all of it. Block 338 is the TCAM: all its keys and
+/// actions go, as `corruptTcam` takes them, and the agent holds every entry that it wrote there in the shadow.
+///
+/// Each entry of `left` is one reason, on a line of its own: those that say "until" name a rewrite that leaves what a
+/// user then meets, and go when that rewrite writes it.
 struct BlockDamage {
   std::vector<int> blocks;
   std::vector<std::string> tables;
@@ -166,34 +187,41 @@ const std::vector<BlockDamage> blockDamage{
      {"TxMirrorAction", "IppdMirrorCodeToCmd", "CfgMirrorActionNullProfile", "CfgMapSniffToMirrorAction",
       "CfgStackMirrorActionProfile", "CfgMapStackActionProfileIdx", "MirrQpToChannelMap"},
      {{{"MirrQpToChannelMap"}, isOfNoPort}}},
-    // TAP's egress port profiles and PPH fields: the block's handler writes nothing.
-    {{144},
-     {"EtppaPerPortTable", "EtppaPrpPortAttributes", "Gen5EtppaOutPerPortTable", "EtppaPphBaseFieldsCg2"},
-     {{{"EtppaPerPortTable", "EtppaPrpPortAttributes", "Gen5EtppaOutPerPortTable", "EtppaPphBaseFieldsCg2"},
-       everything}}},
-    // The TX mirror profiles of the ports, with each core's TX profile map. The walk writes those of the queued
-    // sources' ports: a port's none on every VID index, which the reset of a port that no source holds writes, stays
-    // as the fault leaves it; so does a place that no port holds, which keeps what the port that left it had, and the
-    // map of a core where no port holds a TX profile, which leads nothing anywhere.
+    // TAP's and mirroring's egress port profiles and PPH fields, which the platform writes again from the shares.
+    {{144}, {"EtppaPerPortTable", "EtppaPrpPortAttributes", "Gen5EtppaOutPerPortTable", "EtppaPphBaseFieldsCg2"}},
+    // The TX mirror profiles of the ports, with each core's TX profile map, and the GRE protocol map that the platform
+    // writes again from its share. The walk writes the profiles of the queued sources' ports. A place that no port
+    // holds keeps what the port that left it had, and the map of a core where no port holds a TX profile leads nothing
+    // anywhere.
     {{145},
-     {"TxLlMirrorProfile", "TxMirrorProfileMapping"},
-     {{{"TxLlMirrorProfile"}, isNoTxProfile},
+     {"TxLlMirrorProfile", "TxMirrorProfileMapping", "EgressProtocolMap"},
+     {// Until the walk writes the none (every VID index) of a port that no TX source holds, as its reset does.
+      {{"TxLlMirrorProfile"}, isNoTxProfile},
+      // Until the walk writes egress sFlow's profile 0 of a port that it samples.
+      {{"TxLlMirrorProfile"}, isZeroTxProfile},
       {{"TxLlMirrorProfile"}, isOfNoPlace},
       {{"TxMirrorProfileMapping"}, isOfCoreWithoutTxProfile}}},
-    // The RX mirror profiles of the ports. The walk writes those of the queued sources' ports; a place that no port
-    // holds keeps what the port that left it while no agent ran had, which no start writes and which mirrors nothing.
-    {{239}, {"IhpLlMirrorProfile"}, {{{"IhpLlMirrorProfile"}, isRxProfileOfNoPlace}}},
+    // The RX mirror profiles of the ports, and the port-info rows, LLVP profiles and filtering strengths that the
+    // platform writes again from the shares. The walk writes the profiles of the queued sources' ports; a place that
+    // no port holds keeps what the port that left it while no agent ran had, which no start writes and which mirrors
+    // nothing.
+    {{239},
+     {"IhpLlMirrorProfile", "IppePinfoLlr", "IppeLlrLlvp", "IppeFilteringActionProfiles"},
+     {// Until the walk writes the profile 0 of a port that no RX source holds.
+      {{"IhpLlMirrorProfile"}, isNoRxProfile},
+      {{"IhpLlMirrorProfile"}, isRxProfileOfNoPlace}}},
     // The sniff action commands: their sampling probabilities, actions, system headers and statistics-code map, and
-    // the TX mirror actions. Postcard telemetry's snoop profile, sniff type 0, has no rewrite. Nor has an accelerated
-    // sFlow profile that holds the null command (the destination none, all ones like the drop action's): the null
-    // command is written when the profile loses its Eventor destination, or by a start that clears what a run which
-    // stopped while no agent ran may have left, and is kept nowhere, so no rewrite writes it, its system header or the
-    // statistics codes that map to it again. Nor has the command of an accelerated profile that an earlier agent
-    // wrote, which the agent holds nothing of on the FAP: no rewrite writes it, its system header or its statistics
-    // codes again; its sampling probability is the agent's, 0 on every such profile, and must come back so.
+    // the TX mirror actions. An accelerated sFlow profile that holds the null command (the destination none, all ones
+    // like the drop action's) has no rewrite: the null command is written when the profile loses its Eventor
+    // destination, or by a start that clears what a run which stopped while no agent ran may have left, and is kept
+    // nowhere, so no rewrite writes it, its system header or the statistics codes that map to it again. Nor has the
+    // command of an accelerated profile that an earlier agent wrote, which the agent holds nothing of on the FAP: no
+    // rewrite writes it, its system header or its statistics codes again; its sampling probability is the agent's, 0
+    // on every such profile, and must come back so.
     {{253, 254},
      {"IhbSnifActProfile", "SnifActionTable", "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd", "TxMirrorAction"},
-     {{{"IhbSnifActProfile", "SnifActionTable"}, isSnoopEntry},
+     {// Until a rewrite writes postcard telemetry's snoop profile, sniff type 0.
+      {{"IhbSnifActProfile", "SnifActionTable"}, isSnoopEntry},
       {{"SnifSysHeaderInfoTable"}, isSnoopHeader},
       {{"IhbSnifActProfile", "SnifActionTable"}, isSampleEntryOf<nullSample>},
       {{"SnifSysHeaderInfoTable"}, isSampleHeaderOf<nullSample>},
@@ -204,15 +232,149 @@ const std::vector<BlockDamage> blockDamage{
     {{238}, {"FwdActProfileTable"}},
     // Accelerated sFlow's egress-OAM counters.
     {{384, 385}, {"EgressOamLifDb"}},
-    // Accelerated sFlow's ESEM entries. TAP's MvGre mappings share the tables, and have no rewrite.
+    // Accelerated sFlow's ESEM entries, which TAP's MvGre mappings share.
     {{386},
      {"EsemSnmpSrcDb", "EsemSnmpDestDb"},
-     {{{"EsemSnmpSrcDb"}, isMvGreSourceEntry}, {{"EsemSnmpDestDb"}, isMvGreDestinationEntry}}},
+     {// Until the rewrite writes MvGre's mappings.
+      {{"EsemSnmpSrcDb"}, isMvGreSourceEntry},
+      {{"EsemSnmpDestDb"}, isMvGreDestinationEntry}}},
 };
 
-bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
+/// The tables that hold an entry for every port, and the keys of a port's entries there: a start writes each, whatever
+/// its value, so one that holds 0 is spoilt too.
+std::vector<std::string> portEntryKeys(const DamagedFap& fap, const std::string& table) {
+  std::vector<std::string> keys;
+  for (const auto& [core, port] : fap.portPlaces) {
+    if (table == "TxLlMirrorProfile") {
+      keys.push_back(fmt::format("{},0,{}", core, port));
+    } else if (table == "IhpLlMirrorProfile") {
+      for (const U64 entry : rxProfileEntries(fap.chipType, port)) {
+        keys.push_back(fmt::format("{},0,{}", core, entry));
+      }
+    }
+  }
+  return keys;
+}
 
-constexpr int tcamBlock = 338;
+/// The bits of an entry of `table` that its spoil flips: every field's, so that each differs from what it held, ones
+/// where it held zeros; in a table that the platform merges from the shared tables only the owners' bits of them.
+ChipStoreImage spoiltBits(const AsicUtils::AccessorClass& table, Hardware::ChipType chipType,
+                          const ChipStoreImage* owned) {
+  ChipStoreImage bits(SchanAccel::schan_xmsg_user_::size);
+  for (const AsicUtils::FieldInfo& field : table.fields(chipType)) {
+    if (!field.readOnly) {
+      Detail::setBits(bits.data(), static_cast<int>(bits.size()), field.width, field.offset);
+    }
+  }
+  for (std::size_t byte = 0; owned && byte < bits.size(); ++byte) {
+    bits[byte] &= byte < owned->size() ? (*owned)[byte] : U8{0};
+  }
+  return bits;
+}
+
+/// One entry to spoil, by its key as `sim/chip` has it, with the bits that the spoil flips.
+struct Spoil {
+  std::string key;
+  ChipStoreImage bits;
+};
+
+/// Whether `row` leaves the entry of `table` on purpose.
+bool leaves(const BlockDamage& row, const std::string& table, const DamagedFap& fap, const ChipEntryKey& key,
+            const Qel::Value& entry) {
+  return std::ranges::any_of(row.left, [&](const Entries& left) {
+    return std::ranges::find(left.tables, table) != left.tables.end() && left.entries(fap, key, entry);
+  });
+}
+
+/// The entries of `table` that the FAP's chip holds for some owner, but those that every one of `rows` leaves: every
+/// entry that is not zero, every port's entries, and in a table that the platform merges from the shared tables every
+/// entry that an owner holds.
+std::vector<Spoil> spoils(TestSwitch& sw, const std::string& fap, const DamagedFap& facts, const std::string& table,
+                          const std::vector<const BlockDamage*>& rows) {
+  const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(table);
+  if (!accessorClass || accessorClass->fields(facts.chipType).empty() || !facts.fapId) {
+    return {};
+  }
+  const Qel::Value held = sw.read(fmt::format("sim/chip/{}/{}", fap, table));
+  std::map<std::string, Qel::Value> entries;
+  for (const auto& [key, entry] : held.members) {
+    entries.emplace(key, entry);
+  }
+  const std::optional<std::map<Hardware::EntryKey, ChipStoreImage>> shared =
+      sw.peer<Sim::SharedTables>().ownedBits(Hardware::Duve::FapId(*facts.fapId), table);
+  std::map<std::string, ChipStoreImage> owned;
+  if (shared) {
+    entries.clear();
+    for (const auto& [key, bits] : *shared) {
+      const std::string text = fmt::format("{},{},{}", key.instance, key.arrayIndex, key.index);
+      const Qel::Value* entry = held.find(text);
+      entries.emplace(text, entry ? *entry : Qel::Value::map());
+      owned.emplace(text, bits);
+    }
+  }
+  for (const std::string& key : portEntryKeys(facts, table)) {
+    entries.try_emplace(key, Qel::Value::map());
+  }
+  std::vector<Spoil> result;
+  for (const auto& [key, entry] : entries) {
+    const ChipEntryKey at = chipEntryKey(key);
+    if (!std::ranges::all_of(rows, [&](const BlockDamage* row) { return leaves(*row, table, facts, at, entry); })) {
+      const auto bits = owned.find(key);
+      result.push_back(
+          {key, spoiltBits(*accessorClass, facts.chipType, bits == owned.end() ? nullptr : &bits->second)});
+    }
+  }
+  return result;
+}
+
+/// The entry of `spoil` in the chip, as the spoil leaves it; none for an exact-match entry, which the spoil takes out.
+std::optional<ChipStoreImage> spoiltImage(const Sim::ChipStore& chip, const AsicUtils::AccessorClass& table,
+                                          const Spoil& spoil, std::optional<Sim::ChipStore::Location>& location) {
+  const ChipEntryKey key = chipEntryKey(spoil.key);
+  location = table.isExactMatch() ? std::nullopt
+                                  : Sim::chipEntryLocation(table, chip.chipType(), static_cast<U16>(key.instance),
+                                                           static_cast<U32>(key.array), key.index);
+  if (!location) {
+    return std::nullopt;
+  }
+  ChipStoreImage image = chip.read(*location, spoil.bits.size());
+  std::ranges::transform(image, spoil.bits, image.begin(), std::bit_xor<>());
+  return image;
+}
+
+/// Writes the spoils into the chip.
+void spoilInChip(Sim::ChipStore& chip, const std::string& table, const std::vector<Spoil>& spoils) {
+  const AsicUtils::AccessorClass& accessorClass = *AsicUtils::Catalogue::find(table);
+  for (const Spoil& spoil : spoils) {
+    std::optional<Sim::ChipStore::Location> location;
+    if (const std::optional<ChipStoreImage> image = spoiltImage(chip, accessorClass, spoil, location)) {
+      chip.write(*location, *image);
+    } else if (accessorClass.isExactMatch()) {
+      const ChipEntryKey key = chipEntryKey(spoil.key);
+      chip.exactMatch().erase({.layout = table, .physicalTable = static_cast<U32>(key.array), .key = key.index});
+    }
+  }
+}
+
+/// The patch of `sim/chip` that writes the spoil, each field as the spoil leaves it; `null` for an exact-match entry.
+std::string spoilPatch(const Sim::ChipStore& chip, const std::string& fap, const std::string& table,
+                       const Spoil& spoil) {
+  const AsicUtils::AccessorClass& accessorClass = *AsicUtils::Catalogue::find(table);
+  std::optional<Sim::ChipStore::Location> location;
+  const std::optional<ChipStoreImage> image = spoiltImage(chip, accessorClass, spoil, location);
+  std::string change;
+  for (const AsicUtils::FieldInfo& field :
+       image ? accessorClass.fields(chip.chipType()) : std::vector<AsicUtils::FieldInfo>{}) {
+    const Raw1024 bits = field.decode(*image);
+    if (!field.readOnly) {
+      change += fmt::format("{}{}: {}", change.empty() ? "" : ", ", field.name,
+                            field.width > 64 ? bits.stringValue() : std::to_string(bits.bits(0, 64)));
+    }
+  }
+  return fmt::format("sim/chip/{}/{}: {{\"{}\": {}}}", fap, table, spoil.key, image ? "{" + change + "}" : "null");
+}
+
+bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
 
 /// The accelerated sFlow profiles of `fap` (with their core) that an earlier agent may have left: those that sample
 /// nothing there, and for which the agent holds no command on the FAP or on every FAP. The agent holds a command only
@@ -279,7 +441,7 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
   };
   const auto number = [](const Qel::Value& value) { return value.asUnsigned(std::numeric_limits<U64>::max()); };
   DamagedFap facts{.chipType = chipType};
-  std::optional<U64> fapId;
+  std::optional<U64>& fapId = facts.fapId;
   for (const auto& [id, name] : members(duveStatus.find("fapName"))) {
     fapId = name.asText() == fap ? std::optional<U64>(std::stoull(id)) : fapId;
   }
@@ -324,14 +486,6 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
   return facts;
 }
 
-/// Whether `row` leaves the entry of `table` on purpose.
-bool leaves(const BlockDamage& row, const std::string& table, const DamagedFap& fap, const ChipEntryKey& key,
-            const Qel::Value& entry) {
-  return std::ranges::any_of(row.left, [&](const Entries& left) {
-    return std::ranges::find(left.tables, table) != left.tables.end() && left.entries(fap, key, entry);
-  });
-}
-
 }  // namespace
 
 void damageReportedBlocks(TestSwitch& sw) {
@@ -352,27 +506,40 @@ void damageReportedBlocks(TestSwitch& sw) {
     if (!sw.peer<Sim::Chips>().find(fap)) {
       continue;
     }
-    const DamagedFap facts = damagedFap(sw, duveStatus, fap, sw.peer<Sim::Chips>().named(fap).chipType());
-    std::string patch;
+    Sim::ChipStore& chip = sw.peer<Sim::Chips>().named(fap);
+    const DamagedFap facts = damagedFap(sw, duveStatus, fap, chip.chipType());
+    // Written into the chip at once: a patch of every entry's fields would cost more than the rest of the damage.
     for (const auto& [table, rows] : holders) {
-      std::string cleared;
-      for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/{}", fap, table)).members) {
-        const ChipEntryKey at = chipEntryKey(key);
-        if (!std::ranges::all_of(rows, [&](const BlockDamage* row) { return leaves(*row, table, facts, at, entry); })) {
-          cleared += fmt::format("{}\"{}\": null", cleared.empty() ? "" : ", ", key);
-        }
-      }
-      if (!cleared.empty()) {
-        patch += fmt::format("{}sim/chip/{}/{}: {{{}}}", patch.empty() ? "" : ", ", fap, table, cleared);
-      }
+      spoilInChip(chip, table, spoils(sw, fap, facts, table, rows));
     }
     if (isReported(tcamBlock)) {
-      patch += fmt::format("{}sim/interrupt: {{corruptTcam: [{}]}}", patch.empty() ? "" : ", ", fap);
-    }
-    if (!patch.empty()) {
-      sw.patch("{" + patch + "}");
+      sw.patch(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fap));
     }
   }
+}
+
+std::string chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {
+  std::vector<std::string> patch;
+  if (fault.block == tcamBlock) {
+    patch.push_back(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fault.fap));
+  } else if (const Sim::ChipStore* chip = sw.peer<Sim::Chips>().find(fault.fap)) {
+    const DamagedFap facts = damagedFap(sw, sw.read("hardware/duve/system/status/duve"), fault.fap, chip->chipType());
+    std::mt19937 draws(fault.draw);
+    for (const BlockDamage& row : blockDamage) {
+      if (std::ranges::find(row.blocks, fault.block) == row.blocks.end()) {
+        continue;
+      }
+      for (const std::string& table : row.tables) {
+        const std::vector<Spoil> candidates = spoils(sw, fault.fap, facts, table, {&row});
+        if (!candidates.empty()) {
+          const Spoil& one = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(draws)];
+          patch.push_back("{" + spoilPatch(*chip, fault.fap, table, one) + "}");
+        }
+      }
+    }
+  }
+  patch.push_back(chipFaultReport(fault));
+  return fmt::format("{{patch: [{}]}}", fmt::join(patch, ", "));
 }
 
 }  // namespace Faults

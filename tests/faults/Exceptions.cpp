@@ -372,7 +372,7 @@ bool holdsExactly(const NamedEntry& entry, const std::string& text,
   if (!table || text.size() % 2 != 0) {
     return false;
   }
-  Sim::ChipStore::Image expected(text.size() / 2);
+  Sim::ChipStore::Image expected = imageOfHex("");
   for (const auto& [name, value] : fields) {
     const auto field = table->field(entry.chipType, name);
     const auto raw = Raw1024::parse(value);
@@ -1917,15 +1917,15 @@ void exceptWaitingThresholds(TestSwitch& sw, const EventorProgramming& programmi
                     << " samples";
       continue;
     }
-    // The place as the other side holds it, all zeros where that side holds nothing.
-    const std::string beforeText = was != before.end() ? was->second : std::string(now->second.size(), '0');
-    std::string afterText = now != after.end() ? now->second : std::string(was->second.size(), '0');
+    // The place as the other side holds it, all zeros (no byte) where that side holds nothing.
+    const std::string beforeText = was != before.end() ? was->second : "";
+    std::string afterText = now != after.end() ? now->second : "";
     const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find(entry->table);
     const char* name = headerStack                                 ? "transmitHeaderStackData"
                        : entry->table == "EventorEvpckHeaderStack" ? "evpckHeaderStackDestination"
                                                                    : "maxBufferSize";
     const auto field = table ? table->field(entry->chipType, name) : std::nullopt;
-    if (!field || beforeText.size() != afterText.size()) {
+    if (!field) {
       continue;
     }
     Sim::ChipStore::Image image = imageOfHex(afterText);

@@ -3,9 +3,10 @@
 // sequence, once the peers are healthy and the agent has settled, a restart, and then a parity report of every block
 // with an interrupt of each rewrite, must each leave every chip entry, TCAM entry and shared-table entry as it was; the
 // restart must also leave what the agent's requests make the peer services hold (multicast groups, recirculation
-// ports, egress resources, outlifs) as it was. Before the report, the test takes the reported blocks' tables and the
-// TCAM out of the chips, every owner's entries but those that no rewrite writes again on purpose, so that the report
-// must repair all that it holds (ChipDamage.cpp).
+// ports, egress resources, outlifs) as it was. Before the report, the test spoils the reported blocks' tables in the
+// chips, every owner's entries but those that no rewrite writes again on purpose, each field with a value that it did
+// not hold, and takes the TCAM's out, so that the report must repair all that it holds (ChipDamage.cpp). A chip fault
+// of a sequence spoils so an entry of each table of one block, drawn from what the chip then holds, before its report.
 //
 // A restart keeps what the run left, so the test also asks a cold start. After the settled restart, after its parity
 // report, and at the end of the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record
@@ -136,9 +137,14 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           // cold start with it, the comparison after the restart cannot tell; the run now holds what run time wrote.
           oracle.expectAsColdStart(owned, restartSettle + paritySettle, "after the parity report");
         } else {
-          oracle.beforeStep(sw, step);
+          const std::optional<ChipFault> fault = chipFaultOf(step);
+          const std::string played = fault ? chipFaultPlayed(sw, *fault) : step;
+          if (fault && !quiet) {
+            std::cout << "The step \"" << step << "\" plays " << played << "\n";
+          }
+          oracle.beforeStep(sw, played);
           try {
-            sw.play("[" + step + "]");
+            sw.play("[" + played + "]");
           } catch (const Qel::ValueError&) {
             if (!quiet) {
               throw;
@@ -146,7 +152,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
             std::cout.flush();
             _exit(refusedStatus);
           }
-          oracle.afterStep(sw, step);
+          oracle.afterStep(sw, played);
         }
         try {
           sw.inspector().checkPatch("sim/switch", Qel::Value());

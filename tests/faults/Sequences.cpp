@@ -7,7 +7,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -854,26 +857,11 @@ class SequenceMaker {
       return "{wait: 0}";
     }
     const std::size_t fap = pick(there);
-    // Mode Jericho's chip has none of mirroring's tables.
-    const bool mirrored = chip_[fap] != "Jericho";
-    const auto reported = [&](const std::string& spoil, int block, int id) {
-      return fmt::format(
-          "{{patch: [{0}, {{sim/interrupt: {{raise: [{{fap: {1}, block: {2}}}, {{fap: {1}, id: {3}}}]}}}}]}}", spoil,
-          fapName(fap), block, id);
-    };
-    switch (mirrored ? below(4) : 0) {
-      case 0: return reported(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fapName(fap)), 338, 30744);
-      case 1:
-        return reported(
-            fmt::format("{{sim/chip/{}/IppdMirrorCodeToCmd: {{\"0,0,{}\": null}}}}", fapName(fap), 1 + below(31)), 137,
-            81279);
-      default: {
-        const std::size_t profile = 1 + below(14);
-        return reported(fmt::format("{{sim/chip/{0}/{1}: {{\"0,1,{2}\": null}}}}", fapName(fap),
-                                    coin() ? "SnifActionTable" : "IhbSnifActProfile", profile),
-                        pick(std::vector<int>{253, 254}), 80636);
-      }
-    }
+    // Mode Jericho's chip has none of mirroring's tables. The TCAM holds the most features' entries.
+    std::vector<int> others;
+    std::ranges::remove_copy(chipBlocks, std::back_inserter(others), tcamBlock);
+    const int block = chip_[fap] == "Jericho" || below(4) == 0 ? tcamBlock : pick(others);
+    return Faults::chipFaultStep({.fap = fapName(fap), .block = block, .draw = static_cast<std::uint32_t>(random_())});
   }
 
   /// Postcard telemetry: whether its agent runs, a policy of each family, their bindings, the sample bits, and the
@@ -2073,6 +2061,54 @@ std::optional<U64> rxProfilePort(Hardware::ChipType chipType, U64 entry) {
   return ports ? std::optional<U64>(entry % ports) : std::nullopt;
 }
 
+std::vector<U64> rxProfileEntries(Hardware::ChipType chipType, U64 port) {
+  constexpr U64 vlanIndexes = 8;
+  const AsicUtils::AccessorClass* table = AsicUtils::Catalogue::find("IhpLlMirrorProfile");
+  const U64 ports = table ? table->create(chipType)->entries() / vlanIndexes : 0;
+  std::vector<U64> entries;
+  for (U64 index = 0; ports && port < ports && index < vlanIndexes; ++index) {
+    entries.push_back(index * ports + port);
+  }
+  return entries;
+}
+
+namespace {
+
+constexpr std::string_view chipFaultPrefix = "chip fault ";
+
+/// The interrupt of the rewrite of each block that has one of the agent's.
+std::optional<int> rewriteInterrupt(int block) {
+  const std::map<int, int> interrupts{{137, 81279}, {145, 80978}, {238, 81136}, {239, 80711}, {253, 80636},
+                                      {254, 80636}, {338, 30744}, {384, 81689}, {385, 81689}, {386, 81691}};
+  const auto interrupt = interrupts.find(block);
+  return interrupt == interrupts.end() ? std::nullopt : std::optional(interrupt->second);
+}
+
+}  // namespace
+
+std::string chipFaultStep(const ChipFault& fault) {
+  return fmt::format("{}{} {} {}", chipFaultPrefix, fault.fap, fault.block, fault.draw);
+}
+
+std::optional<ChipFault> chipFaultOf(const std::string& step) {
+  if (!step.starts_with(chipFaultPrefix)) {
+    return std::nullopt;
+  }
+  ChipFault fault;
+  char fap[32] = {};
+  if (std::sscanf(step.c_str() + chipFaultPrefix.size(), "%31s %d %" SCNu32, fap, &fault.block, &fault.draw) != 3) {
+    return std::nullopt;
+  }
+  fault.fap = fap;
+  return fault;
+}
+
+std::string chipFaultReport(const ChipFault& fault) {
+  const std::optional<int> interrupt = rewriteInterrupt(fault.block);
+  return fmt::format("{{sim/interrupt: {{raise: [{{fap: {0}, block: {1}}}{2}]}}}}", fault.fap, fault.block,
+                     interrupt ? fmt::format(", {{fap: {}, id: {}}}", fault.fap, *interrupt) : "");
+}
+
 const std::vector<SwitchKind> switchKinds{
     {"Jericho", {"Jericho", "Jericho"}, 1, {"BCM88690_B0", "BCM88870_A0"}},
     {"Jericho2", {"BCM88690_B0", "BCM88800_A0", "BCM88690_B0"}, 1, {"BCM88860_A0", "Jericho"}},
@@ -2166,11 +2202,17 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
           "  # The hardware after the restart, and after a parity report of every block, must be as it was before;\n"
           "  # after the restart, and after the report, the whole switch must also hold what a fresh switch of the\n"
           "  # same state holds once started and settled as long.\n"
-          "  # Before the report, the test clears the reported blocks' tables and the TCAM, all but what no rewrite\n"
-          "  # writes again on purpose.\n";
+          "  # Before the report, the test spoils the reported blocks' tables, every field with a value that it did\n"
+          "  # not hold, and clears the TCAM, all but what no rewrite writes again on purpose.\n";
       for (const std::string& part : settledRestartSteps(kind, *restartPatch)) {
         text += "  - " + part + "\n";
       }
+    } else if (const std::optional<ChipFault> fault = chipFaultOf(step)) {
+      text += fmt::format(
+          "  # The test spoils an entry of each table of block {} that {}'s chip holds for some owner, drawn from\n"
+          "  # what it holds then, before the report.\n",
+          fault->block, fault->fap);
+      text += "  - {patch: " + chipFaultReport(*fault) + "}\n";
     } else if (step == endingAsFresh) {
       text +=
           "  # The whole switch must hold what a fresh switch of the same FAPs, given the same inputs, holds once\n"

@@ -45,6 +45,8 @@ inline const std::vector<U64> mvGrePolicyIds{1, 2, 3};
 /// The FAP port of an entry of a chip's RX mirror profile table, which holds the FAP ports once for each of the eight
 /// VLAN indexes; none if the catalogue lacks the table.
 std::optional<U64> rxProfilePort(Hardware::ChipType chipType, U64 entry);
+/// The entries of a chip's RX mirror profile table that hold the FAP port's profiles.
+std::vector<U64> rxProfileEntries(Hardware::ChipType chipType, U64 port);
 
 /// A datagram transmission threshold that the sequences set, with the samples that a datagram then carries whatever
 /// the agent's family: a count of samples (type 1), or bytes, rounded up to whole samples; at most 10 samples fit a
@@ -60,12 +62,27 @@ struct DatagramThreshold {
 inline const std::vector<DatagramThreshold> datagramThresholds{
     {7, 1, 7}, {2, 1, 2}, {12, 1, 10}, {1400, 0, 8}, {500, 0, 3}};
 
-/// The chip blocks that parity errors are reported in, each with a handler of its own or not.
+/// The chip blocks that parity errors are reported in, each with a handler of its own or not. Block 338 is the TCAM.
 inline const std::vector<int> chipBlocks{137, 144, 145, 238, 239, 253, 254, 338, 384, 385, 386};
+inline constexpr int tcamBlock = 338;
 /// An interrupt of each rewrite, as an agent without parity handlers heeds in the place of the blocks' reports: the
 /// TCAM rules, the mirror initialisation, the sniff action commands, the forward-action profiles, the TX and the RX
 /// port mirror info, the ESEM and the egress-OAM tables.
 inline const std::vector<int> chipInterrupts{30744, 81279, 80636, 81136, 80978, 80711, 81691, 81689};
+
+/// A step of the test's own: a parity error in a block of a FAP's chip spoils some of what the chip holds in the
+/// block's tables, as the test draws it with `draw` from what it holds then (ChipDamage.h), and the block reports it,
+/// with the interrupt of its rewrite where it has one.
+struct ChipFault {
+  std::string fap;
+  int block = 0;
+  std::uint32_t draw = 0;
+};
+std::string chipFaultStep(const ChipFault& fault);
+/// The fault of a chip-fault step; none for another step.
+std::optional<ChipFault> chipFaultOf(const std::string& step);
+/// The report that follows the spoil, as a step's patch.
+std::string chipFaultReport(const ChipFault& fault);
 
 /// A step of the test's own: the peers heal and the agent settles, then it restarts and settles again, and then every
 /// block reports a parity error, and each rewrite an interrupt; after each the hardware must be as it was before.

@@ -14,6 +14,7 @@
 #include "platform/duve/DestinationId.h"
 #include "platform/duve/ExactMatch.h"
 #include "platform/duve/FapRevision.h"
+#include "platform/duve/SchanMessage.h"
 #include "platform/duve/SystemHeader.h"
 #include "platform/duve/tcam/TcamFormat.h"
 #include "platform/entities/MivoStatus.h"
@@ -22,16 +23,18 @@
 #include "sim/Chips.h"
 
 std::string hexImage(const Sim::ChipStore::Image& image) {
+  // An entry is its bits, however long the image that last wrote it: the zeros after its last one are left out.
+  const auto end = std::ranges::find_if(image.rbegin(), image.rend(), [](U8 byte) { return byte != 0; }).base();
   std::string text;
-  for (const U8 byte : image) {
-    text += fmt::format("{:02x}", byte);
+  for (auto byte = image.begin(); byte != end; ++byte) {
+    text += fmt::format("{:02x}", *byte);
   }
   return text;
 }
 
 Sim::ChipStore::Image imageOfHex(const std::string& text) {
-  Sim::ChipStore::Image image(text.size() / 2);
-  for (std::size_t byte = 0; byte < image.size(); ++byte) {
+  Sim::ChipStore::Image image(std::max<std::size_t>(text.size() / 2, SchanAccel::schan_xmsg_user_::size));
+  for (std::size_t byte = 0; byte < text.size() / 2; ++byte) {
     image[byte] = static_cast<U8>(std::stoul(text.substr(2 * byte, 2), nullptr, 16));
   }
   return image;

@@ -71,7 +71,8 @@ void exceptRenumberedEpmfProfiles(TestSwitch& sw, const std::map<std::string, U6
 /// its own. Nothing changes where no such renaming exists.
 void renameEpmfProfilesAs(TestSwitch& sw, HardwareSnapshot& snapshot, const HardwareSnapshot& other);
 
-/// A chip entry's image as a snapshot holds it, in hexadecimal, and back.
+/// A chip entry's image as a snapshot holds it, in hexadecimal without the zero bytes at its end, and back, as long as
+/// an S-channel message's data at least.
 std::string hexImage(const Sim::ChipStore::Image& image);
 Sim::ChipStore::Image imageOfHex(const std::string& text);
 
