@@ -378,6 +378,14 @@ HardwareSnapshot tunnelCountsGrown(TestSwitch& sw) {
   return answer ? tunnelCountsGrown(now, mivoStatusPath, answered) : HardwareSnapshot{};
 }
 
+/// Whether a snapshot's place is of the hardware (`hardwareSnapshot`, and the Eventor engines), which a user does not
+/// read but through the commands.
+bool isHardwarePlace(const std::pair<const std::string, std::string>& entry) {
+  const std::string& place = entry.first;
+  return place.starts_with("chip ") || place.starts_with("tcam ") || place.starts_with("hardware/duve/shared-table/") ||
+         place.starts_with("sim/eventor/");
+}
+
 }  // namespace
 
 Oracle::Oracle(const SwitchKind& kind) : kind_(kind), state_(std::make_unique<State>()) {}
@@ -558,9 +566,11 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
 }
 
 /// But for the numbers that a start gives out afresh and what the run keeps on purpose.
-void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when) {
+void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when,
+                               Compared compared) {
   const RunHistory& history = state_->history;
   HardwareSnapshot run = wholeSwitchSnapshot(*sw);
+  run.merge(commandAnswers(*sw));
   RunState state = runState(*sw, state_->switchChanges);
   if (std::optional<Qel::Value> kept = recircRequestsKept(*sw, history)) {
     state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));
@@ -598,11 +608,17 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   std::erase_if(run, [](const auto& entry) { return isCountOrTime(entry.first); });
   std::erase_if(*cold, [](const auto& entry) { return isCountOrTime(entry.first); });
   exceptRefusedPostcardPolicies(*sw, run, *cold);
+  exceptAnswersOfPoliciesOnNoPort(*sw, state_->refusedPostcard, run, *cold);
   exceptPortPlacesKept(*sw, history.leftByRestart, run, *cold);
   exceptLeftOnPurpose(*sw, history, run, *cold);
   exceptEnginesWithoutEventorPort(*sw, run, *cold);
   exceptOtherFamilyBuilders(*sw, run, *cold);
+  exceptLagOwnersChosenElsewhere(*sw, run, *cold);
   renameEpmfProfilesAs(*sw, run, *cold);
+  if (compared == Compared::recordsAndAnswers) {
+    std::erase_if(run, isHardwarePlace);
+    std::erase_if(*cold, isHardwarePlace);
+  }
   const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
   const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
   if (renamedRun == renamedCold) {
