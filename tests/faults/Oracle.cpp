@@ -68,6 +68,11 @@ struct Oracle::State {
   std::map<std::string, U64> epmfBefore;
   std::map<std::string, Sim::ChipStore::Image> txProfilesLeftBefore;
   LagProfiles lagProfilesBefore;
+
+  /// The last cold start, by what it was given (`givenText`): a fresh switch given the same is the same, so the one
+  /// right before the settled restart serves after it, where the restart changed none of its inputs.
+  std::string lastColdGiven;
+  std::optional<HardwareSnapshot> lastCold;
 };
 
 namespace {
@@ -378,6 +383,20 @@ HardwareSnapshot tunnelCountsGrown(TestSwitch& sw) {
   return answer ? tunnelCountsGrown(now, mivoStatusPath, answered) : HardwareSnapshot{};
 }
 
+/// All that a fresh switch is given, as text: what it takes from the run and how long it settles.
+std::string givenText(const RunState& state, Qel::Seconds settle) {
+  std::string text = fmt::format("settle {}\n", settle);
+  for (const Qel::Value& change : state.switchChanges) {
+    text += change.stringValue() + "\n";
+  }
+  for (const auto* entities : {&state.knobs, &state.inputs}) {
+    for (const auto& [path, value] : *entities) {
+      text += path + " " + value.stringValue() + "\n";
+    }
+  }
+  return text + state.askedPath;
+}
+
 /// Whether a snapshot's place is of the hardware (`hardwareSnapshot`, and the Eventor engines), which a user does not
 /// read but through the commands.
 bool isHardwarePlace(const std::pair<const std::string, std::string>& entry) {
@@ -587,10 +606,16 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   // again, each tunnel's count grows on the run by what the fresh switch counts, and both list the same tunnels.
   state.asked = tunnelCountsAsked;
   state.askedPath = mivoStatusPath;
-  std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind_, sw, state, settle);
+  const std::string given = givenText(state, settle);
+  std::optional<HardwareSnapshot> cold = given == state_->lastColdGiven ? state_->lastCold : std::nullopt;
+  if (!cold) {
+    cold = coldStartSnapshot(kind_, sw, state, settle);
+  }
   if (!cold) {
     return;
   }
+  state_->lastColdGiven = given;
+  state_->lastCold = cold;
   run.merge(tunnelCountsGrown(*sw));
   cold->merge(tunnelCountsGrown({}, mivoStatusPath, *cold));
   std::erase_if(*cold, [](const auto& entry) { return entry.first.starts_with(std::string(askedPlace) + " > "); });
