@@ -50,6 +50,49 @@ std::vector<std::string> cells(std::string_view row) {
   return cells;
 }
 
+/// The fields of a line of the `tapagg` answer after its first, by the leaf that each takes: a destination's number
+/// stands under its type, which the next field holds.
+constexpr std::string_view destinationField = "destination";
+constexpr std::string_view typeField = "type";
+/// A group or action set: its destination, ingress replication, outlif and lists.
+const std::vector<std::string_view> groupFields{destinationField, typeField,    "ingress replication",
+                                                "outlif",         "tool ports", "policy sources or action set",
+                                                "sources"};
+/// A tool group of mode Jericho, with its three multicast groups.
+const std::vector<std::string_view> toolGroupFields{"name",
+                                                    destinationField,
+                                                    typeField,
+                                                    "ingress replication",
+                                                    "egress truncation group",
+                                                    "egress truncation group > ingress replication",
+                                                    "not egress truncation group",
+                                                    "not egress truncation group > ingress replication",
+                                                    "outlif",
+                                                    "members",
+                                                    "egress truncation members",
+                                                    "not egress truncation members",
+                                                    "bound interfaces"};
+/// A nexthop-group source.
+const std::vector<std::string_view> nexthopSourceFields{"policy source", "nexthop groups", destinationField,
+                                                        typeField,       "tap ports",      "vias"};
+
+/// Adds a line's fields, each ended by `;`, under `place`, by `names`; false if the line has other fields.
+bool addFields(HardwareSnapshot& snapshot, const std::string& place, const std::vector<std::string>& fields,
+               const std::vector<std::string_view>& names) {
+  // The first field names the line, and the last `;` ends an empty one.
+  if (fields.size() != names.size() + 2) {
+    return false;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == destinationField) {
+      snapshot[fmt::format("{} > {} > {}", place, destinationField, fields[i + 2])] = fields[i + 1];
+    } else if (names[i] != typeField) {
+      snapshot[fmt::format("{} > {}", place, names[i])] = fields[i + 1];
+    }
+  }
+  return true;
+}
+
 /// `tapagg`: each group (and action set, by its own group id) with its destination under its type, its outlif and
 /// its lists; each tool group of mode Jericho with its three multicast groups; each LAG with its members; each
 /// nexthop-group source with its destination under its type.
@@ -64,38 +107,15 @@ void addTapAggAnswer(HardwareSnapshot& snapshot, const std::string& place, const
       continue;
     }
     const std::vector<std::string> fields = split(line, ';');
-    if (section == 0 && fields.size() == 9) {
-      const std::string group = fmt::format("{} > group > {}", place, fields[0]);
-      snapshot[fmt::format("{} > destination > {}", group, fields[2])] = fields[1];
-      snapshot[group + " > ingress replication"] = fields[3];
-      snapshot[group + " > outlif"] = fields[4];
-      snapshot[group + " > tool ports"] = fields[5];
-      snapshot[group + " > policy sources or action set"] = fields[6];
-      snapshot[group + " > sources"] = fields[7];
-    } else if (section == 0 && fields.size() == 15) {
-      const std::string group = fmt::format("{} > group > {}", place, fields[0]);
-      snapshot[group + " > name"] = fields[1];
-      snapshot[fmt::format("{} > destination > {}", group, fields[3])] = fields[2];
-      snapshot[group + " > ingress replication"] = fields[4];
-      snapshot[group + " > egress truncation group"] = fields[5];
-      snapshot[group + " > egress truncation group > ingress replication"] = fields[6];
-      snapshot[group + " > not egress truncation group"] = fields[7];
-      snapshot[group + " > not egress truncation group > ingress replication"] = fields[8];
-      snapshot[group + " > outlif"] = fields[9];
-      snapshot[group + " > members"] = fields[10];
-      snapshot[group + " > egress truncation members"] = fields[11];
-      snapshot[group + " > not egress truncation members"] = fields[12];
-      snapshot[group + " > bound interfaces"] = fields[13];
-    } else if (section == 1 && line.find(':') != std::string::npos) {
+    const std::string group = fmt::format("{} > group > {}", place, fields[0]);
+    const bool added = section == 0 ? addFields(snapshot, group, fields, groupFields) ||
+                                          addFields(snapshot, group, fields, toolGroupFields)
+                       : section == 2 ? addFields(snapshot, fmt::format("{} > nexthop source > {}", place, fields[0]),
+                                                  fields, nexthopSourceFields)
+                                      : false;
+    if (section == 1 && line.find(':') != std::string::npos) {
       snapshot[fmt::format("{} > lag > {}", place, line.substr(0, line.find(':')))] = line.substr(line.find(':') + 1);
-    } else if (section == 2 && fields.size() == 8) {
-      const std::string source = fmt::format("{} > nexthop source > {}", place, fields[0]);
-      snapshot[source + " > policy source"] = fields[1];
-      snapshot[source + " > nexthop groups"] = fields[2];
-      snapshot[fmt::format("{} > destination > {}", source, fields[4])] = fields[3];
-      snapshot[source + " > tap ports"] = fields[5];
-      snapshot[source + " > vias"] = fields[6];
-    } else {
+    } else if (!added) {
       snapshot[fmt::format("{} > section {} > {}", place, section, line)] = "unparsed";
     }
   }
