@@ -279,10 +279,18 @@ void SflowIntfSm::handleParentRequestors(Vorin::IntfId parent) {
     reportNoConflict(parent);
   }
   for (const Vorin::IntfId member : requestors->intf.keys()) {
-    if (runValue(member) != Sflow::trafficSampledFiltered) {
+    if (sampledByCode(member)) {
       addToSflowSubIntfStatCodeMap(member);
     }
   }
+}
+
+// A sub-interface that the configuration samples, but not through filtered sampling. One that the requestors name
+// without a run value takes no code: the walk of the whole configuration takes away every code that no run value
+// stands for, and a start gives none.
+bool SflowIntfSm::sampledByCode(Vorin::IntfId subIntf) const {
+  const U8 value = runValue(subIntf);
+  return value != Sflow::trafficSampledNone && value != Sflow::trafficSampledFiltered;
 }
 
 void SflowIntfSm::handleSubIntfRequestors(Vorin::IntfId subIntf) {
@@ -304,7 +312,7 @@ void SflowIntfSm::handleSubIntfRequestors(Vorin::IntfId subIntf) {
     removeFromSflowSubIntfStatCodeMap(subIntf);
     return;
   }
-  if (requestors->intfHas(subIntf) && runValue(subIntf) != Sflow::trafficSampledFiltered) {
+  if (requestors->intfHas(subIntf) && sampledByCode(subIntf)) {
     TRACE(5, "{} gets its code", subIntf);
     addToSflowSubIntfStatCodeMap(subIntf);
   } else {

@@ -91,6 +91,8 @@ class SflowIntfSm : public Qel::Reactor {
   void reportNoConflict(Vorin::IntfId parent);
   /// The served run value; 0 when absent.
   U8 runValue(Vorin::IntfId intf) const;
+  /// Whether the served configuration samples a sub-interface through its code: a run value, not filtered sampling's.
+  bool sampledByCode(Vorin::IntfId subIntf) const;
 
   const Inputs in_;
   Pelto::Ptr<const Sflow::HwConfig> selectedSwFlowHwConfig_;

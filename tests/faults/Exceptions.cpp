@@ -878,9 +878,10 @@ constexpr std::string_view outlifLeaf = " > outlif";
 ///   which no queue pair of the core is led now. So does the row of a port whose FAP and core such a restart's
 ///   patch listed otherwise, once the new agent has led the core's queue pairs and none is led to its channel. A port
 ///   that comes to the place holds what a start writes (sflow/egress-place-left-on-a-chip-replaced-on-standby.yaml,
-///   egress-place-left-before-its-channel-was-led.yaml, egress-row-left-above-the-channels-of-its-core.yaml).
-void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
-                         const HardwareSnapshot& cold) {
+///   egress-place-left-before-its-channel-was-led.yaml, egress-row-left-above-the-channels-of-its-core.yaml). The
+///   answer of `mirroring egress table`, which reads the chip back, shows such a TX profile at its FAP port, where a
+///   start shows the chip's 0 (agent/places-left-by-a-restart.yaml).
+void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run, HardwareSnapshot& cold) {
   const std::set<U64> types = fapTypesThere(sw);
   const bool jericho2Gone = history.jericho2Seen && !types.contains(Hardware::Duve::fapTypeJericho2);
   const std::set<std::string> held = history.leftByRestart.empty() ? std::set<std::string>{} : portPlacesHeld(sw);
@@ -986,6 +987,25 @@ void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnap
         fieldOf(*entry, text, "samplingProbability").value_or(0) != 0) {
       sampling.emplace(entry->fap, entry->instance, entry->index);
     }
+  }
+  // The answer of `mirroring egress table` reads the TX profiles back from the chip: at a place left by a restart, it
+  // shows what the agent before wrote there, where a start leaves the chip's 0.
+  const Qel::Value* fapIds = duveStatus.find("fapId");
+  std::set<std::string> rowsLeft;
+  for (const auto& [place, text] : history.leftByRestart.empty() ? HardwareSnapshot{} : run) {
+    const auto row = answeredTxProfiles(place);
+    const Qel::Value* fap = row && fapIds ? fapIds->find(row->fap) : nullptr;
+    const auto there = row ? cold.find(row->row) : cold.end();
+    if (fap && leftByRestart(fmt::format("port {} {} {}", fap->stringValue(), row->core, row->fapPort)) &&
+        there != cold.end() && there->second == "0") {
+      rowsLeft.insert(row->row);
+    }
+  }
+  for (HardwareSnapshot* side : {&run, &cold}) {
+    std::erase_if(*side, [&](const auto& entry) {
+      const auto row = rowsLeft.empty() ? std::nullopt : answeredTxProfiles(entry.first);
+      return row && rowsLeft.contains(row->row);
+    });
   }
   std::erase_if(run, [&](const auto& item) {
     const auto& [place, text] = item;
@@ -1463,6 +1483,32 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, Hardwa
   expectNothingOfRefused(leaveOutRefusedRules(run, outcomes, policyOfIntf, refused), "the run");
   leaveOutRefusedRules(cold, outcomes, policyOfIntf, refused);
   leaveOutWhereRefusedAlone(sw, refused.databases, run, cold);
+}
+
+void exceptAnswersOfPoliciesOnNoPort(TestSwitch& sw, const std::map<std::string, PostcardRefusal>& refusedInRun,
+                                     HardwareSnapshot& run, const HardwareSnapshot& cold) {
+  const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* systemPorts = duveStatus.find("systemPhyPortId");
+  std::map<std::string, bool> onNoPort;
+  for (const auto& [intf, policy] : postcardBindings(sw)) {
+    const bool noPort = !intf.starts_with("Port-Channel") && !(systemPorts && systemPorts->find(intf));
+    const auto [known, added] = onNoPort.try_emplace(policy, noPort);
+    known->second = known->second && noPort;
+  }
+  for (const auto& [policy, noPort] : onNoPort) {
+    const std::string answer = status + policy + " > ";
+    const auto type = run.find(answer + "statusType");
+    if (!noPort || type == run.end() || cold.contains(answer + "statusType")) {
+      continue;
+    }
+    const auto text = run.find(answer + "status");
+    const bool success = type->second == "0" && (text == run.end() || text->second.empty());
+    EXPECT_TRUE(success || refusedInRun.contains(policy))
+        << "postcard policy " << policy << ", on no port, answers " << type->second << " \""
+        << (text != run.end() ? text->second : "") << "\", which no refusal since the agent started gave";
+    std::erase_if(run, [&](const auto& entry) { return entry.first.starts_with(answer); });
+  }
 }
 
 namespace {
@@ -2164,6 +2210,33 @@ void exceptLagProfilesChosenAnew(TestSwitch& sw, const LagProfiles& profilesBefo
     return row->second.table == "SnifActionTable" && destination &&
            withField(row->second, was->second, "destination", fmt::format("{:#x}", *destination)) == now->second;
   });
+}
+
+void exceptLagOwnersChosenElsewhere(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
+  const std::string mapping = std::string(sflowPPMappingPath) + " > lagToFapMapping > ";
+  const LagProfiles profiles = lagProfiles(sw);
+  std::set<std::string> chosenElsewhere;
+  for (auto at = run.lower_bound(mapping); at != run.end() && at->first.starts_with(mapping); ++at) {
+    const auto there = cold.find(at->first);
+    if (there != cold.end() && there->second != at->second) {
+      chosenElsewhere.insert(at->first);
+    }
+  }
+  if (chosenElsewhere.empty()) {
+    return;
+  }
+  for (const std::string& place : chosenElsewhere) {
+    const std::string lag = place.substr(mapping.size());
+    const auto code = profiles.ofLag.find(lag);
+    const auto owner = code != profiles.ofLag.end() ? profiles.owner.find(code->second) : profiles.owner.end();
+    EXPECT_TRUE(owner != profiles.owner.end() && std::to_string(owner->second) == run.at(place))
+        << "the accelerator publishes FAP " << run.at(place) << " as the owner of " << lag
+        << "'s profile, which another FAP owns, or none";
+    run.erase(place);
+    cold.erase(place);
+  }
+  expectLagProfilesServed(sw, hardwareSnapshot(sw), profiles.owner,
+                          "where a LAG's profile has another owner than a start gives it");
 }
 
 }  // namespace Faults

@@ -319,9 +319,9 @@ std::optional<std::string> textApart(const std::function<std::string()>& make, s
 }  // namespace
 
 /// What a fresh switch of `kind` given `state` holds once its agent has started and settled for `settle` seconds
-/// (`wholeSwitchSnapshot`), and what it then answers what a user asks (`RunState::asked`). The fresh switch lives in a
-/// process of its own, which drops its copy of the run's switch (`run`) first; null if that process fails, with the
-/// failure added.
+/// (`wholeSwitchSnapshot`) with its commands' answers (`commandAnswers`), and what it then answers what a user asks
+/// (`RunState::asked`). The fresh switch lives in a process of its own, which drops its copy of the run's switch
+/// (`run`) first; null if that process fails, with the failure added.
 std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::unique_ptr<TestSwitch>& run,
                                                   const RunState& state, Qel::Seconds settle) {
   const std::optional<std::string> text = textApart(
@@ -346,6 +346,7 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
         fresh.start("{}");
         fresh.play(fmt::format("[{{wait: {}}}]", settle));
         HardwareSnapshot snapshot = wholeSwitchSnapshot(fresh);
+        snapshot.merge(commandAnswers(fresh));
         if (state.asked) {
           fresh.play(state.asked(fresh));
           addLeaves(snapshot, askedPlace, fresh.read(state.askedPath));

@@ -68,6 +68,11 @@ struct Oracle::State {
   std::map<std::string, U64> epmfBefore;
   std::map<std::string, Sim::ChipStore::Image> txProfilesLeftBefore;
   LagProfiles lagProfilesBefore;
+
+  /// The last cold start, by what it was given (`givenText`): a fresh switch given the same is the same, so the one
+  /// right before the settled restart serves after it, where the restart changed none of its inputs.
+  std::string lastColdGiven;
+  std::optional<HardwareSnapshot> lastCold;
 };
 
 namespace {
@@ -378,6 +383,28 @@ HardwareSnapshot tunnelCountsGrown(TestSwitch& sw) {
   return answer ? tunnelCountsGrown(now, mivoStatusPath, answered) : HardwareSnapshot{};
 }
 
+/// All that a fresh switch is given, as text: what it takes from the run and how long it settles.
+std::string givenText(const RunState& state, Qel::Seconds settle) {
+  std::string text = fmt::format("settle {}\n", settle);
+  for (const Qel::Value& change : state.switchChanges) {
+    text += change.stringValue() + "\n";
+  }
+  for (const auto* entities : {&state.knobs, &state.inputs}) {
+    for (const auto& [path, value] : *entities) {
+      text += path + " " + value.stringValue() + "\n";
+    }
+  }
+  return text + state.askedPath;
+}
+
+/// Whether a snapshot's place is of the hardware (`hardwareSnapshot`, and the Eventor engines), which a user does not
+/// read but through the commands.
+bool isHardwarePlace(const std::pair<const std::string, std::string>& entry) {
+  const std::string& place = entry.first;
+  return place.starts_with("chip ") || place.starts_with("tcam ") || place.starts_with("hardware/duve/shared-table/") ||
+         place.starts_with("sim/eventor/");
+}
+
 }  // namespace
 
 Oracle::Oracle(const SwitchKind& kind) : kind_(kind), state_(std::make_unique<State>()) {}
@@ -558,9 +585,11 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
 }
 
 /// But for the numbers that a start gives out afresh and what the run keeps on purpose.
-void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when) {
+void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when,
+                               Compared compared) {
   const RunHistory& history = state_->history;
   HardwareSnapshot run = wholeSwitchSnapshot(*sw);
+  run.merge(commandAnswers(*sw));
   RunState state = runState(*sw, state_->switchChanges);
   if (std::optional<Qel::Value> kept = recircRequestsKept(*sw, history)) {
     state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));
@@ -577,10 +606,16 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   // again, each tunnel's count grows on the run by what the fresh switch counts, and both list the same tunnels.
   state.asked = tunnelCountsAsked;
   state.askedPath = mivoStatusPath;
-  std::optional<HardwareSnapshot> cold = coldStartSnapshot(kind_, sw, state, settle);
+  const std::string given = givenText(state, settle);
+  std::optional<HardwareSnapshot> cold = given == state_->lastColdGiven ? state_->lastCold : std::nullopt;
+  if (!cold) {
+    cold = coldStartSnapshot(kind_, sw, state, settle);
+  }
   if (!cold) {
     return;
   }
+  state_->lastColdGiven = given;
+  state_->lastCold = cold;
   run.merge(tunnelCountsGrown(*sw));
   cold->merge(tunnelCountsGrown({}, mivoStatusPath, *cold));
   std::erase_if(*cold, [](const auto& entry) { return entry.first.starts_with(std::string(askedPlace) + " > "); });
@@ -598,11 +633,17 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   std::erase_if(run, [](const auto& entry) { return isCountOrTime(entry.first); });
   std::erase_if(*cold, [](const auto& entry) { return isCountOrTime(entry.first); });
   exceptRefusedPostcardPolicies(*sw, run, *cold);
+  exceptAnswersOfPoliciesOnNoPort(*sw, state_->refusedPostcard, run, *cold);
   exceptPortPlacesKept(*sw, history.leftByRestart, run, *cold);
   exceptLeftOnPurpose(*sw, history, run, *cold);
   exceptEnginesWithoutEventorPort(*sw, run, *cold);
   exceptOtherFamilyBuilders(*sw, run, *cold);
+  exceptLagOwnersChosenElsewhere(*sw, run, *cold);
   renameEpmfProfilesAs(*sw, run, *cold);
+  if (compared == Compared::recordsAndAnswers) {
+    std::erase_if(run, isHardwarePlace);
+    std::erase_if(*cold, isHardwarePlace);
+  }
   const HardwareSnapshot renamedRun = renumbered(run, coldStartNumbers);
   const HardwareSnapshot renamedCold = renumbered(*cold, coldStartNumbers);
   if (renamedRun == renamedCold) {

@@ -13,8 +13,10 @@ class TestSwitch;
 // peers must hold what they held before it; and a cold start is the judge of any history: after the settled restart,
 // after its parity report, which writes again as run time writes, and at the end of the sequence, the whole switch
 // must hold what a fresh switch of the same FAPs holds, given the same inputs and knobs and started and settled as
-// long. Each excuses only what no user can meet, with its reason beside it; what the run did that a start of its final
-// state cannot know, the oracle notes step by step.
+// long, and answer the commands alike; and right before the settled restart, what a user reads, the published records
+// and the commands' answers, as the run lives with them before a restart writes them anew. Each excuses only what no
+// user can meet, with its reason beside it; what the run did that a start of its final state cannot know, the oracle
+// notes step by step.
 
 namespace Faults {
 
@@ -36,10 +38,16 @@ class Oracle {
   void beforeRestart(TestSwitch& sw);
   void expectRestartKeeps(TestSwitch& sw);
 
+  /// What a comparison with a cold start holds: the whole switch, or what a user reads of it, the published records
+  /// and the commands' answers, as a run that has not restarted lives with them.
+  enum class Compared { wholeSwitch, recordsAndAnswers };
+
   /// The switch holds what a fresh switch of its FAPs, given its inputs and knobs, holds once started and settled for
-  /// `settle` seconds, and its tunnels' counts grow as the fresh switch's do once both are given the same traffic and
-  /// asked. The fresh switch runs in a process of its own, which drops its copy of the run's switch first.
-  void expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when);
+  /// `settle` seconds, the commands answer alike, and its tunnels' counts grow as the fresh switch's do once both are
+  /// given the same traffic and asked. The fresh switch runs in a process of its own, which drops its copy of the run's
+  /// switch first.
+  void expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when,
+                         Compared compared = Compared::wholeSwitch);
 
  private:
   struct State;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -17,8 +18,9 @@
 
 class TestSwitch;
 
-// The parts of the oracles: the fresh switch and what it takes from the run (FreshSwitch.cpp), what a start numbers
-// otherwise (Renamings.cpp), and what the run keeps on purpose (Exceptions.cpp).
+// The parts of the oracles: the fresh switch and what it takes from the run (FreshSwitch.cpp), what a user reads of the
+// agent's commands (Answers.cpp), what a start numbers otherwise (Renamings.cpp), and what the run keeps on purpose
+// (Exceptions.cpp).
 
 namespace Faults {
 
@@ -48,8 +50,8 @@ std::vector<Qel::Value> switchChangesOf(const std::string& step);
 RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges);
 
 /// What a fresh switch of `kind` given `state` holds once its agent has started and settled for `settle` seconds
-/// (`wholeSwitchSnapshot`), with its answer to what a user asks (`RunState::asked`); null if its process fails, with
-/// the failure added.
+/// (`wholeSwitchSnapshot`), with its commands' answers (`commandAnswers`) and its answer to what a user asks
+/// (`RunState::asked`); null if its process fails, with the failure added.
 std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::unique_ptr<TestSwitch>& run,
                                                   const RunState& state, Qel::Seconds settle);
 
@@ -61,6 +63,28 @@ std::optional<Qel::Value> answerApart(TestSwitch& sw, const std::string& steps, 
 constexpr const char* inLifRequestPath = "hardware/duve/tunnel/intfLifFeature/config/DuveMivo";
 /// What accelerated sFlow records of its collectors and interfaces.
 constexpr const char* sflowPPMappingPath = "hardware/duve/sflowAccel/sflowPPMapping";
+
+// What a user reads.
+
+/// The answers of the agent's commands, `tapagg` and, for each FAP, `mirroring`, `mirroring egress table` and `sflow`,
+/// each line of each under a place of its own, by what it is of (Answers.cpp).
+HardwareSnapshot commandAnswers(TestSwitch& sw);
+
+/// A row of TX port profiles in the answer of `mirroring egress table`: the row's place, which holds the profile of a
+/// port whose VLAN indexes all hold 0 or 7, and begins the others; the FAP's name, the core and the FAP port.
+struct AnsweredTxProfiles {
+  std::string row;
+  std::string fap;
+  U64 core = 0;
+  U64 fapPort = 0;
+};
+/// The row of TX port profiles at a snapshot's place of an answer; none for another place.
+std::optional<AnsweredTxProfiles> answeredTxProfiles(const std::string& place);
+/// The titles of the three tables of the answer of `mirroring egress table`.
+inline constexpr std::string_view txPortProfilesTitle =
+    "Tx Port Mirroring Profile Table (ETPPB_VID_MIRROR_PROFILE_TABLE)";
+inline constexpr std::string_view txActionsTitle = "Tx Mirror Action Table (ETPPB_MIRROR_ACTION_TABLE)";
+inline constexpr std::string_view txMappingTitle = "Tx Mirror Profile Mapping Table (IPPE_RECYC_MRR_PROFILE_MAPPING)";
 
 // The renamings.
 
@@ -170,8 +194,7 @@ void exceptTxProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRes
 /// Leave out of the run, or of both sides, what the run keeps on purpose, each narrowly.
 void exceptPortPlacesKept(TestSwitch& sw, const std::set<std::string>& leftByRestart, HardwareSnapshot& run,
                           const HardwareSnapshot& cold);
-void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run,
-                         const HardwareSnapshot& cold);
+void exceptLeftOnPurpose(TestSwitch& sw, const RunHistory& history, HardwareSnapshot& run, HardwareSnapshot& cold);
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
 void exceptEnginesWithoutEventorPort(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
 void exceptOtherFamilyBuilders(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
@@ -194,6 +217,15 @@ struct PostcardRefusal {
 /// of its interfaces. One that stands, left on none of its interfaces by a refused interface, installs one that
 /// comes later, and only that one.
 void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefusal>& refused);
+
+/// The answer of a postcard policy whose every bound port has left the port map, its FAP gone: the rules client sent
+/// each port's removal, which the agent answered, and nothing of the policy stays in the hardware, where a start sends
+/// the policy with no interface, which no answer follows. Left out of the run where the cold start has no answer; the
+/// run's must say success, for nothing is installed that could fail, or what run time refused the policy with since
+/// the agent last started (`refusedInRun`). The policy bound to a port that is there, or its FAP back, is installed and
+/// answered as a start does (postcard/policy-left-on-no-port.yaml).
+void exceptAnswersOfPoliciesOnNoPort(TestSwitch& sw, const std::map<std::string, PostcardRefusal>& refusedInRun,
+                                     HardwareSnapshot& run, const HardwareSnapshot& cold);
 
 /// Leaves out of both sides of a restart what the restarted agent installs of a postcard policy that run time refused.
 void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, PostcardOutcome>& outcomesBefore,
@@ -246,6 +278,13 @@ LagProfiles lagProfiles(TestSwitch& sw);
 /// (sflow-accel/lag-profile-owner-follows-the-order.yaml).
 void exceptLagProfilesChosenAnew(TestSwitch& sw, const LagProfiles& profilesBefore, HardwareSnapshot& before,
                                  HardwareSnapshot& after);
+
+/// The owner FAP of a LAG's profile, which the accelerator publishes, is chosen in the order in which the engines came
+/// to be programmed and the LAGs came, as `exceptLagProfilesChosenAnew` says: where the run's differs from a start's,
+/// it is left out of both sides, once the run is found to publish the owner of the profile that the LAG uses, and to
+/// sample every profile that a LAG uses into its owner's Eventor port on every FAP that serves
+/// (sflow-accel/lag-profile-owner-follows-the-order.yaml).
+void exceptLagOwnersChosenElsewhere(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold);
 
 /// What the fresh switch holds as an earlier agent left it, for its start to take over as the run's did: what the
 /// history asked (`RunHistory`) and a start keeps, not what the run holds now; null when there is none.

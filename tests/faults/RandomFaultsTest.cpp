@@ -13,8 +13,10 @@
 // that the agent publishes and every answer of a peer to it) must hold what a fresh switch of the same FAPs holds,
 // given the same inputs and knobs and started and settled as long (Oracle.h), but for what a start numbers otherwise
 // (Renamings.cpp), and what the run keeps on purpose (Exceptions.cpp); given the same traffic and asked for their
-// counts, the tunnels' counts must grow on both alike. The fresh switch runs in a process of its own; a scenario that
-// the test prints shows where it compares, but `duve-host run` does not compare. The steps are drawn in Sequences.cpp.
+// counts, the tunnels' counts must grow on both alike, and the agent's commands answer alike. Right before the
+// settled restart, what a user reads, the records and the answers, must hold what it holds on such a fresh switch. The
+// fresh switch runs in a process of its own; a scenario that the test prints shows where it compares, but `duve-host
+// run` does not compare. The steps are drawn in Sequences.cpp.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays. Each switch's seeds are shared among
@@ -124,6 +126,8 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           const std::vector<std::string> parts = settledRestartSteps(kind, *restartPatch);
           sw.play(fmt::format("[{}, {}]", parts[0], parts[1]));
           oracle.beforeRestart(sw);
+          oracle.expectAsColdStart(owned, restartSettle, "before the settled restart",
+                                   Oracle::Compared::recordsAndAnswers);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
           const HardwareSnapshot restarted = hardwareSnapshot(sw);
           oracle.expectRestartKeeps(sw);

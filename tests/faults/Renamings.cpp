@@ -1,6 +1,8 @@
 // What a start numbers in an order of its own, which the comparison with a cold start renames one to one, and what it
 // leaves out as counts of changes or times.
 
+#include <fmt/format.h>
+
 #include "tests/faults/OracleParts.h"
 
 namespace Faults {
@@ -24,7 +26,8 @@ namespace Faults {
 /// the LAG peer's LAG numbers, given first-free as LAGs come, with the LAG destinations that hold them; the TAP group
 /// that a destination's action set names. The peers give outlifs from ranges apart, so that one space holds them all.
 /// Accelerated sFlow gives each sampled interface a counter first-free as interfaces come, which the egress OAM LIF of
-/// the interface's system port holds as its counter base: one number in both.
+/// the interface's system port holds as its counter base: one number in both. The commands' answers show the same
+/// numbers (`commandAnswers`).
 const std::vector<NumberSpace> coldStartNumbers{
     {"multicast",
      {"sim/multicast > group > #", "hardware/duve/mcastGroup/status > response > * > multicastId > =#",
@@ -32,7 +35,9 @@ const std::vector<NumberSpace> coldStartNumbers{
       "hardware/duve/mivo > * > * > destination > destination > 7 > =#",
       "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 4 > =#",
       "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 7 > =#",
-      "tcam * > action > 1 > 4 > =#", "tcam * > action > 1 > 7 > =#", "chip* > destination > 4 > =#"}},
+      "tcam * > action > 1 > 4 > =#", "tcam * > action > 1 > 7 > =#", "chip* > destination > 4 > =#",
+      "command tapagg > * > * > destination > 4 > =#", "command tapagg > group > * > egress truncation group > =#",
+      "command tapagg > group > * > not egress truncation group > =#"}},
     {"nexthopComponent",
      {"hardware/duve/mivo > sourceComponentIdMap > * > =#", "hardware/duve/mcastGroup/config/* > request > 24,#",
       "hardware/duve/mcastGroup/status > response > 24,#",
@@ -46,7 +51,7 @@ const std::vector<NumberSpace> coldStartNumbers{
       "hardware/duve/mivo > portBindingList > #", "hardware/duve/mivo > portBindingList > * > groupId > =#",
       "tapagg/componentstatus > componentGroupId > * > =#", "tapagg/componentstatus > actionSetGroupId > * > =#",
       "hardware/duve/tunnel/tapagg > groupIdOutlifMap > #",
-      "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > groupId > =#"}},
+      "hardware/duve/tunnel/tapagg > groupIdOutlifMap > * > groupId > =#", "command tapagg > group > #"}},
     {"tapAggIndex",
      {"hardware/duve/mcastGroup/config/* > request > 19,#", "hardware/duve/mcastGroup/status > response > 19,#",
       "hardware/duve/mcastGroup/config/* > request > 19,* > key > index > =#",
@@ -70,7 +75,8 @@ const std::vector<NumberSpace> coldStartNumbers{
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > arpOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > sflowOutlif > * > =#",
       "hardware/duve/l3/egressResource/status/duvemivo > client > * > tunnelOutlif > * > =#",
-      "sim/resourceTable > entry > * > outlif > =#", "chip* > outlif > =#"}},
+      "sim/resourceTable > entry > * > outlif > =#", "chip* > outlif > =#", "command tapagg > group > * > outlif > =#",
+      "command mirroring* > * > * > tunnel outlif > =#"}},
     // Accelerated sFlow's counters, given out first-free as interfaces come, which the egress OAM LIF of each
     // interface's system port holds as its counter base.
     {"sflowCounter",
@@ -85,12 +91,19 @@ const std::vector<NumberSpace> coldStartNumbers{
     {"lagNumber",
      {"hardware/duve/mivo > * > * > destination > destination > 3 > =#",
       "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 3 > =#",
-      "tcam * > action > 1 > 3 > =#"}},
+      "tcam * > action > 1 > 3 > =#", "command tapagg > * > * > destination > 3 > =#",
+      "command mirroring* > * > * > lag > =#"}},
+    // The TX profiles that mirror sessions take, given out first-free as sessions come, as the answer of `mirroring
+    // egress table` shows them (`commandAnswers`).
+    {"txProfile",
+     {fmt::format("command mirroring egress table * > * > {} > * > profile > =#", txPortProfilesTitle),
+      fmt::format("command mirroring egress table * > * > {} > * > * > profile > =#", txPortProfilesTitle),
+      fmt::format("command mirroring egress table * > * > {} > #", txMappingTitle)}},
     {"nexthopIndex",
      {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#",
       "hardware/duve/mivo > * > * > destination > destination > 5 > =#",
       "hardware/duve/mivo > portBindingList > * > portBinding > * > destination > destination > 5 > =#",
-      "tcam * > action > 1 > 5 > =#"}},
+      "tcam * > action > 1 > 5 > =#", "command tapagg > * > * > destination > 5 > =#"}},
 };
 
 /// What the comparison with a cold start leaves out, each a count of changes or a time, which tells the history and

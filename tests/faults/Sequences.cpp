@@ -2199,9 +2199,10 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
   for (const std::string& step : steps) {
     if (const std::optional<std::string> restartPatch = settledRestartPatch(step)) {
       text +=
-          "  # The hardware after the restart, and after a parity report of every block, must be as it was before;\n"
-          "  # after the restart, and after the report, the whole switch must also hold what a fresh switch of the\n"
-          "  # same state holds once started and settled as long.\n"
+          "  # Before the restart, what a user reads (the published records and the commands' answers) must hold\n"
+          "  # what a fresh switch of the same state holds. The hardware after the restart, and after a parity report\n"
+          "  # of every block, must be as it was before; after the restart, and after the report, the whole switch\n"
+          "  # must also hold what a fresh switch of the same state holds once started and settled as long.\n"
           "  # Before the report, the test spoils the reported blocks' tables, every field with a value that it did\n"
           "  # not hold, and clears the TCAM, all but what no rewrite writes again on purpose.\n";
       for (const std::string& part : settledRestartSteps(kind, *restartPatch)) {

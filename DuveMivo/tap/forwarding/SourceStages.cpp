@@ -32,11 +32,38 @@ void TapAggForwardingSm::eventToSystemPhyPortIdSourceStream(IntfId intfId, Maybe
       reconcileSourcePort(*lagKey, lagName, intfId, sppid, oldSppid);
     }
   }
+  reconcilePolicyPort(intfId, sppid, oldSppid);
   const Maybe<ComponentKey> key = fwdInfo_->componentSourceKeyMap.get(tapPort);
   if (!filter(key.has_value(), "fwdInfo.componentSourceKeyMap[ tapPort ]")) {
     return;
   }
   reconcileSourcePort(*key, tapPort, intfId, sppid, oldSppid);
+}
+
+// A port bound to a policy sends to the groups of the policy's classes, whose records list its id while it has one:
+// the id goes and comes with the port's FAP.
+void TapAggForwardingSm::reconcilePolicyPort(IntfId intfId, Maybe<SystemPhyPortId> sppid,
+                                             Maybe<SystemPhyPortId> oldSppid) {
+  const Maybe<Policy> policy = policyOfPort_.peek(intfId);
+  if (!policy) {
+    return;
+  }
+  if (oldSppid && oldSppid != sppid) {
+    const auto pmap = (policy->isIvrel ? ivrelConfig_ : pmapConfig_)->pmap(policy->name);
+    const IntfId holder = duveStatus_->sppidToIntfId(*oldSppid);
+    for (const String& className :
+         pmap && pmap->currCfg() ? pmap->currCfg()->classAction.keys() : std::vector<String>{}) {
+      const DestinationPtr record =
+          mivoStatus_->destination(helper_->groupId(helper_->pmapGroupName(policy->name, className, policy->isIvrel)));
+      // The id may have gone to another of the group's ports since.
+      if (record && (!holder || holder == intfId || !sendsTo(*record, holder))) {
+        writeSourcePort("destination.source[ orDefault( oldSppid ) ]", record, *oldSppid, false);
+      }
+    }
+  }
+  if (sppid) {
+    joinPolicy(intfId, *policy);
+  }
 }
 
 // `source` is the port itself or its LAG; the group allocator is given the port, as for a LAG member that comes.

@@ -151,6 +151,7 @@ class TapAggForwardingSm : public Oyx::Machine {
   Maybe<Policy> portPolicy(IntfId tapPort, bool lagMemberDeleted) const;
   void leavePolicy(IntfId tapPort, const Policy& policy, bool lagMemberDeleted);
   void joinPolicy(IntfId tapPort, const Policy& policy);
+  void reconcilePolicyPort(IntfId intfId, Maybe<SystemPhyPortId> sppid, Maybe<SystemPhyPortId> oldSppid);
   /// Whether a name in the record's `groupNameSet` stands for the port: its own, its LAG's (unless `viaLag` is false)
   /// or a class of its policy.
   bool sendsTo(const Destination& record, IntfId intfId, bool viaLag = true) const;

@@ -1,6 +1,8 @@
 // The stages that give a source with several groups a component id and a multicast request with one member for the
 // via of each group, and that release both when the source no longer needs them.
 
+#include <algorithm>
+
 #include "DuveMivo/tap/nexthop/NexthopGroupDestinationSm.h"
 #include "platform/nox/GroupAllocator.h"
 
@@ -56,9 +58,27 @@ void NexthopGroupDestinationSm::releaseComponentId(const String& sourceName, U16
   }
   // No via of the source is a member any more. What the cache kept would pass for a member of its next request, and
   // keep a member there that no group of the source gives.
-  if (store_->programmedHwViaCacheHas(sourceName)) {
+  if (const auto programmed = store_->programmedHwViaCache(sourceName)) {
+    const std::vector<String> groups = programmed->nhgHwVia.keys();
     into("programmedHwViaCache[ sourceName ]", sourceName).deleting();
     store_->programmedHwViaCacheDel(sourceName);
+    for (const String& nhgName : groups) {
+      withdrawUnprogrammedChoice(nhgName);
+    }
+  }
+}
+
+// A group's chosen interface says which via the multicast group of a source with several groups sends to: it stands
+// while some such source has the via among its members, though sources of the group alone still use the group.
+void NexthopGroupDestinationSm::withdrawUnprogrammedChoice(const String& nhgName) {
+  const auto sources = store_->sourceNameList(nhgName);
+  const bool programmed = sources && std::ranges::any_of(sources->sourceName, [&](const String& sourceName) {
+                            const auto cache = store_->programmedHwViaCache(sourceName);
+                            return cache && cache->nhgHwViaHas(nhgName);
+                          });
+  if (!programmed && mcastNhgSelection_->chosenIntfHas(nhgName)) {
+    chosenIntfOutput_.seenIs(nhgName);
+    into("mcastNhgSelection.chosenIntf[ nhgName ]", nhgName).write(mcastNhgSelection_->chosenIntf, std::nullopt);
   }
 }
 

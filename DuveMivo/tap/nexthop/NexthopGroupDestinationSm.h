@@ -118,6 +118,7 @@ class NexthopGroupDestinationSm : public Oyx::Machine {
   /// Whether the removal of the request is traced whatever it finds, or only when the request is there.
   enum class RequestRelease : U8 { announced, announcedIfFound };
   void releaseComponentId(const String& sourceName, U16 componentId, RequestRelease release);
+  void withdrawUnprogrammedChoice(const String& nhgName);
   void writeMember(GroupKey mcastKey, const PortVlan& member, bool present);
   void eventToMcastResponseStream(GroupKey mcastKey);
   void eventToMcastStream(GroupKey mcastKey);

@@ -141,6 +141,7 @@ void NexthopGroupDestinationSm::eventToMcastCleanupStream(const String& nhgName,
   if (programmed->nhgHwVia.empty()) {
     store_->programmedHwViaCacheDel(sourceName);
   }
+  withdrawUnprogrammedChoice(nhgName);
   if (shared) {
     return;
   }
