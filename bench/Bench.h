@@ -115,7 +115,7 @@ struct Side {
 };
 
 /// A figure for the closing table: the time of side `measured` over that of side `baseline`, the two timed in turns
-/// in one run. The figure is the median of the ratios of the turns.
+/// in one run, in rounds of processes started afresh. The figure is the median of the ratios of the pairs of turns.
 struct Ratio {
   Ratio(std::string what, std::string measured, std::string baseline, double limit);
 };

@@ -61,8 +61,11 @@ void changeToReactor(Bench::State& state) {
 /// of one test takes a cycle or two, and where the loop lands in the cache lines moved its time by a third. The loop
 /// is a function of its own, with nothing to clean up around it: inlined beside an object with a destructor, its count
 /// stayed in memory, and a test whose load fell on the same place of a page as that count's store waited for the store.
+/// It starts on a cache line of its own: where the linker put this file's code otherwise depended on the size of the
+/// code before it, and the trace's loop at 16 bytes into a line and the flag's at the line's start gave 1.30, at 48 and
+/// 32 bytes 0.91, for the same code.
 template <class Test>
-[[gnu::noinline]] void repeatTest(Bench::State& state, Test test) {
+[[gnu::noinline, gnu::aligned(64)]] void repeatTest(Bench::State& state, Test test) {
   for (auto _ : state) {
     [&]<std::size_t... i>(std::index_sequence<i...>) { ((test(), benchmark::ClobberMemory(), void(i)), ...); }
     (std::make_index_sequence<16>());

@@ -72,11 +72,12 @@ void mirrorSourceComesAndGoes(Bench::State& state) {
 }
 const Bench::Side side("mirrorSourceComesAndGoes", mirrorSourceComesAndGoes, {fewSources, manySources});
 
-// The same instructions among 2,000 sources as among 20 but for 2 %; the margin is for the cache misses of the larger
-// session, 1.01 to 1.09 found. A source that cost twice as much among 2,000 comes out above 2.
+// The same instructions among 2,000 sources as among 20 but for 5 %; the margin is for the cache misses of the larger
+// session, which each pair of turns refills once each way: 1.07 to 1.25 found, quiet or loaded. A change that walks
+// every source of the session once comes out at 2.5 or more.
 const Bench::Ratio ratios[] = {
     {"One RX source comes and goes, among 2,000 over among 20", Qel::format("mirrorSourceComesAndGoes/{}", manySources),
-     Qel::format("mirrorSourceComesAndGoes/{}", fewSources), 1.2},
+     Qel::format("mirrorSourceComesAndGoes/{}", fewSources), 1.5},
 };
 
 }  // namespace

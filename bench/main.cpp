@@ -33,14 +33,21 @@ std::size_t liveBytes = 0;
 
 // How the sides of ratios take turns. Each side runs in batches of at least `batchSeconds` of timed work, as many
 // iterations as that takes (one for a start), and the sides of the ratios that share a side take turns, batch by batch,
-// forwards and then backwards, so that each turn's ratio compares batches run next to one another: a machine that
-// others share runs a program at times at half its speed for a tenth of a second or longer, and two benchmarks timed a
-// minute apart measured that more than the code. A figure is the median of the turns' ratios. There are `minTurns`
-// turns at the least, and as many more as `sideSeconds` of the longest side's batches take, up to `maxTurns`.
+// forwards and then backwards, so that each turn compares batches run next to one another: a machine that others share
+// runs a program at times at half its speed for a tenth of a second or longer, and two benchmarks timed a minute apart
+// measured that more than the code. A pair of turns, one forwards and one backwards, gives one ratio: a side that runs
+// right after itself finds its data in the caches, one that runs after another side refills them, and the ratios of
+// single turns fell in two heaps by that order (one RX source among 2,000 over among 20: 1.03 to 1.08 one way, 1.14 to
+// 1.37 the other), whose median lay anywhere between. The turns run in `rounds` rounds, each of processes started
+// afresh: two processes of the same side kept their own speed, as the memory that each was given falls, and one pair of
+// processes differed from the next by more than the turns within each. A figure is the median of the ratios of every
+// pair of turns of every round. A round has `minTurns` turns at the least, and as many more as `sideSeconds` of the
+// longest side's batches take over all rounds, up to `maxTurns`, always an even number.
 constexpr double batchSeconds = 0.005;
 constexpr double sideSeconds = 0.3;
-constexpr int minTurns = 9;
-constexpr int maxTurns = 60;
+constexpr int rounds = 3;
+constexpr int minTurns = 4;
+constexpr int maxTurns = 20;
 
 struct SideEntry {
   std::string name;
@@ -419,7 +426,7 @@ class TurnRunner {
     if (!taken_.empty()) {
       std::string one, five, fifteen;
       std::ifstream("/proc/loadavg") >> one >> five >> fifteen;
-      fmt::print("\n{:<62} {:>12} {:>14}\n", fmt::format("Timed in turns, at a load of {} {} {}", one, five, fifteen),
+      fmt::print("\n{:<62} {:>12} {:>18}\n", fmt::format("Timed in turns, at a load of {} {} {}", one, five, fifteen),
                  "Time", "Iterations");
     }
     bool ran = true;
@@ -451,17 +458,21 @@ class TurnRunner {
         measured->second.size() != baseline->second.size()) {
       return std::nullopt;
     }
+    // Each pair of turns, one forwards and one backwards, gives one ratio: a side runs once after the side before it
+    // and once after the side after it, whatever their places.
+    const std::vector<double>& times = measured->second;
+    const std::vector<double>& baseTimes = baseline->second;
     std::vector<double> ratios;
-    for (std::size_t turn = 0; turn < measured->second.size(); ++turn) {
-      ratios.push_back(measured->second[turn] / baseline->second[turn]);
+    for (std::size_t turn = 0; turn + 1 < times.size(); turn += 2) {
+      ratios.push_back((times[turn] + times[turn + 1]) / (baseTimes[turn] + baseTimes[turn + 1]));
     }
     return RatioFound{quarters(ratios, 2), quarters(ratios, 1), quarters(ratios, 3)};
   }
 
  private:
-  /// The sides start one after another, are calibrated one after another, and then take their turns, all on the one
-  /// processor that the runner is on: left to the scheduler, the processes of two sides ran where it put each, and a
-  /// processor's slow stretches came to one side and not the other.
+  /// Each round starts the sides afresh, one after another, calibrates them one after another, and then has them take
+  /// their turns, all on the one processor that the runner is on: left to the scheduler, the processes of two sides ran
+  /// where it put each, and a processor's slow stretches came to one side and not the other.
   bool runGroup(const std::vector<std::size_t>& members) {
     cpu_set_t before, one;
     const int processor = sched_getcpu();
@@ -471,26 +482,31 @@ class TurnRunner {
       CPU_SET(processor, &one);
       sched_setaffinity(0, sizeof one, &one);
     }
-    std::vector<SideProcess> sides;
-    sides.reserve(members.size());
-    std::vector<int> channels;
+    std::map<std::string, Found> found;
     bool failed = false;
-    for (const std::size_t member : members) {
-      sides.emplace_back(taken_[member]);
-      sides.back().start(channels);
-      channels.push_back(sides.back().channel());
-      failed = failed || sides.back().failed();
-    }
-    for (SideProcess& side : sides) {
-      failed = failed || !calibrate(side);
-    }
-    if (!failed) {
-      double longest = 0;
-      for (const SideProcess& side : sides) {
-        longest = std::max(longest, side.batchTime);
+    std::optional<int> turns;
+    for (int round = 0; round < rounds && !failed; ++round) {
+      std::vector<SideProcess> sides;
+      sides.reserve(members.size());
+      std::vector<int> channels;
+      for (const std::size_t member : members) {
+        sides.emplace_back(taken_[member]);
+        sides.back().start(channels);
+        channels.push_back(sides.back().channel());
+        failed = failed || sides.back().failed();
       }
-      const int turns = std::clamp(static_cast<int>(std::ceil(sideSeconds / longest)), minTurns, maxTurns);
-      for (int turn = 0; turn < turns && !failed; ++turn) {
+      for (SideProcess& side : sides) {
+        failed = failed || !calibrate(side);
+      }
+      if (!failed && !turns) {
+        double longest = 0;
+        for (const SideProcess& side : sides) {
+          longest = std::max(longest, side.batchTime);
+        }
+        const int each = std::clamp(static_cast<int>(std::ceil(sideSeconds / longest / rounds)), minTurns, maxTurns);
+        turns = each + each % 2;
+      }
+      for (int turn = 0; !failed && turn < *turns; ++turn) {
         for (std::size_t at = 0; at < sides.size() && !failed; ++at) {
           SideProcess& side = sides[turn % 2 == 0 ? at : sides.size() - 1 - at];
           const auto seconds = side.run(side.batch);
@@ -500,10 +516,22 @@ class TurnRunner {
           }
         }
       }
+      for (SideProcess& side : sides) {
+        side.finish();
+        Found& of = found[side.name()];
+        of.error = side.failed() ? side.outcome().error : of.error;
+        of.label = side.outcome().label;
+        of.batches.push_back(side.batch);
+        of.perIteration.insert(of.perIteration.end(), side.perIteration.begin(), side.perIteration.end());
+        for (const auto& [counter, value] : side.outcome().counters) {
+          counterIs(side.name(), counter, value);
+          double& highest = of.counters.try_emplace(counter, value).first->second;
+          highest = std::max(highest, value);
+        }
+      }
     }
-    for (SideProcess& side : sides) {
-      side.finish();
-      report(side);
+    for (const std::size_t member : members) {
+      report(taken_[member].name, found[taken_[member].name], failed);
     }
     if (pinned) {
       sched_setaffinity(0, sizeof before, &before);
@@ -528,24 +556,33 @@ class TurnRunner {
     }
   }
 
-  void report(const SideProcess& side) {
-    const Outcome& outcome = side.outcome();
-    for (const auto& [counter, value] : outcome.counters) {
-      counterIs(side.name(), counter, value);
-    }
-    if (side.failed() || side.perIteration.empty()) {
-      perIteration_[side.name()] = {};
-      fmt::print("{:<62} ERROR: {}\n", side.name(), side.failed() ? outcome.error : "another side failed");
+  /// What a side gave over its rounds.
+  struct Found {
+    std::string error;
+    std::string label;
+    std::map<std::string, double> counters;
+    /// The length of its batches in each round.
+    std::vector<std::int64_t> batches;
+    std::vector<double> perIteration;
+  };
+
+  void report(const std::string& name, const Found& found, bool failed) {
+    if (failed) {
+      perIteration_[name] = {};
+      fmt::print("{:<62} ERROR: {}\n", name, found.error.empty() ? "another side failed" : found.error);
       return;
     }
-    perIteration_[side.name()] = side.perIteration;
+    perIteration_[name] = found.perIteration;
     std::string counters;
-    for (const auto& [counter, value] : outcome.counters) {
+    for (const auto& [counter, value] : found.counters) {
       counters += fmt::format(" {}={:.7g}", counter, value);
     }
-    fmt::print("{:<62} {:>12} {:>14}{}{}\n", side.name(), timeText(quarters(side.perIteration, 2)),
-               fmt::format("{} x {}", side.batch, side.perIteration.size()), counters,
-               outcome.label.empty() ? "" : " " + outcome.label);
+    const auto [fewest, most] = std::minmax_element(found.batches.begin(), found.batches.end());
+    const std::string batch = *fewest == *most ? fmt::format("{}", *most) : fmt::format("{}-{}", *fewest, *most);
+    fmt::print(
+        "{:<62} {:>12} {:>18}{}{}\n", name, timeText(quarters(found.perIteration, 2)),
+        fmt::format("{} x {} x {}", batch, found.perIteration.size() / found.batches.size(), found.batches.size()),
+        counters, found.label.empty() ? "" : " " + found.label);
   }
 
   std::set<std::string> all_;
@@ -615,7 +652,7 @@ bool printFigures(const TurnRunner& turns) {
   for (const Ceiling& ceiling : ceilings()) {
     width = std::max(width, ceiling.what.size());
   }
-  fmt::print("\n{:<{}} {:>7} {:>7}  {}\n", "Ratio", width, "found", "limit", "middle half of the turns");
+  fmt::print("\n{:<{}} {:>7} {:>7}  {}\n", "Ratio", width, "found", "limit", "middle half of the pairs of turns");
   for (const Comparison& comparison : comparisons()) {
     if (!turns.ran(comparison)) {
       continue;

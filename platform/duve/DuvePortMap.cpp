@@ -66,16 +66,19 @@ DuvePortMapCopSm::DuvePortMapCopSm(Pelto::Ptr<const Status> duveStatus, Pelto::P
       duvePortMapHelper_(std::move(duvePortMapHelper)),
       copStatus_(std::move(copStatus)),
       updateTask_("DuvePortMapCopSm", callback(&DuvePortMapCopSm::requestUpdate)) {
-  const auto later = [this] { updateTask_.scheduleTask(); };
+  const auto fapsChanged = [this] {
+    fapsStale_ = true;
+    updateTask_.scheduleTask();
+  };
   const auto systemPortChanged = [this](SystemPhyPortId port) { portChanged(duveStatus_->sppidToIntfId(port)); };
   watch(duveStatus_->portMap, systemPortChanged);
   watch(duveStatus_->coreMap, systemPortChanged);
   watch(duveStatus_->intfIdToSystemTcamId, &DuvePortMapCopSm::portChanged);
   watch(duveStatus_->systemPhyPortId, &DuvePortMapCopSm::portChanged);
-  watch(duveStatus_->fapId, later);
-  watch(copStatus_->fapmask, later);
+  watch(duveStatus_->fapId, fapsChanged);
+  watch(copStatus_->fapmask, fapsChanged);
   watch(duveStatus_->portMapVersionNumber, &DuvePortMapCopSm::requestUpdate);
-  later();
+  updateTask_.scheduleTask();
 }
 
 bool DuvePortMapCopSm::fapReady(FapId fap) const {
@@ -117,6 +120,9 @@ void DuvePortMapCopSm::handlePortMapUpdate() {
 }
 
 std::vector<FapId> DuvePortMapCopSm::updateFaps() {
+  if (!std::exchange(fapsStale_, false)) {
+    return {};
+  }
   std::set<FapId> announced;
   for (const auto& [name, fap] : duveStatus_->fapId) {
     announced.insert(fap);

@@ -65,6 +65,9 @@ class DuvePortMapCopSm : public Qel::Reactor {
   Pelto::Ptr<const SchanAccel::CoprocessorStatus> copStatus_;
 
   std::set<Vorin::IntfId> stalePorts_;
+  /// Whether the FAPs of the status, or those that a coprocessor serves, may have changed since the last update: only
+  /// then are they walked, so that a port's change costs the same on a switch of many FAPs.
+  bool fapsStale_ = true;
   /// The FAPs of the status at the last update, served or not.
   std::set<FapId> announced_;
   U32 portMapVersionNumberHandled_ = 0;
