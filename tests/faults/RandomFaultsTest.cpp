@@ -936,6 +936,15 @@ const std::vector<std::string> thresholdWaits{
 const std::vector<std::string> profileLeftByEarlierAgent{acceleratorSamples, "{wait: 80}", "{restart: {}}",
                                                          "{wait: 10}", patch({acceleratorStops})};
 
+/// Port-Channel2 samples into the Eventor port of Fap0, which owns its profile, and Fap0 moves to another slot: the LAG
+/// takes Fap1's profile, and the settled restart gives it Fap0's again. Both profiles sample, as every accelerated
+/// profile samples, at the accelerator's rate.
+const std::vector<std::string> lagProfileOwnerMoves{
+    "{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null},"
+    " hardware/sflowAccel/hwConfig: {sampleRate: 1000}, sflow/hwconfigdir/sflow: {runIntf: {Port-Channel2: 2}},"
+    " sim/lag: {member: {Port-Channel2: [Ethernet3, Ethernet11]}}}}",
+    "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {slot: Linecard2}}}}}", "{wait: 80}"};
+
 const std::vector<Judged> judged{
     {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
     {"a running accelerator's list with a feature that is no longer configured",
@@ -1047,6 +1056,14 @@ const std::vector<Judged> judged{
     {"a TX profile left at a place that no port holds, to which a start writes a profile of no session",
      after(txProfileLeftBeforeRestart,
            {settledRestartWith("{sim/chip/Fap0/TxLlMirrorProfile: {\"0,0,9\": {outPortMirrorProfile: 0x6db6db}}}")}),
+     false},
+    // Where a restart takes a LAG's profile out of use, and another into it, their rows are compared with what a
+    // serving FAP's own profile holds: one that samples more rarely on a FAP, as an agent at fault would leave it,
+    // shows.
+    {"a LAG's profile that a restart gives another owner", after(lagProfileOwnerMoves, {settledRestart}), true},
+    {"a LAG's profile, before a restart gives it another owner, that samples more rarely on one FAP",
+     after(lagProfileOwnerMoves,
+           {patch({"{sim/chip/Fap2/IhbSnifActProfile: {\"0,2,4\": {samplingProbability: 1}}}"}), settledRestart}),
      false},
 };
 
