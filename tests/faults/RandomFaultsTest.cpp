@@ -84,8 +84,9 @@ struct Outcome {
 };
 
 /// How long one step of a sequence may take before its process is taken for hung and killed, its settled restart's two
-/// cold starts and the ending's one included. The slowest step, a settled restart under the sanitizers beside another
-/// sanitized build, takes well under a tenth of it; a hang ends as a failure in minutes, not at the test's time-out.
+/// cold starts and the ending's one included. The slowest step, a settled restart under the sanitizers on a loaded
+/// machine, takes a few seconds; a hang ends as a failure in minutes, not at the test's time-out, however long the
+/// sequence.
 constexpr int stepTimeLimit = 120;
 
 /// The exit status of a sequence's process whose steps put a FAP apart from its slot's other FAPs.
