@@ -2045,13 +2045,16 @@ std::optional<std::pair<U64, NamedEntry>> accelProfileRow(TestSwitch& sw, const 
 /// Each LAG profile of `owners` samples, on every FAP that serves, into its owner's Eventor port with the owner's
 /// sFlow outlif, as the owner's own profile does on its own chip; a profile whose owner serves nothing samples nowhere.
 /// A serving FAP holds the profile wherever it holds its own: the sniff command, the system header with its outlif and
-/// the statistics code's command, on each core, since a member samples on its own core alone.
+/// the statistics code's command, on each core, since a member samples on its own core alone; and it samples there as
+/// often as the FAP's own profile does.
 void expectLagProfilesServed(TestSwitch& sw, const HardwareSnapshot& side, const std::map<U64, U64>& owners,
                              std::string_view when) {
-  // Where each FAP's own profile sends its samples, and with which outlif. A command's sampling probability is the
-  // sample rate's, which may be 0 while the profile stands.
+  // Where each FAP's own profile sends its samples, with which outlif, and how often on each core. A command's
+  // sampling probability is the sample rate's, one for every accelerated profile, which may be 0 while the profile
+  // stands.
   std::map<U64, U64> ownDestination;
   std::map<U64, U64> ownOutlif;
+  std::map<std::pair<U64, U64>, U64> ownProbability;
   // A profile's row by table, FAP, core and whether it is a system header's outlif.
   using RowPlace = std::tuple<std::string, U64, U64, bool>;
   const auto rowPlace = [](const std::string& place, const NamedEntry& entry) {
@@ -2072,6 +2075,8 @@ void expectLagProfilesServed(TestSwitch& sw, const HardwareSnapshot& side, const
         continue;
       }
       ownDestination[entry.fap] = destination;
+    } else if (entry.table == "IhbSnifActProfile") {
+      ownProbability[{entry.fap, entry.instance}] = fieldOf(entry, text, "samplingProbability").value_or(0);
     }
     ownRows.insert(rowPlace(place, entry));
   }
@@ -2095,6 +2100,12 @@ void expectLagProfilesServed(TestSwitch& sw, const HardwareSnapshot& side, const
           continue;
         }
         EXPECT_TRUE(serves && into == destination->second) << where << " samples into destination " << into;
+      } else if (serves && entry.table == "IhbSnifActProfile" && ownDestination.contains(entry.fap)) {
+        // A core without a row of the FAP's own profile samples nothing with it.
+        const auto own = ownProbability.find({entry.fap, entry.instance});
+        EXPECT_EQ(fieldOf(entry, text, "samplingProbability").value_or(0),
+                  own == ownProbability.end() ? 0 : own->second)
+            << where << ", core " << entry.instance << ", samples otherwise than the FAP's own profile";
       }
       rows.insert(rowPlace(place, entry));
     }

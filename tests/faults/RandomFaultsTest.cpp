@@ -19,8 +19,9 @@
 // run` does not compare. The steps are drawn in Sequences.cpp.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
-// steps up to the one that failed as a scenario, which `duve-host run` replays. Each switch's seeds are shared among
-// a few tests, each a run of them of its own (`partsPerSwitch`).
+// steps up to the one that failed as a scenario, which `duve-host run` replays. A process that hangs, whose step does
+// not end within `stepTimeLimit`, is killed, and its sequence fails there. Each switch's seeds are shared among a few
+// tests, each a run of them of its own (`partsPerSwitch`), and each named history is a test of its own.
 //
 //   DUVE_FAULTS_SEED=n     run the sequence of that seed only, on every switch (in the first part of each)
 //   DUVE_FAULTS_STEPS=n    the length of a sequence (default 100)
@@ -31,12 +32,15 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -78,7 +82,15 @@ struct Outcome {
   /// Whether the switch refused a step of a shortened sequence, as a patch of a FAP that is not there: the sequence is
   /// then no history at all.
   bool refused = false;
+  /// Whether the process began no further step within `stepTimeLimit`, and was killed: it hung in step `stepsBegun`.
+  bool hung = false;
 };
+
+/// How long one step of a sequence may take before its process is taken for hung and killed, its settled restart's two
+/// cold starts and the ending's one included. The slowest step, a settled restart under the sanitizers on a loaded
+/// machine, takes a few seconds; a hang ends as a failure in minutes, not at the test's time-out, however long the
+/// sequence.
+constexpr int stepTimeLimit = 120;
 
 /// The exit status of a sequence's process whose steps put a FAP apart from its slot's other FAPs.
 constexpr int slotsApartStatus = 3;
@@ -103,6 +115,13 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
     return {};
   }
   if (child == 0) {
+    // A group of its own, which the cold starts' processes join, so that a hang's kill ends them too; and an end with
+    // its parent's, so that nothing goes on spinning once the test program is gone.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) {
+      _exit(1);
+    }
     close(progress[0]);
     if (quiet) {
       const int nowhere = open("/dev/null", O_WRONLY);
@@ -200,10 +219,27 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
     std::cout.flush();
     _exit(testing::Test::HasFailure() ? 1 : 0);
   }
+  setpgid(child, child);
   close(progress[1]);
   Outcome outcome;
-  char byte;
-  while (read(progress[0], &byte, 1) == 1) {
+  for (pollfd reader{progress[0], POLLIN, 0};;) {
+    const int ready = poll(&reader, 1, stepTimeLimit * 1000);
+    if (ready == 0) {
+      outcome.hung = true;
+      kill(-child, SIGKILL);
+      std::cout << fmt::format("The sequence's process hung in {}, which did not end within {} s, and is killed\n",
+                               outcome.stepsBegun ? fmt::format("step {}", outcome.stepsBegun) : "its start",
+                               stepTimeLimit);
+      break;
+    }
+    char byte;
+    const ssize_t got = ready < 0 ? -1 : read(progress[0], &byte, 1);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got != 1) {
+      break;
+    }
     byte == stepBegun ? void(++outcome.stepsBegun) : void(outcome.programmed = true);
   }
   close(progress[0]);
@@ -242,7 +278,8 @@ std::vector<std::string> shrink(const SwitchKind& kind, std::vector<std::string>
         }
         // Leaving out the step that took a FAP away may leave it to come back apart from its slot's other FAPs, and
         // leaving out the one that brought a FAP may leave a later step to patch a FAP that is not there.
-        if (!outcome.passed && !outcome.slotsApart && !outcome.refused) {
+        // A candidate that hangs fails otherwise than the sequence, and each costs a whole time limit.
+        if (!outcome.passed && !outcome.slotsApart && !outcome.refused && !outcome.hung) {
           const std::size_t firstKept = candidate.size() - kept;
           candidate.resize(outcome.stepsBegun);
           kept = candidate.size() > firstKept ? candidate.size() - firstKept : 0;
@@ -316,11 +353,21 @@ TEST_P(RandomFaults, TheAgentLivesAndLeavesNothingBehind) {
       const bool atRestart = outcome.stepsBegun > 0 && settledRestartPatch(steps[outcome.stepsBegun - 1]).has_value();
       const std::string failure = fmt::format("seed {}: step {} of {}{}{}", seed, outcome.stepsBegun, steps.size(),
                                               atRestart ? " (the settled restart)" : "",
-                                              outcome.signal ? fmt::format(", signal {}", outcome.signal) : "");
+                                              outcome.hung     ? fmt::format(", hung for {} s", stepTimeLimit)
+                                              : outcome.signal ? fmt::format(", signal {}", outcome.signal)
+                                                               : "");
       // What the sequence's process printed is that seed's.
       std::cout << "The sequence of " << failure << "\n";
       failedSeeds += "  " + failure + "\n";
       continue;
+    }
+    if (outcome.hung) {
+      // Shrinking would wait out the time limit for each shorter sequence that hangs too.
+      steps.resize(outcome.stepsBegun);
+      ADD_FAILURE() << "the sequence of seed " << seed << " hangs at its last step, " << outcome.stepsBegun
+                    << ", which did not end within " << stepTimeLimit << " s:\n"
+                    << scenarioText(kind, seed, steps);
+      return;
     }
     if (!outcome.passed) {
       const std::size_t firstOfEnding = steps.size() - sequence.endingSize;
@@ -349,8 +396,10 @@ INSTANTIATE_TEST_SUITE_P(, RandomFaults, testing::ValuesIn(parts()), [](const te
   return fmt::format("{}_part{}", info.param.kind->name, info.param.part + 1);
 });
 
-/// Histories that the random sequences reach seldom, each played on its switch as a sequence is.
+/// Histories that the random sequences reach seldom, each played on its switch as a sequence is, each a test of its
+/// own, named after what it plays.
 struct History {
+  std::string name;
   std::string switchKind;
   std::vector<std::string> steps;
 };
@@ -428,12 +477,14 @@ const std::vector<std::string> tunnelCounted{
 const std::vector<History> histories{
     // The counter engine stops serving the counters of GRE termination and comes back while a tunnel's entry counts:
     // the agent registers the entry's counter again, and the count grows as before, and as after the restart.
-    {"Jericho2", after(tunnelCounted, {"{patch: {sim/counterEngine: {enabled: false}}}",
-                                       "{patch: {sim/counterEngine: {enabled: true}}}", settledRestart})},
+    {"CounterEngineGoesAndComesBackUnderACountedTunnel", "Jericho2",
+     after(tunnelCounted, {"{patch: {sim/counterEngine: {enabled: false}}}",
+                           "{patch: {sim/counterEngine: {enabled: true}}}", settledRestart})},
     // The accelerator runs, and stops while the coprocessor holds its answers; a FAP that comes back as a chip of
     // another family restarts the agent's operations, and that start gives every accelerated profile the null command,
     // which no command keeps: the parity report of the settled restart writes none of them again.
-    {"Jericho2",
+    {"AcceleratorStopsWhileTheCoprocessorHoldsAndAFapChangesFamily",
+     "Jericho2",
      {"{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null}}}",
       "{patch: {sim/coprocessor: {hold: true}}}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}",
       "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88860_A0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, "
@@ -441,32 +492,38 @@ const std::vector<History> histories{
       settledRestart}},
     // The accelerator samples a port of each FAP into its Eventor port, and stops: each profile gets the null
     // command, which no command keeps.
-    {"Jericho2",
+    {"AcceleratorSamplesAndStops",
+     "Jericho2",
      {acceleratorSamples, "{wait: 80}", "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}", "{wait: 10}",
       settledRestart}},
     // The accelerator samples a port of each FAP into its Eventor port; the agent restarts, and the FAPs' slot is
     // disabled before the new agent has programmed anything: the FAPs keep the commands that the agent before wrote for
     // their profiles, which sample nothing and which the agent holds nothing of, so that the parity report of the
     // settled restart writes none of them again. With the slot enabled again, the FAPs hold what a start writes.
-    {"Jericho2",
+    {"SlotDisabledBeforeTheNewAgentProgramsIt",
+     "Jericho2",
      {acceleratorSamples, "{wait: 80}", "{restart: {}}",
       "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [2]}}}", settledRestart,
       "{patch: {hardware/duve/sflowAccel/sflowPPConfig: {sflowAccelPPEnable: [1]}}}", settledRestart}},
     // The same on Jericho3 FAPs whose new agent runs no accelerated sFlow on them: the agent keeps each profile's
     // destination, but with no engine running holds no command, and the commands that the agent before wrote stay.
-    {"Jericho3",
+    {"NewAgentRunsNoAcceleratedSflow",
+     "Jericho3",
      {acceleratorSamples, "{wait: 80}", "{restart: {sim/process: {toggle: {Jericho3FppSflowAccel: false}}}}",
       settledRestart}},
     // The accelerator samples a port of each FAP into its Eventor port, and Fap0's Eventor port goes: its engine keeps
     // what it was programmed with, which no start writes, and which nothing reaches; a Jericho3 engine also keeps its
     // receive interface switched on.
-    {"Jericho2",
+    {"EventorPortGoes",
+     "Jericho2",
      {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
-    {"Jericho3",
+    {"EventorPortGoes",
+     "Jericho3",
      {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
     // The accelerator samples while the coprocessor is away, and the datagram threshold changes before it comes back:
     // the engines of the FAPs whose programming waited on it take the threshold that stood when the agent sent it.
-    {"Jericho2",
+    {"ThresholdChangesWhileTheCoprocessorIsAway",
+     "Jericho2",
      {"{patch: {sim/coprocessor: {attached: false}}}", acceleratorSamples, "{wait: 80}",
       "{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 500, datagramTransmissionThresholdType: "
       "0}}}",
@@ -474,7 +531,8 @@ const std::vector<History> histories{
     // The accelerator programs its engines for 2 samples and an IPv4 agent address, which becomes IPv6 while the
     // threshold becomes 7 samples: the IPv4 builders take the new count but keep their headers, of 2 samples. A
     // threshold that comes later waits for the next programming, which the settled restart's start makes.
-    {"Jericho3",
+    {"AgentAddressTurnsIpv6AsTheThresholdChanges",
+     "Jericho3",
      {"{patch: {hardware/sflowAccel/config: {datagramTransmissionThreshold: 2, datagramTransmissionThresholdType: 1}}}",
       acceleratorCollects, "{wait: 80}",
       "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIp6Addr: \"2001:db8::1\","
@@ -486,7 +544,8 @@ const std::vector<History> histories{
       settledRestart}},
     // The accelerator has programmed its engines for an IPv4 agent address when the address becomes IPv6: the IPv4
     // builders keep their headers, which no start writes, and which nothing reaches.
-    {"Jericho2",
+    {"AgentAddressTurnsIpv6AfterProgramming",
+     "Jericho2",
      {acceleratorCollects, "{wait: 80}",
       "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIp6Addr: \"2001:db8::1\","
       " collectorIp6AndPort: {c6: {ip: \"2001:db8::a\", port: 6343}}}}}}}",
@@ -494,7 +553,8 @@ const std::vector<History> histories{
     // Egress sFlow samples two ports of one core of a Jericho2 FAP when a Jericho3 FAP comes, and one of them stops:
     // the start that the Jericho3 FAP brought keeps that core's recirculation request as it was asked, for the port
     // that is still sampled, and the fresh switch holds the request as it was asked, not as the run holds it.
-    {"Jericho2",
+    {"EgressSampledPortStopsAfterAJericho3FapComes",
+     "Jericho2",
      {"{patch: {sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000,"
       " runEgressIntf: {Ethernet1: true, Ethernet3: true}}}}",
       "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88860_A0, ports: \"L3Flood3,Ethernet17-24\", eventor: Ethernet24, "
@@ -503,14 +563,16 @@ const std::vector<History> histories{
     // A second collector comes once the accelerator runs with the first: its tunnel outlifs come after the FAPs' sFlow
     // outlifs, where a start asks for every tunnel first, and the system header of each FAP's sampled copies carries
     // the FAP's sFlow outlif.
-    {"Jericho2",
+    {"SecondCollectorComesAfterTheFirst",
+     "Jericho2",
      {acceleratorSamples, "{wait: 80}",
       "{patch: {sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c2: {ip: 10.0.0.9, port: 6344}}}}}}}",
       "{wait: 10}", settledRestart}},
     // A FAP that comes back as a chip of another family while the coprocessor is away starts the agent's operations
     // again, and they serve no FAP until it comes: the places that a port list leaves before it comes, in the same
     // list, keep what the agent before wrote there.
-    {"Jericho2",
+    {"PortsMoveBeforeTheCoprocessorComesBackToAChangedFamily",
+     "Jericho2",
      {"{patch: {sim/coprocessor: {attached: false}}}", "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88860_A0}}}}}",
       "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1,Ethernet3-8\"}}}}, {sim/switch: {fap: {Fap1: "
       "{ports: \"L3Flood2,Ethernet9-16,Ethernet2\"}}}}, {sim/coprocessor: {attached: true}}]}",
@@ -519,7 +581,8 @@ const std::vector<History> histories{
     // and goes at once: the groups get other ids, and the action set's takes b's, whose record held Ethernet3's system
     // port. The start takes that record up last, once the components' and policies' streams have scanned, and must
     // still clear the port there.
-    {"Jericho2",
+    {"JerichoFapComesAndGoesUnderAnActionSet",
+     "Jericho2",
      {"{patch: {trafficPolicies/intf/input/ivrel: {intf: {Port-Channel2: T}}}}",
       "{patch: {tapagg/hwconfig: {tapPort: {Ethernet3: {tapGroup: [b]}}}}}",
       "{patch: {sim/switch: {fap: {Fap2: null}}}}",
@@ -529,7 +592,8 @@ const std::vector<History> histories{
     // is on the standby role, so the operations start again and wait, and one session goes meanwhile. The start that
     // the healing brings gives up its request, so a fresh switch holds only the other's, which takes the port that
     // the run granted it.
-    {"Jericho2",
+    {"SessionGoesWhileTheOperationsWaitOnStandby",
+     "Jericho2",
      {"{patch: {mirroring/config: {session: {M3: {id: 3, targetIntf: [Ethernet2, Ethernet3], srcIntf: {Ethernet1: "
       "{direction: 0}}}}}}}",
       "{patch: {mirroring/config: {session: {M1: {id: 1, targetIntf: [Ethernet10, Ethernet11], srcIntf: {Ethernet9: "
@@ -539,14 +603,16 @@ const std::vector<History> histories{
     // Filtered sampling asks for Ethernet12 on its Jericho2 FAP's TCAM; on the standby role, the last Jericho2 FAP is
     // replaced in place, and its port's request goes before the change of families starts the operations again to
     // wait there. The start with a Jericho3 FAP finds no request to keep on the Jericho2 FAP.
-    {"JerichoWithJericho2",
+    {"SampledPortsFapReplacedInPlaceOnStandby",
+     "JerichoWithJericho2",
      {"{patch: {sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runIntf: {Ethernet12: 1}}}}",
       "{patch: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap2: null}}}}",
       "{patch: {sim/switch: {fap: {Fap1: {chip: BCM88800_A0}}}}}",
       "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88870_A0, ports: \"L3Flood3,Ethernet17-24\"}}}}}", settledRestart}},
     // Filtered sampling asks for Ethernet12 on the TCAM of a Jericho3 FAP, which a Jericho2 chip replaces while the
     // agent waits on the standby role: the start beside another Jericho3 FAP finds the request there and keeps it.
-    {"Jericho2",
+    {"TcamRequestKeptThroughAReplacementOnStandby",
+     "Jericho2",
      {"{patch: {sflow/hwconfigdir/sflow: {runIntf: {Ethernet12: 1}}}}",
       "{patch: {sim/switch: {fap: {Fap1: {chip: BCM88870_A0}}}}}",
       "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88870_A0}}}}}", "{restart: {sim/switch: {role: 3}}}",
@@ -555,7 +621,8 @@ const std::vector<History> histories{
     // on the standby role, Fap1 leaves and a Jericho FAP comes to its id, with Ethernet18, also egress-sampled, on its
     // core 1. The start that the healing's active role gives keeps the request and the port that a grant still holds
     // there, and the fresh switch holds the request as the agent asked it.
-    {"Jericho3",
+    {"RecirculationGrantKeptThroughAReplacementOnStandby",
+     "Jericho3",
      {"{patch: {sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000,"
       " runEgressIntf: {Ethernet13: true, Ethernet18: true}}}}",
       "{restart: {sim/switch: {role: 3}}}", "{patch: {sim/switch: {fap: {Fap1: null}}}}",
@@ -563,7 +630,8 @@ const std::vector<History> histories{
     // A tunnel of Port-Channel3 terminates on its members' FAPs, Fap0 and Fap1, and a tunnel of Ethernet18 waits for
     // Fap2. Fap1 leaves, and Fap2 comes under its id: the positions, and counters, of Fap1's entries are Fap2's
     // tunnel's now.
-    {"Jericho2",
+    {"AnotherFapComesUnderTheIdOfATunnelsFap",
+     "Jericho2",
      {"{restart: {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet2-8\"}, Fap1: {ports: "
       "\"L3Flood2,Ethernet9-14,Ethernet16,Ethernet15\"}, Fap2: null}}}}",
       "{patch: {tapagg/hwconfig: {tapPort: {Ethernet18: {greStrip: true, tapAllowedGreTunnel: "
@@ -578,7 +646,8 @@ const std::vector<History> histories{
     // Egress sFlow holds a recirculation port of core 0 of Fap0, a Jericho3 FAP, for Ethernet4, a member of a sampled
     // LAG. A restart's patch makes Fap0 a Jericho2 chip, which no agent sees: the start keeps the request and the
     // port that a grant still holds there, as after the standby role.
-    {"Jericho3",
+    {"RestartPatchChangesTheFamilyOfAGrantedFap",
+     "Jericho3",
      {"{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Port-Channel3: true}}}}",
       "{patch: {sim/lag: {member: {Port-Channel3: [Ethernet13, Ethernet4]}}}}",
       "{restart: {sim/switch: {fap: {Fap0: {chip: BCM88480_A0}}}}}", settledRestart}},
@@ -587,7 +656,8 @@ const std::vector<History> histories{
     // Jericho2 FAP, is replaced in place: the operations start again and wait. The new chip holds no recycle channel
     // of the port's queue pairs, but the row comes back with the agent's share, and stays where the port then leaves,
     // as a start that knows nothing of where the ports were leaves it.
-    {"JerichoWithJericho2",
+    {"EgressRowOfAReplacedChipStaysWhereItsPortLeaves",
+     "JerichoWithJericho2",
      {"{patch: {sflow/hwconfigdir/sflow: {enabled: true, sampleRate: 1000, runEgressIntf: {Ethernet18: true}}}}",
       "{patch: [{sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16,Ethernet18\"}}}},"
       " {sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet17,Ethernet19-24\"}}}}]}",
@@ -600,7 +670,8 @@ const std::vector<History> histories{
     // place of the L3 flood port, which goes: its queue pairs take the core's fifth channel, and its IRE context row
     // stands there. A restart's patch brings the flood port back and Ethernet17 home: the core keeps four Ethernet
     // ports, and the row, which the new agent never saw written, stays at a channel that no queue pair is led to.
-    {"JerichoWithJericho2",
+    {"EgressRowLeftWhereTheFloodPortComesBack",
+     "JerichoWithJericho2",
      {"{patch: {sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet17: true}}}}",
       "{patch: [{sim/switch: {fap: {Fap1: {ports: \"Ethernet9-16,Ethernet17\"}}}},"
       " {sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet18-24\"}}}}]}",
@@ -612,7 +683,8 @@ const std::vector<History> histories{
     // the start takes up the answers to the earlier agent's outlif requests while it numbers the groups again, in the
     // order of their keys: it takes up id 8's outlif before it gives component b that id. Tunnel1's copies from
     // Port-Channel2 then reached no tool port until a restart, after which they reach Ethernet2, as a start sends them.
-    {"Jericho2",
+    {"GroupsNumberedWhileOutlifAnswersWait",
+     "Jericho2",
      {"{restart: {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1,Ethernet3,Ethernet2,Ethernet4-8\"}, Fap1: "
       "{ports: \"L3Flood2,Ethernet9-16\"}, Fap2: null}}}}",
       "{patch: {sim/outlif: {hold: true}}}",
@@ -636,22 +708,26 @@ const std::vector<History> histories{
     // Filtered sampling's request for Ethernet4 goes from TCAM 0 to TCAM 1 and back, the second time in the step that
     // brings a Jericho3 FAP: the operations that still manage the Jericho2 family ask for it on TCAM 0, and the start
     // that the Jericho3 FAP brings keeps the request, which a port still carries.
-    {"Jericho2", {filteredSamplingOnCore1, backOnCore0AsJericho3Comes, settledRestart}},
-    {"Jericho2", after(egressRowLeftUnled, {settledRestart})},
+    {"FilteredRequestMovesBackAsAJericho3FapComes",
+     "Jericho2",
+     {filteredSamplingOnCore1, backOnCore0AsJericho3Comes, settledRestart}},
+    {"EgressRowLeftAtAChannelThatNoQueuePairIsLedTo", "Jericho2", after(egressRowLeftUnled, {settledRestart})},
     // Egress sFlow samples Ethernet25 on Fap0. The agent is killed onto the standby role, and Fap0 is taken out and put
     // back without Ethernet25: the new chip holds none of its queue pairs' channels, but gets the row of their channel
     // again with the agent's share, which stays once the active role comes.
-    {"Jericho2",
+    {"EgressRowComesBackToAFapPutBackWithoutItsPort",
+     "Jericho2",
      {"{patch: [{sflow/hwconfigdir/sflow: {runEgressIntf: {Ethernet25: true}}},"
       " {sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-8,Ethernet25\"}}}}]}",
       "{patch: {sim/switch: {role: 3}}}", "{restart: {}}", "{patch: {sim/switch: {fap: {Fap0: null}}}}",
       "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88690_B0, ports: \"L3Flood1,Ethernet1-8\"}}}}}",
       "{patch: {sim/switch: {role: 5}}}", settledRestart}},
-    {"Jericho2", after(txProfileLeftBeforeRestart, {settledRestart})},
+    {"TxProfileLeftAtAPlaceThatNoPortHolds", "Jericho2", after(txProfileLeftBeforeRestart, {settledRestart})},
     // Port-Channel2 takes the LAG profile of Fap0, whose engine was programmed first; Fap0 moves to another slot, going
     // and coming, and the LAG takes the profile of Fap1, where it stays. The settled restart's start finds the engines
     // programmed in the order of their ids and gives the LAG the profile of Fap0 again, whose code its members carry.
-    {"Jericho2",
+    {"LagProfileOwnerMovesToAnotherSlot",
+     "Jericho2",
      {"{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null},"
       " sflow/hwconfigdir/sflow: {runIntf: {Port-Channel2: 2}}, sim/lag: {member: {Port-Channel2: [Ethernet3, "
       "Ethernet11]}}}}",
@@ -659,7 +735,8 @@ const std::vector<History> histories{
     // The accelerator samples, and one list of patches makes Ethernet7 Fap0's Eventor port in Ethernet8's place, moves
     // Ethernet8 to the FAP port and core that Ethernet7 left and Ethernet5 to Fap1, a Jericho3 FAP: Ethernet8 leaves
     // the trap interfaces where it stands after the move, and keeps its plain trap row there.
-    {"Jericho2WithJericho3",
+    {"EventorPortChangesWithinOneListOfPatches",
+     "Jericho2WithJericho3",
      {"{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null},"
       " sflow/hwconfigdir/sflow: {enabled: true, runIntf: {Ethernet3: 2, Ethernet11: 2}}}}",
       "{patch: [{sim/switch: {fap: {Fap0: {ports: \"L3Flood1,Ethernet1-4,Ethernet6-8\", eventor: Ethernet7}}}},"
@@ -669,15 +746,17 @@ const std::vector<History> histories{
     // Jericho3 chip takes Fap0's place: the profile goes with the Jericho2 chip, the LAG takes Fap1's, and the new chip
     // samples the LAG's member into Fap1's Eventor port. The settled restart's start finds Fap0's engine programmed
     // again, first in the order of the ids, and gives the LAG Fap0's profile back.
-    {"Jericho2WithJericho3",
+    {"LagProfileOwnerReplacedByAJericho3Chip",
+     "Jericho2WithJericho3",
      {"{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null},"
       " sflow/hwconfigdir/sflow: {runIntf: {Port-Channel3: 1}}, sim/lag: {member: {Port-Channel3: [Ethernet19, "
       "Ethernet5]}}}}",
       "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {chip: BCM88860_A0}}}}}", settledRestart}},
-    {"Jericho2", after(egressRowLeftAboveItsCore, {settledRestart})},
+    {"EgressRowLeftAboveItsCore", "Jericho2", after(egressRowLeftAboveItsCore, {settledRestart})},
     // Postcard's policy is bound while the TCAM service holds its answers, through a restart: the programming times
     // out, which undoes the policy, and nothing tries it again once the service heals; the next start installs it.
-    {"Jericho",
+    {"PostcardProgrammingTimesOutThroughARestart",
+     "Jericho",
      {"{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet11: p4}}}}",
       "{patch: {sim/tcamService: {hold: true}}}", "{restart: {}}", "{wait: 80}", "{wait: 80}", "{wait: 80}",
       "{wait: 80}", settledRestart}},
@@ -685,7 +764,8 @@ const std::vector<History> histories{
     // with a tunnel in tap groups, brings a new TCAM key version, and p4 is sent afresh with no interface to install.
     // Ethernet11, bound to it then, is refused, and nothing tries it again once the room comes back: Fap2's return
     // installs p4 on Ethernet20 alone and says success, and the next start installs it on Ethernet11 too.
-    {"Jericho2WithJericho3",
+    {"PostcardPolicySentAfreshWithNoInterfaceToInstall",
+     "Jericho2WithJericho3",
      {"{patch: {sim/tcamService: {capacity: 2}}}",
       "{patch: {interface/config/tunnel/intf: {intfConfig: {Tunnel2: {tapGroup: [b, c]}}}}}",
       "{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet20: p4}}}}",
@@ -698,7 +778,8 @@ const std::vector<History> histories{
     // A restart's patch takes Ethernet17 off Fap2, a Jericho2 FAP beside Jericho3 FAPs, which mirroring does not serve:
     // the queue pairs at its end keep their channel. While the coprocessor is away, Ethernet17 comes back, and goes
     // again: nothing clears those queue pairs on such a FAP.
-    {"Jericho2WithJericho3",
+    {"QueuePairsOfAPortThatComesAndGoesWhileTheCoprocessorIsAway",
+     "Jericho2WithJericho3",
      {"{restart: {sim/switch: {fap: {Fap2: {ports: \"L3Flood3,Ethernet18-24\"}}}}}",
       "{patch: {sim/coprocessor: {attached: false}}}",
       "{patch: {sim/switch: {fap: {Fap2: {ports: \"Ethernet17-24,L3Flood3\"}}}}}",
@@ -707,14 +788,16 @@ const std::vector<History> histories{
     // address changes: its collectors are handed over again, each port's last collector going before any comes, so
     // 6351 comes first and takes session 1. Each port went and came within the step: a start keeps the sessions as
     // they were given again, not as they were first given.
-    {"Jericho2",
+    {"CollectorPortsHandedOverInOneStep",
+     "Jericho2",
      {acceleratorCollects,
       "{patch: {sflow/status: {sflowVrfStatus: {default: {collectorIpAndPort: {c0: {ip: 10.0.0.8, port: 6351}}}}}}}",
       "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIpAddr: 10.1.1.2}}}}}", settledRestart}},
     // The accelerator has programmed its engines when what a datagram says of its sender changes: the source address,
     // which is also the agent address in the builders' headers, the VLAN towards the collectors, and the DSCP. The
     // random sequences seldom change these between a programming and the settled restart, with no restart between.
-    {"Jericho2",
+    {"DatagramSenderChangesAfterProgramming",
+     "Jericho2",
      {acceleratorCollects, "{wait: 80}", "{patch: {sflow/status: {sflowVrfStatus: {default: {srcIpAddr: 10.1.1.2}}}}}",
       "{wait: 80}", "{patch: {ip/status: {vrfVlan: {default: {vlanId: 140}}}}}",
       "{patch: {sflow/config: {dscpValue: 46}}}", settledRestart}},
@@ -724,7 +807,8 @@ const std::vector<History> histories{
     // service
     // holds, so run time writes no row there; the settled restart's start writes and takes away one, and leaves Fap0's
     // mask over no entry, which puts nothing into the chip.
-    {"Jericho2",
+    {"AclFilteredTxSourceMovesWhileRecirculationHolds",
+     "Jericho2",
      {"{patch: {mirroring/config: {session: {M3: {id: 3, targetIntf: [Ethernet3, Tunnel9], srcIntf: {Ethernet17: "
       "{direction: 2, aclName: acl2, aclType: 0}}, rxSampleRate: 100, greTunnelKey: {src: 10.0.0.1, dst: "
       "10.0.0.2}}}}}}",
@@ -741,7 +825,8 @@ const std::vector<History> histories{
     // no other TX source; Ethernet20 leaves Fap1 while no agent runs. The place keeps M2's TX profile, which no port
     // sends with, and Fap1's map of TX profiles leads nothing there: the parity report leaves the map as the fault
     // leaves it. Ethernet20 coming back to the place over a spoilt map writes both, as a start writes them.
-    {"Jericho2",
+    {"TxProfileMapSpoiltOverAPlaceThatNoPortSendsFrom",
+     "Jericho2",
      {"{patch: {mirroring/config: {session: {M2: {id: 2, targetIntf: [Cpu, Ethernet3], srcIntf: {Port-Channel3: "
       "{direction: 0}}}}}}}",
       "{patch: {sim/lag: {member: {Port-Channel3: [Ethernet20, Ethernet5]}}}}",
@@ -753,14 +838,21 @@ const std::vector<History> histories{
       settledRestart}},
 };
 
-TEST(RandomFaultHistories, TheAgentLivesThroughEach) {
-  for (const History& history : histories) {
-    const auto kind = std::ranges::find(switchKinds, history.switchKind, &SwitchKind::name);
-    ASSERT_NE(kind, switchKinds.end()) << history.switchKind;
-    // A sequence's process carries on the failures of its parent: one history that fails ends the test.
-    ASSERT_TRUE(playApart(*kind, history.steps).passed) << scenarioText(*kind, 0, history.steps);
-  }
+void PrintTo(const History& history, std::ostream* out) { *out << history.switchKind << " " << history.name; }
+
+class RandomFaultHistories : public testing::TestWithParam<History> {};
+
+TEST_P(RandomFaultHistories, TheAgentLivesThroughIt) {
+  const History& history = GetParam();
+  const auto kind = std::ranges::find(switchKinds, history.switchKind, &SwitchKind::name);
+  ASSERT_NE(kind, switchKinds.end()) << history.switchKind;
+  EXPECT_TRUE(playApart(*kind, history.steps).passed) << scenarioText(*kind, 0, history.steps);
 }
+
+INSTANTIATE_TEST_SUITE_P(, RandomFaultHistories, testing::ValuesIn(histories),
+                         [](const testing::TestParamInfo<History>& info) {
+                           return info.param.switchKind + "_" + info.param.name;
+                         });
 
 /// A history that the oracle judges, played on a Jericho2 switch, with what it must find: the agent's own output, or
 /// that output as the test writes it over, as an agent at fault would leave it.
@@ -854,6 +946,15 @@ const std::vector<std::string> thresholdWaits{
 /// their entries keep the whole command that the agent before wrote.
 const std::vector<std::string> profileLeftByEarlierAgent{acceleratorSamples, "{wait: 80}", "{restart: {}}",
                                                          "{wait: 10}", patch({acceleratorStops})};
+
+/// Port-Channel2 samples into the Eventor port of Fap0, which owns its profile, and Fap0 moves to another slot: the LAG
+/// takes Fap1's profile, and the settled restart gives it Fap0's again. Both profiles sample, as every accelerated
+/// profile samples, at the accelerator's rate.
+const std::vector<std::string> lagProfileOwnerMoves{
+    "{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null},"
+    " hardware/sflowAccel/hwConfig: {sampleRate: 1000}, sflow/hwconfigdir/sflow: {runIntf: {Port-Channel2: 2}},"
+    " sim/lag: {member: {Port-Channel2: [Ethernet3, Ethernet11]}}}}",
+    "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {slot: Linecard2}}}}}", "{wait: 80}"};
 
 const std::vector<Judged> judged{
     {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
@@ -966,6 +1067,14 @@ const std::vector<Judged> judged{
     {"a TX profile left at a place that no port holds, to which a start writes a profile of no session",
      after(txProfileLeftBeforeRestart,
            {settledRestartWith("{sim/chip/Fap0/TxLlMirrorProfile: {\"0,0,9\": {outPortMirrorProfile: 0x6db6db}}}")}),
+     false},
+    // Where a restart takes a LAG's profile out of use, and another into it, their rows are compared with what a
+    // serving FAP's own profile holds: one that samples more rarely on a FAP, as an agent at fault would leave it,
+    // shows.
+    {"a LAG's profile that a restart gives another owner", after(lagProfileOwnerMoves, {settledRestart}), true},
+    {"a LAG's profile, before a restart gives it another owner, that samples more rarely on one FAP",
+     after(lagProfileOwnerMoves,
+           {patch({"{sim/chip/Fap2/IhbSnifActProfile: {\"0,2,4\": {samplingProbability: 1}}}"}), settledRestart}),
      false},
 };
 

@@ -262,8 +262,8 @@ class SequenceMaker {
     return choices[below(choices.size())];
   }
 
-  std::string port() {
-    const std::size_t fap = below(kind_.chips.size());
+  std::string port() { return portOf(below(kind_.chips.size())); }
+  std::string portOf(std::size_t fap) {
     return "Ethernet" + std::to_string(fap * portsPerFap + 1 + below(configuredPortsPerFap));
   }
   std::string lag() { return "Port-Channel" + std::to_string(1 + below(lagCount)); }
@@ -489,14 +489,14 @@ class SequenceMaker {
 
   std::string tapTunnel() { return pick(tapTunnelNames); }
 
-  /// TAP tunnels: their ends, tap members, default destination and protocols; and tap ports that terminate tunnels of
-  /// their own.
+  /// TAP tunnels: their ends, tap members, default destination and protocols; and, in half the draws, tap ports that
+  /// terminate tunnels of their own.
   std::string tunnelStep() {
     const std::string tunnel = tapTunnel();
     const auto config = [&](const std::string& change) {
       return fmt::format("{{patch: {{interface/config/tunnel/intf: {{intfConfig: {{{}: {}}}}}}}}}", tunnel, change);
     };
-    switch (below(8)) {
+    switch (below(12)) {
       case 0:
       case 1:
         return config(
@@ -512,14 +512,40 @@ class SequenceMaker {
                                  pick(std::vector<int>{0x6558, 0x0800}), pick(std::vector<int>{0, 14, 16, 15, 64}),
                                  coin()));
       case 5: return config(coin() ? "{grePreserve: true}" : "null");
-      default:
-        return fmt::format(
-            "{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {}}}}}}}}}", portOrLag(),
-            coin() ? fmt::format("{{greStrip: true, tapAllowedGreTunnel: [\"{}\"]}}",
-                                 pick(std::vector<std::string>{"10.1.2.3,0.0.0.0,4294967295,0,false",
-                                                               "10.1.2.4,10.9.9.9,25944,14,false",
-                                                               ",,4294967295,0,false", "::1,::,4294967295,0,true"}))
-                   : "{greStrip: null, tapAllowedGreTunnel: null}");
+      default: {
+        // A port, the same port of every FAP, or a LAG with a member on a FAP that stays and one on a FAP that comes
+        // and goes terminates a tunnel. When a FAP leaves and another comes under its id, the newcomer's entries take
+        // the places, and the counters, that those of the FAP that left held.
+        const std::string intf = coin() ? lag() : port();
+        if (below(4) == 0) {
+          return fmt::format(
+              "{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{greStrip: null, tapAllowedGreTunnel: null}}}}}}}}}}",
+              intf);
+        }
+        const std::string tunnel =
+            pick(std::vector<std::string>{"10.1.2.3,0.0.0.0,4294967295,0,false", "10.1.2.4,10.9.9.9,25944,14,false",
+                                          ",,4294967295,0,false", "::1,::,4294967295,0,true"});
+        const auto terminating = [&](const std::string& tapPort) {
+          return fmt::format("{}: {{greStrip: true, tapAllowedGreTunnel: [\"{}\"]}}", tapPort, tunnel);
+        };
+        const std::string terminated = fmt::format("tapagg/hwconfig: {{tapPort: {{{}}}}}", terminating(intf));
+        if (!intf.starts_with("Port-Channel")) {
+          if (coin()) {
+            return fmt::format("{{patch: {{{}}}}}", terminated);
+          }
+          const int number = std::stoi(intf.substr(std::string_view("Ethernet").size()));
+          std::vector<std::string> ports;
+          for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+            ports.push_back(terminating(
+                fmt::format("Ethernet{}", static_cast<int>(fap) * portsPerFap + (number - 1) % portsPerFap + 1)));
+          }
+          return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}}}}}}}}}", fmt::join(ports, ", "));
+        }
+        const std::size_t staying = below(kind_.firstLeaving);
+        const std::size_t leaving = kind_.firstLeaving + below(kind_.chips.size() - kind_.firstLeaving);
+        return fmt::format("{{patch: {{{}, sim/lag: {{member: {{{}: [{}, {}]}}}}}}}}", terminated, intf,
+                           portOf(staying), portOf(leaving));
+      }
     }
   }
 
@@ -738,13 +764,33 @@ class SequenceMaker {
 
   /// What an accelerated datagram says of its sender, changed once the accelerator runs on every slot and has
   /// programmed its FAPs: the source address of the VRF that the initial state sends from, which is also the agent
-  /// address in the Eventor builders' headers, that VRF's VLAN towards its collectors, or the DSCP. The other steps
-  /// seldom change these between a programming and the settled restart, with a restart seldom far away, so that a
-  /// header that keeps an old value would seldom be compared. As a member of a list of patches, the change alone.
+  /// address in the Eventor builders' headers, that VRF's VLAN towards its collectors, the DSCP, or which VRFs hand
+  /// over its collector. The other steps seldom change these between a programming and the settled restart, with a
+  /// restart seldom far away, so that a header that keeps an old value, or a collector that two VRFs share, would
+  /// seldom be compared. As a member of a list of patches, the change alone.
   std::string datagramSenderStep() {
     std::vector<std::string> values;
     std::string change;
-    switch (below(3)) {
+    std::string before;
+    std::string after;
+    switch (below(4)) {
+      case 3: {
+        // Both VRFs send to one collector from one source address over one VLAN, and so hand over one collector; then
+        // one of them lets go of it, by a VLAN of its own, by the collector's removal, by its sending stopping or by
+        // going, and the other still sends through the collector's tunnel.
+        const std::string vrf = pick(sflowVrfs);
+        before =
+            "sflow/status: {sflowVrfStatus: {default: {sendingSflowDatagrams: true, srcIpAddr: 10.1.1.1, "
+            "collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}, red: {sendingSflowDatagrams: true, srcIpAddr: "
+            "10.1.1.1, collectorIpAndPort: {c1: {ip: 10.0.0.8, port: 6343}}}}}, ip/status: {vrfVlan: {default: "
+            "{vlanId: 120}, red: {vlanId: 120}}}";
+        after = pick(std::vector<std::string>{
+            fmt::format("ip/status: {{vrfVlan: {{{}: {{vlanId: 130}}}}}}", vrf),
+            fmt::format("sflow/status: {{sflowVrfStatus: {{{}: {{collectorIpAndPort: {{c1: null}}}}}}}}", vrf),
+            fmt::format("sflow/status: {{sflowVrfStatus: {{{}: {{sendingSflowDatagrams: false}}}}}}", vrf),
+            fmt::format("sflow/status: {{sflowVrfStatus: {{{}: null}}}}", vrf)});
+        break;
+      }
       case 0:
         values = {"10.1.1.1", "10.1.1.2", "10.1.1.3"};
         change = "sflow/status: {{sflowVrfStatus: {{default: {{sendingSflowDatagrams: true, srcIpAddr: {}}}}}}}";
@@ -758,10 +804,11 @@ class SequenceMaker {
         change = "sflow/config: {{dscpValue: {}}}";
         break;
     }
-    const std::size_t first = below(values.size());
-    const std::string before = fmt::format(fmt::runtime(change), values[first]);
-    const std::string after =
-        fmt::format(fmt::runtime(change), values[(first + 1 + below(values.size() - 1)) % values.size()]);
+    if (!values.empty()) {
+      const std::size_t first = below(values.size());
+      before = fmt::format(fmt::runtime(change), values[first]);
+      after = fmt::format(fmt::runtime(change), values[(first + 1 + below(values.size() - 1)) % values.size()]);
+    }
     if (inList_) {
       return fmt::format("{{patch: {{{}}}}}", after);
     }
@@ -864,11 +911,25 @@ class SequenceMaker {
     return Faults::chipFaultStep({.fap = fapName(fap), .block = block, .draw = static_cast<std::uint32_t>(random_())});
   }
 
-  /// Postcard telemetry: whether its agent runs, a policy of each family, their bindings, the sample bits, and the
-  /// TCAM profile's postcard databases.
+  /// Postcard telemetry: whether its agent runs, a policy of each family, their bindings, one of them past its
+  /// programming's time-out, the sample bits, and the TCAM profile's postcard databases.
   std::string postcardStep() {
     const std::string policy = pick(postcardPolicies);
-    switch (below(7)) {
+    switch (below(8)) {
+      case 7: {
+        // An interface comes to a policy while the TCAM service holds its answers past the programming's time-out,
+        // which undoes it; then the service answers.
+        const std::string intf = port();
+        noteConcern(Concern::postcardBound, intf, true);
+        const std::string binding =
+            fmt::format("postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}", intf, policy);
+        if (inList_) {
+          return fmt::format("{{patch: {{{}}}}}", binding);
+        }
+        pending_.insert(pending_.begin(),
+                        {fmt::format("{{wait: {}}}", longestTimeOut), "{patch: {sim/tcamService: {hold: false}}}"});
+        return fmt::format("{{patch: [{{sim/tcamService: {{hold: true}}}}, {{{}}}]}}", binding);
+      }
       case 0:
         return fmt::format("{{patch: {{postcardtelemetry/activeAgent/postcardTelemetry: {}}}}}",
                            below(3) == 0 ? "null" : "{_type: Qel::Dir}");
@@ -1856,18 +1917,18 @@ class SequenceMaker {
     static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
         {&SequenceMaker::configStep, 16},
         {&SequenceMaker::mirrorStep, 8},
-        {&SequenceMaker::tunnelStep, 6},
+        {&SequenceMaker::tunnelStep, 12},
         {&SequenceMaker::mvGreOrCounterStep, 4},
         {&SequenceMaker::sflowStep, 7},
         {&SequenceMaker::sflowAccelStep, 5},
         {&SequenceMaker::postcardStep, 6},
         {&SequenceMaker::lagStep, 8},
-        {&SequenceMaker::fapStep, 5},
+        {&SequenceMaker::fapStep, 10},  // often enough that a FAP leaves and another comes under its id
         {&SequenceMaker::peerStep, 8},
         {&SequenceMaker::interruptStep, 2},
         {&SequenceMaker::modeStep, 4},
         {&SequenceMaker::restartStep, 4},
-        {&SequenceMaker::waitStep, 1},
+        {&SequenceMaker::waitStep, 3},
         {&SequenceMaker::portListStep, 4},
         {&SequenceMaker::switchStep, 4},
         {&SequenceMaker::coprocessorStep, 2},
@@ -1889,7 +1950,7 @@ class SequenceMaker {
         {&SequenceMaker::nexthopTypeStep, 2},
         {&SequenceMaker::sflowAccelPathStep, 3},
         {&SequenceMaker::tapPolicyStep, 3},
-        {&SequenceMaker::floodPortStep, 2},
+        {&SequenceMaker::floodPortStep, 4},
         {&SequenceMaker::recircGrantStep, 2},
         {&SequenceMaker::restartPortListStep, 2},
         {&SequenceMaker::portFlapStep, 2},
@@ -1992,12 +2053,12 @@ class SequenceMaker {
                            pick(std::vector<std::string>{"0x6558", "0x88BE"}));
     }
   }
-  /// A short wait, or one as long as a restart settles, in which every retry, timer and programming that a restart
-  /// leaves to come runs out: what the agent left to a later event must then have come. The draw has room above the
-  /// short waits, so that the draws that follow stay those of the sequences before.
+  /// A short wait, one as long as a restart settles, in which every retry, timer and programming that a restart
+  /// leaves to come runs out: what the agent left to a later event must then have come; or one past the agent's
+  /// longest time-out, which decides an event that waits on an answer that never comes.
   std::string waitStep() {
-    const std::size_t draw = below(12 * 2);
-    return fmt::format("{{wait: {}}}", draw < 12 ? Qel::Seconds(draw) : restartSettle);
+    const std::size_t draw = below(12 * 3);
+    return fmt::format("{{wait: {}}}", draw < 12 ? Qel::Seconds(draw) : draw < 24 ? restartSettle : longestTimeOut);
   }
 
   std::string next() {
@@ -2175,7 +2236,7 @@ std::optional<std::string> settledRestartPatch(const std::string& step) {
 /// and until then run time holds what the event may still undo.
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind, const std::string& restartPatch) {
   return {healing(),
-          "{wait: 315}",
+          fmt::format("{{wait: {}}}", longestTimeOut),
           fmt::format("{{restart: {}}}", restartPatch),
           fmt::format("{{wait: {}}}", restartSettle),
           everyChipFault(kind),

@@ -105,6 +105,9 @@ inline const std::string nothingRequested = "{show: hardware/duve/l3/egressResou
 /// 30 s after that.
 constexpr Qel::Seconds restartSettle = 80;
 constexpr Qel::Seconds endingSettle = 30;
+/// How long the agent's longest time-out runs, that of a postcard policy's programming (300 s from its first install),
+/// and a little more: by then, an event that waits on an answer that never comes has been decided.
+constexpr Qel::Seconds longestTimeOut = 315;
 /// How long the settled restart's parity report settles.
 constexpr Qel::Seconds paritySettle = 15;
 
