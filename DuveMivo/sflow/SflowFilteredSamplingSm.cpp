@@ -113,12 +113,14 @@ void SflowFilteredSamplingSm::eventToSubIntfParentStream(IntfId parentIntf) {
   }
 }
 
+// A LAG member's own sub-interfaces are not sampled, as the member itself is not: its entry holds only what its LAG
+// brings, whichever came first, the membership or the run values.
 void SflowFilteredSamplingSm::eventToSubIntfStream(IntfId subIntf) {
   TRACE(7, "subIntfStream = merge( subIntfStatusStream, runSubIntfStream, subIntfParentStream ): subIntf={}", subIntf);
   const IntfId parent = Vorin::SubIntfId::parentIntfId(subIntf);
   const auto parentRun = runValue(parent);
-  const bool sampled =
-      parentRun ? parentRun == Sflow::trafficSampledFiltered : runValue(subIntf) == Sflow::trafficSampledFiltered;
+  const bool sampled = !smcd_->portToLagHas(parent) && (parentRun ? parentRun == Sflow::trafficSampledFiltered
+                                                                  : runValue(subIntf) == Sflow::trafficSampledFiltered);
   eventToIntfMembersInsertStream(parent, subIntf, operUp(subIntf) && sampled);
 }
 

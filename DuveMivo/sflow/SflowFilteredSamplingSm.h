@@ -11,8 +11,9 @@ struct IntfToIntfSet;
 
 /// Decides which physical ports sample by TCAM filters, and for which interfaces: each entry of `tcamPhyIntfToIntf` is
 /// a port, never a LAG or a sub-interface, and lists the interfaces with run value 1 that the port's TCAM samples for:
-/// the port itself, its LAG, and the operationally up sub-interfaces of either. A parent with a run value of its own
-/// decides for its sub-interfaces; one without lets each decide. It runs without tasks unless told otherwise.
+/// the port itself, its LAG, and the operationally up sub-interfaces of either; a LAG member samples neither itself nor
+/// its own sub-interfaces. A parent with a run value of its own decides for its sub-interfaces; one without lets each
+/// decide. It runs without tasks unless told otherwise.
 class SflowFilteredSamplingSm : public Oyx::Machine {
  public:
   struct Inputs {
