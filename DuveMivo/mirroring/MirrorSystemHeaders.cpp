@@ -86,12 +86,15 @@ void MirroringResourceMgrSm::updateSessionSystemHeaders(const Pelto::String& nam
   handleTxGreSession(profile);
 }
 
+// Only a session in the chips follows its targets here: one that holds no action yet is no header-removal session, and
+// its creation decides its system headers as a start does.
 void MirroringResourceMgrSm::handleHeaderRemovalMultiDestSession(const Pelto::String& name) {
   const auto session = in_.mirroringHwConfig->session(name);
   if (!session || !removesHeaders(session->headerRemovalSize())) {
     return;
   }
-  if (sessionProfile(session->id(), "handleHeaderRemovalMultiDestSession")) {
+  const auto profile = sessionProfile(session->id(), "handleHeaderRemovalMultiDestSession");
+  if (profile && mirrorActions_->actionCmd.get(*profile)) {
     updateSessionSystemHeaders(name);
   }
 }
