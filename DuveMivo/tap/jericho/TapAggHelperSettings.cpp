@@ -167,9 +167,10 @@ void TapAggHelper::greStripIs(IntfId intf, Vorin::IpGenAddr dstIp, Vorin::IpGenA
     TRACE(3, "Interface {} is not configured as a TAP port.", intf);
     return;
   }
-  // The port strips GRE while it terminates any tunnel: a tunnel that it no longer terminates (one of a LAG that it
-  // left, say) leaves it stripping those that it still does, as a start, which asks for those alone, has it.
-  const bool strips = strip || sm->receivesTunnel(intf);
+  // The port strips GRE while its configuration, or its LAG's, asks for any tunnel: a tunnel that it no longer
+  // terminates (one of a LAG that it left, say) leaves it stripping those that it still does, as a start, which asks
+  // for those alone, has it.
+  const bool strips = strip || sm->asksForTunnels(intf);
   entry->greStripIs(strips);
   featureFlagIs(intf, &TapPortFeatureFlags::greStrip, strips);
 }

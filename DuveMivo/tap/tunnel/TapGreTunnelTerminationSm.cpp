@@ -115,6 +115,14 @@ bool TapGreTunnelTerminationSm::isGreTermTunnelTapMember(Vorin::IntfId intf) con
   });
 }
 
+bool TapGreTunnelTerminationSm::asksForTunnels(Vorin::IntfId port) const {
+  const auto asks = [this](Vorin::IntfId tapIntf) {
+    return isGreTermTapPort(tapIntf) && !in_.tapAggHwConfig->tapPort(tapIntf)->tapAllowedGreTunnel.empty();
+  };
+  const Vorin::IntfId* lag = in_.smcd->portToLag.find(port);
+  return !standsAside(port) && (asks(port) || (lag && *lag && asks(*lag)));
+}
+
 bool TapGreTunnelTerminationSm::standsAside(Vorin::IntfId port) const {
   const Vorin::IntfId* lag = in_.smcd->portToLag.find(port);
   return isGreTermTunnelTapMember(port) || (lag && *lag && isGreTermTunnelTapMember(*lag));

@@ -121,6 +121,9 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
   void handleFapChange(FapId fapId, bool added);
 
   bool isGreTermTapPort(Vorin::IntfId intf) const;
+  /// Whether the port's tap configuration, or its LAG's, asks it to terminate some GRE tunnel, as a start asks for
+  /// each; never for a tap member of a TAP tunnel.
+  bool asksForTunnels(Vorin::IntfId port) const;
   bool isGreTermTunnelTapMember(Vorin::IntfId intf) const;
   /// Whether some record has the interface: a tap port, a member of a tap LAG, a tap member of a TAP tunnel, or the
   /// tunnel itself.
