@@ -73,9 +73,10 @@ void siteOtherFamilyArrives(Bench::State& state) {
 }
 
 /// A parity error in the IPPE block of the last FAP, which holds the RX port-mirror profiles: the agent writes again
-/// those of every source port of the FAP, walking the queued requests of every port of the switch. Of the blocks that
-/// the agent keeps something in, it is the one whose rewrite grows with the ports. The last FAP has no mirror target,
-/// so that its sources grow with the ports as the switch does.
+/// those of every source port of the FAP, walking the queued requests of every port of the switch, then every RX
+/// profile that it wrote on the FAP, from the record of the port mirror tables. Of the blocks that the agent keeps
+/// something in, it is the one whose rewrite grows with the ports. The last FAP has no mirror target, so that its
+/// sources grow with the ports as the switch does.
 void siteParityReport(Bench::State& state) {
   constexpr int ippeBlock = 239;
   SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);

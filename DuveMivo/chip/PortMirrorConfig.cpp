@@ -19,14 +19,14 @@ bool validTxMirrorProfileId(SnifProfile profile, FapType fapType) {
          profile <= (fapType >= fapTypeJericho2 ? txMirrorProfileCount - 1 : lastProfileBeforeJericho2);
 }
 
-TxMirrorTablesRecord& recorded(TxMirrorTablesRecord* record) {
-  QEL_ASSERT(record, "a write of the TX mirror tables needs their record");
+PortMirrorTablesRecord& recorded(PortMirrorTablesRecord* record) {
+  QEL_ASSERT(record, "a write of the port mirror tables needs their record");
   return *record;
 }
 
 }  // namespace
 
-TxMirrorTablesRecord::OfFap& TxMirrorTablesRecord::current(const Status& status, FapId fap) {
+PortMirrorTablesRecord::OfFap& PortMirrorTablesRecord::current(const Status& status, FapId fap) {
   const auto arrival = status.fapArrivals.ofFap.find(fap);
   const U64 now = arrival == status.fapArrivals.ofFap.end() ? 0 : arrival->second;
   OfFap& held = faps_[fap];
@@ -36,44 +36,82 @@ TxMirrorTablesRecord::OfFap& TxMirrorTablesRecord::current(const Status& status,
   return held;
 }
 
-void TxMirrorTablesRecord::profilesWritten(const Status& status, const TxPortMirrorInfo& port) {
+void PortMirrorTablesRecord::profilesWritten(const Status& status, const TxPortMirrorInfo& port) {
   current(status, port.fapId).profiles[{port.localCoreId.value(), port.localPortId}] = txMirrorProfilesImage(port);
 }
 
-void TxMirrorTablesRecord::mapWritten(const Status& status, FapId fap, const TxMirrorProfileMap& map) {
+void PortMirrorTablesRecord::mapWritten(const Status& status, FapId fap, const TxMirrorProfileMap& map) {
   current(status, fap).map = map;
 }
 
-void TxMirrorTablesRecord::mapsCleared() {
+void PortMirrorTablesRecord::rxProfileWritten(const Status& status, FapId fap, LocalCoreId core, U32 localPortId,
+                                              VidIndex vid, SnifProfile profile) {
+  RxProfiles& place = current(status, fap).rxProfiles[{core.value(), localPortId}];
+  place.ofVid[vid.value()] = profile;
+  place.written.set(vid.value());
+}
+
+void PortMirrorTablesRecord::cleanedUp() {
   for (auto& [fap, held] : faps_) {
     held.map = TxMirrorProfileMap();
+    for (auto& [place, profiles] : held.rxProfiles) {
+      profiles.ofVid.fill(SnifProfile());
+    }
   }
 }
 
-void TxMirrorTablesRecord::writeAgain(const Ring& ring, const Pelto::Ptr<const Status>& status, FapId fap) {
-  if (!status->fapRevision.get(fap)) {
+const PortMirrorTablesRecord::OfFap* PortMirrorTablesRecord::present(const Status& status, FapId fap) {
+  if (!status.fapRevision.get(fap)) {
     faps_.erase(fap);
+    return nullptr;
+  }
+  return &current(status, fap);
+}
+
+void PortMirrorTablesRecord::writeTxAgain(const Ring& ring, const Pelto::Ptr<const Status>& status, FapId fap) {
+  const OfFap* const held = present(*status, fap);
+  if (!held) {
     return;
   }
-  const OfFap& held = current(*status, fap);
-  TRACE(8, "TxMirrorTablesRecord::writeAgain fapId:{} ports:{} map:{}", fap, held.profiles.size(),
-        held.map.has_value());
+  TRACE(8, "PortMirrorTablesRecord::writeTxAgain fapId:{} ports:{} map:{}", fap, held->profiles.size(),
+        held->map.has_value());
   const Fapmask fapmask = Fapmask::of(fap);
   const auto batch = SchanAccel::schanCmdsFactory();
-  for (const auto& [place, profiles] : held.profiles) {
+  for (const auto& [place, profiles] : held->profiles) {
     batch->cmdEnq(
         onCore(LocalCoreId(place.first), txLlMirrorProfileWriteCmdFactory(fapmask, status, place.second, profiles)));
   }
-  if (held.map) {
-    batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, status, *held.map));
+  if (held->map) {
+    batch->cmdEnq(txMirrorProfileMappingWriteCmdFactory(fapmask, status, *held->map));
   }
   cmdBatchEnqHelper(ring, batch);
 }
 
-std::size_t TxMirrorTablesRecord::entries() const {
+void PortMirrorTablesRecord::writeRxAgain(const Ring& ring, const Pelto::Ptr<const Status>& status, FapId fap) {
+  const OfFap* const held = present(*status, fap);
+  if (!held) {
+    return;
+  }
+  TRACE(8, "PortMirrorTablesRecord::writeRxAgain fapId:{} ports:{}", fap, held->rxProfiles.size());
+  const Fapmask fapmask = Fapmask::of(fap);
+  const FapRevision fapRev = status->fapRevision(fap);
+  const auto batch = SchanAccel::schanCmdsFactory();
+  for (const auto& [place, profiles] : held->rxProfiles) {
+    for (U32 vid = VidIndex::min; vid <= VidIndex::max; ++vid) {
+      if (profiles.written.test(vid)) {
+        const auto entry = static_cast<U16>(RxPortMirrorConfig::offset(vid, place.second, fapRev));
+        batch->cmdEnq(onCore(LocalCoreId(place.first),
+                             ihpLlMirrorProfileWriteCmdFactory(fapmask, status, profiles.ofVid[vid], entry)));
+      }
+    }
+  }
+  cmdBatchEnqHelper(ring, batch);
+}
+
+std::size_t PortMirrorTablesRecord::entries() const {
   std::size_t count = 0;
   for (const auto& [fap, held] : faps_) {
-    count += held.profiles.size() + (held.map ? 1 : 0);
+    count += held.profiles.size() + (held.map ? 1 : 0) + held.rxProfiles.size();
   }
   return count;
 }
@@ -97,6 +135,7 @@ void RxPortMirrorConfig::writeHw(const Ring& ring) const {
     TRACE(8, "RxPortMirrorConfig fapmask: {} offset: {} coreInfo: {}", fapmask, entry,
           localCoreIdToCoreInfo(port.localCoreId));
     batch->cmdEnq(onCore(port.localCoreId, ihpLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, profile, entry)));
+    recorded(record).rxProfileWritten(*duveStatus, port.fapId, port.localCoreId, port.localPortId, vid, profile);
   }
   cmdBatchEnqHelper(ring, batch);
 }
@@ -156,6 +195,7 @@ void BlankPortMirrorConfig::writeHw(const Ring& ring) const {
     if (withRx) {
       const auto entry = static_cast<U16>(RxPortMirrorConfig::offset(vid, localPortId, duveStatus->fapRevision(fapId)));
       batch->cmdEnq(onCore(localCoreId, ihpLlMirrorProfileWriteCmdFactory(fapmask, duveStatus, SnifProfile(), entry)));
+      recorded(record).rxProfileWritten(*duveStatus, fapId, localCoreId, localPortId, VidIndex(vid), SnifProfile());
     }
   }
   port.localPortId = localPortId;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <map>
 #include <optional>
 
@@ -7,8 +9,8 @@
 #include "DuveMivo/chip/PortMirrorInfo.h"
 
 // The writers of what one port, or one core, mirrors. Each is built for one `writeHw`, which enqueues one batch for one
-// FAP. For a FAP that the accelerator cannot address it throws `Qel::RangeException` and enqueues nothing. Those that
-// write a TX mirror table note it in their `record`, which they need.
+// FAP. For a FAP that the accelerator cannot address it throws `Qel::RangeException` and enqueues nothing. Each notes
+// what it writes in its `record`, which it needs.
 
 namespace SchanAccel {
 class CmdRingConfig;
@@ -20,34 +22,51 @@ struct Status;
 
 namespace Hardware::Duve::Mivo {
 
-/// What the agent last wrote in the TX mirror tables of each FAP, since the FAP came: the TX profiles of each port
-/// place, whichever feature wrote them (a session's source, egress sFlow, the reset of a port that no source holds, a
-/// blank), and the FAP's TX profile map. The writers below note each write here as they enqueue it, so that once the
-/// ring has carried out what waits the chips hold what the record does; a fault in the block of these tables has it
-/// written again, behind what waits and before what comes later. A FAP that leaves, or whose id another chip takes,
-/// drops what it held.
-class TxMirrorTablesRecord {
+/// What the agent last wrote in the port mirror tables of each FAP, since the FAP came. In the TX tables: the TX
+/// profiles of each port place, whichever feature wrote them (a session's source, egress sFlow, the reset of a port
+/// that no source holds, a blank), and the FAP's TX profile map. In the RX table: the RX profile of each port place and
+/// VLAN index, a session's source's or the 0 of a port that no RX source holds. The writers below note each write here
+/// as they enqueue it, so that once the ring has carried out what waits the chips hold what the record does; a fault in
+/// the block of the TX tables, or in that of the RX table, has its part written again, behind what waits and before
+/// what comes later. A FAP that leaves, or whose id another chip takes, drops what it held.
+class PortMirrorTablesRecord {
  public:
   void profilesWritten(const Status& status, const TxPortMirrorInfo& port);
   void mapWritten(const Status& status, FapId fap, const TxMirrorProfileMap& map);
-  /// The cleanup writes every FAP's map empty, on a ring of its own.
-  void mapsCleared();
+  void rxProfileWritten(const Status& status, FapId fap, LocalCoreId core, U32 localPortId, VidIndex vid,
+                        SnifProfile profile);
+  /// The cleanup writes every FAP's map empty and every RX profile 0, on a ring of its own.
+  void cleanedUp();
   void fapDel(FapId fap) { faps_.erase(fap); }
-  /// One batch for the FAP with all that the record holds of it: the TX profiles by core and FAP port, then the map.
-  void writeAgain(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& status, FapId fap);
-  /// The entries held, maps included.
+  /// One batch for the FAP with all that the record holds of its TX tables: the TX profiles by core and FAP port, then
+  /// the map.
+  void writeTxAgain(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& status,
+                    FapId fap);
+  /// One batch for the FAP with every RX profile that the record holds of it, by core, FAP port and VLAN index.
+  void writeRxAgain(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& status,
+                    FapId fap);
+  /// The entries held: the TX and RX port places and the maps.
   std::size_t entries() const;
 
  private:
+  /// A port place's RX profiles, of the VLAN indexes written.
+  struct RxProfiles {
+    std::array<SnifProfile, VidIndex::max + 1> ofVid{};
+    std::bitset<VidIndex::max + 1> written;
+  };
   struct OfFap {
     /// The FAP's arrival when its entries were written.
     U64 arrival = 0;
     /// By core and FAP port.
     std::map<std::pair<U8, U32>, U32> profiles;
     std::optional<TxMirrorProfileMap> map;
+    /// By core and FAP port.
+    std::map<std::pair<U8, U32>, RxProfiles> rxProfiles;
   };
   /// The FAP's record, dropped first if it holds what the chip before it under the id was given.
   OfFap& current(const Status& status, FapId fap);
+  /// The FAP's record, or none, dropped, when the FAP has gone.
+  const OfFap* present(const Status& status, FapId fap);
 
   std::map<FapId, OfFap> faps_;
 };
@@ -59,6 +78,7 @@ struct RxPortMirrorConfig {
   static U32 offset(U32 vid, U32 localPortId, const FapRevision& fapRev);
 
   Pelto::Ptr<const Status> duveStatus;
+  PortMirrorTablesRecord* record = nullptr;
   RxPortMirrorInfo rxPortMirrorInfo;
 
   explicit operator bool() const { return *this != RxPortMirrorConfig(); }
@@ -71,7 +91,7 @@ struct TxPortMirrorConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
-  TxMirrorTablesRecord* record = nullptr;
+  PortMirrorTablesRecord* record = nullptr;
   TxPortMirrorInfo txPortMirrorInfo;
   TxMirrorProfileMap txMirrorProfileMap;
   /// Clear when the caller writes the map once for many ports of the FAP.
@@ -86,7 +106,7 @@ struct TxMirrorProfileMappingConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
-  TxMirrorTablesRecord* record = nullptr;
+  PortMirrorTablesRecord* record = nullptr;
   TxMirrorProfileMap txMirrorProfileMap;
   FapId fapId;
 
@@ -98,7 +118,7 @@ struct EpmfPortMirrorConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
-  TxMirrorTablesRecord* record = nullptr;
+  PortMirrorTablesRecord* record = nullptr;
   Pelto::Ptr<const TxMirrorInfo> txMirrorInfo;
   TxMirrorProfileMap txMirrorProfileMap;
   Pelto::Ptr<const EpmfMirrorInfo> epmfMirrorInfo;
@@ -117,7 +137,7 @@ struct BlankPortMirrorConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
-  TxMirrorTablesRecord* record = nullptr;
+  PortMirrorTablesRecord* record = nullptr;
   FapId fapId;
   U32 localPortId = 0;
   LocalCoreId localCoreId{0};
@@ -132,7 +152,7 @@ struct SflowTxPortConfig {
   void writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring) const;
 
   Pelto::Ptr<const Status> duveStatus;
-  TxMirrorTablesRecord* record = nullptr;
+  PortMirrorTablesRecord* record = nullptr;
   Vorin::IntfId intfId;
   SnifProfile snifProfile;
 

@@ -198,7 +198,7 @@ void MirroringResourceMgrSm::writeEpmfPortMirrorConfig(FapId fap, LocalCoreId co
     return;
   }
   EpmfPortMirrorConfig{.duveStatus = in_.duveStatus,
-                       .record = txMirrorTables(),
+                       .record = mirrorTables(),
                        .txMirrorInfo = in_.txMirrorInfo,
                        .txMirrorProfileMap = txMirrorProfileMapPerFap(fap),
                        .epmfMirrorInfo = in_.epmfMirrorInfo,

@@ -371,7 +371,7 @@ void MirroringResourceMgrSm::handleRxPortMirrorInfoWriteReq(IntfId intf) {
 
 void MirroringResourceMgrSm::programRxPortMirrorInfo(const RxPortMirrorInfo& info) {
   TRACE(8, "MirroringResourceMgrSm::programRxPortMirrorInfo {}", info.intfId);
-  RxPortMirrorConfig{.duveStatus = in_.duveStatus, .rxPortMirrorInfo = info}.writeHw(
+  RxPortMirrorConfig{.duveStatus = in_.duveStatus, .record = mirrorTables(), .rxPortMirrorInfo = info}.writeHw(
       in_.cmdRingHelper->writeCmdRingConfig());
 }
 
@@ -491,7 +491,7 @@ void MirroringResourceMgrSm::resetUncoveredPortsOfNewFaps() {
     TRACE(8, "MirroringResourceMgrSm::resetUncoveredPorts FAP {} port {} core {} mirrors nothing", where.fapId,
           where.fapPortId, where.core);
     BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
-                          .record = txMirrorTables(),
+                          .record = mirrorTables(),
                           .fapId = where.fapId,
                           .localPortId = where.fapPortId.value(),
                           .localCoreId = where.core,
@@ -589,7 +589,7 @@ void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& inf
   // Without a session a start writes no TX profile, and a port that the last session's source leaves has none.
   if (fapHasCoprocessor(info.fapId) && !txWriteReq_.contains(info.intfId) && in_.mirroringHwConfig->session.empty()) {
     BlankPortMirrorConfig{.duveStatus = in_.duveStatus,
-                          .record = txMirrorTables(),
+                          .record = mirrorTables(),
                           .fapId = info.fapId,
                           .localPortId = info.localPortId,
                           .localCoreId = info.localCoreId,
@@ -600,7 +600,7 @@ void MirroringResourceMgrSm::programTxPortMirrorInfo(const TxPortMirrorInfo& inf
       profileMapsAfter_->insert(info.fapId);
     }
     TxPortMirrorConfig{.duveStatus = in_.duveStatus,
-                       .record = txMirrorTables(),
+                       .record = mirrorTables(),
                        .txPortMirrorInfo = info,
                        .txMirrorProfileMap = txMirrorProfileMapPerFap(info.fapId),
                        .withProfileMap = !profileMapsAfter_}
@@ -671,18 +671,22 @@ void MirroringResourceMgrSm::writeTxMirrorProfileMappingOnAllFaps(const std::set
 
 void MirroringResourceMgrSm::writeTxMirrorProfileMapping(FapId fap) const {
   TxMirrorProfileMappingConfig{.duveStatus = in_.duveStatus,
-                               .record = txMirrorTables(),
+                               .record = mirrorTables(),
                                .txMirrorProfileMap = txMirrorProfileMapPerFap(fap),
                                .fapId = fap}
       .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
 }
 
-TxMirrorTablesRecord* MirroringResourceMgrSm::txMirrorTables() const {
-  return &in_.txMirroringResourceMgr->txMirrorTablesRecord();
+PortMirrorTablesRecord* MirroringResourceMgrSm::mirrorTables() const {
+  return &in_.txMirroringResourceMgr->portMirrorTablesRecord();
 }
 
 void MirroringResourceMgrSm::writeTxMirrorTablesAgain(FapId fap) const {
-  txMirrorTables()->writeAgain(in_.cmdRingHelper->writeCmdRingConfig(), in_.duveStatus, fap);
+  mirrorTables()->writeTxAgain(in_.cmdRingHelper->writeCmdRingConfig(), in_.duveStatus, fap);
+}
+
+void MirroringResourceMgrSm::writeRxMirrorTablesAgain(FapId fap) const {
+  mirrorTables()->writeRxAgain(in_.cmdRingHelper->writeCmdRingConfig(), in_.duveStatus, fap);
 }
 
 void MirroringResourceMgrSm::setPortConfigForTxMirrorPorts(bool enable) {
@@ -804,7 +808,7 @@ void MirroringResourceMgrSm::rewriteTxProfileMapping(const TxMirrorSessionInfo* 
       continue;
     }
     EpmfPortMirrorConfig{.duveStatus = in_.duveStatus,
-                         .record = txMirrorTables(),
+                         .record = mirrorTables(),
                          .txMirrorInfo = in_.txMirrorInfo,
                          .txMirrorProfileMap = txMirrorProfileMapPerFap(where.fapId),
                          .epmfMirrorInfo = in_.epmfMirrorInfo,

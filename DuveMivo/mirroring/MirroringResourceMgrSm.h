@@ -35,10 +35,10 @@ class DuveMivoCmdRingHelper;
 class DuveMivoCommonData;
 class DuveMivoTrapTable;
 class ExemEmTableWriter;
-class TxMirrorTablesRecord;
 class MirrorSnifActionHwTable;
 class MirrorSnifSysHeaderInfoHwTable;
 struct MivoStatus;
+class PortMirrorTablesRecord;
 class TxMirroringResourceMgr;
 
 /// A session with one of its egress ACLs; a congestion session stands with the default key.
@@ -246,6 +246,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   void writeTxMirrorProfileMappingOnAllFaps(const std::set<FapId>& written = {}) const;
   /// Writes again every TX profile and the TX profile map that the agent last wrote on the FAP, egress sFlow's too.
   void writeTxMirrorTablesAgain(FapId fap) const;
+  /// Writes again every RX profile that the agent last wrote on the FAP, the 0 of the ports that no RX source holds
+  /// too.
+  void writeRxMirrorTablesAgain(FapId fap) const;
   void writeTxMirrorProfileMapping(FapId fap) const;
   void txGreSessionUpdate(const Pelto::String& name);
   /// A session's presence, id and targets decide its egress-ACL sources, the session profile that its TX profile leads
@@ -295,8 +298,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
  private:
   void handleInitialized();
   void watchInputs();
-  /// Where every writer of the TX mirror tables notes what it writes.
-  TxMirrorTablesRecord* txMirrorTables() const;
+  /// Where every writer of the port mirror tables notes what it writes.
+  PortMirrorTablesRecord* mirrorTables() const;
   bool createMirror(const Pelto::String& name, int profile, Vorin::IntfId destIntf, Nox::NoxTunnelId tunnelId);
   /// A session's profile, or nothing, with a trace, for an id that no session may have.
   std::optional<SnifProfile> sessionProfile(U32 globalId, const char* operation) const;

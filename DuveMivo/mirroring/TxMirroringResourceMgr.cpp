@@ -430,7 +430,7 @@ void TxMirroringResourceMgr::programSflowTxPortConfig(IntfId intf, bool enable) 
   TRACE(5, "Write snifProfile {} for intf {}", profile, intf);
   const auto& status = in_.smcd->duveSystemStatus();
   SflowTxPortConfig{
-      .duveStatus = status, .record = &txMirrorTablesRecord_, .intfId = intf, .snifProfile = SnifProfile(profile)}
+      .duveStatus = status, .record = &portMirrorTablesRecord_, .intfId = intf, .snifProfile = SnifProfile(profile)}
       .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
   sflowTxIntfIs(intf, status->portMap(status->systemPhyPortId(intf)).fapId);
 }
@@ -439,7 +439,7 @@ void TxMirroringResourceMgr::sflowTxPortRelease(IntfId intf) {
   const U8 profile = unclaimedPortsReset() ? noTxProfile : sflowTxProfile;
   TRACE(5, "Write snifProfile {} for intf {}, no longer sampled", profile, intf);
   SflowTxPortConfig{.duveStatus = in_.smcd->duveSystemStatus(),
-                    .record = &txMirrorTablesRecord_,
+                    .record = &portMirrorTablesRecord_,
                     .intfId = intf,
                     .snifProfile = SnifProfile(profile)}
       .writeHw(in_.cmdRingHelper->writeCmdRingConfig());
@@ -468,7 +468,7 @@ void TxMirroringResourceMgr::doCleanup() {
   ireCtxtRowOwner_.clear();
   earlierRowToDrop_.clear();
   placesAwaitingBase_.clear();
-  txMirrorTablesRecord_.mapsCleared();
+  portMirrorTablesRecord_.cleanedUp();
 }
 
 void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
@@ -477,7 +477,7 @@ void TxMirroringResourceMgr::handleFapChange(FapId fap, bool added) {
     return readIreIntfBaseConfigPerFap(fap);
   }
   TRACE(0, "TxMirroringResourceMgr::handleFapChange Removing entries for FAP {}", fap);
-  txMirrorTablesRecord_.fapDel(fap);
+  portMirrorTablesRecord_.fapDel(fap);
   in_.mivoIreCtxtMapPtc->removeEntriesForFap(fap);
   std::erase_if(ireCtxtRow_, [&](const auto& entry) { return entry.second.fapId == fap; });
   std::erase_if(ireCtxtRowOwner_, [&](const auto& entry) { return entry.first.fapId == fap; });

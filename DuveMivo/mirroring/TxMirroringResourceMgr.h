@@ -85,8 +85,9 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void doCleanup();
   void handleFapChange(FapId fap, bool added);
 
-  /// What mirroring and egress sFlow last wrote in the TX mirror tables, which they share.
-  TxMirrorTablesRecord& txMirrorTablesRecord() { return txMirrorTablesRecord_; }
+  /// What mirroring and egress sFlow last wrote in the port mirror tables: the TX tables, which they share, and the RX
+  /// table, which mirroring alone writes.
+  PortMirrorTablesRecord& portMirrorTablesRecord() { return portMirrorTablesRecord_; }
 
   /// Created at once, and kept.
   QEL_ATTR(Pelto::Ptr<IreCtxtMapInfo>, ireCtxtMapInfo);
@@ -118,7 +119,7 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   void dropRowsLeftUnwritten(FapId fap);
 
   const Inputs in_;
-  TxMirrorTablesRecord txMirrorTablesRecord_;
+  PortMirrorTablesRecord portMirrorTablesRecord_;
   /// The entry that each interface's last write made, and the interface that wrote each entry last.
   std::map<Vorin::IntfId, EntryKey> ireCtxtRow_;
   std::map<EntryKey, Vorin::IntfId> ireCtxtRowOwner_;

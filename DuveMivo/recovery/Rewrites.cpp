@@ -251,6 +251,9 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       if (mirroring) {
         rewritePorts(keysOf(mirroring->rxPortMirrorInfoWriteReq()), "rx", *targets.fapPortData, request,
                      [mirroring](Vorin::IntfId intf) { mirroring->handleRxPortMirrorInfoWriteReq(intf); });
+        // The walk knows the sessions' sources alone; every other port holds the 0 of a port that no RX source holds,
+        // and the record of the tables holds it.
+        mirroring->writeRxMirrorTablesAgain(request.fapId);
       }
       break;
     case Rewrite::esemTables:

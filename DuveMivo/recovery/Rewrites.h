@@ -68,7 +68,7 @@ enum class Rewrite : U8 {
   fwdActProfiles,
   /// The TX mirror profiles of the queued ports, then all that the agent last wrote in the TX mirror tables.
   txPortMirrorInfo,
-  /// The RX sniff profiles of the queued ports.
+  /// The RX sniff profiles of the queued ports, then every RX profile that the agent last wrote.
   rxPortMirrorInfo,
   /// MvGre's and accelerated sFlow's ESEM entries.
   esemTables,

@@ -14,6 +14,7 @@
 
 #include "platform/duve/Bits.h"
 #include "platform/duve/Catalogue.h"
+#include "platform/duve/FapRevision.h"
 #include "platform/duve/SchanMessage.h"
 #include "sim/ChipView.h"
 #include "sim/Chips.h"
@@ -43,17 +44,15 @@ ChipEntryKey chipEntryKey(const std::string& text) {
 struct DamagedFap {
   Hardware::ChipType chipType;
   std::optional<U64> fapId;
-  /// The accelerated sFlow profiles whose sniff action holds the null command, with their core.
-  std::set<std::pair<U64, U64>> nullSampleProfiles;
   /// The accelerated sFlow profiles, with their core, that sample nothing there and for which the agent holds no
   /// command on the FAP.
   std::set<std::pair<U64, U64>> unheldIdleProfiles;
   /// The egress queue pairs of the FAP's Ethernet ports, each with its core, as the TM mapping gives them.
   std::set<std::pair<U64, U64>> portQueuePairs;
-  /// The cores where some port holds a TX profile other than none.
-  std::set<U64> txProfiledCores;
   /// The places of the FAP's ports, by core and FAP port.
   std::set<std::pair<U64, U64>> portPlaces;
+  /// Whether the status knows a Jericho2 FAP: only then does a postcard client write its sniff profile, on every FAP.
+  bool jericho2There = false;
 };
 
 /// The sniff type and profile of a sniff table's entry.
@@ -78,11 +77,12 @@ struct Entries {
   EntryTest entries;
 };
 
-bool isSnoopEntry(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
-  return sniffOfArray(key).type == snifTypeSnoop;
+/// Postcard telemetry's sniff profile, of the snoop type, where no postcard client writes it.
+bool isUnwrittenSnoopEntry(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return !fap.jericho2There && sniffOfArray(key).type == snifTypeSnoop;
 }
-bool isSnoopHeader(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
-  return sniffOfHeader(key).type == snifTypeSnoop;
+bool isUnwrittenSnoopHeader(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return !fap.jericho2There && sniffOfHeader(key).type == snifTypeSnoop;
 }
 
 /// The accelerated sFlow profiles of a set of `DamagedFap`, by core.
@@ -107,24 +107,10 @@ bool isSampleCodeOf(const DamagedFap& fap, const ChipEntryKey& key, const Qel::V
   return profile && isSampleOf<profiles>(fap, key.instance,
                                          {snifTypeSample, profile->asUnsigned(std::numeric_limits<U64>::max())});
 }
-constexpr SampleProfiles nullSample = &DamagedFap::nullSampleProfiles;
 constexpr SampleProfiles unheldIdle = &DamagedFap::unheldIdleProfiles;
 
 bool isOfNoPort(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
   return !fap.portQueuePairs.contains({key.instance, key.index});
-}
-
-/// Whether a field of `table` holds all ones: none, or the drop action's destination.
-bool isAllOnes(const DamagedFap& fap, std::string_view table, std::string_view name, const Qel::Value& entry) {
-  const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(table);
-  const auto field = accessorClass ? accessorClass->field(fap.chipType, name) : std::nullopt;
-  const Qel::Value* value = entry.find(name);
-  return field && value && value->asUnsigned(std::numeric_limits<U64>::max()) == (U64{1} << field->width) - 1;
-}
-
-/// A port's TX profiles hold three bits for each VID index: all ones is none on each.
-bool isNoTxProfile(const DamagedFap& fap, const ChipEntryKey&, const Qel::Value& entry) {
-  return isAllOnes(fap, "TxLlMirrorProfile", "outPortMirrorProfile", entry);
 }
 
 bool isOfNoPlace(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
@@ -134,33 +120,6 @@ bool isOfNoPlace(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Valu
 bool isRxProfileOfNoPlace(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
   const std::optional<U64> port = rxProfilePort(fap.chipType, key.index);
   return port && !fap.portPlaces.contains({key.instance, *port});
-}
-
-bool isOfCoreWithoutTxProfile(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
-  return !fap.txProfiledCores.contains(key.instance);
-}
-
-/// The ESEM entries of MvGre: a source entry is keyed by switch id and port id, a destination entry by policy id.
-bool isMvGreSourceEntry(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
-  const U64 switchId = key.index & 0xFFFF;
-  const U64 portId = key.index >> 16;
-  return std::ranges::find(mvGreSwitchIds, switchId) != mvGreSwitchIds.end() &&
-         std::ranges::find(mvGrePortIds, portId) != mvGrePortIds.end();
-}
-bool isMvGreDestinationEntry(const DamagedFap&, const ChipEntryKey& key, const Qel::Value&) {
-  return std::ranges::find(mvGrePolicyIds, key.index) != mvGrePolicyIds.end();
-}
-
-/// A port's TX profile 0 on every VID index, which egress sFlow's ports hold.
-bool isZeroTxProfile(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value& entry) {
-  const Qel::Value* profile = entry.find("outPortMirrorProfile");
-  return !isOfNoPlace(fap, key, entry) && (!profile || profile->asUnsigned(std::numeric_limits<U64>::max()) == 0);
-}
-
-/// A port's RX profile 0, which no RX source of the port holds.
-bool isNoRxProfile(const DamagedFap&, const ChipEntryKey&, const Qel::Value& entry) {
-  const Qel::Value* profile = entry.find("llMirrorProfile");
-  return !profile || profile->asUnsigned(std::numeric_limits<U64>::max()) == 0;
 }
 
 /// The tables that the memory of each reported block holds, by what its rewrite names (the agent's, or the platform's
@@ -189,55 +148,37 @@ const std::vector<BlockDamage> blockDamage{
      {{{"MirrQpToChannelMap"}, isOfNoPort}}},
     // TAP's and mirroring's egress port profiles and PPH fields, which the platform writes again from the shares.
     {{144}, {"EtppaPerPortTable", "EtppaPrpPortAttributes", "Gen5EtppaOutPerPortTable", "EtppaPphBaseFieldsCg2"}},
-    // The TX mirror profiles of the ports, with each core's TX profile map, and the GRE protocol map that the platform
-    // writes again from its share. The walk writes the profiles of the queued sources' ports. A place that no port
-    // holds keeps what the port that left it had, and the map of a core where no port holds a TX profile leads nothing
-    // anywhere.
+    // The TX mirror profiles of the ports, with the FAP's TX profile map, and the GRE protocol map that the platform
+    // writes again from its share. The rewrite writes every TX profile and the map that the agent wrote on the FAP; a
+    // place that no port holds, where it may have written nothing since the FAP came, leads nothing.
     {{145},
      {"TxLlMirrorProfile", "TxMirrorProfileMapping", "EgressProtocolMap"},
-     {// Until the walk writes the none (every VID index) of a port that no TX source holds, as its reset does.
-      {{"TxLlMirrorProfile"}, isNoTxProfile},
-      // Until the walk writes egress sFlow's profile 0 of a port that it samples.
-      {{"TxLlMirrorProfile"}, isZeroTxProfile},
-      {{"TxLlMirrorProfile"}, isOfNoPlace},
-      {{"TxMirrorProfileMapping"}, isOfCoreWithoutTxProfile}}},
+     {{{"TxLlMirrorProfile"}, isOfNoPlace}}},
     // The RX mirror profiles of the ports, and the port-info rows, LLVP profiles and filtering strengths that the
-    // platform writes again from the shares. The walk writes the profiles of the queued sources' ports; a place that
-    // no port holds keeps what the port that left it while no agent ran had, which no start writes and which mirrors
-    // nothing.
+    // platform writes again from the shares. The rewrite writes every RX profile that the agent wrote on the FAP; a
+    // place that no port holds, where it may have written nothing since the FAP came, mirrors nothing.
     {{239},
      {"IhpLlMirrorProfile", "IppePinfoLlr", "IppeLlrLlvp", "IppeFilteringActionProfiles"},
-     {// Until the walk writes the profile 0 of a port that no RX source holds.
-      {{"IhpLlMirrorProfile"}, isNoRxProfile},
-      {{"IhpLlMirrorProfile"}, isRxProfileOfNoPlace}}},
+     {{{"IhpLlMirrorProfile"}, isRxProfileOfNoPlace}}},
     // The sniff action commands: their sampling probabilities, actions, system headers and statistics-code map, and
-    // the TX mirror actions. An accelerated sFlow profile that holds the null command (the destination none, all ones
-    // like the drop action's) has no rewrite: the null command is written when the profile loses its Eventor
-    // destination, or by a start that clears what a run which stopped while no agent ran may have left, and is kept
-    // nowhere, so no rewrite writes it, its system header or the statistics codes that map to it again. Nor has the
-    // command of an accelerated profile that an earlier agent wrote, which the agent holds nothing of on the FAP: no
-    // rewrite writes it, its system header or its statistics codes again; its sampling probability is the agent's, 0
-    // on every such profile, and must come back so.
+    // the TX mirror actions. Postcard telemetry's sniff profile is its client's, which writes it only while a Jericho2
+    // FAP is there: one that an earlier choice of families left, with no client now (mode Jericho3) or no Jericho2 FAP
+    // for it, has no rewrite. Nor has the command of an accelerated profile that an earlier agent wrote, which the
+    // agent holds nothing of on the FAP: no rewrite writes it, its system header or its statistics codes again; its
+    // sampling probability is the agent's, 0 on every such profile, and must come back so.
     {{253, 254},
      {"IhbSnifActProfile", "SnifActionTable", "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd", "TxMirrorAction"},
-     {// Until a rewrite writes postcard telemetry's snoop profile, sniff type 0.
-      {{"IhbSnifActProfile", "SnifActionTable"}, isSnoopEntry},
-      {{"SnifSysHeaderInfoTable"}, isSnoopHeader},
-      {{"IhbSnifActProfile", "SnifActionTable"}, isSampleEntryOf<nullSample>},
-      {{"SnifSysHeaderInfoTable"}, isSampleHeaderOf<nullSample>},
-      {{"IppdStatSampleCodeToCmd"}, isSampleCodeOf<nullSample>},
+     {// Postcard telemetry's sniff profile that an earlier choice of families left, where no client writes it now.
+      {{"IhbSnifActProfile", "SnifActionTable"}, isUnwrittenSnoopEntry},
+      {{"SnifSysHeaderInfoTable"}, isUnwrittenSnoopHeader},
       {{"SnifActionTable"}, isSampleEntryOf<unheldIdle>},
       {{"SnifSysHeaderInfoTable"}, isSampleHeaderOf<unheldIdle>},
       {{"IppdStatSampleCodeToCmd"}, isSampleCodeOf<unheldIdle>}}},
     {{238}, {"FwdActProfileTable"}},
     // Accelerated sFlow's egress-OAM counters.
     {{384, 385}, {"EgressOamLifDb"}},
-    // Accelerated sFlow's ESEM entries, which TAP's MvGre mappings share.
-    {{386},
-     {"EsemSnmpSrcDb", "EsemSnmpDestDb"},
-     {// Until the rewrite writes MvGre's mappings.
-      {{"EsemSnmpSrcDb"}, isMvGreSourceEntry},
-      {{"EsemSnmpDestDb"}, isMvGreDestinationEntry}}},
+    // Accelerated sFlow's ESEM entries, and TAP's MvGre mappings, which share the tables.
+    {{386}, {"EsemSnmpSrcDb", "EsemSnmpDestDb"}},
 };
 
 /// The tables that hold an entry for every port, and the keys of a port's entries there: a start writes each, whatever
@@ -468,20 +409,9 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
       facts.portQueuePairs.insert({number(*at->find("core")), pair});
     }
   }
-  // A place that no port holds sends nothing, whatever TX profile the port that left it had.
-  for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/TxLlMirrorProfile", fap)).members) {
-    const ChipEntryKey at = chipEntryKey(key);
-    if (!isNoTxProfile(facts, at, entry) && !isOfNoPlace(facts, at, entry)) {
-      facts.txProfiledCores.insert(at.instance);
-    }
-  }
-  for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/SnifActionTable", fap)).members) {
-    const ChipEntryKey at = chipEntryKey(key);
-    if (at.array == snifTypeSample && at.index >= firstAccelProfile && at.index <= lastAccelProfile &&
-        isAllOnes(facts, "SnifActionTable", "destination", entry)) {
-      facts.nullSampleProfiles.insert({at.instance, at.index});
-    }
-  }
+  facts.jericho2There = std::ranges::any_of(members(duveStatus.find("fapRevMajor")), [&](const auto& revision) {
+    return number(revision.second) == Hardware::Duve::fapTypeJericho2;
+  });
   facts.unheldIdleProfiles = unheldIdleProfiles(sw, duveStatus, fap, fapId);
   return facts;
 }

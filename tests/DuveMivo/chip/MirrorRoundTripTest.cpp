@@ -46,14 +46,14 @@ class MirrorRoundTrip : public testing::TestWithParam<const char*> {
   }
 
   void mirrorRx(const char* name, U32 profile) {
-    RxPortMirrorConfig{bench.status, portInfo<RxPortMirrorInfo>(name, profile)}.writeHw(bench.writeRing());
+    RxPortMirrorConfig{bench.status, &record, portInfo<RxPortMirrorInfo>(name, profile)}.writeHw(bench.writeRing());
   }
 
   void mirrorTx(const char* name, U32 txProfile, U8 profile) {
     const auto session = bench.ringSm->txMirrorInfo()->txMirrorSessionInfoIs("session");
     session->txProfileIdIs(txProfile);
     session->sniffProfileIs(profile);
-    TxPortMirrorConfig{bench.status, &txRecord, portInfo<TxPortMirrorInfo>(name, txProfile), {{{txProfile, profile}}}}
+    TxPortMirrorConfig{bench.status, &record, portInfo<TxPortMirrorInfo>(name, txProfile), {{{txProfile, profile}}}}
         .writeHw(bench.writeRing());
   }
 
@@ -85,7 +85,7 @@ class MirrorRoundTrip : public testing::TestWithParam<const char*> {
   }
 
   ChipBench bench{Qel::format("[{{name: Fap0, chip: {}, ports: Ethernet1-8}}]", GetParam())};
-  TxMirrorTablesRecord txRecord;
+  PortMirrorTablesRecord record;
 };
 
 TEST_P(MirrorRoundTrip, TheRowsShowWhatTheChipHolds) {

@@ -31,8 +31,9 @@ Info portInfo(U16 fap, U8 core, U32 fapPort, std::initializer_list<std::pair<U32
 
 TEST(PortMirrorWriters, RxWritesOneEntryForEachVlanIndexInTheChipsOwnBlocks) {
   ChipBench bench(mixedFaps);
+  PortMirrorTablesRecord record;
   const auto write = [&](const RxPortMirrorInfo& info) {
-    RxPortMirrorConfig{bench.status, info}.writeHw(bench.writeRing());
+    RxPortMirrorConfig{bench.status, &record, info}.writeHw(bench.writeRing());
   };
   write(portInfo<RxPortMirrorInfo>(0, 0, 5, {}));
   EXPECT_THROW(write(portInfo<RxPortMirrorInfo>(129, 0, 5, {{0, 1}})), Qel::RangeException);
@@ -51,7 +52,7 @@ TEST(PortMirrorWriters, RxWritesOneEntryForEachVlanIndexInTheChipsOwnBlocks) {
 
 TEST(PortMirrorWriters, TxAndEpmfWriteTheirOwnCoreAndTheMappingOfAllCores) {
   ChipBench bench(mixedFaps);
-  TxMirrorTablesRecord record;
+  PortMirrorTablesRecord record;
   const auto writeTx = [&](U32 profile) {
     TxPortMirrorConfig{bench.status, &record, portInfo<TxPortMirrorInfo>(0, 1, 2, {{0, 1}, {7, profile}}), {{{1, 9}}}}
         .writeHw(bench.writeRing());
@@ -95,7 +96,7 @@ TEST(PortMirrorWriters, TxAndEpmfWriteTheirOwnCoreAndTheMappingOfAllCores) {
 
 TEST(PortMirrorWriters, EgressSflowGivesAllVlanIndexesOneProfile) {
   ChipBench bench(mixedFaps);
-  TxMirrorTablesRecord record;
+  PortMirrorTablesRecord record;
   const auto write = [&](const char* intf, U32 profile) {
     SflowTxPortConfig{bench.status, &record, IntfId(intf), SnifProfile(profile)}.writeHw(bench.writeRing());
     bench.settle();
@@ -107,11 +108,11 @@ TEST(PortMirrorWriters, EgressSflowGivesAllVlanIndexesOneProfile) {
   EXPECT_THROW(write("Ethernet99", 5), Qel::RangeException);
 }
 
-// Whoever wrote a TX profile or a FAP's map, the record writes again what was written last, and nothing of the FAP
-// once another chip has come under its id.
-TEST(PortMirrorWriters, TheTxRecordWritesAgainWhatEachWriterWroteLastUntilAnotherChipTakesTheFap) {
+// Whoever wrote a TX or RX profile or a FAP's map, the record writes again what was written last, each block's tables
+// on their own, and nothing of the FAP once another chip has come under its id.
+TEST(PortMirrorWriters, TheRecordWritesAgainWhatEachWriterWroteLastUntilAnotherChipTakesTheFap) {
   ChipBench bench(mixedFaps);
-  TxMirrorTablesRecord record;
+  PortMirrorTablesRecord record;
   TxPortMirrorConfig{bench.status, &record, portInfo<TxPortMirrorInfo>(0, 1, 2, {{0, 1}, {7, 1}}), {{{1, 9}}}}.writeHw(
       bench.writeRing());
   TxPortMirrorConfig{bench.status, &record, portInfo<TxPortMirrorInfo>(0, 0, 3, {{0, 2}, {7, 2}}), {{{2, 8}}}}.writeHw(
@@ -119,33 +120,52 @@ TEST(PortMirrorWriters, TheTxRecordWritesAgainWhatEachWriterWroteLastUntilAnothe
   SflowTxPortConfig{bench.status, &record, IntfId("Ethernet1"), SnifProfile(7)}.writeHw(bench.writeRing());
   SflowTxPortConfig{bench.status, &record, IntfId("Ethernet1"), SnifProfile(0)}.writeHw(bench.writeRing());
   BlankPortMirrorConfig{bench.status, &record, FapId(0), 3, LocalCoreId(0), false}.writeHw(bench.writeRing());
+  RxPortMirrorConfig{bench.status, &record, portInfo<RxPortMirrorInfo>(0, 1, 2, {{0, 3}, {7, 5}})}.writeHw(
+      bench.writeRing());
+  RxPortMirrorConfig{bench.status, &record, portInfo<RxPortMirrorInfo>(0, 1, 2, {{7, 4}})}.writeHw(bench.writeRing());
+  RxPortMirrorConfig{bench.status, &record, portInfo<RxPortMirrorInfo>(0, 0, 4, {{7, 0}})}.writeHw(bench.writeRing());
   bench.settle();
-  constexpr const char* written = R"(
+  constexpr const char* txWritten = R"(
     sim/chip/Fap0/TxLlMirrorProfile: {"1,0,2": {outPortMirrorProfile: 0x200001}, "0,0,1": null, "0,0,3": null}
     sim/chip/Fap0/TxMirrorProfileMapping: {"0,0,0": {txMirProfile1: 0, txMirProfile2: 8}}
   )";
-  bench.expect(written);
-  EXPECT_EQ(record.entries(), 4U);
+  constexpr const char* rxWritten = R"(
+    sim/chip/Fap0/IhpLlMirrorProfile: {"1,0,2": {llMirrorProfile: 3}, "1,0,1794": {llMirrorProfile: 4}, "0,0,1796": null}
+  )";
+  bench.expect(txWritten);
+  bench.expect(rxWritten);
+  EXPECT_EQ(record.entries(), 6U);
 
-  constexpr const char* spoilt = R"(
+  constexpr const char* txSpoilt = R"(
     sim/chip/Fap0/TxLlMirrorProfile:
       {"1,0,2": {outPortMirrorProfile: 0xFFFFFF}, "0,0,1": {outPortMirrorProfile: 0x249249},
        "0,0,3": {outPortMirrorProfile: 0x249249}}
     sim/chip/Fap0/TxMirrorProfileMapping: {"1,0,0": {txMirProfile2: 1}}
   )";
-  bench.patch(spoilt);
-  record.writeAgain(bench.writeRing(), bench.status, FapId(1));
+  constexpr const char* rxSpoilt = R"(
+    sim/chip/Fap0/IhpLlMirrorProfile: {"1,0,2": null, "1,0,1794": {llMirrorProfile: 15}, "0,0,1796": {llMirrorProfile: 15}}
+  )";
+  // Nothing comes back where the record holds nothing of the FAP.
+  const auto nothingComesBack = [&](FapId fap) {
+    bench.patch(txSpoilt);
+    bench.patch(rxSpoilt);
+    record.writeTxAgain(bench.writeRing(), bench.status, fap);
+    record.writeRxAgain(bench.writeRing(), bench.status, fap);
+    bench.settle();
+    bench.expect(txSpoilt);
+    bench.expect(rxSpoilt);
+  };
+  nothingComesBack(FapId(1));
+  record.writeTxAgain(bench.writeRing(), bench.status, FapId(0));
   bench.settle();
-  bench.expect(spoilt);
-  record.writeAgain(bench.writeRing(), bench.status, FapId(0));
+  bench.expect(txWritten);
+  bench.expect(rxSpoilt);
+  record.writeRxAgain(bench.writeRing(), bench.status, FapId(0));
   bench.settle();
-  bench.expect(written);
+  bench.expect(rxWritten);
 
   bench.status->fapArrivals.ofFap[FapId(0)] = ++bench.status->fapArrivals.last;
-  bench.patch(spoilt);
-  record.writeAgain(bench.writeRing(), bench.status, FapId(0));
-  bench.settle();
-  bench.expect(spoilt);
+  nothingComesBack(FapId(0));
   EXPECT_EQ(record.entries(), 0U);
 }
 
