@@ -455,7 +455,9 @@ void SflowAccelCollectorSm::handleVlan(const Family& family, const L3::VrfName& 
   }
   handleVrf(family, vrf, false);
   collectorVlan.erase(vrf);
-  publishVrfStatus(vrf, family.ipv4, SflowAccel::collecterStateVrfNotReady);
+  // Its collectors say why they wait as a start says it: most for the VLAN (2), but one on UDP port 0 is inactive (1)
+  // and one of the other family is of a family not in use (4).
+  handleVrf(family, vrf, true);
 }
 
 void SflowAccelCollectorSm::handleCollector(const Family& family, const L3::VrfName& vrf,
