@@ -104,6 +104,12 @@ void TapAggUtils::updateToolIntfCache() {
   for (const auto& [intf, config] : in_.smcd->status()->tapPort) {
     updateToolIntfCache(intf);
   }
+  // So is a tap member of a TAP tunnel: its group then binds it by no system port, as a start does.
+  if (const Pelto::Ptr<const TapAggHelperStatus>& helper = in_.smcd->helperStatus()) {
+    for (const auto& [group, intf] : helper->tapTunnelGroupId) {
+      updateToolIntfCache(intf);
+    }
+  }
 }
 
 void TapAggUtils::updateToolIntfCache(Vorin::IntfId intf) {
