@@ -120,7 +120,7 @@ bool TapGreTunnelTerminationSm::asksForTunnels(Vorin::IntfId port) const {
     return isGreTermTapPort(tapIntf) && !in_.tapAggHwConfig->tapPort(tapIntf)->tapAllowedGreTunnel.empty();
   };
   const Vorin::IntfId* lag = in_.smcd->portToLag.find(port);
-  return !standsAside(port) && (asks(port) || (lag && *lag && asks(*lag)));
+  return asks(port) || (lag && *lag && asks(*lag));
 }
 
 bool TapGreTunnelTerminationSm::standsAside(Vorin::IntfId port) const {

@@ -122,7 +122,7 @@ class TapGreTunnelTerminationSm : public Qel::Reactor {
 
   bool isGreTermTapPort(Vorin::IntfId intf) const;
   /// Whether the port's tap configuration, or its LAG's, asks it to terminate some GRE tunnel, as a start asks for
-  /// each; never for a tap member of a TAP tunnel.
+  /// each, whether or not it stands aside as a TAP tunnel's tap member.
   bool asksForTunnels(Vorin::IntfId port) const;
   bool isGreTermTunnelTapMember(Vorin::IntfId intf) const;
   /// Whether some record has the interface: a tap port, a member of a tap LAG, a tap member of a TAP tunnel, or the
