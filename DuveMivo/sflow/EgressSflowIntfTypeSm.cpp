@@ -116,8 +116,10 @@ void EgressSflowIntfTypeSm::eventToOyx_pipeline4(IntfId phyIntf) {
 
 void EgressSflowIntfTypeSm::eventToOyx_pipeline5(IntfId parentIntf, IntfId subIntf) {
   TRACE(7, "Line 104: from( phyIntfToSubIntfs.intfMembers[].intf[] ): parentIntf={} subIntf={}", parentIntf, subIntf);
-  activeSubIntfIs(subIntf,
-                  sflowHwConfig_->runEgressIntfHas(subIntf) && hasActiveMember(*smcd_, *sflowIntfStatus_, parentIntf));
+  // A port in a LAG lends no activity to its own sub-interfaces, whatever the status still says of the port.
+  const std::optional<IntfId> lag = smcd_->portToLag.get(parentIntf);
+  activeSubIntfIs(subIntf, sflowHwConfig_->runEgressIntfHas(subIntf) && !(lag && *lag) &&
+                               hasActiveMember(*smcd_, *sflowIntfStatus_, parentIntf));
 }
 
 void EgressSflowIntfTypeSm::flattenSubIntfs(IntfId parent, const std::function<bool()>& active) {
