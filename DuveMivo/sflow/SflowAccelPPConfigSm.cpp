@@ -206,12 +206,8 @@ void SflowAccelPPConfigSm::handleSflowAccelFapEnable(FapId fapId) {
   in_.sflowEventorConfig->agentIpAddrIs(agentIp);
   in_.sflowEventorConfig->fapIs(fapId);
   in_.sflowAccelResourceMgrConfig->trapIntfIs(*readyIntf);
-  // A request given up and made again before the service saw either keeps its answer, and no change of the answer
-  // comes: a disabled FAP whose profiles went with the request takes that answer at once.
-  if (sflowAccelTunnelStatus_ && sflowAccelTunnelStatus_->sflowOutlif.has(key) &&
-      !in_.sflowAccelResourceMgrConfig->sflowProfileHas({sflowAccelPPStatCode, sflowAccelPPStatCmd, fapId})) {
-    handleOutlif(key);
-  }
+  // A disabled FAP's profiles went with its request.
+  takeStandingAnswer(key, fapId);
 }
 
 void SflowAccelPPConfigSm::enableSflowAccelOnFaps() {
@@ -316,6 +312,13 @@ void SflowAccelPPConfigSm::sflowAccelTunnelStatusIs(Pelto::Ptr<const ClientStatu
     sflowOutlifReactor_->follow(*this);
     sflowOutlifReactor_->watch(sflowAccelTunnelStatus_->sflowOutlif,
                                [this](const SflowAttrKey& key) { handleOutlif(key); });
+  }
+}
+
+void SflowAccelPPConfigSm::takeStandingAnswer(const SflowAttrKey& key, FapId fapId) {
+  if (sflowAccelTunnelStatus_ && sflowAccelTunnelStatus_->sflowOutlif.has(key) &&
+      !in_.sflowAccelResourceMgrConfig->sflowProfileHas({sflowAccelPPStatCode, sflowAccelPPStatCmd, fapId})) {
+    handleOutlif(key);
   }
 }
 
@@ -870,6 +873,11 @@ void SflowAccelPPConfigSm::onSflowAccelSubIntfChanged(bool enabled) {
     replacement.eventorId = getEventorId(key.agentIp.af());
     sflowAccelTunnelConfig_->sflowOutlifRequestDel(key);
     sflowAccelTunnelConfig_->sflowOutlifRequestIs(replacement);
+    // A mode that comes back while the service holds finds the answer that the service gave before: a start in the
+    // other mode meanwhile wrote no profile with it.
+    if (const auto fapId = requestFap(replacement)) {
+      takeStandingAnswer(replacement, *fapId);
+    }
   }
 }
 

@@ -140,6 +140,9 @@ class SflowAccelPPConfigSm : public SflowAccelSubIntfActiveSm {
   void sflowAccelTunnelStatusIs(Pelto::Ptr<const ClientStatus> status);
   void handleOutlifAll();
   void handleOutlif(const SflowAttrKey& key);
+  /// A request given up and made again before the service saw either keeps its answer, and no change of the answer
+  /// comes: a FAP whose own profile went meanwhile takes that answer at once.
+  void takeStandingAnswer(const SflowAttrKey& key, FapId fapId);
   /// The FAP's outlif went: its own profile and those of its LAGs go with it.
   void outlifReleased(FapId fapId);
   void createSflowAccelSnifProfile(U16 code, U8 cmd, FapId destFapId, FapId srcFapId, U32 outlif, bool create);
