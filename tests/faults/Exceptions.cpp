@@ -24,6 +24,78 @@
 
 namespace Faults {
 
+namespace {
+
+constexpr std::string_view componentIds = "hardware/duve/mivo > sourceComponentIdMap > ";
+
+/// The member at a path of names below `value`; null where one is missing.
+const Qel::Value* memberAt(const Qel::Value* value, std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) {
+    value = value ? value->find(name) : nullptr;
+  }
+  return value;
+}
+
+/// A map's members; none of another value.
+const std::vector<Qel::Value::Member>& mapOf(const Qel::Value* value) {
+  static const std::vector<Qel::Value::Member> none;
+  return value && value->isMap() ? value->asMap() : none;
+}
+
+/// The nexthop groups of a TAP source: a tap port's, each entry whatever its flag, or a policy class's that it flags.
+std::vector<std::string> nexthopGroupsOf(TestSwitch& sw, const std::string& source) {
+  std::vector<std::string> groups;
+  const Qel::Value hwConfig = sw.read("tapagg/hwconfig");
+  if (const Qel::Value* tap = memberAt(&hwConfig, {"tapPort", source, "tapNexthopGroup"})) {
+    for (const auto& [group, flag] : mapOf(tap)) {
+      groups.push_back(group);
+    }
+    return groups;
+  }
+  const Qel::Value groupConfig = sw.read("tapagg/pmapgroupconfig");
+  for (const auto& [entity, config] : mapOf(groupConfig.find("entityPtr"))) {
+    for (const auto& [group, flag] :
+         mapOf(memberAt(&config, {"tapAggInternalNexthopGroupMap", source, "nexthopGroup"}))) {
+      if (flag.isScalar() && flag.asBool()) {
+        groups.push_back(group);
+      }
+    }
+  }
+  return groups;
+}
+
+/// Whether the run keeps `source`'s component id as the agent keeps it when the last via of its groups goes: the
+/// source has two or more groups and none has a chosen via, no other source holds the id, and neither a multicast
+/// request of it nor a destination of the source stands.
+bool componentIdKeptWithoutVia(TestSwitch& sw, const std::string& source) {
+  const Qel::Value mivo = sw.read("hardware/duve/mivo");
+  const Qel::Value* ids = mivo.find("sourceComponentIdMap");
+  const Qel::Value* id = ids ? ids->find(source) : nullptr;
+  if (!id || !id->isScalar()) {
+    return false;
+  }
+  for (const auto& [other, otherId] : mapOf(ids)) {
+    if (other != source && otherId == *id) {
+      return false;
+    }
+  }
+  if (memberAt(&mivo, {"tapNexthopGroupDestination", source}) ||
+      memberAt(&mivo, {"policyNexthopGroupDestination", source})) {
+    return false;
+  }
+  const Qel::Value requests = sw.read("hardware/duve/mcastGroup/config/DuveMivoTapAggNhg/ClientConfig");
+  if (memberAt(&requests, {"request", "24," + id->asText()})) {
+    return false;
+  }
+  const std::vector<std::string> groups = nexthopGroupsOf(sw, source);
+  const Qel::Value selection = sw.read("hardware/duve/tapagg/mcastNhgSelection");
+  return groups.size() >= 2 && std::ranges::none_of(groups, [&](const std::string& group) {
+           return memberAt(&selection, {"chosenIntf", group}) != nullptr;
+         });
+}
+
+}  // namespace
+
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.
 bool keptOnPurpose(TestSwitch& sw, const RunHistory& history, const std::string& place) {
@@ -49,6 +121,12 @@ bool keptOnPurpose(TestSwitch& sw, const RunHistory& history, const std::string&
     const Qel::Value* running = status.find("running");
     const Qel::Value* listed = status.find("inactiveFeature");
     return (!running || !running->asBool()) && listed && history.inactiveFeaturesAtStop == listed->stringValue();
+  }
+  // A source of two or more nexthop groups keeps its component id while none of its groups has a chosen via, so that
+  // a via that comes back finds the same multicast group; its members, its request and its destination went with the
+  // last via. A start of the same state takes no id for it (tap/nexthop-group-trouble.yaml).
+  if (place.starts_with(componentIds)) {
+    return componentIdKeptWithoutVia(sw, place.substr(componentIds.size()));
   }
   // The GRE payload type's virtual register of a FAP ("fap,65535,63") stays as written when the FAP leaves, and every
   // FAP's when no Jericho2 or Jericho3 FAP is left, since only such a FAP makes the agent keep the registers. While one

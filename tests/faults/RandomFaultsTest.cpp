@@ -956,6 +956,12 @@ const std::vector<std::string> lagProfileOwnerMoves{
     " sim/lag: {member: {Port-Channel2: [Ethernet3, Ethernet11]}}}}",
     "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {slot: Linecard2}}}}}", "{wait: 80}"};
 
+/// Ethernet17 is a tap port of groups N and L, and the vias of both go: it keeps its component id for when a via comes
+/// back, where a start of the same state takes none.
+const std::vector<std::string> viasOfTwoGroupsGo{
+    "{patch: {tapagg/hwconfig: {tapPort: {Ethernet17: {tapNexthopGroup: {N: false, L: true}}}}}}", "{wait: 5}",
+    "{patch: {sim/nexthopGroup: {group: {L: {via: []}, N: {via: []}}}}}", "{wait: 5}"};
+
 const std::vector<Judged> judged{
     {"a running accelerator's list as a start lists it", {acceleratorLeavesTwo, patch({gatewayDataGoes})}, true},
     {"a running accelerator's list with a feature that is no longer configured",
@@ -1075,6 +1081,16 @@ const std::vector<Judged> judged{
     {"a LAG's profile, before a restart gives it another owner, that samples more rarely on one FAP",
      after(lagProfileOwnerMoves,
            {patch({"{sim/chip/Fap2/IhbSnifActProfile: {\"0,2,4\": {samplingProbability: 1}}}"}), settledRestart}),
+     false},
+    // A source keeps its component id while it has two or more groups and no chosen via; a source of no group with an
+    // id, as an agent at fault would leave it, shows.
+    {"a tap port's component id kept while no group of its two has a via", after(viasOfTwoGroupsGo, {settledRestart}),
+     true},
+    {"a component id kept by a port that has no group",
+     after(viasOfTwoGroupsGo, {patch({"{tapagg/hwconfig: {tapPort: {Ethernet18: {}}}}",
+                                      "{hardware/duve/mivo: {sourceComponentIdMap: "
+                                      "{Ethernet18: 7}}}"}),
+                               settledRestart}),
      false},
 };
 

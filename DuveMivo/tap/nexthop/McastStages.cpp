@@ -99,12 +99,7 @@ void NexthopGroupDestinationSm::eventToOyx_pipeline4(const String& sourceName, c
     policy ? mivoStatus_->policyNexthopGroupDestinationDel(sourceName)
            : mivoStatus_->tapNexthopGroupDestinationDel(sourceName);
   }
-  // Without a via the source has no multicast group: the cleanup took its members and its destination with the last
-  // via, and the id goes now, as a start gives such a source none.
   if (!filter(store_->hwViaListHas(sourceName), "hwViaList[ sourceName ]")) {
-    if (const auto held = mivoStatus_->sourceComponentIdMap.get(sourceName)) {
-      releaseComponentId(sourceName, *held, RequestRelease::announcedIfFound);
-    }
     return;
   }
   TRACE(7, "Line 339: merge( oyx_pipeline4 ): sourceName={} nhgList={}", sourceName, nhgList->nexthopGroupName);
