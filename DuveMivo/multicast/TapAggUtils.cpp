@@ -96,19 +96,12 @@ FapId TapAggUtils::fapIdForIntf(Vorin::IntfId intf) const {
   return fap;
 }
 
+// The cache holds the ports that the groups have asked for (tool ports, tap ports, the ports of a policy and its LAGs'
+// members, the tap members of TAP tunnels), and all of them are taken anew: one whose FAP has left is bound nowhere, as
+// at a start, which never saw its system port.
 void TapAggUtils::updateToolIntfCache() {
-  for (const auto& [intf, config] : in_.smcd->status()->toolPort) {
-    updateToolIntfCache(intf);
-  }
-  // A tap port whose FAP has left is bound nowhere, as at a start, which never saw its system port.
-  for (const auto& [intf, config] : in_.smcd->status()->tapPort) {
-    updateToolIntfCache(intf);
-  }
-  // So is a tap member of a TAP tunnel: its group then binds it by no system port, as a start does.
-  if (const Pelto::Ptr<const TapAggHelperStatus>& helper = in_.smcd->helperStatus()) {
-    for (const auto& [group, intf] : helper->tapTunnelGroupId) {
-      updateToolIntfCache(intf);
-    }
+  for (auto& [intf, sppid] : sppidCache_) {
+    sppid = in_.smcd->duveSystemStatus()->systemPhyPortId(intf);
   }
 }
 

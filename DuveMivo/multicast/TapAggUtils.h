@@ -66,11 +66,10 @@ class TapAggUtils : public Pelto::Node {
   };
   static GroupPolicy policyOfGroup(const Pelto::String& groupName);
 
-  // Ports. One that has left the port map is answered for as it was last seen.
+  // Ports. One that has left the port map is answered for as it was last seen, until the cache is taken anew.
   SystemPhyPortId sppidForIntf(Vorin::IntfId intf) const;
   FapId fapIdForIntf(Vorin::IntfId intf) const;
-  /// Takes the system port of every tool port, tap port and tap member of a TAP tunnel anew, forgetting those that
-  /// have gone.
+  /// Takes the system port of every port that it has answered for anew, forgetting those that have gone.
   void updateToolIntfCache();
   /// The same for one port that has just become a tool port: what was remembered of it from before, while it was
   /// something else, may be of a FAP that has gone since.
