@@ -610,6 +610,10 @@ std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
       answer->statusIs(reason);
     }
   }
+  // An event of the policy that still awaits its answer fails with it, though it waits for the interface no more (it
+  // left the port map while its label was being programmed, and came back on this TCAM): its answer of success would
+  // say that the interface holds the policy.
+  eventWaits = eventWaits || (failed.contains(eventPolicy) && !hwStatus_->programmingPendingIntf.empty());
   if (eventWaits) {
     for (const Vorin::IntfId intf : data->intfSet()) {
       hwStatus_->programmingPendingIntfDel(intf);
