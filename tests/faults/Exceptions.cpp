@@ -2268,12 +2268,13 @@ void exceptLagProfilesChosenAnew(TestSwitch& sw, const LagProfiles& profilesBefo
       }
     }
   }
-  if (chosenAnew.empty()) {
+  // A LAG may take another profile whose owner stays: the restart's LAGs come in another order than the run's.
+  const auto recoded = membersRecoded(sw, profilesBefore, profilesAfter);
+  if (chosenAnew.empty() && recoded.empty()) {
     return;
   }
   expectLagProfilesServed(sw, before, ownersBefore, "before the restart");
   expectLagProfilesServed(sw, after, ownersAfter, "after the restart");
-  const auto recoded = membersRecoded(sw, profilesBefore, profilesAfter);
   const HardwareSnapshot beforeAsWas = before;
   const HardwareSnapshot afterAsWas = after;
   leaveOutDiffering(before, after, [&](const std::string& place) {

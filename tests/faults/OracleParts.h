@@ -271,11 +271,11 @@ LagProfiles lagProfiles(TestSwitch& sw);
 /// the order in which the engines come to be programmed and the LAGs come, so that the run's choice hangs on the order
 /// in which its FAPs came and went, and a start's on the order in which it finds them ready. Whichever FAP that serves
 /// owns a LAG's profile, the LAG's samples reach an engine that builds the same datagrams for the same collectors.
-/// Where the restart gave a profile another owner, or took one into use or out of it, its rows are left out of both
-/// sides, each of which must sample every profile that a LAG uses into its owner's Eventor port with the owner's
-/// outlif, on every FAP that serves; a command that both sides hold may differ in its destination alone, and a
-/// member of a LAG given another profile in its statistics code alone, from the one profile's to the other's
-/// (sflow-accel/lag-profile-owner-follows-the-order.yaml).
+/// Where the restart gave a profile another owner, took one into use or out of it, or gave a LAG another profile, its
+/// rows are left out of both sides, each of which must sample every profile that a LAG uses into its owner's Eventor
+/// port with the owner's outlif, on every FAP that serves; a command that both sides hold may differ in its destination
+/// alone, and a member of a LAG given another profile in its statistics code alone, from the one profile's to the
+/// other's (sflow-accel/lag-profile-owner-follows-the-order.yaml).
 void exceptLagProfilesChosenAnew(TestSwitch& sw, const LagProfiles& profilesBefore, HardwareSnapshot& before,
                                  HardwareSnapshot& after);
 

@@ -956,6 +956,14 @@ const std::vector<std::string> lagProfileOwnerMoves{
     " sim/lag: {member: {Port-Channel2: [Ethernet3, Ethernet11]}}}}",
     "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {slot: Linecard2}}}}}", "{wait: 80}"};
 
+/// Port-Channel2 is sampled first and takes the first FAP's profile, then Port-Channel1 the second's; a start finds
+/// Port-Channel1 first, and the settled restart gives the two LAGs each other's profiles, whose owners stay.
+const std::vector<std::string> lagsComeInAnotherOrder{
+    "{patch: {hardware/sflowAccel/runnability: {runnable: true}, hardware/sflowAccel/config: {slotDisabled: null},"
+    " hardware/sflowAccel/hwConfig: {sampleRate: 1000}, sflow/hwconfigdir/sflow: {runIntf: {Port-Channel2: 2}},"
+    " sim/lag: {member: {Port-Channel1: [Ethernet4, Ethernet12], Port-Channel2: [Ethernet3, Ethernet11]}}}}",
+    "{wait: 80}", "{patch: {sflow/hwconfigdir/sflow: {runIntf: {Port-Channel1: 2}}}}", "{wait: 80}"};
+
 /// Ethernet17 is a tap port of groups N and L, and the vias of both go: it keeps its component id for when a via comes
 /// back, where a start of the same state takes none.
 const std::vector<std::string> viasOfTwoGroupsGo{
@@ -1081,6 +1089,13 @@ const std::vector<Judged> judged{
     {"a LAG's profile, before a restart gives it another owner, that samples more rarely on one FAP",
      after(lagProfileOwnerMoves,
            {patch({"{sim/chip/Fap2/IhbSnifActProfile: {\"0,2,4\": {samplingProbability: 1}}}"}), settledRestart}),
+     false},
+    // Where a restart gives a LAG another profile, its members' statistics codes move from the one to the other; a
+    // member whose code names neither, as an agent at fault would leave it, shows.
+    {"two LAGs that a restart gives each other's profiles", after(lagsComeInAnotherOrder, {settledRestart}), true},
+    {"a LAG's member whose code names neither profile, before a restart gives its LAG the other",
+     after(lagsComeInAnotherOrder,
+           {patch({"{sim/chip/Fap0/IppePinfoLlr: {\"0,0,5\": {defaultActionStatisticsCode: 20}}}"}), settledRestart}),
      false},
     // A source keeps its component id while it has two or more groups and no chosen via; a source of no group with an
     // id, as an agent at fault would leave it, shows.
