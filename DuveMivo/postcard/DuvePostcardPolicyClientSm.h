@@ -201,6 +201,12 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   /// What a refusal of the entries of `data` undoes, and the policies that it fails.
   std::set<Pelto::String> refuseEntries(const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data,
                                         const Pelto::String& eventPolicy, const Pelto::String& reason);
+  /// Takes each policy whose label the service failed on `intf` off it, where no event waits for the label.
+  void refuseFailedLabels(Vorin::IntfId intf);
+  /// Makes the published answers of the policies that a refusal took off interfaces say `reason`; true if an event of
+  /// one of them still awaits its answer, and must fail.
+  bool answerTakenOff(const std::set<Pelto::String>& failed, const Pelto::String& eventPolicy,
+                      const Pelto::String& reason);
   /// Files a request for `count` entries; false if it was not filed.
   bool requestEntries(const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data, U32 count);
   /// The policy's TCAM data that serves the interface, wherever the interface is now.

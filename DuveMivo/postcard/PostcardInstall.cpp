@@ -325,6 +325,7 @@ void DuvePostcardPolicyClientSm::freePolicyLabel(const Pelto::String& policy, Ac
 // A report is credited to the event being handled, whichever policy wrote the label.
 void DuvePostcardPolicyClientSm::handleIpkgvStatus(Vorin::IntfId intf) {
   BOTH_TRACE(4, "handleIpkgvStatus intf: {}", intf);
+  refuseFailedLabels(intf);
   const auto event = eventAclConfig();
   if (!event) {
     BOTH_TRACE(2, "Invalid Nox ACL config while processing ipkgv status on {}", intf);
@@ -602,6 +603,55 @@ std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
       failed.insert(key.policyName);
     }
   }
+  if (answerTakenOff(failed, eventPolicy, reason) || eventWaits) {
+    for (const Vorin::IntfId intf : data->intfSet()) {
+      hwStatus_->programmingPendingIntfDel(intf);
+    }
+    updatePdProgrammingStatus(eventPolicy, rcFail, reason);
+    failed.insert(eventPolicy);
+  }
+  return failed;
+}
+
+// The label service answers a label that it could not bind with 0. One that no event waits for, a label written
+// because a port list moved the interface's entries to another TCAM after its event was answered say, is a refusal as
+// a refused entry is: the interface is taken off the policy, which its other interfaces keep. A start of the same
+// state, with the service failing, fails the policy for the same reason.
+void DuvePostcardPolicyClientSm::refuseFailedLabels(Vorin::IntfId intf) {
+  if (!hwStatus_) {
+    return;
+  }
+  const DuvePostcardTelemetryMounts& mounts = *in_.postcardMounts;
+  const Pelto::String eventPolicy = eventPolicyName();
+  std::set<Pelto::String> failed;
+  for (const auto& [key, data] : std::map(postcardTcamData_)) {
+    if (data->globalDefaultRule() || data->entryStatus() != hwProgrammed || !data->intfSet().contains(intf) ||
+        (key.policyName == eventPolicy && hwStatus_->programmingPendingIntfHas(intf))) {
+      continue;
+    }
+    auto& policyData = static_cast<DuvePostcardPolicyTcamData&>(*data);
+    const bool ip4 = policyData.aclConfig()->aclType == Acl::aclTypeIpv4;
+    const auto& status = ip4 ? mounts.ipkgvClientStatus : mounts.ip6IpkgvClientStatus;
+    const auto entry = status ? status->ipkgvStatus(intf) : nullptr;
+    if (!entry || entry->label() != 0) {
+      continue;
+    }
+    BOTH_TRACE(1, "Acl label programming failed on intf: {}; taking policy {} off it", intf, key.policyName);
+    policyData.programAclLabel(intf, false);
+    leaveTcamData(policyData, intf);
+    failed.insert(key.policyName);
+  }
+  if (answerTakenOff(failed, eventPolicy, "Unknown failure")) {
+    updatePdProgrammingStatus(eventPolicy, rcFail, "Unknown failure");
+  }
+}
+
+// The rules client awaits no answer for interfaces that a refusal takes off policies whose events were answered, so
+// the answer that it published for each is made to say why. An event of one of them that still awaits its answer
+// fails with it, though it waits for those interfaces no more (one left the port map while its label was being
+// programmed, and came back on another TCAM): its answer of success would say that they hold the policy.
+bool DuvePostcardPolicyClientSm::answerTakenOff(const std::set<Pelto::String>& failed, const Pelto::String& eventPolicy,
+                                                const Pelto::String& reason) {
   const auto& policyStatus = in_.postcardMounts->policyStatus;
   for (const Pelto::String& policy : failed) {
     // Without an answer yet, its event is still awaited, and waits for every interface that it has.
@@ -610,18 +660,7 @@ std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
       answer->statusIs(reason);
     }
   }
-  // An event of the policy that still awaits its answer fails with it, though it waits for the interface no more (it
-  // left the port map while its label was being programmed, and came back on this TCAM): its answer of success would
-  // say that the interface holds the policy.
-  eventWaits = eventWaits || (failed.contains(eventPolicy) && !hwStatus_->programmingPendingIntf.empty());
-  if (eventWaits) {
-    for (const Vorin::IntfId intf : data->intfSet()) {
-      hwStatus_->programmingPendingIntfDel(intf);
-    }
-    updatePdProgrammingStatus(eventPolicy, rcFail, reason);
-    failed.insert(eventPolicy);
-  }
-  return failed;
+  return failed.contains(eventPolicy) && !hwStatus_->programmingPendingIntf.empty();
 }
 
 }  // namespace Hardware::Duve::Mivo
