@@ -246,17 +246,32 @@ void SflowAccelPPConfigSm::handleAgentIpAddr() {
 void SflowAccelPPConfigSm::handleSflowAccelOnAllFaps() {
   TRACE(8, "SflowAccelPPConfigSm::handleSflowAccelOnAllFaps");
   const Status& duveStatus = *in_.smcd->duveSystemStatus();
-  for (const SflowAttrKey& key : sflowAccelTunnelConfig_->sflowOutlifRequest.keys()) {
-    const auto fapId = requestFap(key);
-    // A port list may have moved the interface to another FAP while no agent ran, or made it a plain port.
+  // A port list may have moved the interface of an earlier agent's request or answer to another FAP, or made it a plain
+  // port: the interface is then forsaken.
+  const auto stillEventorIntf = [&](const SflowAttrKey& key, std::optional<FapId> fapId) {
     const auto eventorPort = fapId ? duveStatus.eventorPort.get(*fapId) : std::nullopt;
     const bool eventorIntf = eventorPort && in_.smcd->sppidToIntfId.get(*eventorPort) == key.intf;
+    if (fapId && !eventorIntf) {
+      forsakenIntf_.insert(key.intf);
+    }
+    return eventorIntf;
+  };
+  // The answer of a request that the agent before gave up stands until the service takes it back, which a service
+  // that held its answers does only after this start. In the FPP mode the agent answers itself, anew at each start.
+  if (const auto answers =
+          jericho3FppSflowAccel(duveStatus) ? nullptr : in_.eedbSflowAccelStatus->client(sflowAccelClientName())) {
+    for (const SflowAttrKey& key : answers->sflowOutlif.keys()) {
+      if (!sflowAccelTunnelConfig_->sflowOutlifRequestHas(key)) {
+        stillEventorIntf(key, requestFap(key));
+      }
+    }
+  }
+  for (const SflowAttrKey& key : sflowAccelTunnelConfig_->sflowOutlifRequest.keys()) {
+    const auto fapId = requestFap(key);
+    const bool eventorIntf = stillEventorIntf(key, fapId);
     const bool valid = fapId && in_.sflowAccelPPStatus->sflowAccelPPStatusHas(*fapId) && eventorIntf;
     if (key.mode != getSflowMode() || key.agentIp2 != in_.sflowCollectorInfo->agentIpAddr() || !valid) {
       TRACE(8, "SflowAccelPPConfigSm::handleSflowAccelOnAllFaps deleting request {}", key.intf);
-      if (fapId && !eventorIntf) {
-        forsakenIntf_.insert(key.intf);
-      }
       sflowAccelTunnelConfig_->sflowOutlifRequestDel(key);
     }
   }

@@ -204,8 +204,9 @@ class SflowAccelPPConfigSm : public SflowAccelSubIntfActiveSm {
   /// The FAP that each Eventor interface's outlif was asked for, until the answer of a request given up goes: a port
   /// list may have moved the port to another FAP by then, in the change that gave its FAP another Eventor port.
   std::map<Vorin::IntfId, FapId> requestedFap_;
-  /// The interfaces of an earlier agent's requests that a start gave up because they are no FAP's Eventor port any
-  /// more, until their answers go: the port map may place such a port on a FAP that has an Eventor port of its own.
+  /// The interfaces of an earlier agent's requests, and of the answers that stand of those it gave up, that a start
+  /// finds to be no FAP's Eventor port any more, until their answers go: the port map may place such a port on a FAP
+  /// that has an Eventor port of its own.
   std::set<Vorin::IntfId> forsakenIntf_;
   std::map<FapId, SnifProfile> unprogrammedLagSnifProfile_;
   /// The LAGs that asked for a profile for their sampled sub-interfaces.
