@@ -97,7 +97,7 @@ class TxMirroringResourceMgr : public Qel::Reactor {
   QEL_SET(Vorin::IntfId, txMirrorIntf);
   /// The ports that egress sFlow gave its own TX mirror profile, 0 or 7, each with its FAP, until it takes the profile
   /// back or the FAP goes. Mirroring's reset of the ports that no source claims passes over them: it would stop their
-  /// sampling. A TX source that comes and goes in between leaves the port at profile 7, as the reset would.
+  /// sampling. A TX source that takes the port ends the claim: the profile is mirroring's from then on.
   QEL_MAP(Vorin::IntfId, FapId, sflowTxIntf);
   /// Whether mirroring gives the ports that no TX source claims profile 7, as it does while a session exists.
   QEL_ATTR(bool, unclaimedPortsReset);

@@ -328,7 +328,9 @@ void EgressSflowSm::dropUnreachable(IntfId intf) {
   }
 }
 
-// TX mirroring owns the port's mirror settings now.
+// TX mirroring owns the port's mirror settings now, its TX profile too, so egress sFlow claims that profile no longer:
+// a port that leaves the source unsampled holds what mirroring gives a port that nothing sends to egress, and none
+// once the last session goes, as a start without sessions leaves it.
 void EgressSflowSm::blockIntf(IntfId intf, RecircPortKey key, bool enable) {
   BOTH_TRACE(0, "interface: {} already configured as egress mirror source", intf);
   if (enable && !intfInactiveErrorHas(intf)) {
@@ -336,6 +338,7 @@ void EgressSflowSm::blockIntf(IntfId intf, RecircPortKey key, bool enable) {
     intfInactiveErrorIs(intf);
   }
   dropActive(intf);
+  in_.txMirroringResourceMgr->sflowTxIntfDel(intf);
   requestRecircPort(key, false);
 }
 
