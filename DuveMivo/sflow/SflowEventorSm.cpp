@@ -164,7 +164,9 @@ void SflowEventorSm::clearEngines(const Pelto::Ptr<const Status>& duveStatus,
   const EventorMgr eventorMgr(
       duveStatus, writeCmdRingConfig, SflowAccelConstants::eventorContextV4, SflowAccelConstants::eventorContextV6,
       SflowAccelConstants::eventorExpandedSampleContextV4, SflowAccelConstants::eventorExpandedSampleContextV6);
-  for (const FapId fap : duveStatus->eventorPort.keys()) {
+  // A FAP without an Eventor port is cleared too: it may have lost the port while its engine was programmed, and may
+  // get one again while the feature is stopped, when nothing would program it.
+  for (const FapId fap : duveStatus->fapRevision.keys()) {
     eventorMgr.clearEngine(fap);
   }
 }

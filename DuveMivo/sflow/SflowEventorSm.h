@@ -51,7 +51,7 @@ class SflowEventorSm : public Qel::Reactor {
   /// Eventor port has moved.
   void handlePortMapVersion();
   /// Accelerated sFlow stops, or a start finds it stopped after a run that may have programmed engines: the engine of
-  /// each FAP with an Eventor port is cleared, as a start without the feature leaves it.
+  /// each FAP, with an Eventor port or without, is cleared, as a start without the feature leaves it.
   static void clearEngines(const Pelto::Ptr<const Status>& duveStatus,
                            const Pelto::Ptr<SchanAccel::CmdRingConfig>& writeCmdRingConfig);
   /// Reprograms the datagram headers of every configured FAP with sampling off and the IPv4 and IPv6 contexts timing

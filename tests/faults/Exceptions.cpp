@@ -1423,12 +1423,20 @@ void expectNothingOfRefused(const HardwareSnapshot& leftOut, std::string_view si
 /// stands, on the interfaces that a refused addition left it, it holds what the cold start holds. Every other policy,
 /// and a status that says success, is compared as it stands. A change of the refused policy installs it as a start of
 /// its new configuration does (postcard/refused-then-changed.yaml).
-/// The Eventor engine of a FAP that has no Eventor port keeps what the agent wrote there last: the agent programs and
-/// clears an engine only where the FAP has its port, and a FAP whose port goes is no longer served, so that no sample
-/// of its profiles reaches the engine. The FAP given a port again has its engine programmed, and holds what a start
-/// writes (sflow-accel/eventor-port-goes.yaml). Where it is left out, the run must serve nothing on the FAP:
-/// accelerated sFlow neither enrols it for programming nor holds a sniff command of its own there.
+/// While the accelerator runs, the Eventor engine of a FAP that has no Eventor port keeps what the agent wrote there
+/// last: the running agent programs and clears an engine only where the FAP has its port, and a FAP whose port goes is
+/// no longer served, so that no sample of its profiles reaches the engine. The FAP given a port again has its engine
+/// programmed, and holds what a start writes (sflow-accel/eventor-port-goes.yaml). A stop clears every FAP's engine,
+/// with a port or without, so that one given a port while the accelerator is stopped holds what a start leaves
+/// (sflow-accel/stop-while-eventor-port-away.yaml): a stopped accelerator's engines are compared as they stand. Where
+/// an engine is left out, the run must serve nothing on the FAP: accelerated sFlow neither enrols it for programming
+/// nor holds a sniff command of its own there.
 void exceptEnginesWithoutEventorPort(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
+  const Qel::Value accelStatus = sw.read("hardware/sflowAccel/status/duve");
+  const Qel::Value* running = accelStatus.find("running");
+  if (!running || !running->asBool()) {
+    return;
+  }
   const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
   const Qel::Value* names = duveStatus.find("fapName");
   const Qel::Value* eventorPorts = duveStatus.find("eventorPort");

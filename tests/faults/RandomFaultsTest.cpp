@@ -520,6 +520,19 @@ const std::vector<History> histories{
     {"EventorPortGoes",
      "Jericho3",
      {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}", settledRestart}},
+    // Fap0's Eventor port goes, and the accelerator stops before the FAP has one again: the stop clears Fap0's engine
+    // as it clears the others, and a port that comes while the accelerator is stopped finds the engine as a start
+    // leaves it.
+    {"EventorPortGoesAndTheAcceleratorStops",
+     "Jericho2",
+     {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}",
+      "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}", settledRestart,
+      "{patch: {sim/switch: {fap: {Fap0: {eventor: Ethernet5}}}}}", settledRestart}},
+    {"EventorPortGoesAndTheAcceleratorStops",
+     "Jericho3",
+     {acceleratorSamples, "{wait: 80}", "{patch: {sim/switch: {fap: {Fap0: {eventor: null}}}}}",
+      "{patch: {hardware/sflowAccel/runnability: {runnable: false}}}", settledRestart,
+      "{patch: {sim/switch: {fap: {Fap0: {eventor: Ethernet5}}}}}", settledRestart}},
     // The accelerator samples while the coprocessor is away, and the datagram threshold changes before it comes back:
     // the engines of the FAPs whose programming waited on it take the threshold that stood when the agent sent it.
     {"ThresholdChangesWhileTheCoprocessorIsAway",
