@@ -326,11 +326,14 @@ void DuvePostcardPolicyClientSm::createPolicy(const Pelto::String& policy) {
       skipped = true;
       continue;
     }
-    if (installPolicy(policy, config, intf) == rcFail) {
+    const DuvePostcardPolicyRetCode result = installPolicy(policy, config, intf);
+    if (result == rcFail) {
       hwStatus_->programmingPendingIntfDel(intf);
       updatePdProgrammingStatus(policy, rcFail, "Hardware resources insufficient");
       return;
     }
+    // Refused where its TCAM profile cannot hold it: nothing is awaited of it.
+    skipped = skipped || result == rcSuccess;
   }
   if (skipped) {
     updatePdProgrammingStatus(policy, rcSuccess, "");

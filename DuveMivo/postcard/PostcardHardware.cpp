@@ -86,21 +86,6 @@ bool DuvePostcardPolicyClientSm::postcardDbInfoReady() {
   return ipv4DbPresent_ || ipv6DbPresent_;
 }
 
-bool DuvePostcardPolicyClientSm::fapTcamReady(FapId fap) const {
-  TRACE(4, "FapId: {}", fap);
-  const bool ipv4 = checkDbInfoReadyOnFap(VazaVivo::dbIp4PostcardPolicy, fap);
-  const bool ipv6 = checkDbInfoReadyOnFap(VazaVivo::dbIp6PostcardPolicy, fap);
-  if (!ipv4 && postcardPolicySm_ && postcardPolicySm_->ipv4PoliciesConfigured()) {
-    BOTH_TRACE(5, "IPv4 policies configured, but ipv4Db not present on Fap {}", fap);
-    return false;
-  }
-  if (!ipv6 && postcardPolicySm_ && postcardPolicySm_->ipv6PoliciesConfigured()) {
-    BOTH_TRACE(5, "IPv6 policies configured, but ipv6Db not present on Fap {}", fap);
-    return false;
-  }
-  return ipv4 || ipv6;
-}
-
 void DuvePostcardPolicyClientSm::handleTcamKeyVersion() {
   BOTH_TRACE(4, "TcamKey version: {}", in_.duveStatus->tcamKeyVersion());
   cleanupAndReinstallPolicies();
