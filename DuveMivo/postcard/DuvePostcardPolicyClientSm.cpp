@@ -132,6 +132,9 @@ void DuvePostcardPolicyClientSm::handleInitialized() {
   }
   if (!postcardDbInfoReady()) {
     TRACE(3, "Postcard DB not ready, skipping init");
+    // What an earlier agent left, its answers, labels and sniff profile, goes as an initialisation's cleanup takes
+    // it: a start holds no policy until a database comes.
+    doCleanup(true);
     return;
   }
   doInit();

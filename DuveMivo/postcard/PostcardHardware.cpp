@@ -156,16 +156,10 @@ void DuvePostcardPolicyClientSm::handleFapChange(FapId fapId, bool added) {
   TRACE(4, "fapId: {} added: {}", fapId, added);
   if (!added) {
     snifProfileFaps_.fapIdIs(fapId.value(), false);
-  }
-  if (!initialized_) {
-    BOTH_TRACE(2, "Postcard SM not initialized. Ignoring FAP change event; fapId: {} , added: {}", fapId, added);
     return;
   }
-  if (!added) {
-    return;
-  }
-  // Up to date either way: an initialisation writes the profile off on every FAP, and a FAP that comes back has lost
-  // what it held.
+  // Up to date either way: a start writes the profile off on every FAP, initialised or not, and a FAP that comes back
+  // has lost what it held.
   configurePostcardSnifProfile(maskOf(fapId), snifProfileProgrammed_);
 }
 
