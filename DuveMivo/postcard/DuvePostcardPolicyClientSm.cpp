@@ -132,6 +132,9 @@ void DuvePostcardPolicyClientSm::handleInitialized() {
   }
   if (!postcardDbInfoReady()) {
     TRACE(3, "Postcard DB not ready, skipping init");
+    // What an earlier agent left, its answers, labels and sniff profile, goes as an initialisation's cleanup takes
+    // it: a start holds no policy until a database comes.
+    doCleanup(true);
     return;
   }
   doInit();
@@ -326,11 +329,14 @@ void DuvePostcardPolicyClientSm::createPolicy(const Pelto::String& policy) {
       skipped = true;
       continue;
     }
-    if (installPolicy(policy, config, intf) == rcFail) {
+    const DuvePostcardPolicyRetCode result = installPolicy(policy, config, intf);
+    if (result == rcFail) {
       hwStatus_->programmingPendingIntfDel(intf);
       updatePdProgrammingStatus(policy, rcFail, "Hardware resources insufficient");
       return;
     }
+    // Refused where its TCAM profile cannot hold it: nothing is awaited of it.
+    skipped = skipped || result == rcSuccess;
   }
   if (skipped) {
     updatePdProgrammingStatus(policy, rcSuccess, "");

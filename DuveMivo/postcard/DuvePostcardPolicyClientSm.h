@@ -140,8 +140,12 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   bool vxlanMarkerConfigValid() const;
   void handleVxlanMarkerConfig();
   void updateVxlanMarkerRule();
+  /// rcInProgress, rcFail, or rcSuccess where the interface's TCAM profile cannot hold the policy, which it refuses
+  /// there at once.
   DuvePostcardPolicyRetCode installPolicy(const Pelto::String& policy, const Pelto::Ptr<DuvePostcardAclConfig>& config,
                                           Vorin::IntfId intf);
+  /// Whether the TCAM profile of the FAP of `tcamId` holds the database of the family.
+  bool profileHolds(Acl::AclType aclType, SystemTcamId tcamId) const;
   void uninstallPolicy(const Pelto::String& policy, Vorin::IntfId intf);
   /// Counts `intf` among the users of the policy's entries on `tcamId`, asking for them if the policy has none there.
   DuvePostcardPolicyRetCode joinTcamData(const Pelto::String& policy,
@@ -169,7 +173,6 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   bool checkDbInfoReadyOnFap(VazaVivo::Database db, FapId fap) const;
   bool checkDbInfoReady(VazaVivo::Database db) const;
   void updatePostcardDbInfoStatus();
-  bool fapTcamReady(FapId fap) const;
   bool postcardDbInfoReady();
 
   // Cleanup, recovery, sniff profile.
@@ -198,6 +201,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   Pelto::String eventPolicyName() const;
   bool timeoutArmed() const { return timeout_.timeMin() != Qel::endOfTime; }
   void disarmTimeout() { timeout_.timeMinIs(Qel::endOfTime); }
+  /// Makes the event's answer say that the interface's TCAM profile cannot hold the policy.
+  void refuseUnsupported(const Pelto::String& policy, Acl::AclType aclType, Vorin::IntfId intf, SystemTcamId tcamId);
   /// What a refusal of the entries of `data` undoes, and the policies that it fails.
   std::set<Pelto::String> refuseEntries(const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data,
                                         const Pelto::String& eventPolicy, const Pelto::String& reason);

@@ -86,21 +86,6 @@ bool DuvePostcardPolicyClientSm::postcardDbInfoReady() {
   return ipv4DbPresent_ || ipv6DbPresent_;
 }
 
-bool DuvePostcardPolicyClientSm::fapTcamReady(FapId fap) const {
-  TRACE(4, "FapId: {}", fap);
-  const bool ipv4 = checkDbInfoReadyOnFap(VazaVivo::dbIp4PostcardPolicy, fap);
-  const bool ipv6 = checkDbInfoReadyOnFap(VazaVivo::dbIp6PostcardPolicy, fap);
-  if (!ipv4 && postcardPolicySm_ && postcardPolicySm_->ipv4PoliciesConfigured()) {
-    BOTH_TRACE(5, "IPv4 policies configured, but ipv4Db not present on Fap {}", fap);
-    return false;
-  }
-  if (!ipv6 && postcardPolicySm_ && postcardPolicySm_->ipv6PoliciesConfigured()) {
-    BOTH_TRACE(5, "IPv6 policies configured, but ipv6Db not present on Fap {}", fap);
-    return false;
-  }
-  return ipv4 || ipv6;
-}
-
 void DuvePostcardPolicyClientSm::handleTcamKeyVersion() {
   BOTH_TRACE(4, "TcamKey version: {}", in_.duveStatus->tcamKeyVersion());
   cleanupAndReinstallPolicies();
@@ -171,16 +156,10 @@ void DuvePostcardPolicyClientSm::handleFapChange(FapId fapId, bool added) {
   TRACE(4, "fapId: {} added: {}", fapId, added);
   if (!added) {
     snifProfileFaps_.fapIdIs(fapId.value(), false);
-  }
-  if (!initialized_) {
-    BOTH_TRACE(2, "Postcard SM not initialized. Ignoring FAP change event; fapId: {} , added: {}", fapId, added);
     return;
   }
-  if (!added) {
-    return;
-  }
-  // Up to date either way: an initialisation writes the profile off on every FAP, and a FAP that comes back has lost
-  // what it held.
+  // Up to date either way: a start writes the profile off on every FAP, initialised or not, and a FAP that comes back
+  // has lost what it held.
   configurePostcardSnifProfile(maskOf(fapId), snifProfileProgrammed_);
 }
 

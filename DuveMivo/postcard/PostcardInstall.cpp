@@ -25,6 +25,7 @@ namespace {
 using namespace NoxPostcardTelemetry;
 
 constexpr U8 labelsPerFamily = 3;
+constexpr const char* featureNotSupported = "Feature not supported";
 
 VazaVivo::Database dbTypeOf(Acl::AclType aclType) {
   QEL_ASSERT_AS(aclType == Acl::aclTypeIpv4 || aclType == Acl::aclTypeIpv6, "getTcamDbTypeForAclType",
@@ -49,12 +50,37 @@ DuvePostcardPolicyRetCode DuvePostcardPolicyClientSm::installPolicy(const Pelto:
     return rcFail;
   }
   BOTH_TRACE(5, "Installing policy: {} on interface: {}", policy, intf);
+  const SystemTcamId tcamId = tcamIdOf(intf);
+  if (!profileHolds(config->aclType, tcamId)) {
+    refuseUnsupported(policy, config->aclType, intf, tcamId);
+    return rcSuccess;
+  }
   hwStatus_->programmingPendingIntfIs(intf);
   if (!timeoutArmed()) {
     BOTH_TRACE(5, "Starting timer for hw programming of policy {}", policy);
     timeout_.timeMinIs(Qel::System::currentTime() + timeoutLimit_);
   }
-  return joinTcamData(policy, config, intf, tcamIdOf(intf));
+  return joinTcamData(policy, config, intf, tcamId);
+}
+
+bool DuvePostcardPolicyClientSm::profileHolds(Acl::AclType aclType, SystemTcamId tcamId) const {
+  return checkDbInfoReadyOnFap(dbTypeOf(aclType), systemTcamIdToFapId(*in_.smcd->duveSystemStatus(), tcamId));
+}
+
+// A FAP whose TCAM profile lacks the policy's family's database cannot hold it, and nothing is asked of the TCAM
+// service there: the event's answer says so, and its other interfaces hold the policy. Only a new profile changes
+// that, and it installs every policy anew; so the answer depends on what is bound, not on the order of the bindings,
+// as a start of the same bindings answers.
+void DuvePostcardPolicyClientSm::refuseUnsupported(const Pelto::String& policy, Acl::AclType aclType,
+                                                   Vorin::IntfId intf, SystemTcamId tcamId) {
+  const VazaVivo::Database db = dbTypeOf(aclType);
+  BOTH_TRACE(1, "Database {} is not in the TCAM profile of tcamId: {}; policy {} refused on interface {}", db, tcamId,
+             policy, intf);
+  hwStatus_->statusIs(statusFailure);
+  hwStatus_->verboseStatusIs(featureNotSupported);
+  Qel::log(TCAM_FEATURE_NOT_SUPPORTED, VazaVivo::vazaVivoDbToNoxTcamFeature(db),
+           fapTcamName(*in_.smcd->duveSystemStatus(), tcamId), "Postcard telemetry policy: " + policy,
+           "failed to program");
 }
 
 // What the policy's entries on a TCAM need of one more interface: the default entry of its family there, and its
@@ -174,6 +200,8 @@ void DuvePostcardPolicyClientSm::updatePolicyOnIntf(const Pelto::String& policy,
       BOTH_TRACE(4, "Adding policy: {} to interface: {}", policy, intf);
       installPolicy(policy, config->second, intf);
       installWhereTakenOff(policy, config->second, intf);
+      // Answered once its labels are, or at once where its TCAM profile refused every one.
+      updatePdProgrammingStatus(policy, rcSuccess, "");
       return;
     }
     // An interface that went while the event waited its turn (its FAP left): as a create skips it, so does an
@@ -395,16 +423,11 @@ void DuvePostcardPolicyClientSm::postcardIntfDelAll() {
   in_.smcd->status()->postcardIntfDelAll();
 }
 
-// An interface whose FAP stops being ready stays active until it leaves the port map.
+// Every port of a FAP is active, whatever the FAP's TCAM profile holds: a policy bound to one whose profile lacks its
+// family's database is refused there by its installation, and its answer says so (refuseUnsupported).
 void DuvePostcardPolicyClientSm::updateActiveIntfColl() {
   TRACE(4, "updateActiveIntfColl");
   const Status& status = *in_.smcd->duveSystemStatus();
-  std::set<FapId> notReady;
-  for (const FapId fap : status.fapRevision.keys()) {
-    if (!fapTcamReady(fap)) {
-      notReady.insert(fap);
-    }
-  }
   PhyIntfSet& active = *in_.aclHelper->activeIntf();
   for (const Vorin::IntfId intf : active.intf.keys()) {
     if (!status.systemPhyPortIdHas(intf)) {
@@ -424,10 +447,6 @@ void DuvePostcardPolicyClientSm::updateActiveIntfColl() {
     }
     const FapId fap = status.portMap(port).fapId;
     if (!fap.valid()) {
-      continue;
-    }
-    if (notReady.contains(fap)) {
-      BOTH_TRACE(5, "Skipping interface {} as dbInfo is not present on Fap", intf);
       continue;
     }
     BOTH_TRACE(5, "Adding interface {} to active interface collection", intf);
@@ -563,7 +582,7 @@ void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
       return;
     case RuviVO::VazaVivoStatus::notInProfile:
       BOTH_TRACE(0, "Feature not in TCAM. Tcam allocation failure for request {} policy: {}", id, policy);
-      for (const Pelto::String& failed : refuseEntries(data, policy, "Feature not supported")) {
+      for (const Pelto::String& failed : refuseEntries(data, policy, featureNotSupported)) {
         Qel::log(TCAM_FEATURE_NOT_SUPPORTED, feature, fapTcamName(*in_.smcd->duveSystemStatus(), reply->tcamId()),
                  "Postcard telemetry policy: " + failed, "failed to program");
       }

@@ -17,6 +17,7 @@
 #include "host/Yaml.h"
 #include "platform/duve/Catalogue.h"
 #include "platform/duve/FapRevision.h"
+#include "platform/entities/VazaVivo.h"
 #include "sim/Chips.h"
 #include "tests/faults/OracleParts.h"
 #include "tests/faults/Sequences.h"
@@ -1367,10 +1368,50 @@ void leaveOutWhereRefusedAlone(TestSwitch& sw, const std::set<unsigned>& databas
   }
 }
 
+/// Whether the TCAM profile of the FAP holds the postcard database so that the agent may use it: the profile of its
+/// slot has the database, and, on a FAP of a family after the first, does not mark its database status invalid.
+bool postcardDatabaseOnFap(TestSwitch& sw, U64 fap, unsigned database) {
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const std::string id = std::to_string(fap);
+  const Qel::Value* slots = duveStatus.find("fapSlotId");
+  const Qel::Value* slot = slots ? slots->find(id) : nullptr;
+  const Qel::Value* slices = duveStatus.find("sliceId");
+  const Qel::Value* slice = slot && slices ? slices->find(slot->asText()) : nullptr;
+  const Qel::Value profiles = sw.read(VazaVivo::tcamDbStatusPath);
+  const Qel::Value* bySlice = profiles.find("tcamDbStatusDir");
+  const Qel::Value* profile = slice && bySlice ? bySlice->find(slice->asText()) : nullptr;
+  const Qel::Value* dbInfo = profile ? profile->find("dbInfo") : nullptr;
+  if (!dbInfo || !dbInfo->find(std::to_string(database))) {
+    return false;
+  }
+  const Qel::Value* types = duveStatus.find("fapType");
+  const Qel::Value* type = types ? types->find(id) : nullptr;
+  const Qel::Value* invalid = profile->find("invalidFap");
+  return !type || type->asUnsigned(std::numeric_limits<U8>::max()) <= Hardware::Duve::fapTypeJericho || !invalid ||
+         !invalid->isList() ||
+         std::ranges::none_of(invalid->items, [&](const Qel::Value& one) { return one.asText() == id; });
+}
+
+/// Whether the interface is on a FAP whose TCAM profile lacks the postcard database: a policy of it bound there is
+/// refused there by every start and run alike.
+bool onProfileLacking(TestSwitch& sw, const std::string& intf, unsigned database) {
+  const auto at = fapPortOf(sw.read("hardware/duve/system/status/duve"), intf);
+  return at && !postcardDatabaseOnFap(sw, std::get<0>(*at), database);
+}
+
+/// Whether some interface bound to the policy is on a FAP whose TCAM profile lacks its database, so that its answer is
+/// "Feature not supported" wherever it stands, and the policy stands on its other interfaces.
+bool refusedByProfile(TestSwitch& sw, const std::map<std::string, std::string>& policyOfIntf, const std::string& policy,
+                      unsigned database) {
+  return std::ranges::any_of(policyOfIntf, [&](const auto& binding) {
+    return binding.second == policy && onProfileLacking(sw, binding.first, database);
+  });
+}
+
 /// Adds to `refused` the interfaces of the policies in `policies` (each with its database) on which the side that
 /// refused them, whose postcard carriers are `carriers`, lacks them: each bound interface that it does not publish as
-/// carrying its policy, of those that `counts`. On the others the policy stands, and each side holds its rules for
-/// them.
+/// carrying its policy, of those that `counts`, but on a FAP whose TCAM profile lacks the database, where neither side
+/// holds it. On the others the policy stands, and each side holds its rules for them.
 void addWhereLacking(TestSwitch& sw, RefusedPostcard& refused, const std::map<std::string, std::string>& policyOfIntf,
                      const std::map<std::string, unsigned>& policies, const std::set<std::string>& carriers,
                      const std::function<bool(const std::string&)>& counts) {
@@ -1381,7 +1422,7 @@ void addWhereLacking(TestSwitch& sw, RefusedPostcard& refused, const std::map<st
     }
     if (carriers.contains(intf)) {
       refused.stands(sw, intf, policy);
-    } else if (counts(intf)) {
+    } else if (counts(intf) && !onProfileLacking(sw, intf, database->second)) {
       refused.add(sw, intf, policy, database->second);
     }
   }
@@ -1422,7 +1463,10 @@ void expectNothingOfRefused(const HardwareSnapshot& leftOut, std::string_view si
 /// left to take it. The run holds no rule, label or carrier of it there, while its status says refused; where it still
 /// stands, on the interfaces that a refused addition left it, it holds what the cold start holds. Every other policy,
 /// and a status that says success, is compared as it stands. A change of the refused policy installs it as a start of
-/// its new configuration does (postcard/refused-then-changed.yaml).
+/// its new configuration does (postcard/refused-then-changed.yaml). A cold start that refuses the policy only where a
+/// FAP's TCAM profile lacks its database installs it on its other interfaces, as run time does where nothing else
+/// refused it: it counts as installed, and neither side holds the policy where the profile lacks it; a cold start that
+/// answers success for a policy bound there fails (postcard/profile-lacks-database.yaml).
 /// While the accelerator runs, the Eventor engine of a FAP that has no Eventor port keeps what the agent wrote there
 /// last: the running agent programs and clears an engine only where the FAP has its port, and a FAP whose port goes is
 /// no longer served, so that no sample of its profiles reaches the engine. The FAP given a port again has its engine
@@ -1530,17 +1574,27 @@ void exceptOtherFamilyBuilders(TestSwitch& sw, HardwareSnapshot& run, HardwareSn
 void exceptRefusedPostcardPolicies(TestSwitch& sw, HardwareSnapshot& run, HardwareSnapshot& cold) {
   const std::string status = "/postcardtelemetry/samplePolicies/status/duvePostcard > policy > ";
   const std::map<std::string, PostcardOutcome> outcomes = postcardOutcomes(sw);
+  const std::map<std::string, std::string> policyOfIntf = postcardBindings(sw);
   std::map<std::string, unsigned> policies;
   for (const auto& [name, outcome] : outcomes) {
-    const auto installed = cold.find(status + name + " > statusType");
-    if (outcome.refused && installed != cold.end() && installed->second == "0") {
+    const auto type = cold.find(status + name + " > statusType");
+    const auto text = cold.find(status + name + " > status");
+    const auto ran = run.find(status + name + " > status");
+    const bool byProfile = refusedByProfile(sw, policyOfIntf, name, outcome.database);
+    EXPECT_FALSE(byProfile && type != cold.end() && type->second == "0")
+        << "a start answers success for postcard policy " << name
+        << ", bound where a FAP's TCAM profile lacks its database";
+    // The cold start installs it where it can: everywhere, or but where the profile lacks its database.
+    const bool installed =
+        type != cold.end() &&
+        (type->second == "0" || (byProfile && text != cold.end() && text->second == "Feature not supported"));
+    if (outcome.refused && installed && (ran == run.end() || text == cold.end() || ran->second != text->second)) {
       policies.emplace(name, outcome.database);
     }
   }
   if (policies.empty()) {
     return;
   }
-  const std::map<std::string, std::string> policyOfIntf = postcardBindings(sw);
   const std::set<std::string> carried = postcardCarriers(sw);
   expectRefusedSomewhere(policyOfIntf, policies, carried);
   RefusedPostcard refused;
@@ -1710,7 +1764,10 @@ void exceptRefusedPostcardPolicies(TestSwitch& sw, const std::map<std::string, P
     const auto outcome = outcomes.find(policy);
     const auto was = outcomesBefore.find(policy);
     const auto refusal = refusedInRun.find(policy);
-    if (outcome == outcomes.end() || !outcome->second.installed) {
+    // The restarted agent installs it where it can: everywhere, or but where the profile lacks its database.
+    if (outcome == outcomes.end() ||
+        !(outcome->second.installed ||
+          (outcome->second.refused && refusedByProfile(sw, policyOfIntf, policy, outcome->second.database)))) {
       continue;
     }
     if (was != outcomesBefore.end() && was->second.refused) {

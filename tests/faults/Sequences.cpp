@@ -79,16 +79,20 @@ const std::vector<std::string> peers{"sim/multicast", "sim/outlif",         "sim
 /// what it last gave, a recirculation grant say. Where there is room again, each answers what it refused: the others
 /// do so of themselves once they heal, while the recirculation service tries a refused request again only with
 /// `retry`, which the healing turns on and at once off again, so that the rest of the sequence finds it as before.
-/// The supervisor is active again too: an agent that started on the standby role starts its operations then.
-std::string healing() {
+/// The supervisor is active again too: an agent that started on the standby role starts its operations then. The TCAM
+/// profiles' postcard databases are the switch's, not a peer's health: the settled restart keeps them
+/// (`postcardProfiles` false), so that it judges the policies bound where a profile lacks their database.
+std::string healing(bool postcardProfiles = true) {
   std::string heal = "{patch: [{";
   for (const std::string& peer : peers) {
     // The TCAM service's knobs also give the profile of the GRE and postcard databases.
     heal += peer + ": " +
-            (peer == "sim/tcamService" ? "{hold: false, fail: false, capacity: null, greDatabase: full, postcardDb: "
-                                         "null, dbInvalid: [], congestionDb: true}"
-             : peer == "sim/recirc"    ? "{hold: false, fail: false, capacity: null, retry: true}"
-                                       : healthy) +
+            (peer == "sim/tcamService"
+                 ? fmt::format("{{hold: false, fail: false, capacity: null, greDatabase: full, {}dbInvalid: [], "
+                               "congestionDb: true}}",
+                               postcardProfiles ? "postcardDb: null, " : "")
+             : peer == "sim/recirc" ? "{hold: false, fail: false, capacity: null, retry: true}"
+                                    : healthy) +
             ", ";
   }
   return heal +
@@ -956,15 +960,50 @@ class SequenceMaker {
       case 4:
         return fmt::format("{{patch: {{postcardtelemetry/sampleData: {{value: {}, mask: 0x00FF}}}}}}",
                            pick(std::vector<std::string>{"0x1234", "0x5678"}));
-      case 5:
-        return fmt::format(
-            "{{patch: {{sim/tcamService: {{postcardDb: {{{}: {}}}}}}}}}", pick(std::vector<int>{99, 157}),
-            pick(std::vector<std::string>{"null", fmt::format("{{fap: [{}]}}", fapName(below(kind_.chips.size()))),
-                                          "{missingQualifier: [172]}"}));
+      case 5: return postcardProfileStep();
       default:
         return fmt::format("{{patch: {{sim/tcamService: {{dbInvalid: [{}]}}}}}}",
                            coin() ? "" : fapName(below(kind_.chips.size())));
     }
+  }
+
+  /// The postcard databases of the TCAM profiles: a database in one FAP's profile alone, both in one's, each in
+  /// another's (crossed), a key that lacks a qualifier, or the full profile. The FAPs of a slot share a profile, so
+  /// where every FAP present stands in one slot, one of them first moves to the other in place, mostly: the profiles
+  /// then differ, and the policies bound on each FAP meet what its own holds.
+  std::string postcardProfileStep() {
+    const std::size_t faps = kind_.chips.size();
+    const std::size_t fap = below(faps);
+    const std::string one = fapName(fap);
+    const std::string another = fapName((fap + 1 + below(faps - 1)) % faps);
+    const int db = pick(std::vector<int>{99, 157});
+    std::string knob;
+    switch (below(6)) {
+      case 0: knob = fmt::format("{}: null", db); break;
+      case 1: knob = fmt::format("{}: {{missingQualifier: [172]}}", db); break;
+      case 2: knob = fmt::format("99: {{fap: [{}]}}, 157: {{fap: [{}]}}", one, one); break;
+      case 3: knob = fmt::format("99: {{fap: [{}]}}, 157: {{fap: [{}]}}", one, another); break;
+      default: knob = fmt::format("{}: {{fap: [{}]}}", db, one); break;
+    }
+    const std::string profile = fmt::format("{{sim/tcamService: {{postcardDb: {{{}}}}}}}", knob);
+    std::vector<std::size_t> present;
+    for (std::size_t other = 0; other < faps; ++other) {
+      if (!away_[other]) {
+        present.push_back(other);
+      }
+    }
+    const bool oneSlot =
+        std::ranges::all_of(present, [&](std::size_t other) { return slot_[other] == slot_[present.front()]; });
+    if (present.size() < 2 || !oneSlot || below(4) == 0) {
+      return fmt::format("{{patch: {}}}", profile);
+    }
+    const std::size_t moved = pick(present);
+    const std::string fields = replaced(moved, chip_[moved], slot_[moved] == firstSlot ? otherSlot : firstSlot);
+    if (fields.empty()) {
+      return fmt::format("{{patch: {}}}", profile);
+    }
+    changed_[moved] = true;
+    return fmt::format("{{patch: [{{sim/switch: {{fap: {{{}: {{{}}}}}}}}}, {}]}}", fapName(moved), fields, profile);
   }
 
   std::string configStep() {
@@ -2235,7 +2274,7 @@ std::optional<std::string> settledRestartPatch(const std::string& step) {
 /// install): an event that waits on an answer that never comes (an entry request on a FAP that left) is decided by it,
 /// and until then run time holds what the event may still undo.
 std::vector<std::string> settledRestartSteps(const SwitchKind& kind, const std::string& restartPatch) {
-  return {healing(),
+  return {healing(false),
           fmt::format("{{wait: {}}}", longestTimeOut),
           fmt::format("{{restart: {}}}", restartPatch),
           fmt::format("{{wait: {}}}", restartSettle),
