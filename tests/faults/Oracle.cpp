@@ -379,16 +379,25 @@ std::string askedCountPlace(std::size_t request, const std::string& count) {
 }
 
 /// What the tunnels' counts showed at each request of `tunnelCountsAsked`, from `before`, which holds the feature
-/// status under `status`, to `after`, which holds what each request left under `askedPlaceOf`: whether the request was
-/// answered; which tunnels it listed; how each tunnel's count grew, until the reset, which starts every count from 0 on
-/// the run as on a start, and its count as it stands from then on; and whether the request stamped it. The clock is not
-/// the same on the two sides: a stamp of the request stands as such, and any other as it is, which no start holds.
-/// Without TAP aggregation nothing answers: the last counts stay as they were, and a start publishes none.
+/// status under `status`, to `after`, which holds what each request left under `askedPlaceOf`: how many tunnels
+/// `before` lists that its last request did not stamp; at each request, whether it was answered, which tunnels it
+/// listed, how each tunnel's count grew, until the reset, which starts every count from 0 on the run as on a start,
+/// and its count as it stands from then on, and whether the request stamped it. The clock is not the same on the two
+/// sides: a stamp of the request stands as such, and any other as it is, which no start holds. Without TAP aggregation
+/// nothing answers: the last counts stay as they were, and a start publishes none.
 HardwareSnapshot tunnelCountsAtRequests(const HardwareSnapshot& before, const std::string& status,
                                         const HardwareSnapshot& after, std::size_t requests) {
   HardwareSnapshot shown;
   std::map<std::string, std::string> was = tunnelCountsOf(before, status);
   std::string stampBefore = tunnelCountsStamp(before, status);
+  // Of the counts as they stand, which tell the history, the run must list only the tunnels that its last request
+  // stamped, as a start lists none: a request drops the others.
+  std::size_t unstamped = 0;
+  for (const auto& [count, value] : was) {
+    unstamped += count.ends_with(" > lastChangedTime") && value != stampBefore ? 1 : 0;
+  }
+  shown[fmt::format("{} > tunnels listed that the last request did not stamp", mivoStatusPath)] =
+      std::to_string(unstamped);
   for (std::size_t request = 0; request < requests; ++request) {
     const std::string at = askedPlaceOf(request);
     const std::string stamp = tunnelCountsStamp(after, at);
