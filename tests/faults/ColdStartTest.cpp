@@ -1,6 +1,7 @@
 // The renaming by which the comparison with a cold start puts aside what a start numbers in an order of its own: it
 // must find the one-to-one renaming wherever one exists, and never hide a difference of what stands with what.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/faults/OracleParts.h"
@@ -79,8 +80,28 @@ constexpr const char* headerOf1 = "chip 1 block 5 access 0 address 0x30022 > out
 constexpr const char* mirrorTrap = "chip 0 block 6 access 0 address 0x100 > destination > 4";
 constexpr const char* sessionGroup =
     "hardware/duve/mivo > mirrorMultiDestinationMap > 3 > destination > destination > 7";
+// The answer of `mirroring egress table`: the TX profile of each of two sources, and the action of each profile.
+const std::string txPortOf1 =
+    fmt::format("command mirroring egress table Fap0 > Fap0.0 > {} > 1 > profile", Faults::txPortProfilesTitle);
+const std::string txPortOf3 =
+    fmt::format("command mirroring egress table Fap0 > Fap0.0 > {} > 3 > profile", Faults::txPortProfilesTitle);
+const std::string txAction1 =
+    fmt::format("command mirroring egress table Fap0 > Fap0.0 > {} > 1", Faults::txActionsTitle);
+const std::string txAction2 =
+    fmt::format("command mirroring egress table Fap0 > Fap0.0 > {} > 2", Faults::txActionsTitle);
+constexpr const char* cropped = "0xffffffff 1 1 its own";
+constexpr const char* halved = "0x7fffffff 0 0 its own";
 
 const Case oracleCases[] = {
+    {"two sessions' TX profiles, with their actions, numbered otherwise",
+     {{txPortOf1, "1"}, {txPortOf3, "2"}, {txAction1, cropped}, {txAction2, halved}},
+     {{txPortOf1, "2"}, {txPortOf3, "1"}, {txAction2, cropped}, {txAction1, halved}},
+     true},
+    // Each profile keeps its recycle command, its own, while the probability, crop and FTMH go to the other session.
+    {"two sessions' TX actions swapped",
+     {{txPortOf1, "1"}, {txPortOf3, "2"}, {txAction1, cropped}, {txAction2, halved}},
+     {{txPortOf1, "1"}, {txPortOf3, "2"}, {txAction2, cropped}, {txAction1, halved}},
+     false},
     {"TCAM entries and their groups, the groups numbered crosswise",
      {{groupOf1, "item"}, {groupOf2, "item"}, {tapEntryA, "1"}, {tapEntryB, "2"}},
      {{"sim/multicast > group > 2 > member > Ethernet2,0", "item"},

@@ -348,8 +348,11 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
         HardwareSnapshot snapshot = wholeSwitchSnapshot(fresh);
         snapshot.merge(commandAnswers(fresh));
         if (state.asked) {
-          fresh.play(state.asked(fresh));
-          addLeaves(snapshot, askedPlace, fresh.read(state.askedPath));
+          const std::vector<std::string> asks = state.asked(fresh);
+          for (std::size_t ask = 0; ask < asks.size(); ++ask) {
+            fresh.play(asks[ask]);
+            addLeaves(snapshot, askedPlaceOf(ask), fresh.read(state.askedPath));
+          }
         }
         std::string text;
         for (const auto& [place, content] : snapshot) {
@@ -374,14 +377,29 @@ std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::u
   return snapshot;
 }
 
-std::optional<Qel::Value> answerApart(TestSwitch& sw, const std::string& steps, const std::string& path) {
+std::optional<std::vector<Qel::Value>> answerApart(TestSwitch& sw, const std::vector<std::string>& asks,
+                                                   const std::string& path) {
   const std::optional<std::string> text = textApart(
       [&] {
-        sw.play(steps);
-        return std::string(sw.read(path).stringValue());
+        std::string answers;
+        for (const std::string& steps : asks) {
+          sw.play(steps);
+          answers += sw.read(path).stringValue();
+          answers += '\0';
+        }
+        return answers;
       },
       "the run's answer to what a user asks");
-  return text ? std::optional(Host::parseYaml(*text)) : std::nullopt;
+  if (!text) {
+    return std::nullopt;
+  }
+  std::vector<Qel::Value> answers;
+  for (std::size_t at = 0; at < text->size();) {
+    const std::size_t end = text->find('\0', at);
+    answers.push_back(Host::parseYaml(text->substr(at, end - at)));
+    at = end + 1;
+  }
+  return answers;
 }
 
 }  // namespace Faults

@@ -9,7 +9,9 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "host/Yaml.h"
@@ -272,11 +274,15 @@ constexpr std::string_view tunnelCounts = "tapTunnelCounterStatus > ";
 /// The GRE termination entries, whose counters count each tunnel.
 constexpr unsigned greTerminationDatabase = 151;
 
-/// What a user does to see how the tunnels' counts grow on `sw`: the same traffic on every counter of its GRE
-/// termination entries, each its own count, by the entry's place as a snapshot names it (its bank by rank, for the TCAM
-/// service gives banks first-free), and nothing on the others; and then the command line asks for the counts, without
-/// a reset, at a time past every stamp.
-std::string tunnelCountsAsked(TestSwitch& sw) {
+/// How many requests `tunnelCountsAsked` makes.
+constexpr std::size_t tunnelCountRequests = 3;
+
+/// The command line's requests by which a user sees the tunnels' counts on `sw`, each with the traffic that comes
+/// before it: the same traffic on every counter of its GRE termination entries, each its own count, by the entry's
+/// place as a snapshot names it (its bank by rank, for the TCAM service gives banks first-free), and nothing on the
+/// others. The first request is written with a time behind the agent's clock and every stamp, the second resets the
+/// counts, and the third is written at a time past every stamp that was there before them; none but the second resets.
+std::vector<std::string> tunnelCountsAsked(TestSwitch& sw) {
   std::map<std::tuple<std::string, U64, U64, U64>, std::string> counters;
   const Qel::Value status = sw.read(mivoStatusPath);
   const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
@@ -302,85 +308,132 @@ std::string tunnelCountsAsked(TestSwitch& sw) {
                        fmt::format("\"{},{},{}\"", name.asText(), core, bank * VazaVivo::entriesPerBank + offset));
     }
   }
-  std::string traffic;
-  U64 packets = 0;
-  for (const auto& [place, counter] : counters) {
-    ++packets;
-    traffic +=
-        fmt::format("{}{}: {{packets: {}, bytes: {}}}", traffic.empty() ? "" : ", ", counter, packets, packets * 100);
-  }
+  const auto traffic = [&](U64 first) {
+    std::string text;
+    U64 packets = first;
+    for (const auto& [place, counter] : counters) {
+      text +=
+          fmt::format("{}{}: {{packets: {}, bytes: {}}}", text.empty() ? "" : ", ", counter, packets, packets * 100);
+      ++packets;
+    }
+    return text;
+  };
   const auto seconds = [](const Qel::Value* value) {
     return value ? value->asUnsigned(std::numeric_limits<U32>::max()) : 0;
   };
   const Qel::Value cli = sw.read("tapagg/cliconfig");
-  U64 latest = std::max(seconds(cli.find("tapTunnelCounterUpdateRequestTime")),
-                        seconds(status.find("tapTunnelCounterUpdatedTime")));
+  const U64 requested = seconds(cli.find("tapTunnelCounterUpdateRequestTime"));
+  U64 latest = std::max(requested, seconds(status.find("tapTunnelCounterUpdatedTime")));
   const Qel::Value* published = status.find("tapTunnelCounterStatus");
   for (const auto& [tunnel, counts] :
        published && published->isMap() ? published->asMap() : std::vector<Qel::Value::Member>{}) {
     latest = std::max(latest, seconds(counts.find("lastChangedTime")));
   }
-  // The reset is taken away before the request, which acts on the flag as it stands.
-  return fmt::format(
-      "[{{patch: {{sim/counterEngine: {{counter: null}}, tapagg/cliconfig: {{tapTunnelCounterReset: false}}}}}},"
-      " {{patch: {{sim/counterEngine: {{counter: {{{}}}}}}}}},"
-      " {{patch: {{tapagg/cliconfig: {{tapTunnelCounterUpdateRequestTime: {}}}}}}}]",
-      traffic, latest + 1);
+  // The clock starts far above 2, and a request is one only where its time changes. Each request acts on the reset
+  // flag as it stands, which the traffic before it sets, and comes a second after the one before, so that its stamp
+  // tells that it was answered.
+  const U64 behind = requested == 1 ? 2 : 1;
+  const U64 ahead = std::max(latest, behind) + 1;
+  const std::array<std::tuple<U64, bool, U64>, tunnelCountRequests> requests{
+      {{1, false, behind}, {101, true, ahead}, {201, false, ahead + 1}}};
+  std::vector<std::string> asks;
+  for (const auto& [first, reset, time] : requests) {
+    asks.push_back(
+        fmt::format("[{{wait: 1}}, {{patch: {{sim/counterEngine: {{counter: null}}, tapagg/cliconfig: "
+                    "{{tapTunnelCounterReset: {}}}}}}},"
+                    " {{patch: {{sim/counterEngine: {{counter: {{{}}}}}}}}},"
+                    " {{patch: {{tapagg/cliconfig: {{tapTunnelCounterUpdateRequestTime: {}}}}}}}]",
+                    reset, traffic(first), time));
+  }
+  return asks;
 }
 
-/// Each tunnel's packets and bytes that `snapshot` holds under `status`, the feature status's place, by "tunnel >
-/// packets": every tunnel listed has both.
-std::map<std::string, U64> tunnelCountsOf(const HardwareSnapshot& snapshot, const std::string& status) {
-  std::map<std::string, U64> counts;
+/// Each tunnel's packets, bytes and last stamp that `snapshot` holds under `status`, the feature status's place, by
+/// "tunnel > packets": every tunnel listed has all three.
+std::map<std::string, std::string> tunnelCountsOf(const HardwareSnapshot& snapshot, const std::string& status) {
+  std::map<std::string, std::string> counts;
   const std::string prefix = status + " > " + std::string(tunnelCounts);
   for (auto at = snapshot.lower_bound(prefix); at != snapshot.end() && at->first.starts_with(prefix); ++at) {
     const std::string rest = at->first.substr(prefix.size());
     const std::string tunnel = rest.substr(0, rest.find(" > "));
-    for (const char* field : {"packets", "bytes"}) {
-      counts.try_emplace(fmt::format("{} > {}", tunnel, field), 0);
+    for (const char* field : {"packets", "bytes", "lastChangedTime"}) {
+      counts.try_emplace(fmt::format("{} > {}", tunnel, field), "0");
     }
-    if (rest.ends_with(" > packets") || rest.ends_with(" > bytes")) {
-      counts[rest] = std::stoull(at->second);
+    if (rest.ends_with(" > packets") || rest.ends_with(" > bytes") || rest.ends_with(" > lastChangedTime")) {
+      counts[rest] = at->second;
     }
   }
   return counts;
 }
 
-/// The place of a tunnel's count as it grew, in a snapshot that a comparison holds.
-std::string grownPlace(const std::string& count) {
-  return fmt::format("{} > tunnel counts grown when asked > {}", mivoStatusPath, count);
+/// The time at which the command line's last request was answered, as `snapshot` holds it under `status`.
+std::string tunnelCountsStamp(const HardwareSnapshot& snapshot, const std::string& status) {
+  const auto found = snapshot.find(status + " > tapTunnelCounterUpdatedTime");
+  return found != snapshot.end() ? found->second : "0";
 }
 
-/// How the tunnels' counts grew from `before`, which holds the feature status under `status`, to `after`, which holds
-/// the answer to the ask (`tunnelCountsAsked`) under `askedPlace`: whether anything answered, and each listed tunnel's
-/// growth. Without TAP aggregation nothing answers: the last counts stay as they were, and a start publishes none.
-HardwareSnapshot tunnelCountsGrown(const HardwareSnapshot& before, const std::string& status,
-                                   const HardwareSnapshot& after) {
-  const auto stamp = [](const HardwareSnapshot& side, const std::string& at) {
-    const auto found = side.find(at + " > tapTunnelCounterUpdatedTime");
-    return found != side.end() ? found->second : "0";
-  };
-  const bool answered = stamp(after, askedPlace) != stamp(before, status);
-  HardwareSnapshot grown{{grownPlace("answered"), answered ? "true" : "false"}};
-  const std::map<std::string, U64> was = tunnelCountsOf(before, status);
-  for (const auto& [count, now] : answered ? tunnelCountsOf(after, askedPlace) : std::map<std::string, U64>{}) {
-    const auto earlier = was.find(count);
-    grown[grownPlace(count)] = std::to_string(now - (earlier != was.end() ? earlier->second : 0));
+/// The place of what the tunnels' counts showed at a request of `tunnelCountsAsked`, in a snapshot that a comparison
+/// holds.
+std::string askedCountPlace(std::size_t request, const std::string& count) {
+  return fmt::format("{} > tunnel counts at request {} > {}", mivoStatusPath, request, count);
+}
+
+/// What the tunnels' counts showed at each request of `tunnelCountsAsked`, from `before`, which holds the feature
+/// status under `status`, to `after`, which holds what each request left under `askedPlaceOf`: how many tunnels
+/// `before` lists that its last request did not stamp; at each request, whether it was answered, which tunnels it
+/// listed, how each tunnel's count grew, until the reset, which starts every count from 0 on the run as on a start,
+/// and its count as it stands from then on, and whether the request stamped it. The clock is not the same on the two
+/// sides: a stamp of the request stands as such, and any other as it is, which no start holds. Without TAP aggregation
+/// nothing answers: the last counts stay as they were, and a start publishes none.
+HardwareSnapshot tunnelCountsAtRequests(const HardwareSnapshot& before, const std::string& status,
+                                        const HardwareSnapshot& after, std::size_t requests) {
+  HardwareSnapshot shown;
+  std::map<std::string, std::string> was = tunnelCountsOf(before, status);
+  std::string stampBefore = tunnelCountsStamp(before, status);
+  // Of the counts as they stand, which tell the history, the run must list only the tunnels that its last request
+  // stamped, as a start lists none: a request drops the others.
+  std::size_t unstamped = 0;
+  for (const auto& [count, value] : was) {
+    unstamped += count.ends_with(" > lastChangedTime") && value != stampBefore ? 1 : 0;
   }
-  return grown;
+  shown[fmt::format("{} > tunnels listed that the last request did not stamp", mivoStatusPath)] =
+      std::to_string(unstamped);
+  for (std::size_t request = 0; request < requests; ++request) {
+    const std::string at = askedPlaceOf(request);
+    const std::string stamp = tunnelCountsStamp(after, at);
+    const bool answered = stamp != stampBefore;
+    shown[askedCountPlace(request, "answered")] = answered ? "true" : "false";
+    const bool fromReset = request > 0;
+    for (const auto& [count, now] : answered ? tunnelCountsOf(after, at) : std::map<std::string, std::string>{}) {
+      std::string& place = shown[askedCountPlace(request, count)];
+      if (count.ends_with(" > lastChangedTime")) {
+        place = now == stamp ? "stamped by the request" : now;
+      } else if (fromReset) {
+        place = now;
+      } else {
+        const auto earlier = was.find(count);
+        place = std::to_string(std::stoull(now) - (earlier != was.end() ? std::stoull(earlier->second) : 0));
+      }
+    }
+    stampBefore = stamp;
+  }
+  return shown;
 }
 
-/// How the tunnels' counts of `sw` grow when it is asked, in a process of its own that leaves it as it is; nothing if
-/// that process fails.
-HardwareSnapshot tunnelCountsGrown(TestSwitch& sw) {
+/// What the tunnels' counts of `sw` show at the requests of `tunnelCountsAsked`, played in a process of its own that
+/// leaves it as it is; nothing if that process fails.
+HardwareSnapshot tunnelCountsAtRequests(TestSwitch& sw) {
   HardwareSnapshot now;
   addLeaves(now, mivoStatusPath, sw.read(mivoStatusPath));
-  const std::optional<Qel::Value> answer = answerApart(sw, tunnelCountsAsked(sw), mivoStatusPath);
-  HardwareSnapshot answered;
-  if (answer) {
-    addLeaves(answered, askedPlace, *answer);
+  const std::optional<std::vector<Qel::Value>> answers = answerApart(sw, tunnelCountsAsked(sw), mivoStatusPath);
+  if (!answers) {
+    return {};
   }
-  return answer ? tunnelCountsGrown(now, mivoStatusPath, answered) : HardwareSnapshot{};
+  HardwareSnapshot answered;
+  for (std::size_t request = 0; request < answers->size(); ++request) {
+    addLeaves(answered, askedPlaceOf(request), (*answers)[request]);
+  }
+  return tunnelCountsAtRequests(now, mivoStatusPath, answered, tunnelCountRequests);
 }
 
 /// All that a fresh switch is given, as text: what it takes from the run and how long it settles.
@@ -559,7 +612,7 @@ void Oracle::beforeRestart(TestSwitch& sw) {
   s.startedInStep = true;
   s.beforeRestart = hardwareSnapshot(sw);
   s.beforeRestart.merge(peerSnapshot(sw));
-  s.beforeRestart.merge(tunnelCountsGrown(sw));
+  s.beforeRestart.merge(tunnelCountsAtRequests(sw));
   s.postcardBefore = postcardOutcomes(sw);
   s.postcardCarriersBefore = postcardCarriers(sw);
   s.epmfBefore = publishedEpmfProfiles(sw);
@@ -573,7 +626,7 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   HardwareSnapshot restarted = hardwareSnapshot(sw);
   restarted.merge(peerSnapshot(sw));
   // A restart keeps the tunnels and how their counts grow, though not their totals.
-  restarted.merge(tunnelCountsGrown(sw));
+  restarted.merge(tunnelCountsAtRequests(sw));
   exceptRefusedPostcardPolicies(sw, s.postcardBefore, s.refusedPostcard, s.postcardCarriersBefore, before, restarted);
   exceptRenumberedEpmfProfiles(sw, s.epmfBefore, before, restarted);
   exceptTxProfilesLeft(sw, s.history.leftByRestart, s.txProfilesLeftBefore, before, restarted);
@@ -602,8 +655,9 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   }
   // The tunnels' counts are running totals of what each tunnel's entries counted since it came, or since a reset, as
   // of the last time that the command line asked; a start publishes none until it is asked, and clears its entries'
-  // counters. No start can tell the totals, but both switches tell how they grow: given the same traffic and asked
-  // again, each tunnel's count grows on the run by what the fresh switch counts, and both list the same tunnels.
+  // counters. No start can tell the totals, but both switches tell what the same requests show, given the same traffic
+  // before each: the same tunnels listed and stamped, each tunnel's count grown on the run by what the fresh switch
+  // counts, and after a reset the same counts.
   state.asked = tunnelCountsAsked;
   state.askedPath = mivoStatusPath;
   const std::string given = givenText(state, settle);
@@ -616,9 +670,9 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   }
   state_->lastColdGiven = given;
   state_->lastCold = cold;
-  run.merge(tunnelCountsGrown(*sw));
-  cold->merge(tunnelCountsGrown({}, mivoStatusPath, *cold));
-  std::erase_if(*cold, [](const auto& entry) { return entry.first.starts_with(std::string(askedPlace) + " > "); });
+  run.merge(tunnelCountsAtRequests(*sw));
+  cold->merge(tunnelCountsAtRequests({}, mivoStatusPath, *cold, tunnelCountRequests));
+  std::erase_if(*cold, [](const auto& entry) { return entry.first.starts_with(std::string(askedPlace) + " "); });
   for (auto entry = run.begin(); entry != run.end();) {
     const auto there = cold->find(entry->first);
     if (keptOnPurpose(*sw, history, entry->first) && (there == cold->end() || there->second == "0")) {

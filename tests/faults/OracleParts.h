@@ -33,14 +33,17 @@ struct RunState {
   std::vector<Qel::Value> switchChanges;
   std::vector<std::pair<std::string, Qel::Value>> knobs;
   std::vector<std::pair<std::string, Qel::Value>> inputs;
-  /// What a user asks of the fresh switch once it has settled, after its snapshot: the steps that it plays, as they
-  /// follow from what the switch holds, and the path whose answer the snapshot then holds under `askedPlace`.
-  std::function<std::string(TestSwitch&)> asked;
+  /// What a user asks of the fresh switch once it has settled, after its snapshot: the steps of each ask, played one
+  /// ask after another, as they follow from what the switch holds, and the path whose answer to each the snapshot then
+  /// holds under `askedPlaceOf`.
+  std::function<std::vector<std::string>(TestSwitch&)> asked;
   std::string askedPath;
 };
 
-/// Where a snapshot of the fresh switch holds its answer to what a user asked (`RunState::asked`).
+/// Where a snapshot of the fresh switch holds its answers to what a user asked (`RunState::asked`): each ask's under
+/// `askedPlaceOf`, a place that begins with this and a space.
 constexpr const char* askedPlace = "asked";
+inline std::string askedPlaceOf(std::size_t ask) { return std::string(askedPlace) + " " + std::to_string(ask); }
 
 /// The changes of `sim/switch` that a step makes, in their order.
 std::vector<Qel::Value> switchChangesOf(const std::string& step);
@@ -55,9 +58,10 @@ RunState runState(TestSwitch& run, const std::vector<Qel::Value>& switchChanges)
 std::optional<HardwareSnapshot> coldStartSnapshot(const SwitchKind& kind, std::unique_ptr<TestSwitch>& run,
                                                   const RunState& state, Qel::Seconds settle);
 
-/// What `path` of the run holds once `steps` have been played on it, played in a process of its own that leaves the
-/// run as it is; null if that process fails, with the failure added.
-std::optional<Qel::Value> answerApart(TestSwitch& sw, const std::string& steps, const std::string& path);
+/// What `path` of the run holds once each of `asks`, the steps of one ask, has been played on it, one after another,
+/// played in a process of its own that leaves the run as it is; null if that process fails, with the failure added.
+std::optional<std::vector<Qel::Value>> answerApart(TestSwitch& sw, const std::vector<std::string>& asks,
+                                                   const std::string& path);
 
 /// The agent's in-LIF feature requests.
 constexpr const char* inLifRequestPath = "hardware/duve/tunnel/intfLifFeature/config/DuveMivo";

@@ -466,12 +466,13 @@ const std::vector<std::string> txProfileLeftBeforeRestart{
     "{restart: {sim/coprocessor: {hold: false}}}",
     "{patch: {sim/switch: {fap: {Fap1: {ports: \"L3Flood2,Ethernet9-16,Ethernet8\"}}}}}"};
 
-/// Ethernet1 terminates a GRE tunnel, whose entry has counted, and the command line has asked for the counts.
+/// Ethernet1, on core 1, terminates a GRE tunnel, whose first entry has counted, and the command line has asked for the
+/// counts.
 const std::vector<std::string> tunnelCounted{
     "{patch: {tapagg/hwconfig: {tapPort: {Ethernet1: {greStrip: true,"
     " tapAllowedGreTunnel: [\"10.0.0.1,0.0.0.0,4294967295,0,false\"]}}}}}",
     "{wait: 30}",
-    "{patch: {sim/counterEngine: {counter: {\"Fap0,0,4096\": {packets: 10, bytes: 1280}}},"
+    "{patch: {sim/counterEngine: {counter: {\"Fap0,1,4096\": {packets: 10, bytes: 1280}}},"
     " tapagg/cliconfig: {tapTunnelCounterUpdateRequestTime: 2000}}}"};
 
 const std::vector<History> histories{
@@ -1054,6 +1055,22 @@ const std::vector<Judged> judged{
      after(tunnelCounted,
            {"{patch: {hardware/duve/system/counter/status: {enabledFeature: []}}}", settles, endingAsFresh}),
      false},
+    // A reset zeroes the count, which grows again from 0 with the next request, on the run as after a restart. A
+    // tunnel that goes takes its count with it at the next request, one behind the agent's clock too, and one that
+    // resets. A request acts on the reset flag as it stands when its time changes.
+    {"a tunnel's count reset before the settled restart",
+     after(tunnelCounted, {patch({"{tapagg/cliconfig: {tapTunnelCounterReset: true}}",
+                                  "{tapagg/cliconfig: {tapTunnelCounterUpdateRequestTime: 2001}}"}),
+                           settledRestart}),
+     true},
+    {"a counted tunnel that goes, then requests behind the clock and with a reset",
+     after(tunnelCounted,
+           {"{patch: {tapagg/hwconfig: {tapPort: {Ethernet1: {greStrip: null, tapAllowedGreTunnel: null}}}}}",
+            "{patch: {tapagg/cliconfig: {tapTunnelCounterUpdateRequestTime: 1001}}}",
+            patch({"{tapagg/cliconfig: {tapTunnelCounterReset: true}}",
+                   "{tapagg/cliconfig: {tapTunnelCounterUpdateRequestTime: 1002}}"}),
+            settles, endingAsFresh}),
+     true},
     // A row that a place leaves at a channel that no queue pair is led to is excused; one at the channel of a port
     // that nothing samples, Ethernet5's at core 1, as an agent at fault would leave it, is not.
     {"an IRE context row left at a channel that no queue pair is led to",

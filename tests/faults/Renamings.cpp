@@ -94,10 +94,11 @@ const std::vector<NumberSpace> coldStartNumbers{
       "tcam * > action > 1 > 3 > =#", "command tapagg > * > * > destination > 3 > =#",
       "command mirroring* > * > * > lag > =#"}},
     // The TX profiles that mirror sessions take, given out first-free as sessions come, as the answer of `mirroring
-    // egress table` shows them (`commandAnswers`).
+    // egress table` shows them at the ports, with their actions and their mappings (`commandAnswers`).
     {"txProfile",
      {fmt::format("command mirroring egress table * > * > {} > * > profile > =#", txPortProfilesTitle),
       fmt::format("command mirroring egress table * > * > {} > * > * > profile > =#", txPortProfilesTitle),
+      fmt::format("command mirroring egress table * > * > {} > #", txActionsTitle),
       fmt::format("command mirroring egress table * > * > {} > #", txMappingTitle)}},
     {"nexthopIndex",
      {"hardware/nox/nexthopGroup/status/tapagg > nexthopIndex > * > =#",
@@ -111,7 +112,8 @@ const std::vector<NumberSpace> coldStartNumbers{
 /// the last id that the agent gave a TCAM request, and the time of the agent's last cleanup.
 bool isCountOrTime(const std::string& place) {
   // Also the tunnels' counts as of the command line's last request, with its time: totals of the history, which a start
-  // publishes only when the command line asks again. How they grow is compared instead (Oracle.cpp).
+  // publishes only when the command line asks again. What the same requests then show is compared instead: the tunnels
+  // listed and stamped, how their counts grow, and the counts after a reset (Oracle.cpp).
   if (place.starts_with("hardware/duve/mivo > tapTunnelCounter")) {
     return true;
   }

@@ -555,7 +555,7 @@ class SequenceMaker {
 
   /// MvGre mappings, VLAN 0 among them, and the counters of GRE termination.
   std::string mvGreOrCounterStep() {
-    const std::size_t kind = below(5);
+    const std::size_t kind = below(7);
     switch (kind) {
       case 0:
         return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGreSwitchIdPortIdToVlanMap: {{\"{},{}\": {}}}}}}}}}",
@@ -564,11 +564,22 @@ class SequenceMaker {
         return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGrePolicyIdToVlanMap: {{{}: {}}}}}}}}}",
                            pick(mvGrePolicyIds), vlanMapping());
       case 2:
-        return fmt::format(
-            "{{patch: {{sim/counterEngine: {{counter: {{\"{},{},{}\": {{packets: {}, bytes: {}}}}}}}}}}}",
-            fapName(below(kind_.chips.size())), below(2), pick(std::vector<int>{1, 4096, 4102}), below(20),
-            below(2000));
-      case 3: return fmt::format("{{patch: {{sim/counterEngine: {{enabled: {}}}}}}}", below(4) != 0);
+      case 3: {
+        // Traffic on the counters where GRE termination entries stand first, of every FAP, so that a tunnel's count
+        // grows before the requests, the resets and the removals that follow.
+        std::vector<std::string> counters;
+        for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+          for (const int core : {0, 1}) {
+            for (const int index : {0, 1, 4096, 4097, 4102}) {
+              const std::size_t packets = below(20);
+              counters.push_back(fmt::format("\"{},{},{}\": {{packets: {}, bytes: {}}}", fapName(fap), core, index,
+                                             packets, packets * 64 + below(2000)));
+            }
+          }
+        }
+        return fmt::format("{{patch: {{sim/counterEngine: {{counter: {{{}}}}}}}}}", fmt::join(counters, ", "));
+      }
+      case 4: return fmt::format("{{patch: {{sim/counterEngine: {{enabled: {}}}}}}}", below(4) != 0);
       default:
         return fmt::format(
             "{{patch: {{tapagg/cliconfig: {{tapTunnelCounterUpdateRequestTime: {}, tapTunnelCounterReset: {}}}}}}}",
