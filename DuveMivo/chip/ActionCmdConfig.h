@@ -86,4 +86,11 @@ struct ActionCmdClbConfig {
   bool operator==(const ActionCmdClbConfig&) const = default;
 };
 
+/// Code 0 of the snoop and statistical-sample code maps, which every port gives that nothing snoops or samples, and
+/// profile 0 of each sniff type, where code 0 of each map leads (the mirror code map is the mirror set-up's), as a chip
+/// holds them that no agent wrote: they copy nothing. A start finds them so, and a chip fault there must not leave
+/// every such port copied. One batch on the FAPs of the mask.
+void writeUnsniffedCodes(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& duveStatus,
+                         const SchanAccel::Fapmask& fapMask);
+
 }  // namespace Hardware::Duve::Mivo

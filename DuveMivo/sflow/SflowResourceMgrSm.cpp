@@ -227,6 +227,24 @@ void SflowResourceMgrSm::doProgramActionCmds() {
   }
 }
 
+void SflowResourceMgrSm::blankUnheldAccelProfiles() {
+  for (const auto& [fap, revision] : in_.smcd->duveSystemStatus()->fapRevision) {
+    const Fapmask fapMask = Fapmask::of(fap.value());
+    for (U8 profile = firstAccelProfile; profile <= lastAccelProfile; ++profile) {
+      const Duve::SnifProfile snifProfile(profile);
+      if (sflowActions()->actionCmdHas({Fapmask::allFaps(), snifProfile}) ||
+          sflowActions()->actionCmdHas({fapMask, snifProfile})) {
+        continue;
+      }
+      ActionCmdSflowInfo cmd(in_.fapRevMajorList);
+      cmd.statisticsCode = profile;
+      cmd.statisticsCmd = profile;
+      cmd.cmdMaskSflowConfig = fapMask;
+      blankAccelProfile(cmd);
+    }
+  }
+}
+
 void SflowResourceMgrSm::doCreateSflowSampling(const DestinationId& destId) {
   createSflowActionCmds(destId, sflowStatCode, sflowStatCode);
   createSflowActionCmds(destId, egressSflowStatCode, egressSflowStatCode);
