@@ -101,6 +101,16 @@ void writeUnsniffedCodes(const Ring& ring, const Pelto::Ptr<const Status>& duveS
   cmdBatchEnqHelper(ring, batch);
 }
 
+void writeUnsnoopedTrapCodes(const Ring& ring, const Pelto::Ptr<const Status>& duveStatus, const Fapmask& fapMask,
+                             std::initializer_list<U16> trapCodes) {
+  TRACE(8, "writeUnsnoopedTrapCodes");
+  const Batch batch = SchanAccel::schanCmdsFactory();
+  for (const U16 trapCode : trapCodes) {
+    batch->cmdEnq(snoopCodeToCmdWriteCmdFactory(fapMask, duveStatus, trapCode, 0));
+  }
+  cmdBatchEnqHelper(ring, batch);
+}
+
 void ActionCmdMirrorOnDropConfig::writeHw(const Ring& ring, const Fapmask& fapMask) const {
   TRACE(8, "ActionCmdMirrorOnDropConfig");
   const SnifActionIndex index{snifTypeSample_, mirrorOnDropSnifProfile, fapMask};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "DuveMivo/chip/MirroringTypes.h"
 #include "DuveMivo/chip/MivoActionCmdTypes.h"
 
@@ -92,5 +94,11 @@ struct ActionCmdClbConfig {
 /// every such port copied. One batch on the FAPs of the mask.
 void writeUnsniffedCodes(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& duveStatus,
                          const SchanAccel::Fapmask& fapMask);
+/// The snoop code map's entries of the trap codes that an owner gives ports, as a chip holds them that no agent wrote:
+/// they select snoop profile 0, which copies nothing, whatever snoop strength the port has. One batch on the FAPs of
+/// the mask.
+void writeUnsnoopedTrapCodes(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring,
+                             const Pelto::Ptr<const Status>& duveStatus, const SchanAccel::Fapmask& fapMask,
+                             std::initializer_list<U16> trapCodes);
 
 }  // namespace Hardware::Duve::Mivo

@@ -221,10 +221,14 @@ void SflowResourceMgrSm::handleFapChange(FapId fapId, bool added) {
   handleSflowAccelRate();
 }
 
+// The trap codes that the trap profile gives ports lead to snoop codes that no one writes, where a start leaves 0:
+// written with the commands, they come back after a fault.
 void SflowResourceMgrSm::doProgramActionCmds() {
   for (const SflowActionCmdKey& key : sflowActions()->actionCmd.keys()) {
     programActionCmdSflowInfo(key);
   }
+  writeUnsnoopedTrapCodes(writeRing(), in_.smcd->duveSystemStatus(), Fapmask::allFaps(),
+                          {sflowAccelTrapCode, defaultTrapCode});
 }
 
 void SflowResourceMgrSm::blankUnheldAccelProfiles() {

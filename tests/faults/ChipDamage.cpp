@@ -51,10 +51,11 @@ struct DamagedFap {
   /// Whether the status knows a Jericho2 FAP: only then does a postcard client write its sniff profile, on every FAP.
   bool jericho2There = false;
   /// By table, the keys of the entries that the ports' entries lead to, whatever they hold, each on a core of the
-  /// FAP's ports: the port's row of the port-info table; the statistics code that the row gives, and code 0 of the
-  /// mirror and snoop code maps, which a port gives that nothing mirrors or snoops; and the sniff profile, with its
-  /// probability, action and system header, that each of those codes selects as the chip holds it now. A start leaves
-  /// most of them 0, and they are the agent's all the same: a fault there copies the ports that nothing copies.
+  /// FAP's ports: the port's row of the port-info table; the statistics code that the row gives, code 0 of the mirror
+  /// and snoop code maps, which a port gives that nothing mirrors or snoops, and the snoop code of the row's trap code
+  /// where the row has a snoop strength; and the sniff profile, with its probability, action and system header, that
+  /// each of those codes selects as the chip holds it now. A start leaves most of them 0, and they are the agent's all
+  /// the same: a fault there copies the ports that nothing copies.
   std::map<std::string, std::set<std::string>> ledTo;
 };
 
@@ -348,6 +349,10 @@ std::map<std::string, std::set<std::string>> entriesLedTo(TestSwitch& sw, const 
          field(rows, row, "defaultActionStatisticsCode"), snifTypeSample);
     code("IppdMirrorCodeToCmd", mirrorCodes, "mirrorCommand", core, 0, snifTypeMirror);
     code("SnoopCodeToCmd", snoopCodes, "snoopCommand", core, 0, snifTypeSnoop);
+    // A row that snoops snoops by its trap code.
+    if (field(rows, row, "defaultActionProfileSnp") != 0) {
+      code("SnoopCodeToCmd", snoopCodes, "snoopCommand", core, field(rows, row, "defaultCpuTrapCode"), snifTypeSnoop);
+    }
   }
   return ledTo;
 }
