@@ -32,6 +32,15 @@ class BlankSnifSysHeaderInfoHwTable final : public SnifSysHeaderInfoHwTable {
   void setSnifSysHeaderInfoFields(U8*, ChipType, U32, const SnifActionIndex&, U8) const override {}
 };
 
+/// The profile's two entries and its probability, as a chip holds them that no agent wrote.
+void addBlankProfile(const Batch& batch, const Pelto::Ptr<const Status>& duveStatus, const SnifActionIndex& index) {
+  BlankSnifActionHwTable("BlankSnifActionHwTable", appIdMirroring, duveStatus)
+      .writeCmds(batch, index.tableIndex(), index.fapmask);
+  BlankSnifSysHeaderInfoHwTable("BlankSnifSysHeaderInfoHwTable", appIdMirroring, duveStatus)
+      .writeCmds(batch, index.tableIndex(), index.fapmask);
+  batch->cmdEnq(ihbSnifActProfileWriteCmdFactory(index.fapmask, duveStatus, index.snifType, index.snifProfile, 0));
+}
+
 CmdPtr sflowProbabilityCmd(const ActionCmdSflowConfig& config) {
   const ActionCmdSflowInfo& cmd = config.actionCmdSflowInfo;
   return ihbSnifActProfileWriteCmdFactory(cmd.cmdMaskSflowConfig, config.duveStatus, snifTypeSample_,
@@ -77,12 +86,28 @@ void ActionCmdSflowConfig::writeBlank(const Ring& ring) const {
   const SnifActionIndex index{snifTypeSample_, SnifProfile(cmd.statisticsCmd), cmd.cmdMaskSflowConfig};
   const Batch batch = SchanAccel::schanCmdsFactory();
   batch->cmdEnq(ippdStatSampleCodeToCmdWriteCmdFactory(cmd.cmdMaskSflowConfig, duveStatus, cmd.statisticsCode, 0));
-  BlankSnifActionHwTable("BlankSnifActionHwTable", snifActionTable->appId(), duveStatus)
-      .writeCmds(batch, index.tableIndex(), index.fapmask);
-  BlankSnifSysHeaderInfoHwTable("BlankSnifSysHeaderInfoHwTable", snifSysHeaderInfoTable->appId(), duveStatus)
-      .writeCmds(batch, index.tableIndex(), index.fapmask);
-  batch->cmdEnq(
-      ihbSnifActProfileWriteCmdFactory(cmd.cmdMaskSflowConfig, duveStatus, snifTypeSample_, index.snifProfile, 0));
+  addBlankProfile(batch, duveStatus, index);
+  cmdBatchEnqHelper(ring, batch);
+}
+
+void writeUnsniffedCodes(const Ring& ring, const Pelto::Ptr<const Status>& duveStatus, const Fapmask& fapMask) {
+  TRACE(8, "writeUnsniffedCodes");
+  const Batch batch = SchanAccel::schanCmdsFactory();
+  batch->cmdEnq(snoopCodeToCmdWriteCmdFactory(fapMask, duveStatus, 0, 0));
+  batch->cmdEnq(ippdStatSampleCodeToCmdWriteCmdFactory(fapMask, duveStatus, 0, 0));
+  for (const SnifType type : {snifTypeSnoop_, snifTypeMirror_, snifTypeSample_}) {
+    addBlankProfile(batch, duveStatus, {type, SnifProfile(0), fapMask});
+  }
+  cmdBatchEnqHelper(ring, batch);
+}
+
+void writeUnsnoopedTrapCodes(const Ring& ring, const Pelto::Ptr<const Status>& duveStatus, const Fapmask& fapMask,
+                             std::initializer_list<U16> trapCodes) {
+  TRACE(8, "writeUnsnoopedTrapCodes");
+  const Batch batch = SchanAccel::schanCmdsFactory();
+  for (const U16 trapCode : trapCodes) {
+    batch->cmdEnq(snoopCodeToCmdWriteCmdFactory(fapMask, duveStatus, trapCode, 0));
+  }
   cmdBatchEnqHelper(ring, batch);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "DuveMivo/chip/MirroringTypes.h"
 #include "DuveMivo/chip/MivoActionCmdTypes.h"
 
@@ -85,5 +87,18 @@ struct ActionCmdClbConfig {
   explicit operator bool() const { return *this != ActionCmdClbConfig(); }
   bool operator==(const ActionCmdClbConfig&) const = default;
 };
+
+/// Code 0 of the snoop and statistical-sample code maps, which every port gives that nothing snoops or samples, and
+/// profile 0 of each sniff type, where code 0 of each map leads (the mirror code map is the mirror set-up's), as a chip
+/// holds them that no agent wrote: they copy nothing. A start finds them so, and a chip fault there must not leave
+/// every such port copied. One batch on the FAPs of the mask.
+void writeUnsniffedCodes(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring, const Pelto::Ptr<const Status>& duveStatus,
+                         const SchanAccel::Fapmask& fapMask);
+/// The snoop code map's entries of the trap codes that an owner gives ports, as a chip holds them that no agent wrote:
+/// they select snoop profile 0, which copies nothing, whatever snoop strength the port has. One batch on the FAPs of
+/// the mask.
+void writeUnsnoopedTrapCodes(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring,
+                             const Pelto::Ptr<const Status>& duveStatus, const SchanAccel::Fapmask& fapMask,
+                             std::initializer_list<U16> trapCodes);
 
 }  // namespace Hardware::Duve::Mivo

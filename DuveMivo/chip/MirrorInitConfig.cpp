@@ -17,7 +17,9 @@ void MirrorInitConfig::writeHw(const Pelto::Ptr<SchanAccel::CmdRingConfig>& ring
   TRACE(8, "MirrorInitConfig");
   const auto batch = SchanAccel::schanCmdsFactory();
   batch->cmdEnq(txMirrorActionWriteCmdFactory(fapmask, duveStatus, txGreSessions));
-  for (U8 mirrorCode = 1; mirrorCode <= SnifProfile::max; ++mirrorCode) {
+  // Code 0 too, though it maps to command 0 as a chip that no agent wrote holds it: every port that no session mirrors
+  // leads to code 0, so a fault there would copy them all.
+  for (U8 mirrorCode = 0; mirrorCode <= SnifProfile::max; ++mirrorCode) {
     batch->cmdEnq(ippdMirrorCodeToCmdWriteCmdFactory(fapmask, duveStatus, mirrorCode, SnifProfile(mirrorCode)));
   }
   batch->cmdEnq(cfgMirrorActionNullProfileWriteCmdFactory(fapmask, duveStatus));

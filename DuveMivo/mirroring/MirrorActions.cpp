@@ -124,7 +124,9 @@ void MirroringResourceMgrSm::writeActionCmd(const ActionCmdMirrorInfo& action) {
 // nothing else writes it to a FAP that came meanwhile, and a start writes it so. So is the GRE copy of each profile
 // that no TX GRE session holds, as the copy's going leaves it: a rewrite then restores what run time left there.
 // A FAP's TX mirror actions register is the same whichever profile's command goes with it: the pass writes it once on
-// each FAP, after every profile, and not with each command.
+// each FAP, after every profile, and not with each command. With it go code 0 of the snoop and sample code maps and
+// profile 0 of each sniff type, where the ports that nothing copies lead: they hold what a chip that no agent wrote
+// holds, and nothing else writes them again after a fault.
 void MirroringResourceMgrSm::doProgramActionCmds() {
   TRACE(8, "MirroringResourceMgrSm::doProgramActionCmds");
   const bool outermost = !std::exchange(txMirrorActionsAfter_, true);
@@ -156,6 +158,7 @@ void MirroringResourceMgrSm::doProgramActionCmds() {
       enqueueAlone(
           in_.cmdRingHelper->writeCmdRingConfig(),
           txMirrorActionWriteCmdFactory(Fapmask::of(fap.value()), in_.duveStatus, recycleAppendFtmhProfiles(fap)));
+      writeUnsniffedCodes(in_.cmdRingHelper->writeCmdRingConfig(), in_.duveStatus, Fapmask::of(fap.value()));
     });
   }
 }

@@ -219,6 +219,7 @@ void rewrite(Rewrite rewrite, const RecoveryTargets& targets, const RewriteReque
       }
       if (targets.sflowResourceMgrSm) {
         targets.sflowResourceMgrSm->doProgramActionCmds();
+        targets.sflowResourceMgrSm->blankUnheldAccelProfiles();
       }
       if (targets.mirrorOnDropResourceMgrSm) {
         targets.mirrorOnDropResourceMgrSm->programActionCmdMirrorOnDropInfo();

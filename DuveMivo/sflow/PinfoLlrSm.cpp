@@ -44,8 +44,8 @@ void PinfoLlrSm::doCleanup() {
 
 void PinfoLlrSm::handlePortMapVersion() {
   TRACE(8, "PinfoLlrSm::handlePortMapVersion");
-  // An entry stands where a port that may have one is now: another kind of port, an L3 flood port say, that took the
-  // place of such a port keeps none.
+  // An entry stands where a port that may have one is now: another kind of port that took the place of such a port
+  // keeps none.
   std::set<EntryKey> places;
   for (const Vorin::IntfId intf : smcd_->intf.keys()) {
     if (!mayHaveEntry(intf)) {
@@ -83,9 +83,11 @@ void PinfoLlrSm::handleHwIntf(Vorin::IntfId intf) {
   handleIntf(intf);
 }
 
-// LAGs and sub-interfaces never have an entry: the writers of the configurations put codes on member ports.
+// LAGs and sub-interfaces never have an entry: the writers of the configurations put codes on member ports. An L3
+// flood port is never sampled, but holds its code 0 all the same, so that the code comes back after a chip fault.
 bool PinfoLlrSm::mayHaveEntry(Vorin::IntfId intf) {
-  return Vorin::EthIntfId::isEthIntfId(intf) || Vorin::InternalRecircIntfId::isInternalRecircIntfId(intf);
+  return Vorin::EthIntfId::isEthIntfId(intf) || Vorin::InternalRecircIntfId::isInternalRecircIntfId(intf) ||
+         Vorin::L3FloodIntfId::isL3FloodIntfId(intf);
 }
 
 void PinfoLlrSm::handleIntf(Vorin::IntfId intf) {

@@ -221,9 +221,31 @@ void SflowResourceMgrSm::handleFapChange(FapId fapId, bool added) {
   handleSflowAccelRate();
 }
 
+// The trap codes that the trap profile gives ports lead to snoop codes that no one writes, where a start leaves 0:
+// written with the commands, they come back after a fault.
 void SflowResourceMgrSm::doProgramActionCmds() {
   for (const SflowActionCmdKey& key : sflowActions()->actionCmd.keys()) {
     programActionCmdSflowInfo(key);
+  }
+  writeUnsnoopedTrapCodes(writeRing(), in_.smcd->duveSystemStatus(), Fapmask::allFaps(),
+                          {sflowAccelTrapCode, defaultTrapCode});
+}
+
+void SflowResourceMgrSm::blankUnheldAccelProfiles() {
+  for (const auto& [fap, revision] : in_.smcd->duveSystemStatus()->fapRevision) {
+    const Fapmask fapMask = Fapmask::of(fap.value());
+    for (U8 profile = firstAccelProfile; profile <= lastAccelProfile; ++profile) {
+      const Duve::SnifProfile snifProfile(profile);
+      if (sflowActions()->actionCmdHas({Fapmask::allFaps(), snifProfile}) ||
+          sflowActions()->actionCmdHas({fapMask, snifProfile})) {
+        continue;
+      }
+      ActionCmdSflowInfo cmd(in_.fapRevMajorList);
+      cmd.statisticsCode = profile;
+      cmd.statisticsCmd = profile;
+      cmd.cmdMaskSflowConfig = fapMask;
+      blankAccelProfile(cmd);
+    }
   }
 }
 

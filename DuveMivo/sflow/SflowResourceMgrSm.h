@@ -79,6 +79,9 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void handleFapChange(FapId fapId, bool added);
   /// Writes every stored sniff action command again.
   void doProgramActionCmds();
+  /// Blanks again on each FAP every accelerated profile that holds no command there, as a start leaves it: the ports
+  /// that the accelerator gives its code lead to it all the same.
+  void blankUnheldAccelProfiles();
   /// Writes the FAP's sFlow trap row again, with the FAP's trap profile.
   void downloadTrapIdTable(FapId fapId);
   /// Accelerated sFlow is stopped, but an earlier run that did not see its stop carried out may have left its sniff

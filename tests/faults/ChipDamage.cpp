@@ -44,15 +44,19 @@ ChipEntryKey chipEntryKey(const std::string& text) {
 struct DamagedFap {
   Hardware::ChipType chipType;
   std::optional<U64> fapId;
-  /// The accelerated sFlow profiles, with their core, that sample nothing there and for which the agent holds no
-  /// command on the FAP.
-  std::set<std::pair<U64, U64>> unheldIdleProfiles;
   /// The egress queue pairs of the FAP's Ethernet ports, each with its core, as the TM mapping gives them.
   std::set<std::pair<U64, U64>> portQueuePairs;
   /// The places of the FAP's ports, by core and FAP port.
   std::set<std::pair<U64, U64>> portPlaces;
   /// Whether the status knows a Jericho2 FAP: only then does a postcard client write its sniff profile, on every FAP.
   bool jericho2There = false;
+  /// By table, the keys of the entries that the ports' entries lead to, whatever they hold, each on a core of the
+  /// FAP's ports: the port's row of the port-info table; the statistics code that the row gives, code 0 of the mirror
+  /// and snoop code maps, which a port gives that nothing mirrors or snoops, and the snoop code of the row's trap code
+  /// where the row has a snoop strength; and the sniff profile, with its probability, action and system header, that
+  /// each of those codes selects as the chip holds it now. A start leaves most of them 0, and they are the agent's all
+  /// the same: a fault there copies the ports that nothing copies.
+  std::map<std::string, std::set<std::string>> ledTo;
 };
 
 /// The sniff type and profile of a sniff table's entry.
@@ -84,30 +88,11 @@ bool isUnwrittenSnoopEntry(const DamagedFap& fap, const ChipEntryKey& key, const
 bool isUnwrittenSnoopHeader(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
   return !fap.jericho2There && sniffOfHeader(key).type == snifTypeSnoop;
 }
-
-/// The accelerated sFlow profiles of a set of `DamagedFap`, by core.
-using SampleProfiles = std::set<std::pair<U64, U64>> DamagedFap::*;
-
-template <SampleProfiles profiles>
-bool isSampleOf(const DamagedFap& fap, U64 core, const SniffEntry& sniff) {
-  return sniff.type == snifTypeSample && (fap.*profiles).contains({core, sniff.profile});
+/// Postcard telemetry's snoop code, the one code that leads to a snoop profile other than 0, where no postcard client
+/// writes it.
+bool isUnwrittenSnoopCode(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
+  return !fap.jericho2There && key.index != 0;
 }
-template <SampleProfiles profiles>
-bool isSampleEntryOf(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
-  return isSampleOf<profiles>(fap, key.instance, sniffOfArray(key));
-}
-template <SampleProfiles profiles>
-bool isSampleHeaderOf(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
-  return isSampleOf<profiles>(fap, key.instance, sniffOfHeader(key));
-}
-/// The statistics-code map sends each code to a sniff profile of type 2.
-template <SampleProfiles profiles>
-bool isSampleCodeOf(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value& entry) {
-  const Qel::Value* profile = entry.find("statSamplingCommand");
-  return profile && isSampleOf<profiles>(fap, key.instance,
-                                         {snifTypeSample, profile->asUnsigned(std::numeric_limits<U64>::max())});
-}
-constexpr SampleProfiles unheldIdle = &DamagedFap::unheldIdleProfiles;
 
 bool isOfNoPort(const DamagedFap& fap, const ChipEntryKey& key, const Qel::Value&) {
   return !fap.portQueuePairs.contains({key.instance, key.index});
@@ -139,9 +124,11 @@ struct BlockDamage {
 };
 
 const std::vector<BlockDamage> blockDamage{
-    // The mirror initialisation: the TX mirror actions, the mirror code map, the null and stacking profiles, the
-    // sniff-to-mirror map and, on a Jericho2 FAP, the recycle channels of the queue pairs. A queue pair of no Ethernet
-    // port of the FAP (a batch for a FAP that left, say, which a FAP that came under its id took) is led nowhere.
+    // The mirror initialisation: the TX mirror actions, the mirror code map with its code 0, the null and stacking
+    // profiles, the sniff-to-mirror map and, on a Jericho2 FAP, the recycle channels of the queue pairs. A queue pair
+    // of
+    // no Ethernet port of the FAP (a batch for a FAP that left, say, which a FAP that came under its id took) is led
+    // nowhere.
     {{137},
      {"TxMirrorAction", "IppdMirrorCodeToCmd", "CfgMirrorActionNullProfile", "CfgMapSniffToMirrorAction",
       "CfgStackMirrorActionProfile", "CfgMapStackActionProfileIdx", "MirrQpToChannelMap"},
@@ -155,25 +142,25 @@ const std::vector<BlockDamage> blockDamage{
      {"TxLlMirrorProfile", "TxMirrorProfileMapping", "EgressProtocolMap"},
      {{{"TxLlMirrorProfile"}, isOfNoPlace}}},
     // The RX mirror profiles of the ports, and the port-info rows, LLVP profiles and filtering strengths that the
-    // platform writes again from the shares. The rewrite writes every RX profile that the agent wrote on the FAP; a
-    // place that no port holds, where it may have written nothing since the FAP came, mirrors nothing.
+    // platform writes again from the shares: every port's row, also one that no share holds. The rewrite writes every
+    // RX profile that the agent wrote on the FAP; a place that no port holds, where it may have written nothing since
+    // the FAP came, mirrors nothing.
     {{239},
      {"IhpLlMirrorProfile", "IppePinfoLlr", "IppeLlrLlvp", "IppeFilteringActionProfiles"},
      {{{"IhpLlMirrorProfile"}, isRxProfileOfNoPlace}}},
-    // The sniff action commands: their sampling probabilities, actions, system headers and statistics-code map, and
-    // the TX mirror actions. Postcard telemetry's sniff profile is its client's, which writes it only while a Jericho2
-    // FAP is there: one that an earlier choice of families left, with no client now (mode Jericho3) or no Jericho2 FAP
-    // for it, has no rewrite. Nor has the command of an accelerated profile that an earlier agent wrote, which the
-    // agent holds nothing of on the FAP: no rewrite writes it, its system header or its statistics codes again; its
-    // sampling probability is the agent's, 0 on every such profile, and must come back so.
+    // The sniff action commands: their sampling probabilities, actions, system headers and statistics-code map, the
+    // snoop code map, and the TX mirror actions; with them code 0 of the two code maps and profile 0 of each type.
+    // Postcard telemetry's sniff profile and snoop code are its client's, which writes them only while a Jericho2 FAP
+    // is there: those that an earlier choice of families left, with no client now (mode Jericho3) or no Jericho2 FAP
+    // for it, have no rewrite. An accelerated profile that holds no command of the agent's on the FAP, one that an
+    // earlier agent wrote say, comes back blank, its sampling probability 0 with the rest, as a start leaves it.
     {{253, 254},
-     {"IhbSnifActProfile", "SnifActionTable", "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd", "TxMirrorAction"},
+     {"IhbSnifActProfile", "SnifActionTable", "SnifSysHeaderInfoTable", "IppdStatSampleCodeToCmd", "SnoopCodeToCmd",
+      "TxMirrorAction"},
      {// Postcard telemetry's sniff profile that an earlier choice of families left, where no client writes it now.
       {{"IhbSnifActProfile", "SnifActionTable"}, isUnwrittenSnoopEntry},
       {{"SnifSysHeaderInfoTable"}, isUnwrittenSnoopHeader},
-      {{"SnifActionTable"}, isSampleEntryOf<unheldIdle>},
-      {{"SnifSysHeaderInfoTable"}, isSampleHeaderOf<unheldIdle>},
-      {{"IppdStatSampleCodeToCmd"}, isSampleCodeOf<unheldIdle>}}},
+      {{"SnoopCodeToCmd"}, isUnwrittenSnoopCode}}},
     {{238}, {"FwdActProfileTable"}},
     // Accelerated sFlow's egress-OAM counters.
     {{384, 385}, {"EgressOamLifDb"}},
@@ -181,10 +168,14 @@ const std::vector<BlockDamage> blockDamage{
     {{386}, {"EsemSnmpSrcDb", "EsemSnmpDestDb"}},
 };
 
-/// The tables that hold an entry for every port, and the keys of a port's entries there: a start writes each, whatever
-/// its value, so one that holds 0 is spoilt too.
+/// The entries that the ports lead to, whatever they hold: each port's TX and RX profiles, which a start writes, and
+/// the entries of `DamagedFap::ledTo`. So one that holds 0 is spoilt too.
 std::vector<std::string> portEntryKeys(const DamagedFap& fap, const std::string& table) {
+  const auto ledTo = fap.ledTo.find(table);
   std::vector<std::string> keys;
+  if (ledTo != fap.ledTo.end()) {
+    keys.assign(ledTo->second.begin(), ledTo->second.end());
+  }
   for (const auto& [core, port] : fap.portPlaces) {
     if (table == "TxLlMirrorProfile") {
       keys.push_back(fmt::format("{},0,{}", core, port));
@@ -197,13 +188,18 @@ std::vector<std::string> portEntryKeys(const DamagedFap& fap, const std::string&
   return keys;
 }
 
-/// The bits of an entry of `table` that its spoil flips: every field's, so that each differs from what it held, ones
-/// where it held zeros; in a table that the platform merges from the shared tables only the owners' bits of them.
+/// The field of a port's row of the port-info table that leads on, to the statistical-sample code map: where no share
+/// holds the row, the damage spoils that field alone, as it is the only one that the port's entries name.
+constexpr std::string_view portRowLead = "defaultActionStatisticsCode";
+
+/// The bits of an entry of `table` that its spoil flips: every field's, or the one field `only`, so that each differs
+/// from what it held, ones where it held zeros; in a table that the platform merges from the shared tables only the
+/// owners' bits of them.
 ChipStoreImage spoiltBits(const AsicUtils::AccessorClass& table, Hardware::ChipType chipType,
-                          const ChipStoreImage* owned) {
+                          const ChipStoreImage* owned, std::optional<std::string_view> only = std::nullopt) {
   ChipStoreImage bits(SchanAccel::schan_xmsg_user_::size);
   for (const AsicUtils::FieldInfo& field : table.fields(chipType)) {
-    if (!field.readOnly) {
+    if (!field.readOnly && (!only || field.name == *only)) {
       Detail::setBits(bits.data(), static_cast<int>(bits.size()), field.width, field.offset);
     }
   }
@@ -261,8 +257,10 @@ std::vector<Spoil> spoils(TestSwitch& sw, const std::string& fap, const DamagedF
     const ChipEntryKey at = chipEntryKey(key);
     if (!std::ranges::all_of(rows, [&](const BlockDamage* row) { return leaves(*row, table, facts, at, entry); })) {
       const auto bits = owned.find(key);
-      result.push_back(
-          {key, spoiltBits(*accessorClass, facts.chipType, bits == owned.end() ? nullptr : &bits->second)});
+      // A port's row of a shared table that no share holds: only what leads on from it is the agent's.
+      const bool unheldRow = shared && bits == owned.end();
+      result.push_back({key, spoiltBits(*accessorClass, facts.chipType, bits == owned.end() ? nullptr : &bits->second,
+                                        unheldRow ? std::optional(portRowLead) : std::nullopt)});
     }
   }
   return result;
@@ -317,61 +315,46 @@ std::string spoilPatch(const Sim::ChipStore& chip, const std::string& fap, const
 
 bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
 
-/// The accelerated sFlow profiles of `fap` (with their core) that an earlier agent may have left: those that sample
-/// nothing there, and for which the agent holds no command on the FAP or on every FAP. The agent holds a command only
-/// for a profile whose destination is the Eventor port of a FAP whose engine runs: one without, as every profile of a
-/// switch whose Jericho3 chips run no accelerated sFlow, writes nothing and clears only a command that it wrote.
-std::set<std::pair<U64, U64>> unheldIdleProfiles(TestSwitch& sw, const Qel::Value& duveStatus, const std::string& fap,
-                                                 std::optional<U64> fapId) {
-  constexpr U64 allFaps = 2046;
-  const auto number = [](const Qel::Value* value) {
-    return value ? value->asUnsigned(std::numeric_limits<U64>::max()) : std::numeric_limits<U64>::max();
+/// The entries that the FAP's ports lead to: see `DamagedFap::ledTo`.
+std::map<std::string, std::set<std::string>> entriesLedTo(TestSwitch& sw, const std::string& fap,
+                                                          const DamagedFap& facts) {
+  const auto read = [&](std::string_view table) { return sw.read(fmt::format("sim/chip/{}/{}", fap, table)); };
+  // A field of an entry as the chip holds it: 0 where the entry is not listed, as every entry that holds 0.
+  const auto field = [](const Qel::Value& table, const std::string& key, std::string_view name) {
+    const Qel::Value* entry = table.find(key);
+    const Qel::Value* value = entry ? entry->find(std::string(name)) : nullptr;
+    return value ? value->asUnsigned(std::numeric_limits<U64>::max()) : U64{0};
   };
-  const Qel::Value agent = sw.read("sim/agent");
-  const Qel::Value* accel = agent.find("sflowAccel");
-  const Qel::Value* config = accel ? accel->find("sflowAccelResMgrConfig") : nullptr;
-  const Qel::Value* profiles = config ? config->find("sflowProfile") : nullptr;
-  const Qel::Value* running = config ? config->find("eventorStatus") : nullptr;
-  const Qel::Value* portMap = duveStatus.find("portMap");
-  // Whether the FAP that holds the system port `destination` runs its Eventor engine.
-  const auto toRunningEngine = [&](U64 destination) {
-    const Qel::Value* at = portMap ? portMap->find(std::to_string(destination)) : nullptr;
-    const U64 engineFap = number(at ? at->find("fapId") : nullptr);
-    return running && running->isList() && std::ranges::any_of(running->asList(), [&](const Qel::Value& fapOfEngine) {
-             return number(&fapOfEngine) == engineFap;
-           });
+  const Qel::Value rows = read("IppePinfoLlr");
+  const Qel::Value statCodes = read("IppdStatSampleCodeToCmd");
+  const Qel::Value mirrorCodes = read("IppdMirrorCodeToCmd");
+  const Qel::Value snoopCodes = read("SnoopCodeToCmd");
+  std::map<std::string, std::set<std::string>> ledTo;
+  // A code of a map, and the profile of `type` that the chip's entry of it selects.
+  const auto code = [&](std::string_view map, const Qel::Value& held, std::string_view command, U64 core, U64 number,
+                        U64 type) {
+    const std::string key = fmt::format("{},0,{}", core, number);
+    ledTo[std::string(map)].insert(key);
+    const U64 profile = field(held, key, command);
+    ledTo["IhbSnifActProfile"].insert(fmt::format("{},{},{}", core, type, profile));
+    ledTo["SnifActionTable"].insert(fmt::format("{},{},{}", core, type, profile));
+    // The system headers keep the snoop profiles, then the sample profiles, then the mirror profiles.
+    const U64 block = type == snifTypeSnoop ? 0 : type == snifTypeSample ? 1 : 2;
+    ledTo["SnifSysHeaderInfoTable"].insert(fmt::format("{},0,{}", core, block * profilesPerSnifType + profile));
   };
-  std::set<U64> held;
-  for (const auto& [key, command] :
-       profiles && profiles->isMap() ? profiles->asMap() : std::vector<Qel::Value::Member>{}) {
-    // The statistics code, the profile and the FAP.
-    U64 code = 0;
-    U64 profile = 0;
-    U64 heldOn = 0;
-    const Qel::Value* destination = command.find("destinationId");
-    if (std::sscanf(key.c_str(), "%" SCNu64 ",%" SCNu64 ",%" SCNu64, &code, &profile, &heldOn) == 3 &&
-        (heldOn == allFaps || heldOn == fapId) &&
-        toRunningEngine(number(destination ? destination->find("destination") : nullptr))) {
-      held.insert(profile);
+  for (const auto& [core, port] : facts.portPlaces) {
+    const std::string row = fmt::format("{},0,{}", core, port);
+    ledTo["IppePinfoLlr"].insert(row);
+    code("IppdStatSampleCodeToCmd", statCodes, "statSamplingCommand", core,
+         field(rows, row, "defaultActionStatisticsCode"), snifTypeSample);
+    code("IppdMirrorCodeToCmd", mirrorCodes, "mirrorCommand", core, 0, snifTypeMirror);
+    code("SnoopCodeToCmd", snoopCodes, "snoopCommand", core, 0, snifTypeSnoop);
+    // A row that snoops snoops by its trap code.
+    if (field(rows, row, "defaultActionProfileSnp") != 0) {
+      code("SnoopCodeToCmd", snoopCodes, "snoopCommand", core, field(rows, row, "defaultCpuTrapCode"), snifTypeSnoop);
     }
   }
-  std::set<std::pair<U64, U64>> sampling;
-  for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/IhbSnifActProfile", fap)).members) {
-    const ChipEntryKey at = chipEntryKey(key);
-    const Qel::Value* probability = entry.find("samplingProbability");
-    if (at.array == snifTypeSample && probability && probability->asUnsigned(std::numeric_limits<U64>::max()) != 0) {
-      sampling.insert({at.instance, at.index});
-    }
-  }
-  std::set<std::pair<U64, U64>> unheld;
-  for (const auto& [key, entry] : sw.read(fmt::format("sim/chip/{}/SnifActionTable", fap)).members) {
-    const ChipEntryKey at = chipEntryKey(key);
-    if (at.array == snifTypeSample && at.index >= firstAccelProfile && at.index <= lastAccelProfile &&
-        !held.contains(at.index) && !sampling.contains({at.instance, at.index})) {
-      unheld.insert({at.instance, at.index});
-    }
-  }
-  return unheld;
+  return ledTo;
 }
 
 /// What the damage of a FAP needs to know: see `DamagedFap`.
@@ -412,7 +395,7 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
   facts.jericho2There = std::ranges::any_of(members(duveStatus.find("fapRevMajor")), [&](const auto& revision) {
     return number(revision.second) == Hardware::Duve::fapTypeJericho2;
   });
-  facts.unheldIdleProfiles = unheldIdleProfiles(sw, duveStatus, fap, fapId);
+  facts.ledTo = entriesLedTo(sw, fap, facts);
   return facts;
 }
 
