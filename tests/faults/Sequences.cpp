@@ -287,15 +287,44 @@ class SequenceMaker {
     return fmt::format("[{}]", fmt::join(chosen, ", "));
   }
 
-  /// A map of nexthop groups, possibly empty; a group's flag is random.
+  /// A change of a map of nexthop groups, possibly empty: a group's flag is random, or the group goes, so that a
+  /// source of several groups comes down to one, or to none. The draw of the flag has room above its two values.
   std::string nexthopGroups() {
     std::vector<std::string> chosen;
     for (const std::string& name : nexthopGroupNames) {
       if (below(3) == 0) {
-        chosen.push_back(name + ": " + (coin() ? "true" : "false"));
+        const std::size_t flag = below(6);
+        chosen.push_back(name + ": " + (flag == 5 ? "null" : flag % 2 == 1 ? "true" : "false"));
       }
     }
     return fmt::format("{{{}}}", fmt::join(chosen, ", "));
+  }
+
+  /// A source of two nexthop groups, a tap port or a class of either kind of policy, which reaches them through a
+  /// multicast group, comes down to one of them at the next step, or to none.
+  std::string nexthopGroupsDownStep() {
+    const std::size_t kept = below(nexthopGroupNames.size());
+    const std::size_t gone = (kept + 1 + below(nexthopGroupNames.size() - 1)) % nexthopGroupNames.size();
+    const bool tapPort = below(3) == 0;
+    const std::string source = tapPort ? portOrLag() : "";
+    const bool policyMap = !tapPort && coin();
+    const auto change = [&](const std::string& groups) {
+      if (tapPort) {
+        return fmt::format("{{patch: {{tapagg/hwconfig: {{tapPort: {{{}: {{tapNexthopGroup: {}}}}}}}}}}}", source,
+                           groups);
+      }
+      return fmt::format(
+          "{{patch: {{tapagg/pmapgroupconfig: {{entityPtr: {{{}: {{tapAggInternalNexthopGroupMap: {{{}: "
+          "{{nexthopGroup: {}}}}}}}}}}}}}}}",
+          policyMap ? "DuveAcl" : "DuveIvrel", policyMap ? "grpmap%P%C" : "grivrel%T%C", groups);
+    };
+    const std::string keptName = nexthopGroupNames[kept];
+    const std::string goneName = nexthopGroupNames[gone];
+    const bool keptFlag = coin();
+    const bool goneFlag = coin();
+    pending_.push_front(
+        change(fmt::format("{{{}: null{}}}", goneName, below(4) == 0 ? ", " + keptName + ": null" : "")));
+    return change(fmt::format("{{{}: {}, {}: {}}}", keptName, keptFlag, goneName, goneFlag));
   }
 
   /// A nexthop group's type as routing publishes it: GRE and MvGre, which TAP takes, MvGre marking the destinations of
@@ -415,6 +444,25 @@ class SequenceMaker {
             : fmt::format("mirroring/config: {{{}: {}}}", coin() ? "portMirroringDisabled" : "greTimestampingEnabled",
                           below(3) == 0);
     return fmt::format("{{{}: {{{}}}}}", below(4) == 0 ? "restart" : "patch", change);
+  }
+
+  /// A session whose one target is a port of a FAP that comes and goes removes the front of its copies, and the FAP
+  /// leaves at the next step, with it the session's place in the chips, while the session stays.
+  std::string mirrorHeaderRemovalStep() {
+    const std::string session = mirrorSession();
+    const std::size_t fap = kind_.firstLeaving + below(kind_.chips.size() - kind_.firstLeaving);
+    const std::string target = portOf(fap);
+    const std::string source = portOf(below(kind_.firstLeaving));
+    const std::size_t direction = below(3);
+    const int removal = pick(std::vector<int>{14, 20});
+    if (inList_ || away_[fap] || std::ranges::count(away_, false) < 2) {
+      return "{wait: 0}";
+    }
+    pending_.push_front(leaves(fap));
+    return fmt::format(
+        "{{patch: {{mirroring/config: {{session: {{{}: {{id: {}, targetIntf: [{}], srcIntf: {{{}: {{direction: {}}}}}, "
+        "headerRemovalSize: {}, greTunnelKey: null}}}}}}}}}}",
+        session, session.substr(1), target, source, direction, removal);
   }
 
   /// Mirror-on-drop: whether it runs, the shaper of its copies, and the flow trackers that run in hardware, which keep
@@ -1017,6 +1065,43 @@ class SequenceMaker {
     return fmt::format("{{patch: [{{sim/switch: {{fap: {{{}: {{{}}}}}}}}}, {}]}}", fapName(moved), fields, profile);
   }
 
+  /// A port comes to a postcard policy while the TCAM service holds its answers and the label service fails, and a port
+  /// list relists it on another FAP before its entries come, which answers its event: the entries follow the port, and
+  /// once the TCAM service lets go its label is written there and refused, with no event waiting for it. The label
+  /// service heals a little later. Not a member of a list of patches, whose one change would play none of this.
+  std::string postcardLabelStep() {
+    std::vector<std::size_t> there;
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (!away_[fap]) {
+        there.push_back(fap);
+      }
+    }
+    const std::string policy = pick(postcardPolicies);
+    const std::size_t drawn = below(kind_.chips.size());
+    const int number = static_cast<int>(drawn) * portsPerFap + 1 + static_cast<int>(below(configuredPortsPerFap));
+    if (inList_ || there.size() < 2 || away_[drawn] || eventor_[drawn] == number) {
+      return "{wait: 0}";
+    }
+    std::erase(there, drawn);
+    const std::size_t holder = pick(there);
+    const std::string intf = fmt::format("Ethernet{}", number);
+    noteConcern(Concern::postcardBound, intf, true);
+    std::vector<std::string> move = relistedBack(drawn);
+    std::vector<int> numbers = ownNumbers(drawn);
+    std::erase(numbers, number);
+    ports_[drawn] = listOf(drawn, numbers);
+    move.push_back(portsChange(drawn));
+    ports_[holder] = fmt::format("{},Ethernet{}", portList(holder), number);
+    move.push_back(portsChange(holder));
+    relisted_ = Relisted{drawn, holder, number};
+    pending_.insert(
+        pending_.begin(),
+        {fmt::format("{{patch: {{postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}}}}}", intf, policy),
+         fmt::format("{{patch: [{}]}}", fmt::join(move, ", ")), "{patch: {sim/tcamService: {hold: false}}}",
+         "{wait: 2}", "{patch: {sim/ipkgv: {fail: false}}}"});
+    return "{patch: {sim/tcamService: {hold: true}, sim/ipkgv: {fail: true}}}";
+  }
+
   std::string configStep() {
     switch (below(14)) {
       case 12:
@@ -1142,16 +1227,10 @@ class SequenceMaker {
       slot_[fap] = slot_[fap] == firstSlot ? otherSlot : firstSlot;
       changed_[fap] = true;
     }
-    away_[fap] = !away_[fap];
-    if (away_[fap]) {
-      id_[fap].reset();
-      eventor_[fap].reset();
-      // A FAP that leaves takes the port relisted on it along.
-      if (relisted_ && relisted_->holder == fap) {
-        relisted_.reset();
-      }
-      return fapPatch(fap, "null");
+    if (!away_[fap]) {
+      return leaves(fap);
     }
+    away_[fap] = false;
     // A FAP that comes takes the lowest FAP id that none holds, and a slot's FAPs hold ids next to one another: where
     // that id lies among the other slot's FAPs, the FAP comes back in that slot instead.
     id_[fap] = lowestFreeId();
@@ -1176,6 +1255,18 @@ class SequenceMaker {
       relisted_.reset();
     }
     return fmt::format("{{patch: {}}}", comes);
+  }
+
+  /// The FAP leaves the switch.
+  std::string leaves(std::size_t fap) {
+    away_[fap] = true;
+    id_[fap].reset();
+    eventor_[fap].reset();
+    // A FAP that leaves takes the port relisted on it along.
+    if (relisted_ && relisted_->holder == fap) {
+      relisted_.reset();
+    }
+    return fapPatch(fap, "null");
   }
 
   /// A FAP's ports as a switch lists them: its own, or as a port-list step left them.
@@ -1372,7 +1463,13 @@ class SequenceMaker {
         candidates[Concern::eventor].push_back(*eventor_[fap]);
       }
     }
-    const Concern concern = std::next(candidates.begin(), static_cast<std::ptrdiff_t>(below(candidates.size())))->first;
+    // The draw has room above the features: there a postcard binding comes anew, and moves while its label is refused.
+    const std::size_t drawn = below(2 * candidates.size());
+    const Concern concern =
+        std::next(candidates.begin(), static_cast<std::ptrdiff_t>(drawn % candidates.size()))->first;
+    if (concern == Concern::postcardBound && drawn >= candidates.size()) {
+      return postcardLabelStep();
+    }
     std::vector<std::string> steps;
     if (candidates[concern].empty()) {
       const std::optional<std::pair<int, std::string>> anew = concernedAnew(concern);
@@ -1716,7 +1813,11 @@ class SequenceMaker {
       return fmt::format("{{restart: {{sim/process: {{env: {{{}: {}}}}}}}}}", pick(environment),
                          coin() ? "\"1\"" : "null");
     }
-    return fmt::format("{{restart: {{sim/process: {{toggle: {{{}: {}}}}}}}}}", pick(toggles),
+    // The draw of the toggle has room above the toggles, which turns off the parity handlers more often: outside mode
+    // Jericho, only then does the agent heed the interrupts of the rewrites.
+    const std::size_t toggle = below(2 * toggles.size());
+    return fmt::format("{{restart: {{sim/process: {{toggle: {{{}: {}}}}}}}}}",
+                       toggle < toggles.size() ? toggles[toggle] : "DuveMivoBlockParity",
                        pick(std::vector<std::string>{"false", "false", "true", "null"}));
   }
 
@@ -1890,8 +1991,8 @@ class SequenceMaker {
 
   /// A restart whose patch changes a FAP's port list as a port-list step does, together with another change: a FAP
   /// that is there becomes another chip of its family or the other, a FAP of those that come and go leaves, or a
-  /// source of a feature goes, a tap port, a session's source port or a sampled port. None as a member of a list of
-  /// patches, which takes no restart: what the step keeps of the switch would not happen.
+  /// source of a feature goes or comes, a tap port, a session's source port, a sampled port or a postcard binding. None
+  /// as a member of a list of patches, which takes no restart: what the step keeps of the switch would not happen.
   std::string restartPortListStep() {
     if (inList_) {
       return "{wait: 0}";
@@ -1930,19 +2031,40 @@ class SequenceMaker {
         }
         break;
       }
-      default:
-        switch (below(3)) {
-          case 0: other = fmt::format(", tapagg/hwconfig: {{tapPort: {{{}: null}}}}", portOrLag()); break;
-          case 1:
-            other = fmt::format(", mirroring/config: {{session: {{{}: {{srcIntf: {{{}: null}}}}}}}}", mirrorSession(),
-                                portOrLag());
+      default: {
+        // The draw has room above the three sources that go, for those that come: a tap port of a group, a session's
+        // source, a sampled port or a port bound to a postcard policy, which the start finds beside the new list.
+        const std::size_t source = below(6);
+        switch (source) {
+          case 0:
+          case 3:
+            other = fmt::format(", tapagg/hwconfig: {{tapPort: {{{}: {}}}}}", portOrLag(),
+                                source < 3 ? "null" : fmt::format("{{tapGroup: {}}}", groups()));
             break;
-          default: {
+          case 1:
+          case 4:
+            other = fmt::format(", mirroring/config: {{session: {{{}: {{srcIntf: {{{}: {}}}}}}}}}", mirrorSession(),
+                                portOrLag(), source < 3 ? "null" : fmt::format("{{direction: {}}}", below(3)));
+            break;
+          case 2: {
             const std::string intf = portOrLag();
             noteConcern(Concern::sampled, intf, false);
             other = fmt::format(", sflow/hwconfigdir/sflow: {{runIntf: {{{}: null}}}}", intf);
+            break;
+          }
+          default: {
+            const std::string intf = port();
+            if (coin()) {
+              noteConcern(Concern::sampled, intf, true);
+              other = fmt::format(", sflow/hwconfigdir/sflow: {{runIntf: {{{}: {}}}}}", intf, 1 + below(2));
+            } else {
+              noteConcern(Concern::postcardBound, intf, true);
+              other = fmt::format(", postcardtelemetry/samplePolicies/intf/input: {{intf: {{{}: {}}}}}", intf,
+                                  pick(postcardPolicies));
+            }
           }
         }
+      }
     }
     std::vector<std::string> faps;
     for (const auto& [name, fields] : byFap) {
@@ -1965,8 +2087,8 @@ class SequenceMaker {
   using StepMaker = std::string (SequenceMaker::*)();
   static const std::vector<std::pair<StepMaker, std::size_t>>& stepKinds() {
     static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
-        {&SequenceMaker::configStep, 16},
-        {&SequenceMaker::mirrorStep, 8},
+        {&SequenceMaker::configStep, 15},
+        {&SequenceMaker::mirrorStep, 7},
         {&SequenceMaker::tunnelStep, 12},
         {&SequenceMaker::mvGreOrCounterStep, 4},
         {&SequenceMaker::sflowStep, 7},
@@ -1978,7 +2100,7 @@ class SequenceMaker {
         {&SequenceMaker::interruptStep, 2},
         {&SequenceMaker::modeStep, 4},
         {&SequenceMaker::restartStep, 4},
-        {&SequenceMaker::waitStep, 3},
+        {&SequenceMaker::waitStep, 2},
         {&SequenceMaker::portListStep, 4},
         {&SequenceMaker::switchStep, 4},
         {&SequenceMaker::coprocessorStep, 2},
@@ -2006,6 +2128,9 @@ class SequenceMaker {
         {&SequenceMaker::portFlapStep, 2},
         {&SequenceMaker::thresholdStep, 2},
         {&SequenceMaker::datagramSenderStep, 3},
+        {&SequenceMaker::postcardLabelStep, 1},
+        {&SequenceMaker::mirrorHeaderRemovalStep, 1},
+        {&SequenceMaker::nexthopGroupsDownStep, 1},
     };
     return kinds;
   }
