@@ -115,9 +115,10 @@ struct Side {
 };
 
 /// A figure for the closing table: the time of side `measured` over that of side `baseline`, the two timed in turns
-/// in one run, in rounds of processes started afresh. The figure is the median of the ratios of the pairs of turns.
+/// in one run, in rounds of processes started afresh. The figure is the median of the ratios of the pairs of turns; it
+/// must not pass `limit`, if there is one.
 struct Ratio {
-  Ratio(std::string what, std::string measured, std::string baseline, double limit);
+  Ratio(std::string what, std::string measured, std::string baseline, std::optional<double> limit);
 };
 
 /// A figure for the closing table: the highest value of a counter of benchmark `benchmark`, which must not pass

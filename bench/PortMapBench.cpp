@@ -60,6 +60,8 @@ void portAndLagMemberFlap(Bench::State& state) {
   const Vorin::IntfId lag("Port-Channel1");
   const Vorin::IntfId port("Ethernet2/7");
   const SystemPhyPortId systemPort = status->systemPhyPortId(port);
+  state.counters["faps"] = static_cast<double>(state.range(0) / portsPerFap);
+  const Bench::CountAllocations<Bench::State> count(state);
   for (auto _ : state) {
     lags->memberIs(lag, {});
     status->systemPhyPortIdDel(port);
@@ -77,6 +79,14 @@ const Bench::Ratio ratios[] = {
     {"taking in the port map: 2,048 ports / 256", "portViewStartUp/2048", "portViewStartUp/256", 16},
     {"one port and LAG member coming and going: 2,048 ports / 256", "portAndLagMemberFlap/2048",
      "portAndLagMemberFlap/256", 2},
+};
+
+// A port's change and a LAG member's touch the port's own place and the LAG's members, and nothing that the port view
+// keeps for each FAP: the large switch allocates what the small one does, and anything built over every FAP in each
+// change allocates at least once more for each FAP.
+const Bench::Increment increments[] = {
+    {"one port and LAG member coming and going: allocations for each FAP more, 2,048 ports over 256",
+     "portAndLagMemberFlap/2048", "portAndLagMemberFlap/256", "allocations", "faps", 0.5},
 };
 
 }  // namespace

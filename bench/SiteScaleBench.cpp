@@ -38,10 +38,14 @@ void siteFapLeavesAndReturns(Bench::State& state) {
 
 /// A FAP of the Jericho3 family, which the switch lacks, arriving with ports that nothing configures, in a slot of its
 /// own: the families present call for another start, so the agent starts its operations again. It leaves again,
-/// untimed, which calls for another. The messages and allocations counted are the arrival's alone.
+/// untimed, which calls for another. The messages and allocations counted are the arrival's alone, and each is also
+/// given over those of the switch's cold start in the same process.
 void siteOtherFamilyArrives(Bench::State& state) {
   SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
+  const std::size_t startAllocationsBefore = Bench::allocationCount();
   sw.start();
+  const auto startAllocations = static_cast<double>(Bench::allocationCount() - startAllocationsBefore);
+  const auto startCommands = static_cast<double>(sw.sw().peer<Sim::Coprocessor>().messagesRun());
   const Pelto::String name = Qel::format("Fap{}", Bench::fapCount);
   const Qel::Value fap = Qel::Value::map(
       {{"chip", Qel::Value::text("BCM88860_A0")},
@@ -69,6 +73,9 @@ void siteOtherFamilyArrives(Bench::State& state) {
   state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
   state.counters["allocations"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  const auto arrivals = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["commandsOverColdStart"] = static_cast<double>(commands) / arrivals / startCommands;
+  state.counters["allocationsOverColdStart"] = static_cast<double>(allocations) / arrivals / startAllocations;
   checkProgrammed(state, sw);
 }
 
@@ -76,21 +83,28 @@ void siteOtherFamilyArrives(Bench::State& state) {
 /// those of every source port of the FAP, walking the queued requests of every port of the switch, then every RX
 /// profile that it wrote on the FAP, from the record of the port mirror tables. Of the blocks that the agent keeps
 /// something in, it is the one whose rewrite grows with the ports. The last FAP has no mirror target, so that its
-/// sources grow with the ports as the switch does.
+/// sources grow with the ports as the switch does. Beside the messages, the entries that they write, each counted once,
+/// and the one over the other: a report that writes its entries more often than it must shows there on either switch.
 void siteParityReport(Bench::State& state) {
   constexpr int ippeBlock = 239;
   SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
   sw.start();
-  const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
+  Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
+  coprocessor.countEntriesWritten();
   const U64 before = coprocessor.messagesRun();
   for (auto _ : state) {
     sw.parityReported(ippeBlock);
   }
   const U64 commands = coprocessor.messagesRun() - before;
-  if (commands == 0) {
+  // Every report writes the same entries, so those written over all of them are those of one.
+  const auto entries = static_cast<double>(coprocessor.entriesWritten());
+  if (commands == 0 || entries == 0) {
     state.SkipWithError("the parity report wrote nothing");
   }
+  const auto reports = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
+  state.counters["entries"] = entries;
+  state.counters["commandsPerEntry"] = static_cast<double>(commands) / reports / entries;
   checkProgrammed(state, sw);
 }
 
@@ -193,9 +207,10 @@ const Bench::Ratio ratios[] = {
     // A FAP that comes back is programmed afresh, but no more than the whole switch at a start.
     {"Every feature: the last FAP leaves and returns, over a cold start, 2,048 ports",
      "siteFapLeavesAndReturns" + large, "siteColdStart" + large, 1.5},
-    // The agent starts its operations again, on top of what the change itself costs.
+    // The agent takes its operations down and starts them again. Its time over a start's follows the caches and the
+    // allocator's heap as the teardown leaves it, and so the machine's load; the verdict is by the work, below.
     {"Every feature: a FAP of a family that the switch lacked arrives, over a cold start, 2,048 ports",
-     "siteOtherFamilyArrives" + large, "siteColdStart" + large, 1.5},
+     "siteOtherFamilyArrives" + large, "siteColdStart" + large, std::nullopt},
     scaled("a parity report of one block", "siteParityReport", 24),
     scaled("a mirror source leaves or returns", "siteChange/mirrorSource", 2),
     scaled("a port stops or starts being sampled", "siteChange/sampledPort", 2),
@@ -213,6 +228,20 @@ const Bench::Ceiling ceilings[] = {
     {"Every feature: heap left behind by 10,000 changes, kB", "siteLargeSwitchMemory", "growthKB", 0},
     {"Every feature: S-channel messages of the last FAP leaving and returning, 2,048 ports",
      "siteFapLeavesAndReturns" + large, "commands", 250'000},
+    // A family's arrival is one start of the switch's operations after their teardown, which sends nothing and frees
+    // what it allocated: no more than a cold start of the same switch, with a quarter left for the new FAP, which
+    // nothing configures. A second start in the arrival would come to nearly twice.
+    {"Every feature: S-channel messages of a family's FAP arriving, over a cold start's, 2,048 ports",
+     "siteOtherFamilyArrives" + large, "commandsOverColdStart", 1.25},
+    {"Every feature: allocations of a family's FAP arriving, over a cold start's, 2,048 ports",
+     "siteOtherFamilyArrives" + large, "allocationsOverColdStart", 1.25},
+    // A parity report writes each entry of the block that the agent keeps once, from the record of the port mirror
+    // tables, and the queued RX sources' entries again before it: one message for each entry, and the sources' share
+    // of the FAP's places once more. A report that writes every entry twice comes to twice that.
+    {"Every feature: S-channel commands per chip entry written by a parity report of one block, 128 ports",
+     "siteParityReport" + small, "commandsPerEntry", 1.5},
+    {"Every feature: S-channel commands per chip entry written by a parity report of one block, 2,048 ports",
+     "siteParityReport" + large, "commandsPerEntry", 1.5},
 };
 
 std::vector<Bench::Figure> commandFigures() {

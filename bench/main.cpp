@@ -64,7 +64,8 @@ struct Comparison {
   std::string what;
   std::string measured;
   std::string baseline;
-  double limit;
+  /// None for a ratio that is only shown.
+  std::optional<double> limit;
 };
 
 std::vector<Comparison>& comparisons() {
@@ -657,23 +658,23 @@ bool printFigures(const TurnRunner& turns) {
     if (!turns.ran(comparison)) {
       continue;
     }
+    const std::string limit = comparison.limit ? fmt::format("{:.2f}", *comparison.limit) : "-";
     if (const auto ratio = turns.ratio(comparison)) {
-      fmt::print("{:<{}} {:>7.2f} {:>7.2f}  {:.2f} to {:.2f}{}\n", comparison.what, width, ratio->median,
-                 comparison.limit, ratio->low, ratio->high, over(ratio->median, comparison.limit));
+      fmt::print("{:<{}} {:>7.2f} {:>7}  {:.2f} to {:.2f}{}\n", comparison.what, width, ratio->median, limit,
+                 ratio->low, ratio->high, comparison.limit ? over(ratio->median, *comparison.limit) : "");
     } else {
       within = false;
-      fmt::print("{:<{}} {:>7} {:>7.2f}  ERROR\n", comparison.what, width, "-", comparison.limit);
+      fmt::print("{:<{}} {:>7} {:>7}  ERROR\n", comparison.what, width, "-", limit);
     }
   }
   fmt::print("\n{:<{}} {:>7} {:>7}\n", "Figure", width, "found", "limit");
+  // A figure of a limit below 10, such as one per unit of work, in hundredths; the others in tenths.
   for (const Ceiling& ceiling : ceilings()) {
     if (const auto value = figure(ceiling)) {
-      if (ceiling.limit) {
-        fmt::print("{:<{}} {:>7.1f} {:>7.1f}{}\n", ceiling.what, width, *value, *ceiling.limit,
-                   over(*value, *ceiling.limit));
-      } else {
-        fmt::print("{:<{}} {:>7.1f} {:>7}\n", ceiling.what, width, *value, "-");
-      }
+      const int digits = ceiling.limit && *ceiling.limit < 10 ? 2 : 1;
+      const std::string limit = ceiling.limit ? fmt::format("{:.{}f}", *ceiling.limit, digits) : "-";
+      fmt::print("{:<{}} {:>7.{}f} {:>7}{}\n", ceiling.what, width, *value, digits, limit,
+                 ceiling.limit ? over(*value, *ceiling.limit) : "");
     }
   }
   return within;
@@ -787,7 +788,7 @@ Bench::Side::Side(std::string name, std::function<void(State&)> body, std::vecto
   sideEntries().push_back({std::move(name), std::move(body), std::move(args)});
 }
 
-Bench::Ratio::Ratio(std::string what, std::string measured, std::string baseline, double limit) {
+Bench::Ratio::Ratio(std::string what, std::string measured, std::string baseline, std::optional<double> limit) {
   comparisons().push_back({std::move(what), std::move(measured), std::move(baseline), limit});
 }
 

@@ -36,8 +36,12 @@ std::optional<ExactMatchLayout> layoutOf(Hardware::ChipType chipType, U32 physic
 
 class Request {
  public:
-  Request(ChipStore& chip, Message& message, U32 words)
-      : chip_(chip), message_(message), words_(words), header_(RequestHeader::decode(word(Message::headerWord))) {}
+  Request(ChipStore& chip, Message& message, U32 words, EntriesWritten* written)
+      : chip_(chip),
+        message_(message),
+        words_(words),
+        header_(RequestHeader::decode(word(Message::headerWord))),
+        written_(written) {}
 
   AccelErrorState execute(Hardware::Duve::DmaMemory& bus) {
     switch (header_.opcode) {
@@ -76,6 +80,7 @@ class Request {
       return accelErrorBadMessage;
     }
     chip_.write(location(), *entry);
+    noteWritten(location());
     return accelErrorNone;
   }
 
@@ -103,6 +108,7 @@ class Request {
       const std::span<U8> image = buffer.subspan(entry * entryBytes, entryBytes);
       if (header_.opcode == opcodeBulkWrite) {
         chip_.write(location(entry), image);
+        noteWritten(location(entry));
       } else {
         std::ranges::copy(chip_.read(location(entry), entryBytes), image.begin());
       }
@@ -122,8 +128,14 @@ class Request {
     }
     const ChipStore::ExactMatchKey key{layout->name, physicalTable, layout->field("key", entry)};
     switch (layout->field("command", entry)) {
-      case VoveDed::emInsert: chip_.exactMatch()[key].assign(entry.begin(), entry.end()); return accelErrorNone;
-      case VoveDed::emDelete: chip_.exactMatch().erase(key); return accelErrorNone;
+      case VoveDed::emInsert:
+        chip_.exactMatch()[key].assign(entry.begin(), entry.end());
+        noteWritten(key);
+        return accelErrorNone;
+      case VoveDed::emDelete:
+        chip_.exactMatch().erase(key);
+        noteWritten(key);
+        return accelErrorNone;
       case VoveDed::emLookup: return accelErrorNone;
       default: return accelErrorBadMessage;
     }
@@ -146,16 +158,29 @@ class Request {
     return accelErrorNone;
   }
 
+  void noteWritten(const ChipStore::Location& location) {
+    if (written_) {
+      written_->locations.insert(location);
+    }
+  }
+  void noteWritten(const ChipStore::ExactMatchKey& key) {
+    if (written_) {
+      written_->keys.insert(key);
+    }
+  }
+
   ChipStore& chip_;
   Message& message_;
   U32 words_;
   RequestHeader header_;
+  EntriesWritten* written_;
 };
 
 }  // namespace
 
-AccelErrorState executeRequest(ChipStore& chip, Message& message, U32 requestWords, Hardware::Duve::DmaMemory& bus) {
-  return Request(chip, message, requestWords).execute(bus);
+AccelErrorState executeRequest(ChipStore& chip, Message& message, U32 requestWords, Hardware::Duve::DmaMemory& bus,
+                               EntriesWritten* written) {
+  return Request(chip, message, requestWords, written).execute(bus);
 }
 
 }  // namespace Sim

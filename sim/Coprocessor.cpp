@@ -83,6 +83,18 @@ void Coprocessor::drain(Client& client, const Channel& channel) {
   }
 }
 
+void Coprocessor::countEntriesWritten() { written_.emplace(); }
+
+std::size_t Coprocessor::entriesWritten() const {
+  std::size_t count = 0;
+  if (written_) {
+    for (const auto& [fap, entries] : *written_) {
+      count += entries.size();
+    }
+  }
+  return count;
+}
+
 void Coprocessor::execute(Client& client, RingSlot& slot, Hardware::Duve::DmaMemory& bus) {
   if (std::exchange(client.cmdSequence, slot.cmdSequence) != slot.cmdSequence) {
     client.failure = static_cast<AccelErrorState>(knobs_->failNext());
@@ -93,8 +105,10 @@ void Coprocessor::execute(Client& client, RingSlot& slot, Hardware::Duve::DmaMem
   const U32 opcode = RequestHeader::decode(header).opcode;
   slot.errorState = client.failure;
   if (slot.errorState == accelErrorNone) {
-    ChipStore* chip = chips_.chip(Hardware::Duve::FapId(slot.fapId));
-    slot.errorState = chip ? executeRequest(*chip, slot.message, slot.requestWords, bus) : accelErrorNoSuchFap;
+    const Hardware::Duve::FapId fap(slot.fapId);
+    ChipStore* chip = chips_.chip(fap);
+    EntriesWritten* written = written_ ? &(*written_)[fap] : nullptr;
+    slot.errorState = chip ? executeRequest(*chip, slot.message, slot.requestWords, bus, written) : accelErrorNoSuchFap;
   }
   const bool failed = slot.errorState != accelErrorNone;
   if (failed) {

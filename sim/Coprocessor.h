@@ -1,7 +1,12 @@
 #pragma once
 
+#include <map>
+#include <optional>
+
 #include "platform/duve/Accelerator.h"
+#include "platform/duve/Ids.h"
 #include "platform/framework/Task.h"
+#include "sim/ChipPort.h"
 #include "sim/Peer.h"
 
 namespace Sim {
@@ -31,6 +36,11 @@ class Coprocessor : public Peer {
 
   /// The messages executed so far, each one S-channel command on one chip, failed ones included.
   U64 messagesRun() const { return messagesRun_; }
+  /// From now on keeps which entries the messages write, on every chip, so that `entriesWritten` can tell them.
+  void countEntriesWritten();
+  /// The entries that messages have written since `countEntriesWritten`, each counted once however often it was
+  /// written; 0 before it.
+  std::size_t entriesWritten() const;
 
  private:
   struct Client {
@@ -49,6 +59,7 @@ class Coprocessor : public Peer {
   Pelto::Ptr<CoprocessorKnobs> knobs_;
   std::vector<Client> clients_;
   U64 messagesRun_ = 0;
+  std::optional<std::map<Hardware::Duve::FapId, EntriesWritten>> written_;
   Pelto::Subscription doorbell_;
   Ruk::Task task_{"Coprocessor", [this] { run(); }};
 };
