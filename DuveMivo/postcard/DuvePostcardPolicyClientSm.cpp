@@ -218,6 +218,7 @@ void DuvePostcardPolicyClientSm::doInit() {
   postcardPolicySm_->allowL2IntfIs(true);
   postcardPolicySm_->allowIpAclIs(ipv4DbPresent_);
   postcardPolicySm_->allowIpv6AclIs(ipv6DbPresent_);
+  installedProfiles_ = profileDatabases();
   updateActiveIntfColl();
   postcardPolicySm_->initializedIs(true);
   TRACE(3, "Client SM init successful");

@@ -174,6 +174,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   bool checkDbInfoReady(VazaVivo::Database db) const;
   void updatePostcardDbInfoStatus();
   bool postcardDbInfoReady();
+  /// The postcard databases that the TCAM profile of each FAP of the system holds.
+  std::map<FapId, std::set<VazaVivo::Database>> profileDatabases() const;
 
   // Cleanup, recovery, sniff profile.
   void doCleanup(bool forceClean);
@@ -220,6 +222,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   const Inputs in_;
   bool ipv4DbPresent_ = false;
   bool ipv6DbPresent_ = false;
+  /// What profileDatabases() gave when the policies were last installed, or the port map last changed.
+  std::map<FapId, std::set<VazaVivo::Database>> installedProfiles_;
   std::map<Vorin::IntfId, U8> postcardIntfRefCount_;
   std::map<DuvePostcardPolicyKey, Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>> postcardTcamData_;
   std::map<Pelto::String, Pelto::Ptr<DuvePostcardAclConfig>> aclConfig_;
