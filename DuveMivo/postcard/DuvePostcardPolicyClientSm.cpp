@@ -352,6 +352,7 @@ void DuvePostcardPolicyClientSm::deletePolicy(const Pelto::String& policy) {
   const auto stored = aclConfig_.find(policy);
   freePolicyLabel(policy, stored != aclConfig_.end() ? stored->second->aclType : event->aclType);
   aclConfig_.erase(policy);
+  profileRefused_.erase(policy);
   for (const Vorin::IntfId intf : event->policyIntf) {
     uninstallPolicy(policy, intf);
   }

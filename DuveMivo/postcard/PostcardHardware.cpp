@@ -298,6 +298,7 @@ void DuvePostcardPolicyClientSm::doCleanup(bool forceClean) {
     TRACE(4, "Cleaned up policy: {}", policy);
   }
   undoneReason_.clear();
+  profileRefused_.clear();
   if (postcardPolicySm_) {
     postcardPolicySm_->cleanup();
     postcardPolicySm_->initializedIs(false);
