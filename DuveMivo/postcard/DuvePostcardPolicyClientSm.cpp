@@ -218,6 +218,7 @@ void DuvePostcardPolicyClientSm::doInit() {
   postcardPolicySm_->allowL2IntfIs(true);
   postcardPolicySm_->allowIpAclIs(ipv4DbPresent_);
   postcardPolicySm_->allowIpv6AclIs(ipv6DbPresent_);
+  installedProfiles_ = profileDatabases();
   updateActiveIntfColl();
   postcardPolicySm_->initializedIs(true);
   TRACE(3, "Client SM init successful");
@@ -351,6 +352,7 @@ void DuvePostcardPolicyClientSm::deletePolicy(const Pelto::String& policy) {
   const auto stored = aclConfig_.find(policy);
   freePolicyLabel(policy, stored != aclConfig_.end() ? stored->second->aclType : event->aclType);
   aclConfig_.erase(policy);
+  profileRefused_.erase(policy);
   for (const Vorin::IntfId intf : event->policyIntf) {
     uninstallPolicy(policy, intf);
   }

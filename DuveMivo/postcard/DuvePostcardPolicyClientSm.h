@@ -155,6 +155,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void leaveTcamData(DuvePostcardPolicyTcamData& data, Vorin::IntfId intf);
   /// Each interface whose TCAM the port map has changed takes its policies' entries to its TCAM.
   void followMovedIntfs();
+  /// Makes the policy's answer no longer say that a TCAM profile refuses it.
+  void answerProfileRefusalGone(const Pelto::String& policy);
   Pelto::Ptr<DuvePostcardAclConfig> createPdAclConfig(const Pelto::String& policy);
   void createPolicy(const Pelto::String& policy);
   void deletePolicy(const Pelto::String& policy);
@@ -174,6 +176,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   bool checkDbInfoReady(VazaVivo::Database db) const;
   void updatePostcardDbInfoStatus();
   bool postcardDbInfoReady();
+  /// The postcard databases that the TCAM profile of each FAP of the system holds.
+  std::map<FapId, std::set<VazaVivo::Database>> profileDatabases() const;
 
   // Cleanup, recovery, sniff profile.
   void doCleanup(bool forceClean);
@@ -220,6 +224,8 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   const Inputs in_;
   bool ipv4DbPresent_ = false;
   bool ipv6DbPresent_ = false;
+  /// What profileDatabases() gave when the policies were last installed, or the port map last changed.
+  std::map<FapId, std::set<VazaVivo::Database>> installedProfiles_;
   std::map<Vorin::IntfId, U8> postcardIntfRefCount_;
   std::map<DuvePostcardPolicyKey, Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>> postcardTcamData_;
   std::map<Pelto::String, Pelto::Ptr<DuvePostcardAclConfig>> aclConfig_;
@@ -229,6 +235,9 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   /// Policies that a failure undid while the rules client still holds them, with the failure's reason: an interface
   /// that it adds to one later is refused for the same reason.
   std::map<Pelto::String, Pelto::String> undoneReason_;
+  /// The bound interfaces of each policy that their FAP's TCAM profile refused (refuseUnsupported), until the binding
+  /// goes: one that the port map moves to a FAP whose profile holds the policy's database holds it there.
+  std::map<Pelto::String, std::set<Vorin::IntfId>> profileRefused_;
   /// The interfaces that the interface event being answered takes its policy back to (installWhereTakenOff).
   std::set<Vorin::IntfId> takenBackIntf_;
   U8 freeLabelBmap_ = 0x7;

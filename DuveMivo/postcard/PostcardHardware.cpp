@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "DuveMivo/chip/DuveMivoSnifActionHwTable.h"
 #include "DuveMivo/chip/DuveMivoSnifSysHeaderInfoHwTable.h"
 #include "DuveMivo/chip/MivoTcamDbManagerSm.h"
@@ -86,6 +88,19 @@ bool DuvePostcardPolicyClientSm::postcardDbInfoReady() {
   return ipv4DbPresent_ || ipv6DbPresent_;
 }
 
+std::map<FapId, std::set<Database>> DuvePostcardPolicyClientSm::profileDatabases() const {
+  std::map<FapId, std::set<Database>> held;
+  for (const FapId fap : in_.duveStatus->fapRevision.keys()) {
+    auto& databases = held[fap];
+    for (const Database db : postcardTcamDatabases) {
+      if (checkDbInfoReadyOnFap(db, fap)) {
+        databases.insert(db);
+      }
+    }
+  }
+  return held;
+}
+
 void DuvePostcardPolicyClientSm::handleTcamKeyVersion() {
   BOTH_TRACE(4, "TcamKey version: {}", in_.duveStatus->tcamKeyVersion());
   cleanupAndReinstallPolicies();
@@ -171,6 +186,22 @@ void DuvePostcardPolicyClientSm::handlePortMapVersion() {
     return;
   }
   if (initialized_) {
+    // A FAP that leaves, comes or changes slot can change the TCAM profile of FAPs that stay (the FAPs of a line card
+    // share one), take away the last profile that holds a family's database, or bring the first. A start of the FAPs
+    // now present installs each policy where the profiles let it, and none of a family that no profile holds: as
+    // after a new profile, every policy is installed anew.
+    const auto profiles = profileDatabases();
+    const bool changed = std::ranges::any_of(profiles, [&](const auto& item) {
+      const auto installed = installedProfiles_.find(item.first);
+      return installed != installedProfiles_.end() && installed->second != item.second;
+    });
+    installedProfiles_ = profiles;
+    if (changed || postcardPolicySm_->allowIpAcl() != ipv4DbPresent_ ||
+        postcardPolicySm_->allowIpv6Acl() != ipv6DbPresent_) {
+      BOTH_TRACE(4, "Postcard TCAM profiles changed with the FAPs: reinstalling the policies");
+      cleanupAndReinstallPolicies();
+      return;
+    }
     updateActiveIntfColl();
     followMovedIntfs();
     return;
@@ -267,6 +298,7 @@ void DuvePostcardPolicyClientSm::doCleanup(bool forceClean) {
     TRACE(4, "Cleaned up policy: {}", policy);
   }
   undoneReason_.clear();
+  profileRefused_.clear();
   if (postcardPolicySm_) {
     postcardPolicySm_->cleanup();
     postcardPolicySm_->initializedIs(false);

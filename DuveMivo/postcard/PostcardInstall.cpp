@@ -74,6 +74,7 @@ bool DuvePostcardPolicyClientSm::profileHolds(Acl::AclType aclType, SystemTcamId
 void DuvePostcardPolicyClientSm::refuseUnsupported(const Pelto::String& policy, Acl::AclType aclType,
                                                    Vorin::IntfId intf, SystemTcamId tcamId) {
   const VazaVivo::Database db = dbTypeOf(aclType);
+  profileRefused_[policy].insert(intf);
   BOTH_TRACE(1, "Database {} is not in the TCAM profile of tcamId: {}; policy {} refused on interface {}", db, tcamId,
              policy, intf);
   hwStatus_->statusIs(statusFailure);
@@ -137,6 +138,8 @@ void DuvePostcardPolicyClientSm::leaveTcamData(DuvePostcardPolicyTcamData& data,
 // never falls to none.
 void DuvePostcardPolicyClientSm::followMovedIntfs() {
   const Status& status = *in_.smcd->duveSystemStatus();
+  const Pelto::String eventPolicy = eventPolicyName();
+  std::set<Pelto::String> refusedPolicies;
   for (const auto& [key, data] : std::map(postcardTcamData_)) {
     if (data->globalDefaultRule()) {
       continue;
@@ -149,9 +152,64 @@ void DuvePostcardPolicyClientSm::followMovedIntfs() {
       }
       BOTH_TRACE(4, "Interface {} moved from tcamId: {} to tcamId: {}; moving policy {}", intf, key.tcamId,
                  tcamIdOf(intf), key.policyName);
+      if (!profileHolds(policyData.aclConfig()->aclType, tcamIdOf(intf))) {
+        // Refused there as a start of the same port map refuses it, and nothing is awaited of it.
+        policyData.programAclLabel(intf, false);
+        leaveTcamData(policyData, intf);
+        profileRefused_[key.policyName].insert(intf);
+        refusedPolicies.insert(key.policyName);
+        if (key.policyName == eventPolicy && hwStatus_->programmingPendingIntfDel(intf)) {
+          hwStatus_->statusIs(statusFailure);
+          hwStatus_->verboseStatusIs(featureNotSupported);
+          updatePdProgrammingStatus(eventPolicy, rcSuccess, "");
+        }
+        continue;
+      }
       joinTcamData(key.policyName, policyData.aclConfig(), intf, tcamIdOf(intf));
       leaveTcamData(policyData, intf);
     }
+  }
+  if (answerTakenOff(refusedPolicies, eventPolicy, featureNotSupported)) {
+    hwStatus_->statusIs(statusFailure);
+    hwStatus_->verboseStatusIs(featureNotSupported);
+  }
+  // One that its FAP's profile refused, moved to a FAP whose profile holds the policy's database, holds it there; once
+  // none is left refused, the policy's answer says no more that a profile refuses it.
+  for (const auto& [policy, refused] : std::map(profileRefused_)) {
+    const auto config = aclConfig_.find(policy);
+    if (config == aclConfig_.end()) {
+      continue;
+    }
+    bool joined = false;
+    for (const Vorin::IntfId intf : refused) {
+      if (!status.systemPhyPortIdHas(intf) || !in_.aclHelper->activeIntf()->intfHas(intf) ||
+          !profileHolds(config->second->aclType, tcamIdOf(intf))) {
+        continue;
+      }
+      BOTH_TRACE(4, "Interface {} moved to tcamId: {}, whose profile holds policy {}", intf, tcamIdOf(intf), policy);
+      profileRefused_[policy].erase(intf);
+      joinTcamData(policy, config->second, intf, tcamIdOf(intf));
+      joined = true;
+    }
+    if (joined && profileRefused_[policy].empty()) {
+      answerProfileRefusalGone(policy);
+    }
+  }
+}
+
+void DuvePostcardPolicyClientSm::answerProfileRefusalGone(const Pelto::String& policy) {
+  if (policy == eventPolicyName() && !hwStatus_->programmingPendingIntf.empty()) {
+    if (hwStatus_->verboseStatus() == featureNotSupported) {
+      hwStatus_->statusIs(statusSuccess);
+      hwStatus_->verboseStatusIs("");
+    }
+    return;
+  }
+  const auto& policyStatus = in_.postcardMounts->policyStatus;
+  const auto answer = policyStatus ? policyStatus->policy(policy) : nullptr;
+  if (answer && answer->status() == featureNotSupported) {
+    answer->statusTypeIs(statusSuccess);
+    answer->statusIs("");
   }
 }
 
@@ -172,6 +230,9 @@ Pelto::Ptr<DuvePostcardPolicyTcamDataCommon> DuvePostcardPolicyClientSm::tcamDat
 void DuvePostcardPolicyClientSm::uninstallPolicy(const Pelto::String& policy, Vorin::IntfId intf) {
   TRACE(4, "uninstallPolicy policy: {} intf: {}", policy, intf);
   BOTH_TRACE(4, "Uninstalling policy: {} from interface: {}", policy, intf);
+  if (const auto refused = profileRefused_.find(policy); refused != profileRefused_.end()) {
+    refused->second.erase(intf);
+  }
   const auto found = tcamDataServing(policy, intf);
   if (!found) {
     return;
