@@ -240,11 +240,7 @@ void SflowResourceMgrSm::blankUnheldAccelProfiles() {
           sflowActions()->actionCmdHas({fapMask, snifProfile})) {
         continue;
       }
-      ActionCmdSflowInfo cmd(in_.fapRevMajorList);
-      cmd.statisticsCode = profile;
-      cmd.statisticsCmd = profile;
-      cmd.cmdMaskSflowConfig = fapMask;
-      blankAccelProfile(cmd);
+      blankAccelProfile(fapMask, profile);
     }
   }
 }
@@ -343,11 +339,7 @@ void SflowResourceMgrSm::handleInitSflowAccelRate(const Fapmask& fapMask) {
     // Blank, not only without probability: a profile that an earlier agent used and this one has not taken into use
     // would keep its code and its entries, the whole command toward that agent's choice of Eventor port, where a
     // start writes none.
-    ActionCmdSflowInfo cmd(in_.fapRevMajorList);
-    cmd.statisticsCode = profile;
-    cmd.statisticsCmd = profile;
-    cmd.cmdMaskSflowConfig = fapMask;
-    blankAccelProfile(cmd);
+    blankAccelProfile(fapMask, profile);
   }
 }
 
@@ -415,6 +407,14 @@ void SflowResourceMgrSm::clearAccelProfile(const SflowActionCmdKey& actionKey, c
 void SflowResourceMgrSm::blankAccelProfile(const ActionCmdSflowInfo& cmd) {
   ActionCmdSflowConfig{in_.smcd->duveSystemStatus(), cmd, sflowSnifActionTable(), sflowSnifSysHeaderInfoTable()}
       .writeBlank(writeRing());
+}
+
+void SflowResourceMgrSm::blankAccelProfile(const Fapmask& fapMask, U8 profile) {
+  ActionCmdSflowInfo cmd(in_.fapRevMajorList);
+  cmd.statisticsCode = profile;
+  cmd.statisticsCmd = profile;
+  cmd.cmdMaskSflowConfig = fapMask;
+  blankAccelProfile(cmd);
 }
 
 // An accelerated command reaches the chips with probability 0 first, and its probability in a second write. A software

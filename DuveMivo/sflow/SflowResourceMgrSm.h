@@ -126,6 +126,8 @@ class SflowResourceMgrSm : public Qel::Reactor {
   void clearAccelProfile(const SflowActionCmdKey& key, const ActionCmdSflowInfo& cmd);
   /// Writes the profile of the command's code on its FAPs as a chip that no agent wrote holds it.
   void blankAccelProfile(const ActionCmdSflowInfo& cmd);
+  /// The same for the accelerated profile `profile`, whose code is its own number, on the FAPs of the mask.
+  void blankAccelProfile(const SchanAccel::Fapmask& fapMask, U8 profile);
   void handleDscpValue();
 
   // Trap rows, the PinfoLlr trap profile and the Eventor ports.
