@@ -232,7 +232,8 @@ void TapAggForwardingSm::leavePolicy(IntfId tapPort, const Policy& policy, bool 
   flatten("( *lastPmap.currCfg ).classAction", pmap->currCfg()->classAction, [&](const String& className) {
     const String groupName = helper_->pmapGroupName(policy.name, className, policy.isIvrel);
     const DestinationPtr record = mivoStatus_->destination(helper_->groupId(groupName));
-    if (filter(record != nullptr, "maybeDestination") && (lagMemberDeleted || !sendsTo(*record, tapPort))) {
+    // A member that leaves its LAG still sends to the record if it is a source in its own right.
+    if (filter(record != nullptr, "maybeDestination") && !sendsTo(*record, tapPort, !lagMemberDeleted)) {
       writeSourcePort("lastDestination.source[ sppid ]", record, helper_->sppid(tapPort), false);
     }
   });
