@@ -110,8 +110,13 @@ void SflowFilteredSamplingLifDataRequestSm::withdrawKept(IntfId intf, IntfId tca
   inLifFeatureRequestDir_->requestDel(key);
 }
 
+// On a FAP that is not managed nothing is asked, but a kept request goes once the port's TCAM no longer justifies it: a
+// profile without the feature takes it away, as a start would.
 void SflowFilteredSamplingLifDataRequestSm::judgeOnCurrentTcam(IntfId tcamIntf) {
   if (!managed(tcamIntf)) {
+    for (const IntfId intf : tcamPhyIntfToIntf_->intfMembers(tcamIntf)->intf.keys()) {
+      withdrawKept(intf, tcamIntf);
+    }
     return;
   }
   for (const IntfId intf : tcamPhyIntfToIntf_->intfMembers(tcamIntf)->intf.keys()) {
