@@ -60,7 +60,7 @@ SystemTcamId SflowFilteredSamplingLifDataRequestSm::tcamOf(IntfId tcamIntf) cons
 void SflowFilteredSamplingLifDataRequestSm::eventToTcamIntfStream(IntfId tcamIntf, IntfId intf) {
   TRACE(7, "tcamIntfStream = from( tcamPhyIntfToIntf.intfMembers[].intf[] ): tcamIntf={} intf={}", tcamIntf, intf);
   if (!managed(tcamIntf)) {
-    withdrawKept(intf, tcamIntf);
+    withdrawKept(intf, tcamOf(tcamIntf));
     return;
   }
   const SystemTcamId tcamId = tcamOf(tcamIntf);
@@ -73,7 +73,8 @@ void SflowFilteredSamplingLifDataRequestSm::eventToTcamIntfStream(IntfId tcamInt
 // has moved onto a FAP that is not managed is still judged against the old TCAM, so that its requests there go. The
 // cache keeps every interface's TCAM, managed or not: an id that came while the port's FAP was not yet known as managed
 // may carry requests made later (when the FAP becomes known, or by its membership or a key version), and they go when
-// the id does.
+// the id does. A request on the old TCAM of a port that is not managed, which no port there asked for, was kept: it
+// stays while another port carries it there.
 void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamIntf,
                                                                   const std::optional<SystemTcamId>& tcamId) {
   TRACE(7, "intfTcamStream = from( duveStatus.intfIdToSystemTcamId[] ): tcamIntf={} tcamId={}", tcamIntf, tcamId);
@@ -88,7 +89,12 @@ void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamInt
        {oldTcamId != tcamId ? oldTcamId : std::nullopt, onManagedFap ? tcamId : std::nullopt}) {
     if (filter(value && value->valid(), "value")) {
       for (const IntfId intf : requestIntfs->intf.keys()) {
-        eventToLifDataRequestStream(intf, tcamIntf, *value);
+        if (!onManagedFap && value == oldTcamId &&
+            !groupByAttr3_.has({{intf, *value, lifSflowFilteredSampling}, filteredSamplingValue})) {
+          withdrawKept(intf, *value);
+        } else {
+          eventToLifDataRequestStream(intf, tcamIntf, *value);
+        }
       }
     }
   }
@@ -96,8 +102,8 @@ void SflowFilteredSamplingLifDataRequestSm::eventToIntfTcamStream(IntfId tcamInt
 
 // A start keeps the requests that it finds on a FAP it does not manage; it asks none there, but one goes once no port
 // carries it, as it would had the FAP been managed.
-void SflowFilteredSamplingLifDataRequestSm::withdrawKept(IntfId intf, IntfId tcamIntf) {
-  const InLifFeatureKey key{intf, tcamOf(tcamIntf), lifSflowFilteredSampling};
+void SflowFilteredSamplingLifDataRequestSm::withdrawKept(IntfId intf, SystemTcamId tcamId) {
+  const InLifFeatureKey key{intf, tcamId, lifSflowFilteredSampling};
   if (!filter(inLifFeatureRequestDir_->requestHas(key), "inLifFeatureRequestDir.request[ key ]") ||
       !filter(!requestShouldBePresent(*smcd_, *tcamPhyIntfToIntf_, key.tcamId, key.intf),
               "( !requestShouldBePresent( Optional( smcd ), Optional( tcamPhyIntfToIntf ), tcamId, intf ) )")) {
@@ -110,8 +116,13 @@ void SflowFilteredSamplingLifDataRequestSm::withdrawKept(IntfId intf, IntfId tca
   inLifFeatureRequestDir_->requestDel(key);
 }
 
+// On a FAP that is not managed nothing is asked, but a kept request goes once the port's TCAM no longer justifies it: a
+// profile without the feature takes it away, as a start would.
 void SflowFilteredSamplingLifDataRequestSm::judgeOnCurrentTcam(IntfId tcamIntf) {
   if (!managed(tcamIntf)) {
+    for (const IntfId intf : tcamPhyIntfToIntf_->intfMembers(tcamIntf)->intf.keys()) {
+      withdrawKept(intf, tcamOf(tcamIntf));
+    }
     return;
   }
   for (const IntfId intf : tcamPhyIntfToIntf_->intfMembers(tcamIntf)->intf.keys()) {

@@ -56,9 +56,10 @@ class SflowFilteredSamplingLifDataRequestSm : public Oyx::Machine {
   void eventToOyx_pipeline1(const std::optional<bool>& deleting);
 
   bool managed(IntfId tcamIntf) const;
-  /// Deletes a request of an unmanaged port's TCAM that an earlier run made, once nothing carries it there.
-  void withdrawKept(IntfId intf, IntfId tcamIntf);
-  /// Judges each interface that a port of a managed FAP carries on the port's TCAM.
+  /// Deletes a request on a TCAM of an unmanaged FAP that an earlier run made, once nothing carries it there.
+  void withdrawKept(IntfId intf, SystemTcamId tcamId);
+  /// Judges each interface that a port of a managed FAP carries on the port's TCAM; on another FAP, withdraws what the
+  /// port's TCAM no longer justifies.
   void judgeOnCurrentTcam(IntfId tcamIntf);
   /// The TCAM of a port; null if it has none.
   SystemTcamId tcamOf(IntfId tcamIntf) const;
