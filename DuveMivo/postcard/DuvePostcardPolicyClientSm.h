@@ -157,6 +157,9 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void followMovedIntfs();
   /// Makes the policy's answer no longer say that a TCAM profile refuses it.
   void answerProfileRefusalGone(const Pelto::String& policy);
+  /// Whether the policy's published answer says that a failure took it off an interface, and no event of it awaits
+  /// its answer: a profile's refusal leaves that answer as it stands.
+  bool answeredTakenOff(const Pelto::String& policy) const;
   Pelto::Ptr<DuvePostcardAclConfig> createPdAclConfig(const Pelto::String& policy);
   void createPolicy(const Pelto::String& policy);
   void deletePolicy(const Pelto::String& policy);

@@ -157,7 +157,9 @@ void DuvePostcardPolicyClientSm::followMovedIntfs() {
         policyData.programAclLabel(intf, false);
         leaveTcamData(policyData, intf);
         profileRefused_[key.policyName].insert(intf);
-        refusedPolicies.insert(key.policyName);
+        if (!answeredTakenOff(key.policyName)) {
+          refusedPolicies.insert(key.policyName);
+        }
         if (key.policyName == eventPolicy && hwStatus_->programmingPendingIntfDel(intf)) {
           hwStatus_->statusIs(statusFailure);
           hwStatus_->verboseStatusIs(featureNotSupported);
@@ -211,6 +213,18 @@ void DuvePostcardPolicyClientSm::answerProfileRefusalGone(const Pelto::String& p
     answer->statusTypeIs(statusSuccess);
     answer->statusIs("");
   }
+}
+
+// A failure that took the policy off an interface that stays bound to it is answered once, and nothing takes the
+// policy back there before its next event. A profile's refusal then keeps that answer: "Feature not supported" would
+// say that the policy's interfaces on the FAPs whose profiles hold it hold it, which the one taken off does not.
+bool DuvePostcardPolicyClientSm::answeredTakenOff(const Pelto::String& policy) const {
+  if (policy == eventPolicyName() && !hwStatus_->programmingPendingIntf.empty()) {
+    return false;
+  }
+  const auto& policyStatus = in_.postcardMounts->policyStatus;
+  const auto answer = policyStatus ? policyStatus->policy(policy) : nullptr;
+  return answer && answer->statusType() == statusFailure && answer->status() != featureNotSupported;
 }
 
 // An interface that has left the port map, or moved, is found where the policy put it.
