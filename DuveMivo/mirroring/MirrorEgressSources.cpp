@@ -100,9 +100,27 @@ bool MirroringResourceMgrSm::doAddHwSrcAcl(const Pelto::String& session, int sni
                                            Mirroring::Direction dir) {
   TRACE(8, "MirroringResourceMgrSm::doAddHwSrcAcl session: {} globalId: {} srcIntf: {} direction: {}", session,
         sniffProfile, srcIntf, static_cast<U32>(dir));
-  // The ACL decides what is mirrored: the port no longer is as a whole.
+  // The ACL decides what is mirrored: the port no longer is as a whole. The source stays recorded as added, narrowed,
+  // so that a port that comes back from a FAP that mirroring does not serve has the ACL take its request away again,
+  // as a start does after the session's add, rather than keeping an earlier session's profile that this one replaced.
   if (hasHwSrcAcl(srcIntf)) {
+    std::optional<AddedSource> added;
+    if (const auto port = addedSources_.find(srcIntf); port != addedSources_.end()) {
+      if (const auto found = port->second.find(session); found != port->second.end()) {
+        added = found->second;
+      }
+    }
+    const bool unserved = unservedSourcePorts_.contains(srcIntf);
     doRemoveSourceFromHardware(session, sniffProfile, srcIntf, dir);
+    if (added) {
+      const bool egress = isEgressDirection(dir);
+      added->rxAcl = added->rxAcl || (added->rx && !egress);
+      added->txAcl = added->txAcl || (added->tx && egress);
+      addedSources_[srcIntf][session] = *added;
+      if (unserved) {
+        unservedSourcePorts_.insert(srcIntf);
+      }
+    }
   }
   if (!isEgressDirection(dir) || !in_.mirroringHwConfig->sessionHas(session) || !filteredTxMirroringToGre() ||
       !hasHwSrcAcl(srcIntf)) {
@@ -131,6 +149,11 @@ void MirroringResourceMgrSm::doRemoveHwSrcAcl(const Pelto::String& session, int 
                                               Mirroring::Direction dir) {
   TRACE(8, "MirroringResourceMgrSm::doRemoveHwSrcAcl session: {} globalId: {} srcIntf: {} direction: {}", session,
         sniffProfile, srcIntf, static_cast<U32>(dir));
+  if (const auto port = addedSources_.find(srcIntf); port != addedSources_.end()) {
+    if (const auto found = port->second.find(session); found != port->second.end()) {
+      (isEgressDirection(dir) ? found->second.txAcl : found->second.rxAcl) = false;
+    }
+  }
   // The port is mirrored as a whole again only for a session that still has it as a source: a TX profile taken for
   // a session that goes would never be given back.
   if (!hasHwSrcAcl(srcIntf) && sessionListsSource(session, srcIntf) &&

@@ -271,6 +271,12 @@ void MirroringResourceMgrSm::addSourcesAgain(const std::set<IntfId>& ports) {
                        : !source.rx ? Mirroring::Direction::tx
                                     : Mirroring::Direction::both;
       doAddSourceToHardware(session, source.sniffProfile, intf, dir);
+      if (source.rx && source.rxAcl) {
+        doAddHwSrcAcl(session, source.sniffProfile, intf, Mirroring::Direction::rx);
+      }
+      if (source.tx && source.txAcl) {
+        doAddHwSrcAcl(session, source.sniffProfile, intf, Mirroring::Direction::tx);
+      }
     }
   }
 }
@@ -327,6 +333,8 @@ void MirroringResourceMgrSm::forgetAddedSource(IntfId intf, const Pelto::String&
   if (found != port->second.end()) {
     found->second.rx = found->second.rx && !hasRx(dir);
     found->second.tx = found->second.tx && !hasTx(dir);
+    found->second.rxAcl = found->second.rxAcl && found->second.rx;
+    found->second.txAcl = found->second.txAcl && found->second.tx;
     if (!found->second.rx && !found->second.tx) {
       port->second.erase(found);
     }

@@ -356,6 +356,9 @@ class MirroringResourceMgrSm : public Qel::Reactor {
     int sniffProfile = 0;
     bool rx = false;
     bool tx = false;
+    /// The sides that the session's ACL narrows, whose port request it took away again once added.
+    bool rxAcl = false;
+    bool txAcl = false;
   };
   std::map<Vorin::IntfId, std::map<Pelto::String, AddedSource>> addedSources_;
   /// The ports among them that stand on a FAP that mirroring does not serve, which holds no request of theirs.
