@@ -529,6 +529,10 @@ void DuvePostcardPolicyTcamData::programAclLabel(Vorin::IntfId intf, bool valid)
   }
 }
 
+bool DuvePostcardPolicyTcamData::aclLabelWritten(Vorin::IntfId intf) const {
+  return ipkgvClientConfig_->ipkgvConfig.get(intf) == policyLabel();
+}
+
 void DuvePostcardPolicyTcamData::programAclLabelAll(bool valid) {
   for (const Vorin::IntfId intf : std::set(intfSet_)) {
     programAclLabel(intf, valid);

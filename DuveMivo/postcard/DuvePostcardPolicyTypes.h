@@ -192,6 +192,8 @@ class DuvePostcardPolicyTcamData : public DuvePostcardPolicyTcamDataCommon {
 
   void programAclLabel(Vorin::IntfId intf, bool valid);
   void programAclLabelAll(bool valid);
+  /// Whether the interface's label is this policy's.
+  bool aclLabelWritten(Vorin::IntfId intf) const;
 
   const Pelto::Ptr<const DuvePostcardAclConfig>& aclConfig() const { return aclConfig_; }
   void aclConfigIs(Pelto::Ptr<const DuvePostcardAclConfig> aclConfig) { aclConfig_ = std::move(aclConfig); }

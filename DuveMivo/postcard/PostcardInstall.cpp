@@ -710,7 +710,9 @@ std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
 // The label service answers a label that it could not bind with 0. One that no event waits for, a label written
 // because a port list moved the interface's entries to another TCAM after its event was answered say, is a refusal as
 // a refused entry is: the interface is taken off the policy, which its other interfaces keep. A start of the same
-// state, with the service failing, fails the policy for the same reason.
+// state, with the service failing, fails the policy for the same reason. The answer may come once the interface has
+// moved on to a TCAM whose entries are still being programmed: they would write the same label again, a write that
+// changes nothing and that the service does not answer anew, so the refusal is made now.
 void DuvePostcardPolicyClientSm::refuseFailedLabels(Vorin::IntfId intf) {
   if (!hwStatus_) {
     return;
@@ -719,11 +721,14 @@ void DuvePostcardPolicyClientSm::refuseFailedLabels(Vorin::IntfId intf) {
   const Pelto::String eventPolicy = eventPolicyName();
   std::set<Pelto::String> failed;
   for (const auto& [key, data] : std::map(postcardTcamData_)) {
-    if (data->globalDefaultRule() || data->entryStatus() != hwProgrammed || !data->intfSet().contains(intf) ||
+    if (data->globalDefaultRule() || !data->intfSet().contains(intf) ||
         (key.policyName == eventPolicy && hwStatus_->programmingPendingIntfHas(intf))) {
       continue;
     }
     auto& policyData = static_cast<DuvePostcardPolicyTcamData&>(*data);
+    if (data->entryStatus() != hwProgrammed && !policyData.aclLabelWritten(intf)) {
+      continue;
+    }
     const bool ip4 = policyData.aclConfig()->aclType == Acl::aclTypeIpv4;
     const auto& status = ip4 ? mounts.ipkgvClientStatus : mounts.ip6IpkgvClientStatus;
     const auto entry = status ? status->ipkgvStatus(intf) : nullptr;

@@ -143,12 +143,13 @@ class NestedOutput final : public ReconciledOutput {
  public:
   using ReconciledOutput::ReconciledOutput;
 
-  /// `trimmed` hears of each entry that has lost members and stays.
+  /// `trimmed` hears of each entry that has lost members and stays, `emptied` of each entry that goes.
   template <class C, class Members>
   Output& reconciles(
-      C& collection, Members members, std::function<void(const K0&)> trimmed = [](const K0&) {}) {
+      C& collection, Members members, std::function<void(const K0&)> trimmed = [](const K0&) {},
+      std::function<void(const K0&)> emptied = [](const K0&) {}) {
     holdsEntries_ = [&collection] { return !collection.empty(); };
-    walk_ = [this, &collection, members, trimmed] { return walk(collection, members, trimmed); };
+    walk_ = [this, &collection, members, trimmed, emptied] { return walk(collection, members, trimmed, emptied); };
     return *this;
   }
 
@@ -160,7 +161,8 @@ class NestedOutput final : public ReconciledOutput {
 
  private:
   template <class C, class Members>
-  bool walk(C& collection, Members members, const std::function<void(const K0&)>& trimmed) {
+  bool walk(C& collection, Members members, const std::function<void(const K0&)>& trimmed,
+            const std::function<void(const K0&)>& emptied) {
     const std::optional<K0> resumed = entry_;
     for (entry_ = collection.keyFrom(entry_); entry_; entry_ = collection.keyAfter(*entry_)) {
       if (entry_ != resumed) {
@@ -175,6 +177,7 @@ class NestedOutput final : public ReconciledOutput {
       if (((*entry).*members).empty()) {
         ++deleted_;
         collection.del(*entry_);
+        emptied(*entry_);
       } else if (entryTrimmed_) {
         trimmed(*entry_);
       }

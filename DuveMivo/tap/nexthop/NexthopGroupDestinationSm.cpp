@@ -65,9 +65,17 @@ void NexthopGroupDestinationSm::declareInputs() {
 
 void NexthopGroupDestinationSm::declareOutputs() {
   chosenIntfOutput_.reconciles(mcastNhgSelection_->chosenIntf);
-  portVlanOutput_.reconciles(mcastConfig_->request, &Multicast::Group::Request::portVlan,
-                             // The service looks at a request only when its id changes.
-                             [this](const GroupKey& key) { mcastConfig_->request(key)->requestIdInc(1); });
+  portVlanOutput_.reconciles(
+      mcastConfig_->request, &Multicast::Group::Request::portVlan,
+      // The service looks at a request only when its id changes.
+      [this](const GroupKey& key) { mcastConfig_->request(key)->requestIdInc(1); },
+      // The members that the agent before left were the last: the multicast group goes, and the source must not keep
+      // sending to its id.
+      [this](const GroupKey& key) {
+        if (const String* source = store_->sourceNameForComponent.find(static_cast<U16>(key.index))) {
+          deleteMulticastDestination(*source);
+        }
+      });
   tapDestinationOutput_.reconciles(mivoStatus_->tapNexthopGroupDestination);
   policyDestinationOutput_.reconciles(mivoStatus_->policyNexthopGroupDestination);
   nexthopGroupRequestOutput_.reconciles(nhgConfig_->nexthopGroupRequest);

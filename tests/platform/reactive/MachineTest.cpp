@@ -54,8 +54,9 @@ class CopySm : public Oyx::Machine {
     rankOutput_.reconciles(status_->rank, [this](const String& name) { events.push_back("stale " + name); })
         .after(rankStream_, playerOutput_);
     playerOutput_
-        .reconciles(status_->roster, &Roster::player,
-                    [this](const String& name) { events.push_back("trimmed " + name); })
+        .reconciles(
+            status_->roster, &Roster::player, [this](const String& name) { events.push_back("trimmed " + name); },
+            [this](const String& name) { events.push_back("emptied " + name); })
         .after(playerStream_);
     scoreOutput_.reconciles(status_->score).after(scoreStream_);
     start();
@@ -171,9 +172,10 @@ TEST_P(PacedMachineTest, AfterARestartDeletesExactlyTheStaleOutputs) {
   EXPECT_EQ(deleted,
             (Events{"player 0", "player 9", "rank aa", "rank d", "roster b", "roster e", "score 0", "score 4"}));
   // The ranks wait for the players.
-  std::erase_if(sm->events,
-                [](const String& event) { return !event.starts_with("stale") && !event.starts_with("trim"); });
-  EXPECT_EQ(sm->events, (Events{"trimmed a", "stale aa", "stale d"}));
+  std::erase_if(sm->events, [](const String& event) {
+    return !event.starts_with("stale") && !event.starts_with("trim") && !event.starts_with("emptied");
+  });
+  EXPECT_EQ(sm->events, (Events{"trimmed a", "emptied b", "emptied e", "stale aa", "stale d"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PacedMachineTest,
