@@ -210,9 +210,11 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   void disarmTimeout() { timeout_.timeMinIs(Qel::endOfTime); }
   /// Makes the event's answer say that the interface's TCAM profile cannot hold the policy.
   void refuseUnsupported(const Pelto::String& policy, Acl::AclType aclType, Vorin::IntfId intf, SystemTcamId tcamId);
+  /// Why the TCAM service refused entries.
+  enum class Refusal : U8 { resourcesFull, notInProfile };
   /// What a refusal of the entries of `data` undoes, and the policies that it fails.
   std::set<Pelto::String> refuseEntries(const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data,
-                                        const Pelto::String& eventPolicy, const Pelto::String& reason);
+                                        const Pelto::String& eventPolicy, Refusal refusal);
   /// Takes each policy whose label the service failed on `intf` off it, where no event waits for the label.
   void refuseFailedLabels(Vorin::IntfId intf);
   /// Makes the published answers of the policies that a refusal took off interfaces say `reason`; true if an event of
@@ -238,8 +240,9 @@ class DuvePostcardPolicyClientSm : public Qel::Reactor {
   /// Policies that a failure undid while the rules client still holds them, with the failure's reason: an interface
   /// that it adds to one later is refused for the same reason.
   std::map<Pelto::String, Pelto::String> undoneReason_;
-  /// The bound interfaces of each policy that their FAP's TCAM profile refused (refuseUnsupported), until the binding
-  /// goes: one that the port map moves to a FAP whose profile holds the policy's database holds it there.
+  /// The bound interfaces of each policy that their FAP's TCAM profile refused (refuseUnsupported, or the TCAM service
+  /// for its profile), until the binding goes: one that the port map moves to a FAP whose profile holds the policy's
+  /// database holds it there.
   std::map<Pelto::String, std::set<Vorin::IntfId>> profileRefused_;
   /// The interfaces that the interface event being answered takes its policy back to (installWhereTakenOff).
   std::set<Vorin::IntfId> takenBackIntf_;

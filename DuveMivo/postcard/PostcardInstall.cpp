@@ -649,7 +649,7 @@ void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
       return;
     case RuviVO::VazaVivoStatus::full:
       BOTH_TRACE(0, "Hardware resource full. Tcam allocation failure for request {} policy: {}", id, policy);
-      refuseEntries(data, policy, "Hardware resources insufficient");
+      refuseEntries(data, policy, Refusal::resourcesFull);
       Qel::log(TCAM_HARDWARE_RESOURCE_FULL, feature);
       return;
     case RuviVO::VazaVivoStatus::pending:
@@ -657,7 +657,7 @@ void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
       return;
     case RuviVO::VazaVivoStatus::notInProfile:
       BOTH_TRACE(0, "Feature not in TCAM. Tcam allocation failure for request {} policy: {}", id, policy);
-      for (const Pelto::String& failed : refuseEntries(data, policy, featureNotSupported)) {
+      for (const Pelto::String& failed : refuseEntries(data, policy, Refusal::notInProfile)) {
         Qel::log(TCAM_FEATURE_NOT_SUPPORTED, feature, fapTcamName(*in_.smcd->duveSystemStatus(), reply->tcamId()),
                  "Postcard telemetry policy: " + failed, "failed to program");
       }
@@ -671,10 +671,14 @@ void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
 // that it moved to this TCAM, whose policies stand. A refusal fails the event, which undoes what it installed; an
 // interface that no event waits for is taken off the policies whose entries here were refused, as a refused addition
 // of an interface is, and their other interfaces keep them. The rules client awaits no answer for that, so the
-// answer that it published for the policy is made to say so. Returns the policies that the refusal fails.
+// answer that it published for the policy is made to say so. Returns the policies that the refusal fails. A refusal
+// for the profile comes where the profile lost the database while the request waited (its FAP moved to a slot of its
+// own, say): an interface taken off for that is refused by its profile, as a start refuses it, and holds the policy
+// once the port map moves it onto a FAP whose profile holds the database.
 std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
-    const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data, const Pelto::String& eventPolicy,
-    const Pelto::String& reason) {
+    const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data, const Pelto::String& eventPolicy, Refusal refusal) {
+  const Pelto::String reason =
+      refusal == Refusal::notInProfile ? Pelto::String(featureNotSupported) : "Hardware resources insufficient";
   const SystemTcamId tcamId = data->policyKey().tcamId;
   std::set<Pelto::String> failed;
   bool eventWaits = false;
@@ -694,6 +698,9 @@ std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
       auto& policyData = static_cast<DuvePostcardPolicyTcamData&>(*served);
       policyData.programAclLabel(intf, false);
       leaveTcamData(policyData, intf);
+      if (refusal == Refusal::notInProfile) {
+        profileRefused_[key.policyName].insert(intf);
+      }
       failed.insert(key.policyName);
     }
   }
