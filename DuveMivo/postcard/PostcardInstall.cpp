@@ -668,13 +668,14 @@ void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
 }
 
 // Entries are asked for the interfaces that the event being handled installs, and by a port list for the interfaces
-// that it moved to this TCAM, whose policies stand. A refusal fails the event, which undoes what it installed; an
-// interface that no event waits for is taken off the policies whose entries here were refused, as a refused addition
-// of an interface is, and their other interfaces keep them. The rules client awaits no answer for that, so the
-// answer that it published for the policy is made to say so. Returns the policies that the refusal fails. A refusal
-// for the profile comes where the profile lost the database while the request waited (its FAP moved to a slot of its
-// own, say): an interface taken off for that is refused by its profile, as a start refuses it, and holds the policy
-// once the port map moves it onto a FAP whose profile holds the database.
+// that it moved to this TCAM, whose policies stand. A refusal for want of room fails the event, which undoes what it
+// installed; an interface that no event waits for is taken off the policies whose entries here were refused, as a
+// refused addition of an interface is, and their other interfaces keep them. The rules client awaits no answer for
+// that, so the answer that it published for the policy is made to say so. Returns the policies that the refusal fails.
+// A refusal for the profile comes where the profile lost the database while the request waited (its FAP moved to a
+// slot of its own, say): the interfaces here are refused by their profile, the event's own too, as a start refuses
+// them (refuseUnsupported): nothing else is undone, the event is answered "Feature not supported" once its other
+// interfaces are, and each holds the policy once the port map moves it onto a FAP whose profile holds the database.
 std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
     const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data, const Pelto::String& eventPolicy, Refusal refusal) {
   const Pelto::String reason =
@@ -686,7 +687,10 @@ std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
     if (hwStatus_->programmingPendingIntfHas(intf) &&
         (data->globalDefaultRule() || data->policyKey().policyName == eventPolicy)) {
       eventWaits = true;
-      continue;
+      if (refusal != Refusal::notInProfile) {
+        continue;
+      }
+      hwStatus_->programmingPendingIntfDel(intf);
     }
     // The default entry serves every policy of its family on the TCAM.
     for (const auto& [key, served] : std::map(postcardTcamData_)) {
@@ -704,7 +708,12 @@ std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
       failed.insert(key.policyName);
     }
   }
-  if (answerTakenOff(failed, eventPolicy, reason) || eventWaits) {
+  const bool eventRefused = answerTakenOff(failed, eventPolicy, reason) || eventWaits;
+  if (eventRefused && refusal == Refusal::notInProfile) {
+    hwStatus_->statusIs(statusFailure);
+    hwStatus_->verboseStatusIs(featureNotSupported);
+    updatePdProgrammingStatus(eventPolicy, rcSuccess, "");
+  } else if (eventRefused) {
     for (const Vorin::IntfId intf : data->intfSet()) {
       hwStatus_->programmingPendingIntfDel(intf);
     }
