@@ -676,6 +676,7 @@ void DuvePostcardPolicyClientSm::handleEntryReply(U32 id) {
 // slot of its own, say): the interfaces here are refused by their profile, the event's own too, as a start refuses
 // them (refuseUnsupported): nothing else is undone, the event is answered "Feature not supported" once its other
 // interfaces are, and each holds the policy once the port map moves it onto a FAP whose profile holds the database.
+// An earlier failure's answer stands through it, as through a port list's refusal (answeredTakenOff).
 std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
     const Pelto::Ptr<DuvePostcardPolicyTcamDataCommon>& data, const Pelto::String& eventPolicy, Refusal refusal) {
   const Pelto::String reason =
@@ -708,7 +709,11 @@ std::set<Pelto::String> DuvePostcardPolicyClientSm::refuseEntries(
       failed.insert(key.policyName);
     }
   }
-  const bool eventRefused = answerTakenOff(failed, eventPolicy, reason) || eventWaits;
+  std::set<Pelto::String> answered = failed;
+  if (refusal == Refusal::notInProfile) {
+    std::erase_if(answered, [this](const Pelto::String& policy) { return answeredTakenOff(policy); });
+  }
+  const bool eventRefused = answerTakenOff(answered, eventPolicy, reason) || eventWaits;
   if (eventRefused && refusal == Refusal::notInProfile) {
     hwStatus_->statusIs(statusFailure);
     hwStatus_->verboseStatusIs(featureNotSupported);
