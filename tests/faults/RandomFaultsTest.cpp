@@ -789,6 +789,31 @@ const std::vector<History> histories{
       "{patch: {sim/switch: {fap: {Fap2: {chip: BCM88480_A0, ports: \"L3Flood3,Ethernet17-24\", eventor: "
       "Ethernet24}}}}}",
       settledRestart}},
+    // The slot's profile holds the postcard databases on Fap0's account, and p6 is bound to Ethernet3 and Ethernet11 at
+    // once; while its creation waits for the labels, Fap1 moves to a slot of its own, whose profile lacks them. The
+    // TCAM
+    // service refuses p6's entries there for the profile: Ethernet3 holds p6, as at a start of that state.
+    {"PostcardProfileLostWhileACreationWaits",
+     "Jericho",
+     {"{patch: {sim/tcamService: {postcardDb: {99: {fap: [Fap0]}, 157: {fap: [Fap0]}}}}}", "{wait: 2}",
+      "{patch: {sim/ipkgv: {hold: true}}}",
+      "{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet3: p6, Ethernet11: p6}}}}", "{wait: 1}",
+      "{patch: {sim/switch: {fap: {Fap1: {slot: Linecard2}}}}}", "{wait: 1}", "{patch: {sim/ipkgv: {hold: false}}}",
+      settledRestart}},
+    // The label service fails p4's label on Ethernet5, which stays bound and empty, and the answer says why. While
+    // Ethernet3's entries on Fap1, where a port list moved it, wait for the TCAM service, Fap1 moves to a slot of its
+    // own, whose profile lacks the IPv4 database: the service's refusal keeps the answer of the failure.
+    {"PostcardProfileRefusalAfterALabelFailure",
+     "Jericho",
+     {"{patch: {sim/tcamService: {postcardDb: {99: {fap: [Fap0]}}}}}",
+      "{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet3: p4}}}}", "{wait: 5}",
+      "{patch: {sim/ipkgv: {fail: true}}}",
+      "{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet5: p4}}}}", "{wait: 5}",
+      "{patch: {sim/ipkgv: {fail: false}}}", "{wait: 5}", "{patch: {sim/tcamService: {hold: true}}}",
+      "{patch: [{sim/switch: {fap: {Fap0: {ports: \"Ethernet1-2,Ethernet4-8\"}}}}, {sim/switch: {fap: {Fap1: {ports: "
+      "\"Ethernet3,Ethernet9-16\"}}}}]}",
+      "{wait: 1}", "{patch: {sim/switch: {fap: {Fap1: {slot: Linecard2}}}}}", "{wait: 1}",
+      "{patch: {sim/tcamService: {hold: false}}}", "{wait: 5}", settledRestart}},
     // A restart's patch takes Ethernet17 off Fap2, a Jericho2 FAP beside Jericho3 FAPs, which mirroring does not serve:
     // the queue pairs at its end keep their channel. While the coprocessor is away, Ethernet17 comes back, and goes
     // again: nothing clears those queue pairs on such a FAP.

@@ -996,18 +996,7 @@ class SequenceMaker {
       case 0:
         return fmt::format("{{patch: {{postcardtelemetry/activeAgent/postcardTelemetry: {}}}}}",
                            below(3) == 0 ? "null" : "{_type: Qel::Dir}");
-      case 1:
-        return fmt::format(
-            "{{patch: {{postcardtelemetry/samplePolicies/input/cli: {{pmapType: {{pmap: {{{}: {}}}}}, cmapType: "
-            "{{cmap: "
-            "{{tcp: {{ipProtocol: 6}}, any: {{}}}}}}}}}}}}",
-            policy,
-            below(4) == 0
-                ? "null"
-                : fmt::format("{{aclType: {}, currCfg: {{classAction: {{tcp: {{seq: 10, policyAction: {{40: "
-                              "{{_type: PolicyMap::Sample}}}}}}{}}}}}}}",
-                              policy == "p4" ? 0 : 1,
-                              coin() ? ", any: {seq: 20, policyAction: {40: {_type: PolicyMap::Sample}}}" : ""));
+      case 1: return postcardPolicyStep(policy, below(4) == 0);
       case 2:
       case 3: {
         const std::string intf = port();
@@ -1024,6 +1013,56 @@ class SequenceMaker {
         return fmt::format("{{patch: {{sim/tcamService: {{dbInvalid: [{}]}}}}}}",
                            coin() ? "" : fapName(below(kind_.chips.size())));
     }
+  }
+
+  /// A postcard policy of its family, with one class or two, or none.
+  std::string postcardPolicyStep(const std::string& policy, bool removed) {
+    return fmt::format(
+        "{{patch: {{postcardtelemetry/samplePolicies/input/cli: {{pmapType: {{pmap: {{{}: {}}}}}, cmapType: "
+        "{{cmap: "
+        "{{tcp: {{ipProtocol: 6}}, any: {{}}}}}}}}}}}}",
+        policy,
+        removed ? "null"
+                : fmt::format("{{aclType: {}, currCfg: {{classAction: {{tcp: {{seq: 10, policyAction: {{40: "
+                              "{{_type: PolicyMap::Sample}}}}}}{}}}}}}}",
+                              policy == "p4" ? 0 : 1,
+                              coin() ? ", any: {seq: 20, policyAction: {40: {_type: PolicyMap::Sample}}}" : ""));
+  }
+
+  /// A postcard policy changes, and is installed anew on every interface bound to it, while the label service holds
+  /// its answers; before they come, a FAP moves to the other slot, whose TCAM profile lacks the postcard databases that
+  /// the slot it left holds on the account of a FAP that stays there: the TCAM service then refuses the policy's
+  /// entries on the moved FAP for the profile while the change awaits the labels of its other interfaces. Not a member
+  /// of a list of patches, whose one change would play none of this.
+  std::string postcardSlotStep() {
+    std::vector<std::size_t> present;
+    for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
+      if (!away_[fap]) {
+        present.push_back(fap);
+      }
+    }
+    if (inList_ || present.size() < 2) {
+      return "{wait: 0}";
+    }
+    const std::size_t moved = pick(present);
+    std::erase_if(present, [&](std::size_t fap) { return fap == moved || slot_[fap] != slot_[moved]; });
+    const std::string profile = present.empty()
+                                    ? "{wait: 0}"
+                                    : fmt::format(
+                                          "{{patch: {{sim/tcamService: {{postcardDb: {{99: {{fap: [{0}]}}, 157: {{fap: "
+                                          "[{0}]}}}}}}}}}}",
+                                          fapName(pick(present)));
+    const std::string fields = replaced(moved, chip_[moved], slot_[moved] == firstSlot ? otherSlot : firstSlot);
+    if (fields.empty()) {
+      return "{wait: 0}";
+    }
+    changed_[moved] = true;
+    pending_.insert(
+        pending_.begin(),
+        {"{wait: 2}", "{patch: {sim/ipkgv: {hold: true}}}", postcardPolicyStep(pick(postcardPolicies), false),
+         fmt::format("{{patch: {{sim/switch: {{fap: {{{}: {{{}}}}}}}}}}}", fapName(moved), fields),
+         "{patch: {sim/ipkgv: {hold: false}}}"});
+    return profile;
   }
 
   /// The postcard databases of the TCAM profiles: a database in one FAP's profile alone, both in one's, each in
@@ -2087,7 +2126,7 @@ class SequenceMaker {
   using StepMaker = std::string (SequenceMaker::*)();
   static const std::vector<std::pair<StepMaker, std::size_t>>& stepKinds() {
     static const std::vector<std::pair<StepMaker, std::size_t>> kinds{
-        {&SequenceMaker::configStep, 15},
+        {&SequenceMaker::configStep, 14},
         {&SequenceMaker::mirrorStep, 7},
         {&SequenceMaker::tunnelStep, 12},
         {&SequenceMaker::mvGreOrCounterStep, 4},
@@ -2129,6 +2168,7 @@ class SequenceMaker {
         {&SequenceMaker::thresholdStep, 2},
         {&SequenceMaker::datagramSenderStep, 3},
         {&SequenceMaker::postcardLabelStep, 1},
+        {&SequenceMaker::postcardSlotStep, 1},
         {&SequenceMaker::mirrorHeaderRemovalStep, 1},
         {&SequenceMaker::nexthopGroupsDownStep, 1},
     };
