@@ -99,10 +99,15 @@ bool MirroringResourceMgrSm::doAddSourceToHardware(const Pelto::String& session,
   }
   const auto revision = in_.duveStatus->fapRevision.get(portMap.fapId);
   if (revision) {
+    // The port's request of each side added stands again, whatever an ACL of the session narrowed before: a source
+    // that the session lists as a whole, the LAG that the port joins say, is added after the ACL's narrowing, as a
+    // start adds the session's sources one after the other.
     AddedSource& added = addedSources_[srcIntf][session];
     added.sniffProfile = sniffProfile;
     added.rx = added.rx || hasRx(dir);
     added.tx = added.tx || hasTx(dir);
+    added.rxAcl = added.rxAcl && !hasRx(dir);
+    added.txAcl = added.txAcl && !hasTx(dir);
   }
   if (!revision || !in_.fapRevMajorList->has(*revision)) {
     if (revision) {
