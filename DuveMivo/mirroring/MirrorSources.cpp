@@ -221,13 +221,22 @@ bool MirroringResourceMgrSm::onUnservedFap(IntfId intf) const {
   return revision && !in_.fapRevMajorList->has(*revision);
 }
 
-std::set<IntfId> MirroringResourceMgrSm::requestedPorts() const {
+std::set<IntfId> MirroringResourceMgrSm::sourcePorts() const {
   std::set<IntfId> ports;
   for (const auto& [intf, request] : rxWriteReq_) {
     ports.insert(intf);
   }
   for (const auto& [intf, request] : txWriteReq_) {
     ports.insert(intf);
+  }
+  // A later session's TX request replaces a port's, and that session's ACL on the port then takes it away: the port
+  // holds no request, and the earlier session keeps its TX profile for it as its source.
+  for (const auto& [session, info] : in_.txMirrorInfo->txMirrorSessionInfo) {
+    for (const InterfaceAndAclKey& source : info->txSrcIntf) {
+      if (source.aclKey == Nox::AclKey()) {
+        ports.insert(source.intf);
+      }
+    }
   }
   return ports;
 }
@@ -236,7 +245,7 @@ std::set<IntfId> MirroringResourceMgrSm::requestedPorts() const {
 // a port that moves onto such a FAP loses its requests, and a port that comes from one has its sources added again,
 // the last session by name holding each side, as a start leaves them.
 void MirroringResourceMgrSm::followServedFaps() {
-  const std::set<IntfId> ports = requestedPorts();
+  const std::set<IntfId> ports = sourcePorts();
   for (const IntfId intf : ports) {
     if (onUnservedFap(intf)) {
       TRACE(4, "MirroringResourceMgrSm::followServedFaps {} is on a FAP that mirroring does not serve", intf);
@@ -298,7 +307,7 @@ void MirroringResourceMgrSm::handlePortMirroringDisabled() {
     }
     return addSourcesAgain(ports);
   }
-  const std::set<IntfId> ports = requestedPorts();
+  const std::set<IntfId> ports = sourcePorts();
   for (const IntfId intf : ports) {
     rxPortMirrorInfoWriteReqDel(intf);
     dropRequests(intf);
@@ -311,9 +320,6 @@ void MirroringResourceMgrSm::handlePortMirroringDisabled() {
 void MirroringResourceMgrSm::dropRequests(IntfId intf) {
   TRACE(4, "MirroringResourceMgrSm::dropRequests {}", intf);
   rxWriteReq_.erase(intf);
-  if (!txWriteReq_.contains(intf)) {
-    return;
-  }
   // Releasing a session's TX profile takes the session out of the collection: they go once it has been walked.
   std::vector<std::pair<Pelto::String, U32>> released;
   for (const auto& [session, info] : in_.txMirrorInfo->txMirrorSessionInfo) {
@@ -326,7 +332,9 @@ void MirroringResourceMgrSm::dropRequests(IntfId intf) {
     releaseTxProfile(session);
     TRACE(0, "Freed TX profile {} with port source moved away", txProfile);
   }
-  txPortMirrorInfoWriteReqDel(intf);
+  if (txWriteReq_.contains(intf)) {
+    txPortMirrorInfoWriteReqDel(intf);
+  }
 }
 
 void MirroringResourceMgrSm::forgetAddedSource(IntfId intf, const Pelto::String& session, Mirroring::Direction dir) {

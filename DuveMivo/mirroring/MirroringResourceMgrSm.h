@@ -149,8 +149,8 @@ class MirroringResourceMgrSm : public Qel::Reactor {
   /// Takes away the requests of the ports that now stand on a FAP that mirroring does not serve, and adds again the
   /// sources of the ports that have come from one.
   void followServedFaps();
-  /// The ports that hold an RX or a TX write request.
-  std::set<Vorin::IntfId> requestedPorts() const;
+  /// The ports that hold an RX or a TX write request, or that a session holds its TX profile for.
+  std::set<Vorin::IntfId> sourcePorts() const;
   /// Adds the sources recorded for the ports again, in a start's order.
   void addSourcesAgain(const std::set<Vorin::IntfId>& ports);
   /// Takes the port sources' programming away while port mirroring is disabled, and adds it again once it is not.
