@@ -1711,6 +1711,26 @@ void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefu
       refusal.intfs.insert(intf);
     }
   }
+  // A creation that awaits a held service for an interface whose binding goes meanwhile waits its turn's removal out,
+  // and the programming's time-out answers it when the policy is bound to no port any more: a refusal all the same.
+  const auto holds = [&](const char* service) {
+    const Qel::Value* hold = sw.read(service).find("hold");
+    return hold && hold->stringValue() == "true";
+  };
+  if (holds("sim/tcamService") || holds("sim/ipkgv")) {
+    const Qel::Value status = sw.read("/postcardtelemetry/samplePolicies/status/duvePostcard");
+    const Qel::Value* answers = status.find("policy");
+    for (const std::string& policy : bound) {
+      const Qel::Value* answer = answers ? answers->find(policy) : nullptr;
+      const Qel::Value* reason = answer ? answer->find("status") : nullptr;
+      const bool onNoPort = std::ranges::none_of(policyOfIntf, [&](const auto& binding) {
+        return binding.second == policy && fapPortOf(duveStatus, binding.first);
+      });
+      if (reason && reason->asText() == "Hardware programming timeout" && onNoPort) {
+        refused.try_emplace(policy);
+      }
+    }
+  }
   for (auto& [policy, refusal] : refused) {
     const auto outcome = outcomes.find(policy);
     const std::string rules = postcardPolicyRules(config, policy);

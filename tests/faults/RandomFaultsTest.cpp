@@ -774,6 +774,18 @@ const std::vector<History> histories{
      {"{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet11: p4}}}}",
       "{patch: {sim/tcamService: {hold: true}}}", "{restart: {}}", "{wait: 80}", "{wait: 80}", "{wait: 80}",
       "{wait: 80}", settledRestart}},
+    // Postcard's p4 is created on Ethernet2 while the TCAM service holds its answers; Ethernet10, bound to it too,
+    // leaves with its FAP, and Ethernet2 is bound to p6, whose removal from p4 waits its turn. The programming times
+    // out
+    // and p4, on no port by then, answers so; a start answers nothing for it.
+    {"PostcardTimesOutOnNoPort",
+     "Jericho",
+     {"{patch: [{sim/tcamService: {hold: true}}, {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet2: "
+      "p4}}}]}",
+      "{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet10: p4}}}}",
+      "{patch: {sim/switch: {fap: {Fap1: null}}}}",
+      "{patch: {postcardtelemetry/samplePolicies/intf/input: {intf: {Ethernet2: p6}}}}", "{wait: 315}",
+      settledRestart}},
     // Postcard's p4, bound to Ethernet20 alone, is refused for want of room, and Fap2 goes; the TAP mode's change,
     // with a tunnel in tap groups, brings a new TCAM key version, and p4 is sent afresh with no interface to install.
     // Ethernet11, bound to it then, is refused, and nothing tries it again once the room comes back: Fap2's return
