@@ -1714,7 +1714,8 @@ void noteRefusedPostcardIntfs(TestSwitch& sw, std::map<std::string, PostcardRefu
   // A creation that awaits a held service for an interface whose binding goes meanwhile waits its turn's removal out,
   // and the programming's time-out answers it when the policy is bound to no port any more: a refusal all the same.
   const auto holds = [&](const char* service) {
-    const Qel::Value* hold = sw.read(service).find("hold");
+    const Qel::Value knobs = sw.read(service);
+    const Qel::Value* hold = knobs.find("hold");
     return hold && hold->stringValue() == "true";
   };
   if (holds("sim/tcamService") || holds("sim/ipkgv")) {
