@@ -1,5 +1,7 @@
 #include "DuveMivo/mirroring/MirrorGrePayloadTypeSm.h"
 
+#include <algorithm>
+
 #include "platform/entities/DuveStatus.h"
 #include "platform/entities/Mirroring.h"
 #include "platform/entities/VirtualRegister.h"
@@ -68,6 +70,14 @@ void MirrorGrePayloadTypeSm::grePayloadValueIs(PayloadValue value) {
 
 void MirrorGrePayloadTypeSm::programGrePayloadValue() {
   TRACE(8, "MirrorGrePayloadTypeSm::{}", __func__);
+  // The entry of a FAP that left goes, as a start of the FAPs that stay has none.
+  for (const VirtualRegister::Key& key : virtualRegisterConfig_->config.keys()) {
+    const auto listed = [&](const auto& fap) { return fap.second == key.fapId; };
+    if (key.block == grePayloadRegisterBlock && key.address == grePayloadRegisterAddress &&
+        std::ranges::none_of(duveSystemStatus_->fapId, listed)) {
+      virtualRegisterConfig_->configDel(key);
+    }
+  }
   for (const auto& [name, fap] : duveSystemStatus_->fapId) {
     virtualRegisterConfig_->configIs(
         VirtualRegister::Key{.fapId = fap, .block = grePayloadRegisterBlock, .address = grePayloadRegisterAddress},

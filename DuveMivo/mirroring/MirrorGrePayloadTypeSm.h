@@ -26,7 +26,7 @@ struct PayloadValue : Qel::Bounded<U8, 0, 2, 2> {
                           "or > Hardware::Duve::Mivo::PayloadValue::null not allowed")) {}
 };
 
-/// Writes the system's GRE payload type into one virtual register of every FAP. Entries of FAPs that left stay.
+/// Writes the system's GRE payload type into one virtual register of every FAP, and takes away those of FAPs that left.
 class MirrorGrePayloadTypeSm : public Qel::Reactor {
  public:
   MirrorGrePayloadTypeSm(Pelto::Ptr<const Status> duveSystemStatus, Pelto::Ptr<const Mirroring::Status> mirroringStatus,
@@ -36,7 +36,7 @@ class MirrorGrePayloadTypeSm : public Qel::Reactor {
   /// Programs every FAP when the value changes.
   void grePayloadValueIs(PayloadValue value);
 
-  /// A FAP that joined gets the current value.
+  /// A FAP that joined gets the current value, and one that left loses its entry.
   void handlePortMapVersion();
   void handleInitialized();
   void handleGrePayloadType();

@@ -129,18 +129,15 @@ bool keptOnPurpose(TestSwitch& sw, const RunHistory& history, const std::string&
   if (place.starts_with(componentIds)) {
     return componentIdKeptWithoutVia(sw, place.substr(componentIds.size()));
   }
-  // The GRE payload type's virtual register of a FAP ("fap,65535,63") stays as written when the FAP leaves, and every
-  // FAP's when no Jericho2 or Jericho3 FAP is left, since only such a FAP makes the agent keep the registers. While one
-  // is there, the register of each FAP that is there is the agent's to keep right; a FAP that comes to the id gets the
-  // type as it stands (mirroring/gre-payload.yaml).
-  const std::string_view registers = "hardware/duve/virtualRegister/config/DuveMivo > config > ";
-  unsigned fap = 0;
-  if (!place.starts_with(registers) || std::sscanf(place.c_str() + registers.size(), "%u,", &fap) != 1) {
+  // The GRE payload type's virtual register of each FAP ("fap,65535,63") stays as written when no Jericho2 or Jericho3
+  // FAP is left, since only such a FAP makes the agent keep the registers. While one is there, the registers are the
+  // agent's to keep right: a FAP that leaves loses its own, and a FAP that comes to the id gets the type as it stands
+  // (mirroring/gre-payload.yaml).
+  if (!place.starts_with("hardware/duve/virtualRegister/config/DuveMivo > config > ")) {
     return false;
   }
   const std::set<U64> families = familiesThere(sw).first;
-  return !sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(fap))) ||
-         (!families.contains(Hardware::Duve::fapTypeJericho2) && !families.contains(Hardware::Duve::fapTypeJericho3));
+  return !families.contains(Hardware::Duve::fapTypeJericho2) && !families.contains(Hardware::Duve::fapTypeJericho3);
 }
 
 namespace {
