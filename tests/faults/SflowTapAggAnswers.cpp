@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <limits>
 #include <map>
 #include <optional>
@@ -60,7 +61,7 @@ using Rows = std::map<std::string, std::string>;
 
 /// Adds a failure that lists each row that the answer and the chips or records do not hold alike.
 void expectAlike(const Rows& answered, const Rows& held, std::string_view when, std::string_view what,
-                 std::string_view heldBy) {
+                 const std::string& answer, std::string_view heldBy) {
   std::string text;
   for (const auto& [row, says] : answered) {
     const auto there = held.find(row);
@@ -76,7 +77,9 @@ void expectAlike(const Rows& answered, const Rows& held, std::string_view when, 
     }
   }
   if (!text.empty()) {
-    ADD_FAILURE() << when << ", the answer of `" << what << "` differs from what the " << heldBy << " hold:\n" << text;
+    ADD_FAILURE() << when << ", the answer of `" << what << "` differs from what the " << heldBy << " hold:\n"
+                  << text << "The answer:\n"
+                  << answer;
   }
 }
 
@@ -222,6 +225,12 @@ constexpr const char* tapAggMulticastPath = "hardware/duve/mcastGroup/config/Duv
 constexpr U64 systemPortType = 2;
 constexpr U64 multicastType = 4;
 constexpr U64 noOutlif = 0xFFFFFFFF;
+/// The fields of a group line, and of a tool group's in mode Jericho, with the empty one after the last `;`.
+constexpr std::size_t groupFields = 9;
+constexpr std::size_t toolGroupFields = 15;
+/// A tool group's three multicast groups: the field of each one's multicast id, that of its members, and their name.
+constexpr std::array<std::tuple<std::size_t, std::size_t, std::string_view>, 3> toolGroupMembers{
+    {{2, 10, "members"}, {5, 11, "egress truncation members"}, {7, 12, "not egress truncation members"}}};
 
 /// The interfaces that a multicast request replicates to, each once, in key order.
 std::set<std::string> requestedPorts(const Qel::Value* request) {
@@ -243,8 +252,8 @@ std::string listedOf(const std::set<std::string>& ports, const std::string& list
   return fmt::format("{}", fmt::join(listed, ","));
 }
 
-/// Of each group line (and action set line) of `tapagg`, in mode Jericho2, and each LAG line: what the answer says
-/// that the records hold, and what they hold.
+/// Of each group line (and action set line) of `tapagg`, each tool group line of mode Jericho, and each LAG line: what
+/// the answer says that the records hold, and what they hold.
 void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows& held) {
   const Qel::Value mivo = sw.read("hardware/duve/mivo");
   const Qel::Value tunnels = sw.read("hardware/duve/tunnel/tapagg");
@@ -256,9 +265,35 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
     const Qel::Value* entry = map ? map->find(group) : nullptr;
     return entry ? numberOf(entry, "outlif") : noOutlif;
   };
+  // The request of each multicast group that the service made, by its multicast id.
+  const Qel::Value responses = sw.read("hardware/duve/mcastGroup/status");
+  const auto requestOf = [&](const std::string& multicastId) -> const Qel::Value* {
+    const Qel::Value* requests = multicast.find("request");
+    for (const auto& [key, response] : membersOf(responses.find("response"))) {
+      const Qel::Value* id = response.find("multicastId");
+      const Qel::Value* success = response.find("success");
+      if (id && id->stringValue() == multicastId && success && success->asBool()) {
+        return requests ? requests->find(key) : nullptr;
+      }
+    }
+    return nullptr;
+  };
   std::size_t section = 0;
-  // The destination of the group that the action set lines after it belong to.
+  // The destination of the group that the action set lines after it belong to, the ports that it reaches, and the
+  // tool ports that the group and its action sets list.
   const Qel::Value* groupDestination = nullptr;
+  struct ToolPorts {
+    std::string place;
+    std::set<std::string> reached;
+    std::string listed;
+  } toolPorts;
+  const auto expectToolPorts = [&] {
+    if (!toolPorts.reached.empty()) {
+      answered[toolPorts.place] = listedOf(toolPorts.reached, toolPorts.listed);
+      held[toolPorts.place] = fmt::format("{}", fmt::join(toolPorts.reached, ","));
+    }
+    toolPorts = {};
+  };
   for (const std::string& line : split(answer, '\n')) {
     if (line == "------") {
       ++section;
@@ -269,8 +304,22 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
       answered[fmt::format("LAG {}", line.substr(0, line.find(':')))] = line.substr(line.find(':') + 1);
       continue;
     }
+    // A tool group of mode Jericho: its outlif, and what each of its three multicast groups replicates to.
+    if (section == 0 && fields.size() == toolGroupFields) {
+      const std::string place = fmt::format("tool group {}", fields[0]);
+      answered[place + " > outlif"] = fields[9];
+      held[place + " > outlif"] = std::to_string(outlifOf(fields[0]));
+      for (const auto& [group, members, what] : toolGroupMembers) {
+        const std::set<std::string> ports = requestedPorts(requestOf(fields[group]));
+        if (!ports.empty()) {
+          answered[fmt::format("{} > {}", place, what)] = listedOf(ports, fields[members]);
+          held[fmt::format("{} > {}", place, what)] = fmt::format("{}", fmt::join(ports, ","));
+        }
+      }
+      continue;
+    }
     // A group, or an action set, whose list of policy sources is its name, not a list of items.
-    if (section != 0 || fields.size() != 9) {
+    if (section != 0 || fields.size() != groupFields) {
       continue;
     }
     const std::string& group = fields[0];
@@ -293,19 +342,23 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
       answered[place + " > ingress replication"] = fields[3];
       held[place + " > ingress replication"] = request && numberOf(request, "featureFlag") == 1 ? "1" : "0";
     }
-    // The tool ports list what the configuration names, which may be more than there are: each port that a multicast
-    // group's request replicates to, and a system port destination's port, is among them.
-    std::set<std::string> ports = type == multicastType && request ? requestedPorts(request) : std::set<std::string>{};
-    for (const auto& [intf, systemPort] : type == systemPortType && !actionSet ? membersOf(systemPorts) : Members{}) {
+    // The tool ports list what the configuration names, which may be more than there are: each port that the group's
+    // multicast request replicates to, or its system port destination's port, is among those of the group and of its
+    // action sets, whose ports the group's destination reaches too.
+    if (actionSet) {
+      toolPorts.listed += fields[5];
+      continue;
+    }
+    expectToolPorts();
+    toolPorts = {.place = place + " > tool ports", .listed = fields[5]};
+    toolPorts.reached = type == multicastType && request ? requestedPorts(request) : std::set<std::string>{};
+    for (const auto& [intf, systemPort] : type == systemPortType ? membersOf(systemPorts) : Members{}) {
       if (systemPort.asUnsigned(std::numeric_limits<U32>::max()) == number) {
-        ports.insert(intf);
+        toolPorts.reached.insert(intf);
       }
     }
-    if (!ports.empty()) {
-      answered[place + " > tool ports"] = listedOf(ports, fields[5]);
-      held[place + " > tool ports"] = fmt::format("{}", fmt::join(ports, ","));
-    }
   }
+  expectToolPorts();
   // A LAG is listed once it has a member.
   const Qel::Value lagStatus = sw.read("hardware/duve/lag/duveLagStatus");
   for (const auto& [lag, lagEntry] : membersOf(lagStatus.find("lagStatus"))) {
@@ -325,13 +378,15 @@ void expectSflowAndTapAggAnswersAsHeld(TestSwitch& sw, std::string_view when) {
   const Qel::Value status = sw.read("hardware/duve/system/status/duve");
   for (const auto& [id, name] : membersOf(status.find("fapName"))) {
     const std::string text = "sflow " + name.asText();
-    expectAlike(answeredSflowRows(sw.command("DuveMivo::", text)),
-                chipSflowRows(sw, std::stoull(id), name.asText(), status), when, text, "chips");
+    const std::string answer = sw.command("DuveMivo::", text);
+    expectAlike(answeredSflowRows(answer), chipSflowRows(sw, std::stoull(id), name.asText(), status), when, text,
+                answer, "chips");
   }
+  const std::string answer = sw.command("tapagg", "");
   Rows answered;
   Rows held;
-  tapAggRows(sw, sw.command("tapagg", ""), answered, held);
-  expectAlike(answered, held, when, "tapagg", "records");
+  tapAggRows(sw, answer, answered, held);
+  expectAlike(answered, held, when, "tapagg", answer, "records");
 }
 
 }  // namespace Faults
