@@ -612,9 +612,11 @@ class SequenceMaker {
         return fmt::format("{{patch: {{tapagg/cliconfig: {{mvGrePolicyIdToVlanMap: {{{}: {}}}}}}}}}",
                            pick(mvGrePolicyIds), vlanMapping());
       case 2:
-      case 3: {
+      case 3:
+      case 4: {
         // Traffic on the counters where GRE termination entries stand first, of every FAP, so that a tunnel's count
-        // grows before the requests, the resets and the removals that follow.
+        // grows before the requests, the resets and the removals that follow; mostly the command line asks at once,
+        // so that the tunnels hold counts when a reset, a tunnel's removal or the settled restart comes.
         std::vector<std::string> counters;
         for (std::size_t fap = 0; fap < kind_.chips.size(); ++fap) {
           for (const int core : {0, 1}) {
@@ -625,14 +627,18 @@ class SequenceMaker {
             }
           }
         }
-        return fmt::format("{{patch: {{sim/counterEngine: {{counter: {{{}}}}}}}}}", fmt::join(counters, ", "));
+        const std::string traffic = fmt::format("sim/counterEngine: {{counter: {{{}}}}}", fmt::join(counters, ", "));
+        return below(4) == 0 ? fmt::format("{{patch: {{{}}}}}", traffic)
+                             : fmt::format("{{patch: [{{{}}}, {}]}}", traffic, counterRequest());
       }
-      case 4: return fmt::format("{{patch: {{sim/counterEngine: {{enabled: {}}}}}}}", below(4) != 0);
-      default:
-        return fmt::format(
-            "{{patch: {{tapagg/cliconfig: {{tapTunnelCounterUpdateRequestTime: {}, tapTunnelCounterReset: {}}}}}}}",
-            ++counterRequestTime_, coin());
+      case 5: return fmt::format("{{patch: {{sim/counterEngine: {{enabled: {}}}}}}}", below(4) != 0);
+      default: return fmt::format("{{patch: {}}}", counterRequest());
     }
+  }
+  /// The command line's request for the tunnels' counts, which resets them in half the draws.
+  std::string counterRequest() {
+    return fmt::format("{{tapagg/cliconfig: {{tapTunnelCounterUpdateRequestTime: {}, tapTunnelCounterReset: {}}}}}",
+                       ++counterRequestTime_, coin());
   }
   std::string vlanMapping() {
     return below(4) == 0 ? "null" : fmt::format("{{vlan: {}}}", pick(std::vector<int>{0, 100, 200}));
