@@ -681,6 +681,9 @@ void SflowAccelPPConfigSm::handlePortChannel(Vorin::IntfId lag) {
     return;
   }
   TRACE(7, "SflowAccelPPConfigSm::handlePortChannel deleting {}", lag);
+  // The profile goes back first: the pool takes it away at once, and the members lose their LAG code with it, so that
+  // the code a member samples with of its own, written below, stays.
+  in_.lagConfig->lagDel(lag);
   for (const Vorin::IntfId member : lagMembers(lag)) {
     if (in_.pinfoLlrConfig->statCodeHas(member)) {
       TRACE(7, "SflowAccelPPConfigSm::handlePortChannel deleting member {}", member);
@@ -692,7 +695,6 @@ void SflowAccelPPConfigSm::handlePortChannel(Vorin::IntfId lag) {
       in_.pinfoLlrConfig->statCodeIs(member, sflowAccelPPStatCode);
     }
   }
-  in_.lagConfig->lagDel(lag);
   in_.sflowPPMapping->lagToFapMappingDel(lag);
 }
 
