@@ -90,13 +90,15 @@ void siteParityReport(Bench::State& state) {
   SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
   sw.start();
   Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
-  coprocessor.countEntriesWritten();
   const U64 before = coprocessor.messagesRun();
   for (auto _ : state) {
     sw.parityReported(ippeBlock);
   }
   const U64 commands = coprocessor.messagesRun() - before;
-  // Every report writes the same entries, so those written over all of them are those of one.
+  // Every report writes the same entries: they are counted in one more after the timed ones, for keeping them would
+  // weigh on the time of a report.
+  coprocessor.countEntriesWritten();
+  sw.parityReported(ippeBlock);
   const auto entries = static_cast<double>(coprocessor.entriesWritten());
   if (commands == 0 || entries == 0) {
     state.SkipWithError("the parity report wrote nothing");

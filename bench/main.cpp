@@ -95,6 +95,14 @@ std::map<std::pair<std::string, std::string>, double>& counterValues() {
   return all;
 }
 
+/// The benchmarks that ran, of either kind, to their end or not.
+std::set<std::string>& benchmarksRun() {
+  static std::set<std::string> all;
+  return all;
+}
+
+void benchmarkRan(const std::string& benchmark) { benchmarksRun().insert(benchmark); }
+
 void counterIs(const std::string& benchmark, const std::string& counter, double value) {
   double& highest = counterValues().try_emplace({benchmark, counter}, value).first->second;
   highest = std::max(highest, value);
@@ -517,15 +525,16 @@ class TurnRunner {
           }
         }
       }
+      // A side may fail as it ends: by its own test after its loop, or as what it built is torn down.
       for (SideProcess& side : sides) {
         side.finish();
+        failed = failed || side.failed();
         Found& of = found[side.name()];
         of.error = side.failed() ? side.outcome().error : of.error;
         of.label = side.outcome().label;
         of.batches.push_back(side.batch);
         of.perIteration.insert(of.perIteration.end(), side.perIteration.begin(), side.perIteration.end());
         for (const auto& [counter, value] : side.outcome().counters) {
-          counterIs(side.name(), counter, value);
           double& highest = of.counters.try_emplace(counter, value).first->second;
           highest = std::max(highest, value);
         }
@@ -567,7 +576,9 @@ class TurnRunner {
     std::vector<double> perIteration;
   };
 
+  /// The counters of a group that failed are kept from the figures, which then cannot be made.
   void report(const std::string& name, const Found& found, bool failed) {
+    benchmarkRan(name);
     if (failed) {
       perIteration_[name] = {};
       fmt::print("{:<62} ERROR: {}\n", name, found.error.empty() ? "another side failed" : found.error);
@@ -576,6 +587,7 @@ class TurnRunner {
     perIteration_[name] = found.perIteration;
     std::string counters;
     for (const auto& [counter, value] : found.counters) {
+      counterIs(name, counter, value);
       counters += fmt::format(" {}={:.7g}", counter, value);
     }
     const auto [fewest, most] = std::minmax_element(found.batches.begin(), found.batches.end());
@@ -603,6 +615,8 @@ class Reporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Iteration) {
         const std::string& args = run.run_name.args;
         const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+        benchmarkRan(name);
+        failed_ = failed_ || run.error_occurred;
         for (const auto& [counter, value] : run.counters) {
           counterIs(name, counter, value.value);
         }
@@ -613,9 +627,12 @@ class Reporter : public benchmark::ConsoleReporter {
 
   /// What the library had to say of the filter, such as that it took none of its benchmarks.
   std::string errors() const { return errors_.str(); }
+  /// Whether a benchmark failed, as its line says.
+  bool failed() const { return failed_; }
 
  private:
   std::ostringstream errors_;
+  bool failed_ = false;
 };
 
 std::optional<double> counter(const std::string& benchmark, const std::string& name) {
@@ -623,7 +640,13 @@ std::optional<double> counter(const std::string& benchmark, const std::string& n
   return found == counterValues().end() ? std::nullopt : std::optional(found->second);
 }
 
-/// Nothing for a figure whose benchmarks did not run.
+/// Whether the benchmarks of the figure ran, to their end or not.
+bool figureRan(const Ceiling& ceiling) {
+  return benchmarksRun().contains(ceiling.benchmark) &&
+         (ceiling.baseline.empty() || benchmarksRun().contains(ceiling.baseline));
+}
+
+/// Nothing for a figure of which a benchmark failed, or a counter is missing.
 std::optional<double> figure(const Ceiling& ceiling) {
   const auto value = counter(ceiling.benchmark, ceiling.counter);
   if (!value || ceiling.baseline.empty()) {
@@ -669,12 +692,19 @@ bool printFigures(const TurnRunner& turns) {
   }
   fmt::print("\n{:<{}} {:>7} {:>7}\n", "Figure", width, "found", "limit");
   // A figure of a limit below 10, such as one per unit of work, in hundredths; the others in tenths.
+  // A figure with a limit that cannot be made passes it.
   for (const Ceiling& ceiling : ceilings()) {
+    if (!figureRan(ceiling)) {
+      continue;
+    }
+    const int digits = ceiling.limit && *ceiling.limit < 10 ? 2 : 1;
+    const std::string limit = ceiling.limit ? fmt::format("{:.{}f}", *ceiling.limit, digits) : "-";
     if (const auto value = figure(ceiling)) {
-      const int digits = ceiling.limit && *ceiling.limit < 10 ? 2 : 1;
-      const std::string limit = ceiling.limit ? fmt::format("{:.{}f}", *ceiling.limit, digits) : "-";
       fmt::print("{:<{}} {:>7.{}f} {:>7}{}\n", ceiling.what, width, *value, digits, limit,
                  ceiling.limit ? over(*value, *ceiling.limit) : "");
+    } else {
+      within = within && !ceiling.limit;
+      fmt::print("{:<{}} {:>7} {:>7}{}\n", ceiling.what, width, "-", limit, ceiling.limit ? "  OVER" : "");
     }
   }
   return within;
@@ -848,5 +878,5 @@ int main(int argc, char** argv) {
   const bool within = printFigures(turns);
   benchmark::Shutdown();
   // A run says plainly when a limit fails, or a benchmark.
-  return ran && within ? 0 : 1;
+  return ran && within && !reporter.failed() ? 0 : 1;
 }
