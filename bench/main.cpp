@@ -692,7 +692,7 @@ bool printFigures(const TurnRunner& turns) {
   }
   fmt::print("\n{:<{}} {:>7} {:>7}\n", "Figure", width, "found", "limit");
   // A figure of a limit below 10, such as one per unit of work, in hundredths; the others in tenths.
-  // A figure with a limit that cannot be made passes it.
+  // A figure with a limit that cannot be made, for want of a side or of a counter, fails it as over.
   for (const Ceiling& ceiling : ceilings()) {
     if (!figureRan(ceiling)) {
       continue;
