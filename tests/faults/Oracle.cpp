@@ -643,6 +643,7 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   const RunHistory& history = state_->history;
   HardwareSnapshot run = wholeSwitchSnapshot(*sw);
   run.merge(commandAnswers(*sw));
+  expectMirroringAnswersOfChips(*sw, when);
   RunState state = runState(*sw, state_->switchChanges);
   if (std::optional<Qel::Value> kept = recircRequestsKept(*sw, history)) {
     state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));

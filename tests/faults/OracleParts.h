@@ -19,8 +19,8 @@
 class TestSwitch;
 
 // The parts of the oracles: the fresh switch and what it takes from the run (FreshSwitch.cpp), what a user reads of the
-// agent's commands (Answers.cpp), what a start numbers otherwise (Renamings.cpp), and what the run keeps on purpose
-// (Exceptions.cpp).
+// agent's commands (Answers.cpp) and what they restate of the chips (AnswersOfChips.cpp), what a start numbers
+// otherwise (Renamings.cpp), and what the run keeps on purpose (Exceptions.cpp).
 
 namespace Faults {
 
@@ -84,6 +84,12 @@ struct AnsweredTxProfiles {
 };
 /// The row of TX port profiles at a snapshot's place of an answer; none for another place.
 std::optional<AnsweredTxProfiles> answeredTxProfiles(const std::string& place);
+/// What the answers of `mirroring FAP` and `mirroring egress table FAP` restate of each FAP's chip, held against the
+/// chip itself, decoded from the simulator's named fields (AnswersOfChips.cpp): every row of the egress tables, and
+/// every source, direction, destination and probability that the chip mirrors. A start runs the same code as the run,
+/// so the comparison with a cold start cannot see a fault of the answers' own code; what differs fails, `when`.
+void expectMirroringAnswersOfChips(TestSwitch& sw, std::string_view when);
+
 /// The titles of the three tables of the answer of `mirroring egress table`.
 inline constexpr std::string_view txPortProfilesTitle =
     "Tx Port Mirroring Profile Table (ETPPB_VID_MIRROR_PROFILE_TABLE)";
