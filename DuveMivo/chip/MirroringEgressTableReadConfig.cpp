@@ -71,7 +71,8 @@ void MirroringEgressTableReadConfig::doDumpRawTxLlMirrorProfile() const {
        });
 }
 
-/// The columns are cut from the raw profile where the first Jericho2 chips have them.
+/// Each profile is decoded by the fields of the FAP's chip. A chip that keeps a 3-bit probability index in place of the
+/// 32-bit probability shows the index, and its 2-bit crop field as it holds it.
 void MirroringEgressTableReadConfig::doDumpRawTxMirrorAction() const {
   dump("Tx Mirror Action Table (ETPPB_MIRROR_ACTION_TABLE)",
        {{"Mirror Action Profile", 21},
@@ -80,13 +81,13 @@ void MirroringEgressTableReadConfig::doDumpRawTxMirrorAction() const {
         {"Append Original FTMH", 20},
         {"Recycle Cmd (Mirror Profile)", 28}},
        txMirrorProfileCount, [this](U8 core, U32 profile) {
-         const U64 raw = valueOf(txMirrorActionInfo(core).profileById, profile);
-         const U64 probability = bits(raw, 1, 32);
-         const U64 cropPacket = bits(raw, 35, 1);
-         const U64 appendOriginalFtmh = bits(raw, 36, 1);
-         const U64 recycleCmd = bits(raw, 37, 4);
-         return Qel::format("{:21}\t0x{:08x}\t{:11}\t{:20}\t{:28}", profile, probability, cropPacket,
-                            appendOriginalFtmh, recycleCmd);
+         TxMirrorAction::WithStorage actions(chipType());
+         actions.profileByIdIs(profile, valueOf(txMirrorActionInfo(core).profileById, profile));
+         const U32 probability = actions.isMirrorProbabilityValid() ? actions.mirrProbabilityById(profile)
+                                                                    : actions.mirrProbabilityByIdx(profile);
+         return Qel::format("{:21}\t0x{:08x}\t{:11}\t{:20}\t{:28}", profile, probability,
+                            actions.mirrCropPacketById(profile), actions.mirrAppendOriginalFtmhById(profile),
+                            actions.mirrRecycleCmdById(profile));
        });
 }
 

@@ -59,18 +59,17 @@ std::map<U32, Table> usedPorts(const ReadConfig& config, const ReadCmd& cmd, U32
   return usedEntries<Table>(config, cmd, offset, count, coreOf(cmd));
 }
 
-/// Records a port's profile; false if the port has no interface.
+/// Records a port's profile. A place that no port holds is skipped, so that it hides none of the ports after it.
 template <class Info>
-bool storePortProfile(Qel::Map<Vorin::IntfId, Info>& infos, const ReadConfig& config, const ReadCmd& cmd, U32 port,
+void storePortProfile(Qel::Map<Vorin::IntfId, Info>& infos, const ReadConfig& config, const ReadCmd& cmd, U32 port,
                       U32 profile) {
   Info info(config.duveStatus().portMapToIntfId({config.fapId(), FapPortId(port), LocalCoreId(coreOf(cmd))}));
   if (!info.intfId) {
     TRACE(8, "Error parsing profile on fapPortId {}", port);
-    return false;
+    return;
   }
   info.mirrorProfileIs(VidIndex(), SnifProfile(profile));
   infos.is(info.intfId, info);
-  return true;
 }
 
 template <class Change>
@@ -162,9 +161,7 @@ struct Decoders {
     for (const auto& [port, entry] :
          usedPorts<IhpLlMirrorProfile>(config, cmd, Layout::ihpLlMirrorProfileOffset, cmd.numEntries)) {
       TRACE(8, "fapPortId {} has nonzero profile: {}", port, entry.llMirrorProfile());
-      if (!storePortProfile(config.rxPortMirrorInfo, config, cmd, port, entry.llMirrorProfile())) {
-        return;
-      }
+      storePortProfile(config.rxPortMirrorInfo, config, cmd, port, entry.llMirrorProfile());
     }
   }
 
@@ -177,8 +174,8 @@ struct Decoders {
       }
       TRACE(8, "fapPortId {} has nonzero profile: {}", port, profiles);
       const U8 sniffProfile = sniffProfileOf(txMirrorInfo, profiles % txMirrorProfileCount);
-      if (sniffProfile != 0 && !storePortProfile(config.txPortMirrorInfo, config, cmd, port, sniffProfile)) {
-        return;
+      if (sniffProfile != 0) {
+        storePortProfile(config.txPortMirrorInfo, config, cmd, port, sniffProfile);
       }
     }
   }

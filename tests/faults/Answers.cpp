@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/duve/Catalogue.h"
-#include "sim/Chips.h"
 #include "tests/faults/OracleParts.h"
 #include "tests/support/Fixtures.h"
 
@@ -182,43 +180,21 @@ bool sessionsProfile(const std::string& profile) {
   return profile.size() == 1 && profile[0] >= '1' && profile[0] <= '6';
 }
 
-/// A TX mirror action as the answer cuts it, in the columns where the first Jericho2 chips have its fields:
-/// probability, crop, FTMH and recycle command, each at its offset and width in the action.
-constexpr std::array<std::pair<U32, U32>, 4> txActionColumns{{{1, 32}, {35, 1}, {36, 1}, {37, 4}}};
-
-/// A session's TX action as `columns` show it, with its recycle command, which the agent makes the number of its
-/// profile, said as "its own" where it is: the chip lays the command out at `recycleCommand`, which other chips than
-/// the first Jericho2 ones put elsewhere than its column, so the action is laid together again from its columns first.
-/// Nothing where the columns are not those of an action, or the command is another.
-std::optional<std::string> sessionsAction(const std::vector<std::string>& columns, U64 profile,
-                                          const AsicUtils::FieldInfo& recycleCommand) {
-  if (columns.size() != txActionColumns.size() || !columns[0].starts_with("0x")) {
+/// A session's TX action as the answer's columns show it, probability (or index), crop, FTMH and recycle command, with
+/// the command, which the agent makes the number of its profile, said as "its own" where it is. Nothing where the
+/// columns are not those of an action, or the command is another.
+std::optional<std::string> sessionsAction(const std::vector<std::string>& columns, U64 profile) {
+  if (columns.size() != 4 || !columns[0].starts_with("0x") || columns[3] != std::to_string(profile)) {
     return std::nullopt;
   }
-  U64 action = 0;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    action |= std::stoull(columns[i], nullptr, i == 0 ? 16 : 10) << txActionColumns[i].first;
-  }
-  const U64 commandBits = ((U64{1} << recycleCommand.width) - 1) << recycleCommand.offset;
-  if ((action & commandBits) >> recycleCommand.offset != profile) {
-    return std::nullopt;
-  }
-  action &= ~commandBits;
-  const auto column = [&](std::size_t i) {
-    return action >> txActionColumns[i].first & ((U64{1} << txActionColumns[i].second) - 1);
-  };
-  if (column(3) != 0) {
-    return std::nullopt;
-  }
-  return fmt::format("0x{:08x} {} {} its own", column(0), column(1), column(2));
+  return fmt::format("{} {} {} its own", columns[0], columns[1], columns[2]);
 }
 
 /// Adds one core's tables. A start numbers the TX profiles that sessions take first-free, in an order of its own, so
 /// each such profile is a leaf of its own, `profile` at a port, or an element that keys its mapping row, which the
 /// renamings rename one to one; profiles 0 and 7 stand as they are, apart. A port whose VLAN indexes all hold one
 /// profile is one row.
-void addTxTables(HardwareSnapshot& snapshot, const std::string& place, const TxTables& tables,
-                 const std::optional<AsicUtils::FieldInfo>& recycleCommand) {
+void addTxTables(HardwareSnapshot& snapshot, const std::string& place, const TxTables& tables) {
   const auto rows = [&](std::string_view title) {
     const auto found = tables.find(title);
     return found != tables.end() ? found->second : std::map<U64, std::vector<std::string>>{};
@@ -241,8 +217,7 @@ void addTxTables(HardwareSnapshot& snapshot, const std::string& place, const TxT
   // ports: each session keeps its own probability, crop and FTMH.
   for (const auto& [profile, columns] : rows(txActionsTitle)) {
     const std::string number = std::to_string(profile);
-    const std::optional<std::string> own =
-        sessionsProfile(number) && recycleCommand ? sessionsAction(columns, profile, *recycleCommand) : std::nullopt;
+    const std::optional<std::string> own = sessionsProfile(number) ? sessionsAction(columns, profile) : std::nullopt;
     snapshot[sessionsProfile(number) ? fmt::format("{} > {} > {}", place, txActionsTitle, number)
                                      : fmt::format("{} > {} of profile {}", place, txActionsTitle, number)] =
         own ? *own : fmt::format("{}", fmt::join(columns, " "));
@@ -256,10 +231,8 @@ void addTxTables(HardwareSnapshot& snapshot, const std::string& place, const TxT
   }
 }
 
-/// `mirroring egress table FAP`: each core's tables (`addTxTables`), with the place of the recycle command in the
-/// FAP's TX mirror actions.
-void addEgressTableAnswer(HardwareSnapshot& snapshot, const std::string& place, const std::string& answer,
-                          const std::optional<AsicUtils::FieldInfo>& recycleCommand) {
+/// `mirroring egress table FAP`: each core's tables (`addTxTables`).
+void addEgressTableAnswer(HardwareSnapshot& snapshot, const std::string& place, const std::string& answer) {
   std::map<std::string, TxTables> cores;
   std::string_view table;
   std::string core;
@@ -279,7 +252,7 @@ void addEgressTableAnswer(HardwareSnapshot& snapshot, const std::string& place, 
     }
   }
   for (const auto& [name, tables] : cores) {
-    addTxTables(snapshot, fmt::format("{} > {}", place, name), tables, recycleCommand);
+    addTxTables(snapshot, fmt::format("{} > {}", place, name), tables);
   }
 }
 
@@ -306,17 +279,6 @@ std::optional<AnsweredTxProfiles> answeredTxProfiles(const std::string& place) {
 HardwareSnapshot commandAnswers(TestSwitch& sw) {
   HardwareSnapshot snapshot;
   addTapAggAnswer(snapshot, "command tapagg", sw.command("tapagg", ""));
-  // Where each FAP's chip lays out the recycle command of a TX mirror action, by the FAP's name.
-  std::map<std::string, AsicUtils::FieldInfo> recycleCommands;
-  const AsicUtils::AccessorClass* txActions = AsicUtils::Catalogue::find("TxMirrorAction");
-  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
-  const Qel::Value* names = duveStatus.find("fapName");
-  for (const auto& [id, name] : names && names->isMap() ? names->asMap() : std::vector<Qel::Value::Member>{}) {
-    const Sim::ChipStore* chip = sw.peer<Sim::Chips>().chip(Hardware::Duve::FapId(static_cast<U16>(std::stoul(id))));
-    if (const auto field = chip && txActions ? txActions->field(chip->chipType(), "mirrorRecycleCmd") : std::nullopt) {
-      recycleCommands.emplace(name.asText(), *field);
-    }
-  }
   const Qel::Value knobs = sw.read("sim/switch");
   const Qel::Value* faps = knobs.find("fap");
   for (const auto& [name, fap] : faps && faps->isMap() ? faps->asMap() : std::vector<Qel::Value::Member>{}) {
@@ -325,10 +287,7 @@ HardwareSnapshot commandAnswers(TestSwitch& sw) {
       add(snapshot, "command " + text, sw.command("DuveMivo::", text));
     }
     const std::string text = fmt::format("mirroring egress table {}", name);
-    const auto recycleCommand = recycleCommands.find(name);
-    addEgressTableAnswer(
-        snapshot, "command " + text, sw.command("DuveMivo::", text),
-        recycleCommand != recycleCommands.end() ? std::optional(recycleCommand->second) : std::nullopt);
+    addEgressTableAnswer(snapshot, "command " + text, sw.command("DuveMivo::", text));
   }
   return snapshot;
 }

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <cstdio>
 
 #include "DuveMivo/agent/AgentCommands.h"
@@ -135,6 +137,62 @@ TEST(AgentCommands, TheMirroringViewsAnswerFromTheChipWithAFreshRequestNumberEac
   ASSERT_EQ(numbers.size(), 3U);
   EXPECT_EQ(numbers[1], numbers[0] + 1);
   EXPECT_EQ(numbers[2], numbers[0] + 3);
+}
+
+// The TX mirror actions that the agent writes for one TX session, as each chip's own fields hold them. Where the chip
+// has a 32-bit probability, profile 0 crops egress sFlow's copies and carries the original header, 1 to 6 copy every
+// packet and recycle under their own number, and 7 stays invalid. Where it has a 3-bit probability index, 0 stays
+// invalid and 1 to 7 carry the original header at index 0 and recycle under their own number, 7 cropped.
+TEST(AgentCommands, TheEgressTableShowsTheTxMirrorActionsByTheFieldsOfEachChip) {
+  const std::string withProbability =
+      "                    0\t0xffffffff\t          1\t                   1\t                           0\n"
+      "                    1\t0xffffffff\t          0\t                   0\t                           1\n"
+      "                    2\t0xffffffff\t          0\t                   0\t                           2\n"
+      "                    3\t0xffffffff\t          0\t                   0\t                           3\n"
+      "                    4\t0xffffffff\t          0\t                   0\t                           4\n"
+      "                    5\t0xffffffff\t          0\t                   0\t                           5\n"
+      "                    6\t0xffffffff\t          0\t                   0\t                           6\n"
+      "                    7\t0x00000000\t          0\t                   0\t                           0\n";
+  const std::string withProbabilityIndex =
+      "                    0\t0x00000000\t          0\t                   0\t                           0\n"
+      "                    1\t0x00000000\t          0\t                   1\t                           1\n"
+      "                    2\t0x00000000\t          0\t                   1\t                           2\n"
+      "                    3\t0x00000000\t          0\t                   1\t                           3\n"
+      "                    4\t0x00000000\t          0\t                   1\t                           4\n"
+      "                    5\t0x00000000\t          0\t                   1\t                           5\n"
+      "                    6\t0x00000000\t          0\t                   1\t                           6\n"
+      "                    7\t0x00000000\t          1\t                   1\t                           7\n";
+  const struct {
+    const char* chip;
+    unsigned cores;
+    const std::string& actions;
+  } rows[] = {
+      {"BCM88690_B0", 2, withProbability},      {"BCM88800_A0", 1, withProbability},
+      {"BCM88480_A0", 1, withProbability},      {"BCM88480_B0", 1, withProbability},
+      {"BCM88850_A0", 2, withProbability},      {"BCM88859_A2", 1, withProbability},
+      {"BCM88860_A0", 4, withProbabilityIndex}, {"BCM88870_A0", 4, withProbabilityIndex},
+      {"BCM88890_A0", 4, withProbabilityIndex},
+  };
+  constexpr std::string_view title = "\nTx Mirror Action Table (ETPPB_MIRROR_ACTION_TABLE)\n";
+  for (const auto& [chip, cores, actions] : rows) {
+    SCOPED_TRACE(chip);
+    TestSwitch sw(fmt::format(R"([{{name: Fap0, chip: {}, ports: "L3Flood1,Ethernet1-8"}}])", chip));
+    sw.start(
+        R"(mirroring/config: {session: {M1: {id: 1, targetIntf: [Ethernet2], srcIntf: {Ethernet3: {direction: 2}}}}})");
+    sw.wait(Qel::Seconds(10));
+    std::string expected(title);
+    for (unsigned core = 0; core < cores; ++core) {
+      expected += fmt::format(
+          "\nFap0.{}\nMirror Action Profile\tProbablity\tCrop Packet\tAppend Original FTMH\tRecycle Cmd (Mirror "
+          "Profile)\n"
+          "---------------------\t----------\t-----------\t--------------------\t----------------------------\n{}",
+          core, actions);
+    }
+    const std::string answer = sw.command("DuveMivo::", "mirroring egress table Fap0");
+    const std::size_t begin = answer.find(title);
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_EQ(answer.substr(begin, answer.find("\nTx Mirror Profile Mapping Table", begin) - begin), expected);
+  }
 }
 
 }  // namespace

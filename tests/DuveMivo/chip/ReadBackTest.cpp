@@ -148,7 +148,8 @@ TEST_F(ReadBack, MirroringShowsEachKindOfDestination) {
             "| Ethernet1           | CoppSystemMirroring             | Egress    | 9                  |\n");
 }
 
-TEST_F(ReadBack, MirroringGoesOnAfterABadLagAndStopsACoreAtAPortWithoutInterface) {
+// Core 1 has no port at FAP port 1: its profile is skipped, and Ethernet2 after it is read on.
+TEST_F(ReadBack, MirroringGoesOnAfterABadLagAndAfterAPortWithoutInterface) {
   bench.patch(R"(
     sim/chip/J2/IhpLlMirrorProfile:
       {"0,0,1": {llMirrorProfile: 1}, "0,0,3": {llMirrorProfile: 2}, "0,0,5": {llMirrorProfile: 3},
@@ -157,6 +158,7 @@ TEST_F(ReadBack, MirroringGoesOnAfterABadLagAndStopsACoreAtAPortWithoutInterface
       {"0,1,1": {destination: 0xC8001}, "0,1,2": {destination: 0xD8801}, "0,1,3": {destination: 0x30107}}
   )");
   EXPECT_EQ(mirroring(j2),
+            "| Ethernet2           | Ethernet8                       | Ingress   | 0                  |\n"
             "| Ethernet5           | Ethernet8                       | Ingress   | 0                  |\n");
 }
 
