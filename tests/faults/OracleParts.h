@@ -13,6 +13,7 @@
 #include "platform/framework/Types.h"
 #include "platform/statedb/Database.h"
 #include "sim/EventorView.h"
+#include "tests/faults/ChipDamage.h"
 #include "tests/support/ColdStart.h"
 #include "tests/support/HardwareSnapshot.h"
 
@@ -188,6 +189,16 @@ std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> 
 /// through the step, `started` when the agent or its operations started in it, `ranOn` when the operations that stood
 /// at the last note ran on into it (no restart, no wait on the standby role before it).
 void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHistory& history);
+
+/// The entries of the port mirror profiles at places that no port holds that the parity report's damage spoilt
+/// (`damageReportedBlocks`): where the agent has written nothing since its FAP came, no rewrite writes such a place
+/// again, as no start writes there, and it keeps what the fault left (docs/architecture.md,
+/// mirroring/answer-past-a-place-of-no-port.yaml); a port that comes there gets what a start writes, which the
+/// comparisons then hold it to. Left out of both sides where they differ, while the chip holds there what the spoil
+/// left and no port holds the place, with the row of `mirroring egress table` that shows it; what the answers make of
+/// such a place is held against the chip itself (`expectMirroringAnswersOfChips`).
+void exceptSpoiltPlacesOfNoPort(TestSwitch& sw, const std::vector<SpoiltPlace>& spoilt, HardwareSnapshot& one,
+                                HardwareSnapshot& other);
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.

@@ -47,6 +47,7 @@
 
 #include "tests/faults/ChipDamage.h"
 #include "tests/faults/Oracle.h"
+#include "tests/faults/OracleParts.h"
 #include "tests/faults/Sequences.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HardwareSnapshot.h"
@@ -148,12 +149,14 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           oracle.expectAsColdStart(owned, restartSettle, "before the settled restart",
                                    Oracle::Compared::recordsAndAnswers);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
-          const HardwareSnapshot restarted = hardwareSnapshot(sw);
+          HardwareSnapshot restarted = hardwareSnapshot(sw);
           oracle.expectRestartKeeps(sw);
           oracle.expectAsColdStart(owned, restartSettle, "after the settled restart");
-          damageReportedBlocks(sw);
+          std::vector<SpoiltPlace> spoilt = damageReportedBlocks(sw);
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
-          const HardwareSnapshot recovered = hardwareSnapshot(sw);
+          HardwareSnapshot recovered = hardwareSnapshot(sw);
+          exceptSpoiltPlacesOfNoPort(sw, spoilt, restarted, recovered);
+          oracle.noteSpoiltPlaces(std::move(spoilt));
           EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"
                                               << differences(sw, restarted, recovered);
           // The report writes again what it repairs as run time writes it. Where the restart wrote otherwise, and the
