@@ -12,9 +12,9 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/duve/FapRevision.h"
@@ -148,16 +148,16 @@ constexpr unsigned fapPortsRead = 256;
 /// The cores that the answers read at most.
 constexpr U64 coresRead = 4;
 
-/// A table of the answer: each core's rows, each row's cells after its first by its first.
-using AnsweredRows = std::map<U64, std::map<U64, std::vector<std::string>>>;
-using AnsweredTables = std::map<std::string_view, AnsweredRows>;
+/// The rows of the three tables, each row's cells after its first by its table, core and first cell.
+using TableRows = std::map<std::tuple<std::string_view, U64, U64>, std::vector<std::string>>;
 
 /// The three tables of `mirroring egress table FAP` as the answer has them; lines of no table added to `unread`.
-AnsweredTables egressTablesAnswered(const std::string& answer, const std::string& fap,
-                                    std::vector<std::string>& unread) {
-  AnsweredTables tables;
+TableRows egressTablesAnswered(const std::string& answer, const std::string& fap, std::vector<std::string>& unread) {
+  TableRows tables;
   std::optional<std::string_view> table;
-  std::optional<U64> core;
+  // The core of the block at hand, once its line has come.
+  U64 core = 0;
+  bool inCore = false;
   for (const std::string& line : split(answer, '\n')) {
     const std::string text = squeezed(line);
     if (text.empty() || text.starts_with("---")) {
@@ -169,20 +169,21 @@ AnsweredTables egressTablesAnswered(const std::string& answer, const std::string
       table = text == txPortProfilesTitle ? txPortProfilesTitle
               : text == txActionsTitle    ? txActionsTitle
                                           : txMappingTitle;
-      core.reset();
+      inCore = false;
     } else if (table && text.starts_with(fap + ".") && text.find(' ') == std::string::npos) {
       core = std::stoull(text.substr(fap.size() + 1));
-    } else if (table && core && heading) {
+      inCore = true;
+    } else if (table && inCore && heading) {
       continue;
-    } else if (table && core && std::isdigit(static_cast<unsigned char>(text[0]))) {
+    } else if (table && inCore && std::isdigit(static_cast<unsigned char>(text[0]))) {
       std::vector<std::string> cells;
       for (const std::string& cell : split(line, '\t')) {
         cells.push_back(squeezed(cell));
       }
       const U64 row = std::stoull(cells[0]);
       cells.erase(cells.begin());
-      if (!tables[*table][*core].emplace(row, cells).second) {
-        unread.push_back(fmt::format("a second row {} of {}.{} in {}", row, fap, *core, *table));
+      if (!tables.emplace(std::tuple{*table, core, row}, cells).second) {
+        unread.push_back(fmt::format("a second row {} of {}.{} in {}", row, fap, core, *table));
       }
     } else {
       unread.push_back(fmt::format("the line \"{}\"", line));
@@ -192,14 +193,14 @@ AnsweredTables egressTablesAnswered(const std::string& answer, const std::string
 }
 
 /// The three tables as the chip holds them, each on each core that the answer reads.
-AnsweredTables egressTablesOfChip(ChipTables& chip, U64 cores) {
-  AnsweredTables tables;
+TableRows egressTablesOfChip(ChipTables& chip, U64 cores) {
+  TableRows tables;
   for (U64 core = 0; core < cores; ++core) {
-    auto& ports = tables[txPortProfilesTitle][core];
     for (U64 port = 0; port < fapPortsRead; ++port) {
       const U64 profiles = chip.field("TxLlMirrorProfile", core, 0, port, "outPortMirrorProfile");
       for (unsigned vid = 0; vid < vlanIndexes; ++vid) {
-        ports[port].push_back(std::to_string(profiles >> (vid * txProfileBits) & ((1U << txProfileBits) - 1)));
+        tables[{txPortProfilesTitle, core, port}].push_back(
+            std::to_string(profiles >> (vid * txProfileBits) & ((1U << txProfileBits) - 1)));
       }
     }
     // The chip's own fields of each profile's action: a probability out of 0xFFFFFFFF where the chip has one, and
@@ -211,11 +212,11 @@ AnsweredTables egressTablesOfChip(ChipTables& chip, U64 cores) {
         return value ? value->asUnsigned(std::numeric_limits<U64>::max()) : 0;
       };
       const bool indexed = action && action->find(fmt::format("mirrorProbabilityIdx{}", profile));
-      tables[txActionsTitle][core][profile] = {
+      tables[{txActionsTitle, core, profile}] = {
           fmt::format("0x{:08x}", number(indexed ? "mirrorProbabilityIdx" : "mirrorProbability")),
           std::to_string(number("mirrorCropPacket")), std::to_string(number("mirrorAppendOriginalFtmh")),
           std::to_string(number("mirrorRecycleCmd"))};
-      tables[txMappingTitle][core][profile] = {
+      tables[{txMappingTitle, core, profile}] = {
           std::to_string(chip.field("TxMirrorProfileMapping", core, 0, 0, fmt::format("txMirProfile{}", profile)))};
     }
   }
@@ -223,46 +224,27 @@ AnsweredTables egressTablesOfChip(ChipTables& chip, U64 cores) {
 }
 
 /// Adds what differs between the answer's tables and the chip's.
-void addTableDifferences(const std::string& fap, const AnsweredTables& answered, const AnsweredTables& held,
+void addTableDifferences(const std::string& fap, const TableRows& answered, const TableRows& held,
                          std::vector<std::string>& differences) {
-  for (const std::string_view table : {txPortProfilesTitle, txActionsTitle, txMappingTitle}) {
-    const auto answeredTable = answered.find(table);
-    const auto heldTable = held.find(table);
-    std::set<U64> cores;
-    for (const auto* side : {&answered, &held}) {
-      if (const auto found = side->find(table); found != side->end()) {
-        for (const auto& [core, rows] : found->second) {
-          cores.insert(core);
-        }
-      }
+  std::set<TableRows::key_type> rows;
+  for (const TableRows* side : {&answered, &held}) {
+    for (const auto& [row, cells] : *side) {
+      rows.insert(row);
     }
-    for (const U64 core : cores) {
-      const auto rowsOf = [&](const AnsweredTables& side, AnsweredTables::const_iterator at) {
-        const auto found = at == side.end() ? AnsweredRows::const_iterator{} : at->second.find(core);
-        return at == side.end() || found == at->second.end() ? std::map<U64, std::vector<std::string>>{}
-                                                             : found->second;
-      };
-      const auto answeredRows = rowsOf(answered, answeredTable);
-      const auto heldRows = rowsOf(held, heldTable);
-      std::set<U64> rows;
-      for (const auto* side : {&answeredRows, &heldRows}) {
-        for (const auto& [row, cells] : *side) {
-          rows.insert(row);
-        }
-      }
-      for (const U64 row : rows) {
-        const auto said = answeredRows.find(row);
-        const auto chip = heldRows.find(row);
-        const auto text = [](const auto& at, const auto& side) {
-          return at == side.end() ? std::string("no row") : fmt::format("\"{}\"", fmt::join(at->second, " "));
-        };
-        if (said == answeredRows.end() || chip == heldRows.end() || said->second != chip->second) {
-          differences.push_back(
-              fmt::format("mirroring egress table {}, {}.{}, {} row {}: the answer says {}, the chip "
-                          "holds {}",
-                          fap, fap, core, table, row, text(said, answeredRows), text(chip, heldRows)));
-        }
-      }
+  }
+  const auto text = [](const TableRows& side, const TableRows::key_type& row) {
+    const auto found = side.find(row);
+    return found == side.end() ? std::string("no row") : fmt::format("\"{}\"", fmt::join(found->second, " "));
+  };
+  for (const auto& row : rows) {
+    const auto said = answered.find(row);
+    const auto chip = held.find(row);
+    if (said == answered.end() || chip == held.end() || said->second != chip->second) {
+      const auto& [table, core, first] = row;
+      differences.push_back(
+          fmt::format("mirroring egress table {}, {}.{}, {} row {}: the answer says {}, the chip "
+                      "holds {}",
+                      fap, fap, core, table, first, text(answered, row), text(held, row)));
     }
   }
 }
@@ -409,10 +391,10 @@ MirrorRows mirrorRowsOfChip(TestSwitch& sw, ChipTables& chip, const Places& plac
   for (U64 core = 0; core < cores; ++core) {
     for (U64 port = 0; port < fapPortsRead; ++port) {
       const std::optional<std::string> intf = places.intfAt(fap, core, port);
-      const std::optional<U64> entry = rxProfileEntries(chip.chipType(), port).empty()
-                                           ? std::nullopt
-                                           : std::optional(rxProfileEntries(chip.chipType(), port)[0]);
-      const U64 rxProfile = entry ? chip.field("IhpLlMirrorProfile", core, 0, *entry, "llMirrorProfile") : 0;
+      // The RX profiles hold the FAP ports once for each VLAN index, index 0 first.
+      const std::vector<U64> entries = rxProfileEntries(chip.chipType(), port);
+      const U64 rxProfile =
+          entries.empty() ? 0 : chip.field("IhpLlMirrorProfile", core, 0, entries[0], "llMirrorProfile");
       if (intf && rxProfile != 0) {
         add(*intf, rxProfile, "Ingress");
       }

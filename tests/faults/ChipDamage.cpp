@@ -410,10 +410,10 @@ constexpr U64 noTxProfileAtAnyIndex = 0xFFFFFF;
 constexpr U64 placesRead = 256;
 
 /// Spoils the RX and TX mirror profiles at VLAN index 0 of the places of the FAP that no port holds, where the tables'
-/// blocks are reported: ones across the RX profile, and a session's TX profile at VLAN index 0 with none at the
-/// others. Those of each core that lie before its last Ethernet port, which a source may be, are the places whose
-/// entries could hide a source from a decoder that stops at one: those after it are left, which keeps the chips'
-/// entries few.
+/// blocks are reported: ones across the RX profile (another profile where it holds those), and a session's TX profile
+/// at VLAN index 0 with none at the others. Those of each core that lie before its last Ethernet port, which a source
+/// may be, are the places whose entries could hide a source from a decoder that stops at one: those after it are left,
+/// which keeps the chips' entries few.
 void spoilPlacesOfNoPort(TestSwitch& sw, Sim::ChipStore& chip, const std::string& fap, const DamagedFap& facts,
                          const Qel::Value& duveStatus,
                          const std::map<std::string, std::vector<const BlockDamage*>>& holders,
@@ -455,7 +455,7 @@ void spoilPlacesOfNoPort(TestSwitch& sw, Sim::ChipStore& chip, const std::string
         const Qel::Value* value = entry ? entry->find(fieldName) : nullptr;
         const U64 was = value ? value->asUnsigned(std::numeric_limits<U64>::max()) : 0;
         const U64 ones = (U64{1} << field->width) - 1;
-        const U64 now = table == std::string_view("IhpLlMirrorProfile") ? was ^ ones
+        const U64 now = table == std::string_view("IhpLlMirrorProfile") ? (was == ones ? ones - 1 : ones)
                         : (was & txProfileMask) == spoiltTxProfile
                             ? (noTxProfileAtAnyIndex & ~txProfileMask) | otherSpoiltTxProfile
                             : (noTxProfileAtAnyIndex & ~txProfileMask) | spoiltTxProfile;

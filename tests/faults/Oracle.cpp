@@ -70,7 +70,7 @@ struct Oracle::State {
   std::map<std::string, U64> epmfBefore;
   std::map<std::string, Sim::ChipStore::Image> txProfilesLeftBefore;
   LagProfiles lagProfilesBefore;
-  /// What the parity report's damage spoilt at places that no port holds.
+  /// What each parity report's damage spoilt at places that no port holds.
   std::vector<SpoiltPlace> spoiltOfNoPort;
 
   /// The last cold start, by what it was given (`givenText`): a fresh switch given the same is the same, so the one
@@ -639,7 +639,9 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   s.refusedPostcard.clear();
 }
 
-void Oracle::noteSpoiltPlaces(std::vector<SpoiltPlace> places) { state_->spoiltOfNoPort = std::move(places); }
+void Oracle::noteSpoiltPlaces(const std::vector<SpoiltPlace>& places) {
+  state_->spoiltOfNoPort.insert(state_->spoiltOfNoPort.end(), places.begin(), places.end());
+}
 
 /// But for the numbers that a start gives out afresh and what the run keeps on purpose.
 void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when,

@@ -50,9 +50,9 @@ class Oracle {
   void expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when,
                          Compared compared = Compared::wholeSwitch);
 
-  /// What the parity report's damage spoilt at places that no port holds, which the comparisons after it leave out
+  /// What a parity report's damage spoilt at places that no port holds, which the comparisons after it leave out
   /// while the chip holds it there (`exceptSpoiltPlacesOfNoPort`).
-  void noteSpoiltPlaces(std::vector<SpoiltPlace> places);
+  void noteSpoiltPlaces(const std::vector<SpoiltPlace>& places);
 
  private:
   struct State;
