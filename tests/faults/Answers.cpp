@@ -17,8 +17,6 @@
 
 namespace Faults {
 
-namespace {
-
 std::vector<std::string> split(std::string_view text, char separator) {
   std::vector<std::string> parts;
   for (std::size_t at = 0;;) {
@@ -38,6 +36,8 @@ std::string trimmed(std::string_view text) {
   }
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
+
+namespace {
 
 /// The cells of a table's row, `| a | b |`, trimmed.
 std::vector<std::string> cells(std::string_view row) {

@@ -399,9 +399,83 @@ DamagedFap damagedFap(TestSwitch& sw, const Qel::Value& duveStatus, const std::s
   return facts;
 }
 
+/// The first session's TX profile, and the second's, which the spoil of a place of no port writes at VLAN index 0,
+/// with none at the other indexes: the session's profile where the place holds another, so that the chip sends the
+/// place's copies as that session's.
+constexpr U64 spoiltTxProfile = 1;
+constexpr U64 otherSpoiltTxProfile = 2;
+constexpr U64 txProfileMask = 0x7;
+constexpr U64 noTxProfileAtAnyIndex = 0xFFFFFF;
+/// The places of a core that the answers read.
+constexpr U64 placesRead = 256;
+
+/// Spoils the RX and TX mirror profiles at VLAN index 0 of the places of the FAP that no port holds, where the tables'
+/// blocks are reported: ones across the RX profile (another profile where it holds those), and a session's TX profile
+/// at VLAN index 0 with none at the others. Those of each core that lie before its last Ethernet port, which a source
+/// may be, are the places whose entries could hide a source from a decoder that stops at one: those after it are left,
+/// which keeps the chips' entries few.
+void spoilPlacesOfNoPort(TestSwitch& sw, Sim::ChipStore& chip, const std::string& fap, const DamagedFap& facts,
+                         const Qel::Value& duveStatus,
+                         const std::map<std::string, std::vector<const BlockDamage*>>& holders,
+                         std::vector<SpoiltPlace>& spoilt) {
+  const Qel::Value* cores = duveStatus.find("numCores");
+  const Qel::Value* count = cores && facts.fapId ? cores->find(std::to_string(*facts.fapId)) : nullptr;
+  for (const auto& [table, fieldName] :
+       {std::pair{"TxLlMirrorProfile", "outPortMirrorProfile"}, std::pair{"IhpLlMirrorProfile", "llMirrorProfile"}}) {
+    const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(table);
+    const std::optional<AsicUtils::FieldInfo> field =
+        accessorClass ? accessorClass->field(facts.chipType, fieldName) : std::nullopt;
+    if (!count || !field || !holders.contains(table)) {
+      continue;
+    }
+    const Qel::Value held = sw.read(fmt::format("sim/chip/{}/{}", fap, table));
+    std::map<U64, U64> lastSource;
+    const Qel::Value* intfs = duveStatus.find("portMapToIntfId");
+    for (const auto& [place, intf] : intfs && intfs->isMap() ? intfs->asMap() : std::vector<Qel::Value::Member>{}) {
+      unsigned id = 0;
+      unsigned port = 0;
+      unsigned core = 0;
+      if (std::sscanf(place.c_str(), "%u,%u,%u", &id, &port, &core) == 3 && id == facts.fapId &&
+          intf.asText().starts_with("Ethernet")) {
+        lastSource[core] = std::max<U64>(lastSource[core], port);
+      }
+    }
+    std::vector<Spoil> spoils;
+    for (U64 core = 0; core < count->asUnsigned(std::numeric_limits<U8>::max()); ++core) {
+      for (U64 port = 0; lastSource.contains(core) && port < std::min(lastSource[core], placesRead); ++port) {
+        const std::vector<U64> entries = rxProfileEntries(facts.chipType, port);
+        const U64 index = table == std::string_view("TxLlMirrorProfile") ? port
+                          : entries.empty()                              ? placesRead
+                                                                         : entries[0];
+        if (facts.portPlaces.contains({core, port}) || index == placesRead) {
+          continue;
+        }
+        const std::string key = fmt::format("{},0,{}", core, index);
+        const Qel::Value* entry = held.find(key);
+        const Qel::Value* value = entry ? entry->find(fieldName) : nullptr;
+        const U64 was = value ? value->asUnsigned(std::numeric_limits<U64>::max()) : 0;
+        const U64 ones = (U64{1} << field->width) - 1;
+        const U64 now = table == std::string_view("IhpLlMirrorProfile") ? (was == ones ? ones - 1 : ones)
+                        : (was & txProfileMask) == spoiltTxProfile
+                            ? (noTxProfileAtAnyIndex & ~txProfileMask) | otherSpoiltTxProfile
+                            : (noTxProfileAtAnyIndex & ~txProfileMask) | spoiltTxProfile;
+        ChipStoreImage bits(SchanAccel::schan_xmsg_user_::size);
+        Raw1024 flip;
+        flip.bitsIs(0, field->width, was ^ now);
+        field->encode(bits, flip);
+        spoils.push_back({key, bits});
+        spoilt.push_back(
+            {.fap = fap, .core = core, .fapPort = port, .table = table, .key = key, .field = fieldName, .value = now});
+      }
+    }
+    spoilInChip(chip, table, spoils);
+  }
+}
+
 }  // namespace
 
-void damageReportedBlocks(TestSwitch& sw) {
+std::vector<SpoiltPlace> damageReportedBlocks(TestSwitch& sw) {
+  std::vector<SpoiltPlace> spoilt;
   // The rows of the reported blocks that hold each table. A table that two rewrites write keeps only what both leave.
   std::map<std::string, std::vector<const BlockDamage*>> holders;
   for (const BlockDamage& row : blockDamage) {
@@ -425,10 +499,12 @@ void damageReportedBlocks(TestSwitch& sw) {
     for (const auto& [table, rows] : holders) {
       spoilInChip(chip, table, spoils(sw, fap, facts, table, rows));
     }
+    spoilPlacesOfNoPort(sw, chip, fap, facts, duveStatus, holders, spoilt);
     if (isReported(tcamBlock)) {
       sw.patch(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fap));
     }
   }
+  return spoilt;
 }
 
 std::string chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {

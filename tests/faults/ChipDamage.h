@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/framework/Types.h"
 
 class TestSwitch;
 
@@ -10,9 +13,25 @@ class TestSwitch;
 
 namespace Faults {
 
+/// An entry at a place that no port holds, of the RX or the TX mirror profiles, spoilt as the answers read it: its FAP
+/// by name, core and FAP port, its table and key as `sim/chip` names them, and the value that the spoil left in its
+/// field.
+struct SpoiltPlace {
+  std::string fap;
+  U64 core = 0;
+  U64 fapPort = 0;
+  std::string table;
+  std::string key;
+  std::string field;
+  U64 value = 0;
+};
+
 /// Takes out of every present FAP, as parity errors would, the tables of every block that the settled restart reports
-/// and every TCAM entry, but for what no rewrite writes again on purpose.
-void damageReportedBlocks(TestSwitch& sw);
+/// and every TCAM entry, but for what no rewrite writes again on purpose. It also spoils, as the mirroring answers
+/// read them, the port mirror profiles at VLAN index 0 of the places of each core that no port holds, which a rewrite
+/// writes again only where the agent wrote since the FAP came (a place that a port left): the answers must list every
+/// port that the chip mirrors whatever such a place holds. Those are returned.
+std::vector<SpoiltPlace> damageReportedBlocks(TestSwitch& sw);
 
 struct ChipFault;
 /// The step that plays a chip fault of a sequence: an entry of each of the block's tables, drawn with the fault's draw

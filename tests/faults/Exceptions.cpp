@@ -903,6 +903,47 @@ void exceptTxProfilesLeft(TestSwitch& sw, const std::set<std::string>& leftByRes
   }
 }
 
+void exceptSpoiltPlacesOfNoPort(TestSwitch& sw, const std::vector<SpoiltPlace>& spoilt, HardwareSnapshot& one,
+                                HardwareSnapshot& other) {
+  if (spoilt.empty()) {
+    return;
+  }
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* fapIds = duveStatus.find("fapId");
+  const Qel::Value* ports = duveStatus.find("portMapToIntfId");
+  // The entries that still hold what the spoil left at a place that no port holds, by FAP id, table, core and entry;
+  // and their places by the FAP's name, core and FAP port.
+  std::set<std::tuple<U64, std::string, U64, U64>> entries;
+  std::set<std::tuple<std::string, U64, U64>> places;
+  std::map<std::string, Qel::Value> tables;
+  for (const SpoiltPlace& place : spoilt) {
+    const Qel::Value* id = fapIds ? fapIds->find(place.fap) : nullptr;
+    if (!id || !sw.peer<Sim::Chips>().find(place.fap) ||
+        (ports && ports->find(fmt::format("{},{},{}", id->stringValue(), place.fapPort, place.core)))) {
+      continue;
+    }
+    const std::string path = fmt::format("sim/chip/{}/{}", place.fap, place.table);
+    auto [table, added] = tables.try_emplace(path);
+    if (added) {
+      table->second = sw.read(path);
+    }
+    const Qel::Value* entry = table->second.find(place.key);
+    const Qel::Value* value = entry ? entry->find(place.field) : nullptr;
+    if (value && value->asUnsigned(std::numeric_limits<U64>::max()) == place.value) {
+      entries.emplace(id->asUnsigned(std::numeric_limits<U16>::max()), place.table, place.core,
+                      std::stoull(place.key.substr(place.key.rfind(',') + 1)));
+      places.emplace(place.fap, place.core, place.fapPort);
+    }
+  }
+  leaveOutDiffering(one, other, [&](const std::string& place) {
+    if (const auto row = answeredTxProfiles(place)) {
+      return places.contains({row->fap, row->core, row->fapPort});
+    }
+    const auto entry = namedEntry(sw, place);
+    return entry && entries.contains({entry->fap, entry->table, entry->instance, entry->index});
+  });
+}
+
 namespace {
 
 /// The destination of a sniff command that sends nowhere.

@@ -70,6 +70,8 @@ struct Oracle::State {
   std::map<std::string, U64> epmfBefore;
   std::map<std::string, Sim::ChipStore::Image> txProfilesLeftBefore;
   LagProfiles lagProfilesBefore;
+  /// What each parity report's damage spoilt at places that no port holds.
+  std::vector<SpoiltPlace> spoiltOfNoPort;
 
   /// The last cold start, by what it was given (`givenText`): a fresh switch given the same is the same, so the one
   /// right before the settled restart serves after it, where the restart changed none of its inputs.
@@ -637,6 +639,10 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   s.refusedPostcard.clear();
 }
 
+void Oracle::noteSpoiltPlaces(const std::vector<SpoiltPlace>& places) {
+  state_->spoiltOfNoPort.insert(state_->spoiltOfNoPort.end(), places.begin(), places.end());
+}
+
 /// But for the numbers that a start gives out afresh and what the run keeps on purpose.
 void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when,
                                Compared compared) {
@@ -644,6 +650,7 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   HardwareSnapshot run = wholeSwitchSnapshot(*sw);
   run.merge(commandAnswers(*sw));
   // A start runs the same code, so the answers are also held against what they restate.
+  expectMirroringAnswersAsHeld(*sw, when);
   expectSflowAndTapAggAnswersAsHeld(*sw, when);
   RunState state = runState(*sw, state_->switchChanges);
   if (std::optional<Qel::Value> kept = recircRequestsKept(*sw, history)) {
@@ -695,6 +702,7 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   exceptEnginesWithoutEventorPort(*sw, run, *cold);
   exceptOtherFamilyBuilders(*sw, run, *cold);
   exceptLagOwnersChosenElsewhere(*sw, run, *cold);
+  exceptSpoiltPlacesOfNoPort(*sw, state_->spoiltOfNoPort, run, *cold);
   renameEpmfProfilesAs(*sw, run, *cold);
   if (compared == Compared::recordsAndAnswers) {
     std::erase_if(run, isHardwarePlace);

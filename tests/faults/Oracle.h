@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/framework/Types.h"
+#include "tests/faults/ChipDamage.h"
 #include "tests/faults/Sequences.h"
 
 class TestSwitch;
@@ -48,6 +49,10 @@ class Oracle {
   /// switch first.
   void expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when,
                          Compared compared = Compared::wholeSwitch);
+
+  /// What a parity report's damage spoilt at places that no port holds, which the comparisons after it leave out
+  /// while the chip holds it there (`exceptSpoiltPlacesOfNoPort`).
+  void noteSpoiltPlaces(const std::vector<SpoiltPlace>& places);
 
  private:
   struct State;

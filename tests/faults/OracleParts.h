@@ -13,13 +13,15 @@
 #include "platform/framework/Types.h"
 #include "platform/statedb/Database.h"
 #include "sim/EventorView.h"
+#include "tests/faults/ChipDamage.h"
 #include "tests/support/ColdStart.h"
 #include "tests/support/HardwareSnapshot.h"
 
 class TestSwitch;
 
 // The parts of the oracles: the fresh switch and what it takes from the run (FreshSwitch.cpp), what a user reads of the
-// agent's commands (Answers.cpp), what a start numbers otherwise (Renamings.cpp), and what the run keeps on purpose
+// agent's commands (Answers.cpp) and what they restate of the chips and the records (MirroringAnswers.cpp,
+// SflowTapAggAnswers.cpp), what a start numbers otherwise (Renamings.cpp), and what the run keeps on purpose
 // (Exceptions.cpp).
 
 namespace Faults {
@@ -70,6 +72,11 @@ constexpr const char* sflowPPMappingPath = "hardware/duve/sflowAccel/sflowPPMapp
 
 // What a user reads.
 
+/// The parts of `text` between each `separator`, empty ones too.
+std::vector<std::string> split(std::string_view text, char separator);
+/// Without the blanks and tabs around it.
+std::string trimmed(std::string_view text);
+
 /// The answers of the agent's commands, `tapagg` and, for each FAP, `mirroring`, `mirroring egress table` and `sflow`,
 /// each line of each under a place of its own, by what it is of (Answers.cpp).
 HardwareSnapshot commandAnswers(TestSwitch& sw);
@@ -89,6 +96,12 @@ struct AnsweredTxProfiles {
 };
 /// The row of TX port profiles at a snapshot's place of an answer; none for another place.
 std::optional<AnsweredTxProfiles> answeredTxProfiles(const std::string& place);
+/// What the answers of `mirroring FAP` and `mirroring egress table FAP` restate of each FAP's chip, held against the
+/// chip itself, decoded from the simulator's named fields (MirroringAnswers.cpp): every row of the egress tables, and
+/// every source, direction, destination and probability that the chip mirrors. A start runs the same code as the run,
+/// so the comparison with a cold start cannot see a fault of the answers' own code; what differs fails, `when`.
+void expectMirroringAnswersAsHeld(TestSwitch& sw, std::string_view when);
+
 /// The titles of the three tables of the answer of `mirroring egress table`.
 inline constexpr std::string_view txPortProfilesTitle =
     "Tx Port Mirroring Profile Table (ETPPB_VID_MIRROR_PROFILE_TABLE)";
@@ -187,6 +200,16 @@ std::pair<std::set<U64>, bool> familiesThere(TestSwitch& sw, std::optional<U16> 
 /// through the step, `started` when the agent or its operations started in it, `ranOn` when the operations that stood
 /// at the last note ran on into it (no restart, no wait on the standby role before it).
 void noteHistory(TestSwitch& sw, bool standby, bool started, bool ranOn, RunHistory& history);
+
+/// The entries of the port mirror profiles at places that no port holds that the parity report's damage spoilt
+/// (`damageReportedBlocks`): where the agent has written nothing since its FAP came, no rewrite writes such a place
+/// again, as no start writes there, and it keeps what the fault left (docs/architecture.md,
+/// mirroring/answer-past-a-place-of-no-port.yaml); a port that comes there gets what a start writes, which the
+/// comparisons then hold it to. Left out of both sides where they differ, while the chip holds there what the spoil
+/// left and no port holds the place, with the row of `mirroring egress table` that shows it; what the answers make of
+/// such a place is held against the chip itself (`expectMirroringAnswersAsHeld`).
+void exceptSpoiltPlacesOfNoPort(TestSwitch& sw, const std::vector<SpoiltPlace>& spoilt, HardwareSnapshot& one,
+                                HardwareSnapshot& other);
 
 /// What the run holds on purpose that a cold start of the same state lacks: left out of the run where the cold start
 /// lacks it or holds 0.

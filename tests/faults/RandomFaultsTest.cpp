@@ -5,8 +5,10 @@
 // restart must also leave what the agent's requests make the peer services hold (multicast groups, recirculation
 // ports, egress resources, outlifs) as it was. Before the report, the test spoils the reported blocks' tables in the
 // chips, every owner's entries but those that no rewrite writes again on purpose, each field with a value that it did
-// not hold, and takes the TCAM's out, so that the report must repair all that it holds (ChipDamage.cpp). A chip fault
-// of a sequence spoils so an entry of each table of one block, drawn from what the chip then holds, before its report.
+// not hold, and takes the TCAM's out, so that the report must repair all that it holds (ChipDamage.cpp); it spoils
+// the port mirror profiles of places that no port holds too, which the answers read, and which the comparisons then
+// leave out while they hold what the fault left. A chip fault of a sequence spoils so an entry of each table of one
+// block, drawn from what the chip then holds, before its report.
 //
 // A restart keeps what the run left, so the test also asks a cold start. After the settled restart, after its parity
 // report, and at the end of the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record
@@ -14,9 +16,11 @@
 // given the same inputs and knobs and started and settled as long (Oracle.h), but for what a start numbers otherwise
 // (Renamings.cpp), and what the run keeps on purpose (Exceptions.cpp); given the same traffic and asked for their
 // counts, the tunnels' counts must grow on both alike, and the agent's commands answer alike. Right before the
-// settled restart, what a user reads, the records and the answers, must hold what it holds on such a fresh switch. The
-// fresh switch runs in a process of its own; a scenario that the test prints shows where it compares, but `duve-host
-// run` does not compare. The steps are drawn in Sequences.cpp.
+// settled restart, what a user reads, the records and the answers, must hold what it holds on such a fresh switch.
+// Both sides run the same code, so at each of these points the answers are also held against what they restate, the
+// chips decoded in the test from the simulator's named fields and the records as the database holds them
+// (MirroringAnswers.cpp, SflowTapAggAnswers.cpp). The fresh switch runs in a process of its own; a scenario that the
+// test prints shows where it compares, but `duve-host run` does not compare. The steps are drawn in Sequences.cpp.
 //
 // Each sequence runs in a child process, so that a fatal assertion ends only that sequence; the parent then prints the
 // steps up to the one that failed as a scenario, which `duve-host run` replays. A process that hangs, whose step does
@@ -47,6 +51,7 @@
 
 #include "tests/faults/ChipDamage.h"
 #include "tests/faults/Oracle.h"
+#include "tests/faults/OracleParts.h"
 #include "tests/faults/Sequences.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HardwareSnapshot.h"
@@ -148,12 +153,14 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           oracle.expectAsColdStart(owned, restartSettle, "before the settled restart",
                                    Oracle::Compared::recordsAndAnswers);
           sw.play(fmt::format("[{}, {}]", parts[2], parts[3]));
-          const HardwareSnapshot restarted = hardwareSnapshot(sw);
+          HardwareSnapshot restarted = hardwareSnapshot(sw);
           oracle.expectRestartKeeps(sw);
           oracle.expectAsColdStart(owned, restartSettle, "after the settled restart");
-          damageReportedBlocks(sw);
+          const std::vector<SpoiltPlace> spoilt = damageReportedBlocks(sw);
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
-          const HardwareSnapshot recovered = hardwareSnapshot(sw);
+          HardwareSnapshot recovered = hardwareSnapshot(sw);
+          exceptSpoiltPlacesOfNoPort(sw, spoilt, restarted, recovered);
+          oracle.noteSpoiltPlaces(spoilt);
           EXPECT_TRUE(restarted == recovered) << "a parity report of every block changed the hardware:\n"
                                               << differences(sw, restarted, recovered);
           // The report writes again what it repairs as run time writes it. Where the restart wrote otherwise, and the

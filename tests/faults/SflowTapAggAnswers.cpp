@@ -38,24 +38,6 @@ U64 numberOf(const Qel::Value* value, const char* field) {
   return found ? found->asUnsigned(std::numeric_limits<U64>::max()) : 0;
 }
 
-std::vector<std::string> split(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  for (std::size_t at = 0;;) {
-    const std::size_t next = text.find(separator, at);
-    parts.emplace_back(text.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
-    if (next == std::string_view::npos) {
-      return parts;
-    }
-    at = next + 1;
-  }
-}
-
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first == std::string_view::npos ? std::string()
-                                         : std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
-
 /// What a row says, by what it is of; the same place in the answer and in what the test makes of the chips or records.
 using Rows = std::map<std::string, std::string>;
 
