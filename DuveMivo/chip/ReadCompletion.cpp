@@ -10,6 +10,7 @@
 #include "DuveMivo/registers/Ipp.h"
 #include "DuveMivo/registers/Ippd.h"
 #include "DuveMivo/registers/Itpp.h"
+#include "platform/duve/StatusQueries.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Assert.h"
 
@@ -20,7 +21,8 @@ QEL_TRACE_FACILITY("DuveMivoCmdRingSm");
 
 using Layout = CliShowConstants;
 
-/// Where the out-LIF lies: in the whole header of an appending profile, and otherwise in the FTMH image.
+/// Where the out-LIF lies: in the whole header of an appending profile, and otherwise in the FTMH image of the Jericho2
+/// layout.
 constexpr int outlifOffsetInHeader = 380;
 constexpr int outlifOffsetInFtmh = 12;
 constexpr int outlifBits = 18;
@@ -139,8 +141,12 @@ struct Decoders {
   void doReadItppSniffSysHeaderInfo(const SnifSysHeaderInfoTableReadCmd& cmd) const {
     for (const auto& [profile, entry] :
          usedProfiles<SnifSysHeaderInfoTable>(config, cmd, Layout::itppSniffSysHeaderInfoOffset, cmd.numEntries)) {
+      // A copy that keeps its system headers has them in the first generation's layout while the system holds such a
+      // chip, and the outlif with them.
       const U64 outlif = entry.sniffAppendMode() ? entry.newSystemHeader().bits(outlifOffsetInHeader, outlifBits)
-                                                 : entry.ftmhBaseData().bits(outlifOffsetInFtmh, outlifBits);
+                         : isJerichoMode(config.duveStatus())
+                             ? entry.jMcidOrOutlif()
+                             : entry.ftmhBaseData().bits(outlifOffsetInFtmh, outlifBits);
       if (outlif != 0) {
         TRACE(8, "profile {} has nonzero outlif {}", profile, outlif);
         changeMirrorCmd(config, profile, [&](MivoActionCmdInfo& info) { info.outlifValue = static_cast<U32>(outlif); });

@@ -137,7 +137,8 @@ TEST_F(ReadBack, MirroringShowsEachKindOfDestination) {
       {"0,1,1": {destination: 0x30031}, "0,1,2": {destination: 0xD8000}, "0,1,3": {destination: 0xE8007},
        "0,1,5": {destination: 0x30999}}
     sim/chip/J2/IhbSnifActProfile: {"0,1,1": {samplingProbability: 9}}
-    sim/chip/J2/SnifSysHeaderInfoTable: {"0,0,67": {mcidOrMcrepidxOrOutlif: 0xABC}}
+    # The system holds a first-generation chip, whose layout the kept FTMH has: the outlif is in its field.
+    sim/chip/J2/SnifSysHeaderInfoTable: {"0,0,67": {jMcidOrOutlif: 0xABC}}
   )");
   EXPECT_EQ(mirroring(j2),
             "| Ethernet2           | Port-Channel5      LagId:0      | Ingress   | 0                  |\n"
