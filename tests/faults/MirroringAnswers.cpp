@@ -317,6 +317,9 @@ MirrorRows mirrorRowsAnswered(const std::string& answer, std::vector<std::string
 std::map<U64, MirrorRow> mirrorCommandsOfChip(TestSwitch& sw, ChipTables& chip, const Places& places) {
   const Qel::Value lagStatus = sw.read("hardware/duve/lag/duveLagStatus");
   const Qel::Value* lags = lagStatus.find("lagStatus");
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* oldestFap = duveStatus.find("oldestFapInSystem");
+  const bool jerichoMode = oldestFap && oldestFap->asUnsigned(255) == Hardware::Duve::fapTypeJericho;
   std::map<U64, MirrorRow> commands;
   for (U64 profile = 0; profile < mirrorProfiles; ++profile) {
     const U64 destination = chip.field("SnifActionTable", 0, snifTypeMirror, profile, "destination");
@@ -341,11 +344,14 @@ std::map<U64, MirrorRow> mirrorCommandsOfChip(TestSwitch& sw, ChipTables& chip, 
     }
     const Qel::Value* header = chip.entry("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile);
     const Qel::Value* appends = header ? header->find("sniffAppendMode") : nullptr;
-    const U64 outlif = appends && appends->asUnsigned(1) != 0
-                           ? chip.bits("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile, "newSystemHeader",
-                                       outlifInHeader, outlifBits)
-                           : chip.bits("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile, "ftmhBaseData",
-                                       outlifInFtmh, outlifBits);
+    // A copy that keeps its system headers has them in the first generation's layout while the system holds such a
+    // chip, and the outlif in that layout's field.
+    const U64 outlif =
+        appends && appends->asUnsigned(1) != 0 ? chip.bits("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile,
+                                                           "newSystemHeader", outlifInHeader, outlifBits)
+        : jerichoMode ? chip.field("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile, "jMcidOrOutlif")
+                      : chip.bits("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile, "ftmhBaseData",
+                                  outlifInFtmh, outlifBits);
     std::string name;
     for (const auto& [intf, status] : lags && lags->isMap() ? lags->asMap() : std::vector<Qel::Value::Member>{}) {
       const Qel::Value* destinationId = status.find("lagDestId");
