@@ -507,7 +507,7 @@ std::vector<SpoiltPlace> damageReportedBlocks(TestSwitch& sw) {
   return spoilt;
 }
 
-std::string chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {
+ChipFaultPlay chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {
   std::vector<std::string> patch;
   if (fault.block == tcamBlock) {
     patch.push_back(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fault.fap));
@@ -527,8 +527,17 @@ std::string chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {
       }
     }
   }
-  patch.push_back(chipFaultReport(fault));
-  return fmt::format("{{patch: [{}]}}", fmt::join(patch, ", "));
+  return {.spoil = std::move(patch), .report = chipFaultReport(fault)};
+}
+
+std::string ChipFaultPlay::spoilStep() const {
+  return spoil.empty() ? "{wait: 0}" : fmt::format("{{patch: [{}]}}", fmt::join(spoil, ", "));
+}
+
+std::string ChipFaultPlay::reportStep() const { return fmt::format("{{patch: {}}}", report); }
+
+std::string ChipFaultPlay::wholeStep() const {
+  return spoil.empty() ? reportStep() : fmt::format("{{patch: [{}, {}]}}", fmt::join(spoil, ", "), report);
 }
 
 }  // namespace Faults

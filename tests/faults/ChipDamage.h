@@ -34,9 +34,20 @@ struct SpoiltPlace {
 std::vector<SpoiltPlace> damageReportedBlocks(TestSwitch& sw);
 
 struct ChipFault;
-/// The step that plays a chip fault of a sequence: an entry of each of the block's tables, drawn with the fault's draw
-/// from those that the chip holds for some owner and the block's rewrite does not leave, is spoilt (the TCAM's keys and
-/// actions all go), and then the block reports its parity error, with the interrupt of its rewrite.
-std::string chipFaultPlayed(TestSwitch& sw, const ChipFault& fault);
+/// The steps that play a chip fault of a sequence: the spoil, in which an entry of each of the block's tables, drawn
+/// with the fault's draw from those that the chip holds for some owner and the block's rewrite does not leave, is
+/// spoilt (the TCAM's keys and actions all go); and the report that follows it once the spoil has stood a while, in
+/// which the block reports its parity error, with the interrupt of its rewrite.
+struct ChipFaultPlay {
+  /// Each a map of a patch.
+  std::vector<std::string> spoil;
+  std::string report;
+
+  std::string spoilStep() const;
+  std::string reportStep() const;
+  /// The two as one step, which applies the spoil and the report with no settling between them.
+  std::string wholeStep() const;
+};
+ChipFaultPlay chipFaultPlayed(TestSwitch& sw, const ChipFault& fault);
 
 }  // namespace Faults

@@ -168,13 +168,23 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           oracle.expectAsColdStart(owned, restartSettle + paritySettle, "after the parity report");
         } else {
           const std::optional<ChipFault> fault = chipFaultOf(step);
-          const std::string played = fault ? chipFaultPlayed(sw, *fault) : step;
+          const std::optional<ChipFaultPlay> faultPlayed =
+              fault ? std::optional(chipFaultPlayed(sw, *fault)) : std::nullopt;
+          const std::string played = faultPlayed ? faultPlayed->wholeStep() : step;
           if (fault && !quiet) {
             std::cout << "The step \"" << step << "\" plays " << played << "\n";
           }
           oracle.beforeStep(sw, played);
           try {
-            sw.play("[" + played + "]");
+            if (faultPlayed) {
+              // What the views read while the spoil stands, before its report repairs it, is what the chips hold.
+              sw.play("[" + faultPlayed->spoilStep() + "]");
+              const std::string when = fmt::format("while the chip fault of step {} stands", &step - &steps[0] + 1);
+              oracle.expectChipViewsAsHeld(sw, when);
+              sw.play("[" + faultPlayed->reportStep() + "]");
+            } else {
+              sw.play("[" + played + "]");
+            }
           } catch (const Qel::ValueError&) {
             if (!quiet) {
               throw;

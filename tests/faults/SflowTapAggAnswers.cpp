@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <map>
@@ -14,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/duve/FapRevision.h"
 #include "tests/faults/OracleParts.h"
 #include "tests/support/Fixtures.h"
 
@@ -207,9 +209,11 @@ constexpr const char* tapAggMulticastPath = "hardware/duve/mcastGroup/config/Duv
 constexpr U64 systemPortType = 2;
 constexpr U64 multicastType = 4;
 constexpr U64 noOutlif = 0xFFFFFFFF;
-/// The fields of a group line, and of a tool group's in mode Jericho, with the empty one after the last `;`.
+/// The fields of a group line, of a tool group's in mode Jericho, and of a nexthop-group source's, with the empty one
+/// after the last `;`.
 constexpr std::size_t groupFields = 9;
 constexpr std::size_t toolGroupFields = 15;
+constexpr std::size_t nexthopGroupFields = 8;
 /// A tool group's three multicast groups: the field of each one's multicast id, that of its members, and their name.
 constexpr std::array<std::tuple<std::size_t, std::size_t, std::string_view>, 3> toolGroupMembers{
     {{2, 10, "members"}, {5, 11, "egress truncation members"}, {7, 12, "not egress truncation members"}}};
@@ -232,6 +236,89 @@ std::string listedOf(const std::set<std::string>& ports, const std::string& list
     }
   }
   return fmt::format("{}", fmt::join(listed, ","));
+}
+
+/// Whether a source's name is a policy's class (`grpmap%POLICY%CLASS`, `grivrel%POLICY%CLASS`), not an interface.
+bool isPolicySource(const std::string& name) { return name.find('%') != std::string::npos; }
+
+/// The interfaces bound to the policy of a policy source, each ended by `,`, in the order of the bindings' keys: a
+/// traffic policy's (`grivrel%`) in its own bindings, another's in TAP aggregation's.
+std::string boundIntfs(TestSwitch& sw, const std::string& source) {
+  const std::size_t first = source.find('%');
+  const std::size_t last = source.rfind('%');
+  const std::string policy = source.substr(first + 1, last > first ? last - first - 1 : std::string::npos);
+  const Qel::Value bindings =
+      sw.read(source.starts_with("grivrel%") ? "trafficPolicies/intf/input/ivrel" : "tapagg/intfconfig");
+  std::string intfs;
+  for (const auto& [intf, bound] : membersOf(bindings.find("intf"))) {
+    if (bound.isScalar() && bound.asText() == policy) {
+      intfs += intf + ",";
+    }
+  }
+  return intfs;
+}
+
+/// A group's policy sources and source interfaces as its record names its sources (`groupNameSet`, every configured
+/// source, also one on no FAP or a LAG without members), each ended by `,`: its policy sources, and each source
+/// interface, or each interface bound to a policy source's policy.
+std::pair<std::string, std::string> groupSources(TestSwitch& sw, const Qel::Value* record) {
+  std::pair<std::string, std::string> sources;
+  for (const Qel::Value& name : itemsOf(record ? record->find("groupNameSet") : nullptr)) {
+    const std::string source = name.asText();
+    if (isPolicySource(source)) {
+      sources.first += source + ",";
+      sources.second += boundIntfs(sw, source);
+    } else {
+      sources.second += source + ",";
+    }
+  }
+  return sources;
+}
+
+/// Whether the FAPs there hold a Jericho2 or Jericho3 FAP, whose agent has nexthop-group sources.
+bool nexthopGroupsServed(const Qel::Value& status) {
+  return std::ranges::any_of(membersOf(status.find("fapRevMajor")), [](const Qel::Value::Member& revision) {
+    const U64 type = revision.second.asUnsigned(std::numeric_limits<U64>::max());
+    return type == Hardware::Duve::fapTypeJericho2 || type == Hardware::Duve::fapTypeJericho3;
+  });
+}
+
+/// The destination of a nexthop-group source as its record holds it.
+std::string nexthopGroupDestination(const Qel::Value& record) {
+  const Qel::Value* destination = record.find("destination");
+  return fmt::format("destination {} of type {}", numberOf(destination, "destination"),
+                     numberOf(destination, "idType"));
+}
+
+/// Of each line of the nexthop-group section of `tapagg`, the destination of its policy source with the interfaces
+/// bound to its policy, or that of each of its tap ports; and what the sources' records hold, each one's line, where a
+/// FAP there has nexthop-group sources (`served`).
+void nexthopGroupRows(TestSwitch& sw, const std::vector<std::string>& lines, bool served, Rows& answered, Rows& held) {
+  for (const std::string& line : lines) {
+    const std::vector<std::string> fields = split(line, ';');
+    if (fields.size() != nexthopGroupFields) {
+      answered["nexthop-group line " + line] = "unparsed";
+      continue;
+    }
+    const std::string destination = fmt::format("destination {} of type {}", fields[3], fields[4]);
+    if (!fields[1].empty()) {
+      answered["nexthop-group source " + fields[1]] = fmt::format("{}, tap ports {}", destination, fields[5]);
+      continue;
+    }
+    for (const std::string& tap : split(fields[5], ',')) {
+      if (!tap.empty() && !answered.emplace("nexthop-group tap port " + tap, destination).second) {
+        answered["nexthop-group tap port " + tap] = "on a second line";
+      }
+    }
+  }
+  const Qel::Value mivo = served ? sw.read("hardware/duve/mivo") : Qel::Value::map();
+  for (const auto& [source, record] : membersOf(mivo.find("policyNexthopGroupDestination"))) {
+    held["nexthop-group source " + source] =
+        fmt::format("{}, tap ports {}", nexthopGroupDestination(record), boundIntfs(sw, source));
+  }
+  for (const auto& [tap, record] : membersOf(mivo.find("tapNexthopGroupDestination"))) {
+    held["nexthop-group tap port " + tap] = nexthopGroupDestination(record);
+  }
 }
 
 /// Of each group line (and action set line) of `tapagg`, each tool group line of mode Jericho, and each LAG line: what
@@ -264,6 +351,7 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
   // The destination of the group that the action set lines after it belong to, the ports that it reaches, and the
   // tool ports that the group and its action sets list.
   const Qel::Value* groupDestination = nullptr;
+  const Qel::Value* groupRecord = nullptr;
   struct ToolPorts {
     std::string place;
     std::set<std::string> reached;
@@ -276,12 +364,17 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
     }
     toolPorts = {};
   };
+  std::vector<std::string> nexthopGroupLines;
   for (const std::string& line : split(answer, '\n')) {
     if (line == "------") {
       ++section;
       continue;
     }
     const std::vector<std::string> fields = split(line, ';');
+    if (section == 2 && !line.empty()) {
+      nexthopGroupLines.push_back(line);
+      continue;
+    }
     if (section == 1 && line.find(':') != std::string::npos) {
       answered[fmt::format("LAG {}", line.substr(0, line.find(':')))] = line.substr(line.find(':') + 1);
       continue;
@@ -310,8 +403,17 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
     const Qel::Value* record = destinations ? destinations->find(group) : nullptr;
     if (!actionSet) {
       groupDestination = record ? record->find("destination") : nullptr;
+      groupRecord = record;
     }
     const std::string place = fmt::format("{} {}", actionSet ? "action set" : "group", group);
+    // An action set's line lists its group's source interfaces; its name stands in the place of the policy sources.
+    const auto [policySources, sourceIntfs] = groupSources(sw, groupRecord);
+    if (!actionSet) {
+      answered[place + " > policy sources"] = fields[6];
+      held[place + " > policy sources"] = policySources;
+    }
+    answered[place + " > source interfaces"] = fields[7];
+    held[place + " > source interfaces"] = sourceIntfs;
     answered[place + " > destination"] = fmt::format("{} of type {}", fields[1], fields[2]);
     const U64 type = groupDestination ? numberOf(groupDestination, "idType") : 0;
     const U64 number = groupDestination ? numberOf(groupDestination, "destination") : answeredNoDestination;
@@ -341,6 +443,7 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
     }
   }
   expectToolPorts();
+  nexthopGroupRows(sw, nexthopGroupLines, nexthopGroupsServed(status), answered, held);
   // A LAG is listed once it has a member.
   const Qel::Value lagStatus = sw.read("hardware/duve/lag/duveLagStatus");
   for (const auto& [lag, lagEntry] : membersOf(lagStatus.find("lagStatus"))) {
@@ -356,7 +459,7 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
 
 }  // namespace
 
-void expectSflowAndTapAggAnswersAsHeld(TestSwitch& sw, std::string_view when) {
+void expectSflowAnswersAsHeld(TestSwitch& sw, std::string_view when) {
   const Qel::Value status = sw.read("hardware/duve/system/status/duve");
   for (const auto& [id, name] : membersOf(status.find("fapName"))) {
     const std::string text = "sflow " + name.asText();
@@ -364,6 +467,9 @@ void expectSflowAndTapAggAnswersAsHeld(TestSwitch& sw, std::string_view when) {
     expectAlike(answeredSflowRows(answer), chipSflowRows(sw, std::stoull(id), name.asText(), status), when, text,
                 answer, "chips");
   }
+}
+
+void expectTapAggAnswerAsHeld(TestSwitch& sw, std::string_view when) {
   const std::string answer = sw.command("tapagg", "");
   Rows answered;
   Rows held;
