@@ -346,13 +346,18 @@ void TapAggGroupComponentHelper::handlePmapRulesInternal(const Pelto::String& pm
 
 void TapAggGroupComponentHelper::handleTapPortPmapRulesInternal(Vorin::IntfId intfId) {
   TRACE(7, "handleTapPortPmapRulesInternal( intfId: {} )", intfId);
-  if (const Vorin::IntfId lag = utils_->portToLag(intfId)) {
-    TRACE(7, "{} is a LAG  member, so using LAG interface: {}", intfId, lag);
-    intfId = lag;
-  }
   const TapAggUtils::Inputs& in = utils_->inputs();
-  handlePmapRulesInternal(in.tapAggIntfConfig->intf(intfId), TapAgg::PolicyFeatureType::policyMap);
-  handlePmapRulesInternal(in.tapAggIvrelIntfConfig->intf(intfId), TapAgg::PolicyFeatureType::trafficPolicy);
+  const auto handleRulesOf = [&](Vorin::IntfId intf) {
+    handlePmapRulesInternal(in.tapAggIntfConfig->intf(intf), TapAgg::PolicyFeatureType::policyMap);
+    handlePmapRulesInternal(in.tapAggIvrelIntfConfig->intf(intf), TapAgg::PolicyFeatureType::trafficPolicy);
+  };
+  // A policy applied to the port itself sends from it also while it is a member of a LAG
+  // (TapAggUtils::getTapPortsForGroup): a member that becomes a tap port with its LAG is in those groups too.
+  handleRulesOf(intfId);
+  if (const Vorin::IntfId lag = utils_->portToLag(intfId)) {
+    TRACE(7, "{} is a LAG  member, so also using LAG interface: {}", intfId, lag);
+    handleRulesOf(lag);
+  }
 }
 
 void TapAggGroupComponentHelper::handleTapPortDefaultRuleInternal(Vorin::IntfId intfId) {
