@@ -426,9 +426,10 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
       answered[place + " > ingress replication"] = fields[3];
       held[place + " > ingress replication"] = request && numberOf(request, "featureFlag") == 1 ? "1" : "0";
     }
-    // The tool ports list what the configuration names, which may be more than there are: each port that the group's
-    // multicast request replicates to, or its system port destination's port, is among those of the group and of its
-    // action sets, whose ports the group's destination reaches too.
+    // The tool ports list what the configuration names, also one on no FAP (docs/scenarios.md, "tapagg"), which may
+    // be more than there are: each port that the group's multicast request replicates to, or its system port
+    // destination's port, is among those of the group and of its action sets, whose ports the group's destination
+    // reaches too.
     if (actionSet) {
       toolPorts.listed += fields[5];
       continue;
