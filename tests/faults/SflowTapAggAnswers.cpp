@@ -292,8 +292,11 @@ std::string nexthopGroupDestination(const Qel::Value& record) {
 
 /// Of each line of the nexthop-group section of `tapagg`, the destination of its policy source with the interfaces
 /// bound to its policy, or that of each of its tap ports; and what the sources' records hold, each one's line, where a
-/// FAP there has nexthop-group sources (`served`).
+/// FAP there has nexthop-group sources (`served`). A source that the agent has given no destination (none of its
+/// groups has a via, say) has no record, and is answered with none.
 void nexthopGroupRows(TestSwitch& sw, const std::vector<std::string>& lines, bool served, Rows& answered, Rows& held) {
+  // The sources answered and recorded, each policy source by its name, each tap port by its own.
+  std::set<std::pair<std::string, std::string>> sources;
   for (const std::string& line : lines) {
     const std::vector<std::string> fields = split(line, ';');
     if (fields.size() != nexthopGroupFields) {
@@ -303,21 +306,35 @@ void nexthopGroupRows(TestSwitch& sw, const std::vector<std::string>& lines, boo
     const std::string destination = fmt::format("destination {} of type {}", fields[3], fields[4]);
     if (!fields[1].empty()) {
       answered["nexthop-group source " + fields[1]] = fmt::format("{}, tap ports {}", destination, fields[5]);
+      sources.emplace("policyNexthopGroupDestination", fields[1]);
       continue;
     }
     for (const std::string& tap : split(fields[5], ',')) {
-      if (!tap.empty() && !answered.emplace("nexthop-group tap port " + tap, destination).second) {
+      if (tap.empty()) {
+        continue;
+      }
+      sources.emplace("tapNexthopGroupDestination", tap);
+      if (!answered.emplace("nexthop-group tap port " + tap, destination).second) {
         answered["nexthop-group tap port " + tap] = "on a second line";
       }
     }
   }
   const Qel::Value mivo = served ? sw.read("hardware/duve/mivo") : Qel::Value::map();
-  for (const auto& [source, record] : membersOf(mivo.find("policyNexthopGroupDestination"))) {
-    held["nexthop-group source " + source] =
-        fmt::format("{}, tap ports {}", nexthopGroupDestination(record), boundIntfs(sw, source));
+  for (const char* records : {"policyNexthopGroupDestination", "tapNexthopGroupDestination"}) {
+    for (const auto& [source, record] : membersOf(mivo.find(records))) {
+      sources.emplace(records, source);
+    }
   }
-  for (const auto& [tap, record] : membersOf(mivo.find("tapNexthopGroupDestination"))) {
-    held["nexthop-group tap port " + tap] = nexthopGroupDestination(record);
+  for (const auto& [records, source] : served ? sources : std::set<std::pair<std::string, std::string>>{}) {
+    const Qel::Value* found = mivo.find(records);
+    const Qel::Value* record = found ? found->find(source) : nullptr;
+    const std::string destination =
+        record ? nexthopGroupDestination(*record) : fmt::format("destination {} of type 0", answeredNoDestination);
+    if (records == "policyNexthopGroupDestination") {
+      held["nexthop-group source " + source] = fmt::format("{}, tap ports {}", destination, boundIntfs(sw, source));
+    } else {
+      held["nexthop-group tap port " + source] = destination;
+    }
   }
 }
 
