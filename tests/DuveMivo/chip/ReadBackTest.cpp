@@ -242,12 +242,13 @@ TEST_F(ReadBack, NoMoreThanFourCoresAreRead) {
 
 // Ethernet1 and Ethernet5 are on core 0, Ethernet2 on core 1. Ingress rows are for the ports whose own entry holds code
 // 1, and egress rows for the agent's ports of code 19; a code that is neither, and a LAG without members, give none.
+// Core 1 has no port at FAP port 1: its entry is skipped, and Ethernet2's after it is read on.
 TEST_F(ReadBack, SflowShowsThePortsOfThisFapWithTheCommandsOfTheirCores) {
   bench.patch(R"(
     sim/lag: {member: {Port-Channel1: [Ethernet2], Port-Channel2: [Ethernet5, Ethernet9]}}
     sim/chip/J2/IppePinfoLlr:
-      {"0,0,1": {defaultActionStatisticsCode: 1}, "1,0,2": {defaultActionStatisticsCode: 1},
-       "0,0,3": {defaultCpuTrapCode: 9}}
+      {"0,0,1": {defaultActionStatisticsCode: 1}, "1,0,1": {defaultActionStatisticsCode: 1},
+       "1,0,2": {defaultActionStatisticsCode: 1}, "0,0,3": {defaultCpuTrapCode: 9}}
     sim/chip/J2/IppdStatSampleCodeToCmd:
       {"0,0,1": {statSamplingCommand: 1}, "0,0,19": {statSamplingCommand: 19}, "1,0,1": {statSamplingCommand: 1}}
     sim/chip/J2/SnifActionTable:
