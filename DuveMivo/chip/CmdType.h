@@ -17,10 +17,12 @@ namespace Hardware::Duve::Mivo {
   X(writeIhbSnifActProfile) X(writeIhpLlMirrorProfile) X(writeIppdMirrorCodeToCmd) \
   X(writeIppdStatSampleCodeToCmd) X(writeIppeLlrPtcTable) X(writeIreIntfBaseAddrConfig) \
   X(writeItppSniffSysHeaderInfo) X(writeMirrQpToChannelMap) X(writeSnifActionTable) \
-  X(writeTxLlMirrorProfile) X(writeTxMirrorAction) X(writeTxMirrorProfileMapping)
+  X(writeTxLlMirrorProfile) X(writeTxMirrorAction) X(writeTxMirrorProfileMapping) \
+  X(readIppePinfoLlr)
 // clang-format on
 
-/// What a chip command does, numbered from 0 in the order above. Replies are routed by it, and errors judged.
+/// What a chip command does, numbered from 0 in the order above. Replies are routed by it, and errors judged, so a new
+/// kind goes at the end, where it moves no number.
 enum class CmdType : U8 {
 #define MIVO_ENUMERATOR(name) name,
   MIVO_CMD_TYPES(MIVO_ENUMERATOR)

@@ -23,11 +23,9 @@ MirroringEgressTableReadConfig::MirroringEgressTableReadConfig(Inputs inputs)
                  {CmdType::readTxLlMirrorProfile, CmdType::readTxMirrorAction, CmdType::readTxMirrorProfileMapping}) {}
 
 void MirroringEgressTableReadConfig::readTxMirrorAction(const Ring& ring) {
-  issuePerCore(ring, [](const ReadRequest& request, U8) { return txMirrorActionReadCmdFactory(request); });
-}
-
-void MirroringEgressTableReadConfig::readTxMirrorProfileMapping(const Ring& ring) {
-  issuePerCore(ring, [](const ReadRequest& request, U8) { return txMirrorProfileMappingReadCmdFactory(request); });
+  issuePerCore(ring, [](const ReadRequest& request, U8) {
+    return std::vector<Pelto::Ptr<ReadCmd>>{txMirrorActionReadCmdFactory(request)};
+  });
 }
 
 void MirroringEgressTableReadConfig::deliver() {

@@ -11,7 +11,6 @@ class MirroringEgressTableReadConfig : public ReadConfig {
   explicit MirroringEgressTableReadConfig(Inputs inputs);
 
   void readTxMirrorAction(const Ring& ring);
-  void readTxMirrorProfileMapping(const Ring& ring);
 
  private:
   void deliver() override;

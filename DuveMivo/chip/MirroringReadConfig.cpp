@@ -29,16 +29,16 @@ constexpr std::string_view noRecircPortGranted = "no recirculation: none granted
 
 MirroringReadConfig::MirroringReadConfig(Inputs inputs, Pelto::Ptr<const Mirroring::Config> mirroringHwConfig,
                                          Pelto::Ptr<const DuveLagInternalLagConfig> duveLagInternalLagConfig)
-    : ReadConfig(std::move(inputs), {readIhbSnifActProfile, readSnifActionTable, readIhpLlMirrorProfile,
-                                     readTxLlMirrorProfile, readItppSniffSysHeaderInfo}),
+    : ReadConfig(std::move(inputs),
+                 {readIhbSnifActProfile, readSnifActionTable, readIhpLlMirrorProfile, readTxLlMirrorProfile,
+                  readItppSniffSysHeaderInfo, readIppdMirrorCodeToCmd, CmdType::readTxMirrorProfileMapping}),
       mirroringHwConfig_(std::move(mirroringHwConfig)),
       duveLagInternalLagConfig_(std::move(duveLagInternalLagConfig)) {}
 
 void MirroringReadConfig::readRxPortMirrorInfo(const Ring& ring) {
   issuePerCore(ring, [this](const ReadRequest& request, U8 core) {
-    const auto region = ReadRegion::of<IhpLlMirrorProfile>(chipType(), CliShowConstants::ihpLlMirrorProfileOffset,
-                                                           CliShowConstants::ihpLlMirrorProfileCount, core);
-    return ihpLlMirrorProfileReadCmdFactory(request, readDmaAddr() + region.offset);
+    return std::vector<Pelto::Ptr<ReadCmd>>{
+        ihpLlMirrorProfileReadCmdFactory(request, readDmaAddr() + ihpLlMirrorProfileRegion(core).offset)};
   });
 }
 
@@ -49,21 +49,30 @@ void MirroringReadConfig::deliver() {
   }
 }
 
-/// A port that is mirrored in both directions has its two rows together.
+/// A port that is mirrored in both directions has its two rows together. Each port's copies follow the tables of its
+/// own core: the RX profile is a mirror code; a TX profile's slot in the mapping register holds one; and the code map
+/// gives the sniff profile whose action, probability and system header make the copy.
 void MirroringReadConfig::showPortSources() {
   const auto showEgress = [this](IntfId intf) {
-    if (const SnifProfile profile = txPortMirrorInfo(intf).profileOf(VidIndex())) {
-      showSourcePortInfo(intf, profile, "Egress");
+    if (const TxPortMirrorInfo* info = txPortMirrorInfo.find(intf)) {
+      const U8 core = static_cast<U8>(info->localCoreId.value());
+      const auto slots = txMirrorProfileMappingInfo(core).txProfileGlobalIdMapping;
+      const auto slot = slots.find(info->profileOf(VidIndex()).value());
+      showSourcePortInfo(intf, sniffProfileOf(core, slot != slots.end() ? slot->second : 0), "Egress");
     }
     txPortMirrorInfoDel(intf);
   };
   for (const auto& [intf, info] : rxPortMirrorInfo) {
-    if (const SnifProfile profile = info.profileOf(VidIndex())) {
-      showSourcePortInfo(intf, profile, "Ingress");
+    if (const SnifProfile code = info.profileOf(VidIndex())) {
+      showSourcePortInfo(intf, sniffProfileOf(static_cast<U8>(info.localCoreId.value()), code.value()), "Ingress");
       showEgress(intf);
     }
   }
   std::ranges::for_each(txPortMirrorInfo.keys(), showEgress);
+}
+
+OnCore MirroringReadConfig::sniffProfileOf(U8 core, U32 mirrorCode) const {
+  return {core, mirrorCodeCommand({core, mirrorCode})};
 }
 
 void MirroringReadConfig::showAclSources(const Mirroring::Session& session) const {
@@ -80,13 +89,13 @@ void MirroringReadConfig::showAclSources(const Mirroring::Session& session) cons
     }
     for (const IntfId port : ports) {
       if (const auto place = smcd().intfIdToFapPort.get(port); place && place->fapId == fapId()) {
-        showSourcePortAclInfo(port, profile, source->direction());
+        showSourcePortAclInfo(port, {static_cast<U8>(place->core.value()), profile.value()}, source->direction());
       }
     }
   }
 }
 
-void MirroringReadConfig::showSourcePortAclInfo(IntfId srcIntf, SnifProfile mirrorProfile, Direction direction) const {
+void MirroringReadConfig::showSourcePortAclInfo(IntfId srcIntf, OnCore mirrorProfile, Direction direction) const {
   if ((direction == Direction::both || direction == Direction::tx) &&
       VeskToggles::getToggleState("DuveToggles.json", "J2FilteredTxMirroringToGRE")) {
     showSourcePortInfo(srcIntf, mirrorProfile, "OutAcl");
@@ -96,7 +105,7 @@ void MirroringReadConfig::showSourcePortAclInfo(IntfId srcIntf, SnifProfile mirr
   }
 }
 
-void MirroringReadConfig::showSourcePortInfo(IntfId srcIntf, SnifProfile mirrorProfile, std::string_view label) const {
+void MirroringReadConfig::showSourcePortInfo(IntfId srcIntf, OnCore mirrorProfile, std::string_view label) const {
   const ActionCmdMirrorInfo* command = actionCmdMirrorInfo.find(mirrorProfile);
   if (!command) {
     return;

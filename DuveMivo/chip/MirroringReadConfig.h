@@ -13,8 +13,9 @@ struct DuveLagInternalLagConfig;
 namespace Hardware::Duve::Mivo {
 
 /// Answers "mirroring": a row for each mirrored source and direction, with where the chip sends the copies and how
-/// often, or why they go nowhere when the switch cannot replicate its session's copies. The creator issues
-/// `readRxPortMirrorInfo`, `readTxPortMirrorInfo` and `readActionCmdSnifInfo`.
+/// often, or why they go nowhere when the switch cannot replicate its session's copies. Each source is followed
+/// through the tables of its own core. The creator issues `readRxPortMirrorInfo`, `readTxPortMirrorInfo`,
+/// `readTxMirrorProfileMapping` and `readActionCmdSnifInfo`.
 class MirroringReadConfig : public ReadConfig {
  public:
   MirroringReadConfig(Inputs inputs, Pelto::Ptr<const Mirroring::Config> mirroringHwConfig,
@@ -26,8 +27,9 @@ class MirroringReadConfig : public ReadConfig {
   void deliver() override;
   void showPortSources();
   void showAclSources(const Mirroring::Session& session) const;
-  void showSourcePortAclInfo(Vorin::IntfId srcIntf, SnifProfile mirrorProfile, Mirroring::Direction direction) const;
-  void showSourcePortInfo(Vorin::IntfId srcIntf, SnifProfile mirrorProfile, std::string_view label) const;
+  OnCore sniffProfileOf(U8 core, U32 mirrorCode) const;
+  void showSourcePortAclInfo(Vorin::IntfId srcIntf, OnCore mirrorProfile, Mirroring::Direction direction) const;
+  void showSourcePortInfo(Vorin::IntfId srcIntf, OnCore mirrorProfile, std::string_view label) const;
   void showLagDestination(Vorin::IntfId srcIntf, const ActionCmdMirrorInfo& command, std::string_view label) const;
   void showPortDestination(Vorin::IntfId srcIntf, const ActionCmdMirrorInfo& command, std::string_view label) const;
   void showPortRow(Vorin::IntfId srcIntf, std::string_view destination, std::string_view label, U32 prob) const;

@@ -104,6 +104,22 @@ TxLlMirrorProfileReadCmd::TxLlMirrorProfileReadCmd(const ReadRequest& request, U
                         .numEntries = numEntries,
                         .dmaAddr = dmaAddr}) {}
 
+IppePinfoLlrReadCmd::IppePinfoLlrReadCmd(const ReadRequest& request, U64 dmaAddr)
+    : ReadCmd(request, {.className = "IppePinfoLlrReadCmd",
+                        .cmdType = readIppePinfoLlr,
+                        .accessorClass = "IppePinfoLlr",
+                        .entry = startIndex,
+                        .numEntries = numEntries,
+                        .dmaAddr = dmaAddr}) {}
+
+IppdMirrorCodeToCmdReadCmd::IppdMirrorCodeToCmdReadCmd(const ReadRequest& request, U64 dmaAddr)
+    : ReadCmd(request, {.className = "IppdMirrorCodeToCmdReadCmd",
+                        .cmdType = readIppdMirrorCodeToCmd,
+                        .accessorClass = "IppdMirrorCodeToCmd",
+                        .entry = startIndex,
+                        .numEntries = numEntries,
+                        .dmaAddr = dmaAddr}) {}
+
 IppdStatSampleCodeToCmdReadCmd::IppdStatSampleCodeToCmdReadCmd(const ReadRequest& request, U16 code)
     : ReadCmd(request,
               {.className = "IppdStatSampleCodeToCmdReadCmd",
@@ -181,6 +197,12 @@ Pelto::Ptr<IhpLlMirrorProfileReadCmd> ihpLlMirrorProfileReadCmdFactory(const Rea
 }
 Pelto::Ptr<TxLlMirrorProfileReadCmd> txLlMirrorProfileReadCmdFactory(const ReadRequest& request, U64 dmaAddr) {
   return std::make_shared<TxLlMirrorProfileReadCmd>(request, dmaAddr);
+}
+Pelto::Ptr<IppePinfoLlrReadCmd> ippePinfoLlrReadCmdFactory(const ReadRequest& request, U64 dmaAddr) {
+  return std::make_shared<IppePinfoLlrReadCmd>(request, dmaAddr);
+}
+Pelto::Ptr<IppdMirrorCodeToCmdReadCmd> ippdMirrorCodeToCmdReadCmdFactory(const ReadRequest& request, U64 dmaAddr) {
+  return std::make_shared<IppdMirrorCodeToCmdReadCmd>(request, dmaAddr);
 }
 Pelto::Ptr<IppdStatSampleCodeToCmdReadCmd> ippdStatSampleCodeToCmdReadCmdFactory(const ReadRequest& request, U16 code) {
   return std::make_shared<IppdStatSampleCodeToCmdReadCmd>(request, code);

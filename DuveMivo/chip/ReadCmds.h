@@ -101,6 +101,22 @@ struct TxLlMirrorProfileReadCmd : ReadCmd {
   TxLlMirrorProfileReadCmd(const ReadRequest& request, U64 dmaAddr);
 };
 
+/// The ports' entries, by FAP port: their statistics codes.
+struct IppePinfoLlrReadCmd : ReadCmd {
+  static constexpr U32 startIndex = 0;
+  static constexpr U32 numEntries = 256;
+
+  IppePinfoLlrReadCmd(const ReadRequest& request, U64 dmaAddr);
+};
+
+/// The sniff profile of every mirror code.
+struct IppdMirrorCodeToCmdReadCmd : ReadCmd {
+  static constexpr U32 startIndex = 0;
+  static constexpr U32 numEntries = 512;
+
+  IppdMirrorCodeToCmdReadCmd(const ReadRequest& request, U64 dmaAddr);
+};
+
 struct IppdStatSampleCodeToCmdReadCmd : ReadCmd {
   IppdStatSampleCodeToCmdReadCmd(const ReadRequest& request, U16 code);
   void decode(std::span<U8> image) override;
@@ -139,6 +155,8 @@ Pelto::Ptr<SnifActionTableReadCmd> snifActionTableReadCmdFactory(const ReadReque
 Pelto::Ptr<SnifSysHeaderInfoTableReadCmd> snifSysHeaderInfoTableReadCmdFactory(const ReadRequest& request, U64 dmaAddr);
 Pelto::Ptr<IhpLlMirrorProfileReadCmd> ihpLlMirrorProfileReadCmdFactory(const ReadRequest& request, U64 dmaAddr);
 Pelto::Ptr<TxLlMirrorProfileReadCmd> txLlMirrorProfileReadCmdFactory(const ReadRequest& request, U64 dmaAddr);
+Pelto::Ptr<IppePinfoLlrReadCmd> ippePinfoLlrReadCmdFactory(const ReadRequest& request, U64 dmaAddr);
+Pelto::Ptr<IppdMirrorCodeToCmdReadCmd> ippdMirrorCodeToCmdReadCmdFactory(const ReadRequest& request, U64 dmaAddr);
 Pelto::Ptr<IppdStatSampleCodeToCmdReadCmd> ippdStatSampleCodeToCmdReadCmdFactory(const ReadRequest& request, U16 code);
 Pelto::Ptr<TxMirrorActionReadCmd> txMirrorActionReadCmdFactory(const ReadRequest& request);
 Pelto::Ptr<TxMirrorProfileMappingReadCmd> txMirrorProfileMappingReadCmdFactory(const ReadRequest& request);

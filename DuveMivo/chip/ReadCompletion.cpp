@@ -11,6 +11,7 @@
 #include "DuveMivo/registers/Ippd.h"
 #include "DuveMivo/registers/Itpp.h"
 #include "platform/duve/StatusQueries.h"
+#include "platform/duve/SystemHeader.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Assert.h"
 
@@ -19,22 +20,21 @@ namespace {
 
 QEL_TRACE_FACILITY("DuveMivoCmdRingSm");
 
-using Layout = CliShowConstants;
-
-/// Where the out-LIF lies: in the whole header of an appending profile, and otherwise in the FTMH image of the Jericho2
-/// layout.
-constexpr int outlifOffsetInHeader = 380;
-constexpr int outlifOffsetInFtmh = 12;
-constexpr int outlifBits = 18;
 /// Every VID index of the port has the profile that mirrors nothing.
 constexpr U32 noTxMirroring = 0xFFFFFF;
 
-/// The entries of a bulk read that are not all zero, by index.
+U8 coreOf(const ReadCmd& cmd) {
+  const LocalCoreId localCoreId = coreInfoToLocalCoreId(cmd.coreInfo());
+  QEL_ASSERT_AS(localCoreId.valid(), "localCoreId.value() != LocalCoreId::null()");
+  return static_cast<U8>(localCoreId.value());
+}
+
+/// The entries of a bulk read of one core that are not all zero, by index.
 template <class Table>
-std::map<U32, Table> usedEntries(const ReadConfig& config, const ReadCmd& cmd, U32 offset, U32 count, U8 core = 0) {
-  const ReadRegion region = ReadRegion::of<Table>(cmd.chipType(), offset, count, core);
+std::map<U32, Table> usedEntries(const ReadConfig& config, const ReadCmd& cmd, const ReadRegion& region) {
+  TRACE(9, "Read {} entries on {} for reqNum {}", region.count, cmd.coreInfo(), cmd.reqNum());
   std::map<U32, Table> result;
-  for (U32 index = 0; index < count; ++index) {
+  for (U32 index = 0; index < region.count; ++index) {
     const std::span<U8> image = config.entry(region, index);
     if (std::ranges::any_of(image, [](U8 byte) { return byte != 0; })) {
       result.emplace(index, viewOf<Table>(cmd.chipType(), image));
@@ -43,90 +43,75 @@ std::map<U32, Table> usedEntries(const ReadConfig& config, const ReadCmd& cmd, U
   return result;
 }
 
-template <class Table>
-std::map<U32, Table> usedProfiles(const ReadConfig& config, const ReadCmd& cmd, U32 offset, U32 count) {
-  TRACE(9, "Read {} entries for reqNum {}", count, cmd.reqNum());
-  return usedEntries<Table>(config, cmd, offset, count);
+/// The interface at a FAP port of the core that was read. A place that no port holds is skipped, so that it hides
+/// none of the ports after it.
+Vorin::IntfId portAt(const ReadConfig& config, const ReadCmd& cmd, U32 port) {
+  const Vorin::IntfId intf =
+      config.duveStatus().portMapToIntfId({config.fapId(), FapPortId(port), LocalCoreId(coreOf(cmd))});
+  if (!intf) {
+    TRACE(8, "Error parsing profile on fapPortId {}", port);
+  }
+  return intf;
 }
 
-U8 coreOf(const ReadCmd& cmd) {
-  const LocalCoreId localCoreId = coreInfoToLocalCoreId(cmd.coreInfo());
-  QEL_ASSERT_AS(localCoreId.valid(), "localCoreId.value() != LocalCoreId::null()");
-  return static_cast<U8>(localCoreId.value());
-}
-
-template <class Table>
-std::map<U32, Table> usedPorts(const ReadConfig& config, const ReadCmd& cmd, U32 offset, U32 count) {
-  TRACE(9, "Read {} entries on {} for reqNum {}", count, cmd.coreInfo(), cmd.reqNum());
-  return usedEntries<Table>(config, cmd, offset, count, coreOf(cmd));
-}
-
-/// Records a port's profile. A place that no port holds is skipped, so that it hides none of the ports after it.
+/// Records a port's profile, and where the port sits.
 template <class Info>
 void storePortProfile(Qel::Map<Vorin::IntfId, Info>& infos, const ReadConfig& config, const ReadCmd& cmd, U32 port,
                       U32 profile) {
-  Info info(config.duveStatus().portMapToIntfId({config.fapId(), FapPortId(port), LocalCoreId(coreOf(cmd))}));
+  Info info(portAt(config, cmd, port));
   if (!info.intfId) {
-    TRACE(8, "Error parsing profile on fapPortId {}", port);
     return;
   }
+  info.fapId = config.fapId();
+  info.localCoreId = LocalCoreId(coreOf(cmd));
+  info.localPortId = port;
   info.mirrorProfileIs(VidIndex(), SnifProfile(profile));
   infos.is(info.intfId, info);
 }
 
 template <class Change>
-void changeMirrorCmd(ReadConfig& config, U32 profile, const Change& change) {
-  ActionCmdMirrorInfo info = config.actionCmdMirrorInfo(SnifProfile(profile));
-  info.mirrorProfile = SnifProfile(profile);
+void changeMirrorCmd(ReadConfig& config, OnCore profile, const Change& change) {
+  ActionCmdMirrorInfo info = config.actionCmdMirrorInfo(profile);
+  info.mirrorProfile = SnifProfile(profile.number);
   change(info);
-  config.actionCmdMirrorInfoIs(info.mirrorProfile, info);
+  config.actionCmdMirrorInfoIs(profile, info);
 }
 
 template <class Change>
-void changeSflowCmd(ReadConfig& config, U32 profile, const Change& change) {
-  ActionCmdSflowInfo info = config.actionCmdSflowInfo(SnifProfile(profile));
+void changeSflowCmd(ReadConfig& config, OnCore profile, const Change& change) {
+  ActionCmdSflowInfo info = config.actionCmdSflowInfo(profile);
   change(info);
-  config.actionCmdSflowInfoIs(SnifProfile(profile), info);
+  config.actionCmdSflowInfoIs(profile, info);
 }
 
 template <class Change>
-void changeActionCmd(ReadConfig& config, SnifType snifType, U32 profile, const Change& change) {
+void changeActionCmd(ReadConfig& config, SnifType snifType, OnCore profile, const Change& change) {
   QEL_ASSERT_AS(snifType == snifTypeMirror_ || snifType == snifTypeSample_, "false",
                 "Unhandled SnifType: " << snifType);
   snifType == snifTypeMirror_ ? changeMirrorCmd(config, profile, change) : changeSflowCmd(config, profile, change);
 }
 
-/// The sniff profile of the session that holds a TX mirror profile; 0 if none does.
-U8 sniffProfileOf(const TxMirrorInfo* txMirrorInfo, U32 txProfileId) {
-  U8 sniffProfile = 0;
-  if (txMirrorInfo) {
-    for (const auto& [name, session] : txMirrorInfo->txMirrorSessionInfo) {
-      sniffProfile = session->txProfileId() == txProfileId ? session->sniffProfile() : sniffProfile;
-    }
-  }
-  return sniffProfile;
-}
-
-/// One decoder for each kind of read, named after its command type.
+/// One decoder for each kind of read, named after its command type. Each decodes what one core holds.
 struct Decoders {
   void doReadIhbSnifActProfile(const IhbSnifActProfileReadCmd& cmd) const {
+    const U8 core = coreOf(cmd);
     for (const auto& [profile, entry] :
-         usedProfiles<IhbSnifActProfile>(config, cmd, Layout::ihbSnifActProfileOffset, cmd.numEntries)) {
+         usedEntries<IhbSnifActProfile>(config, cmd, config.ihbSnifActProfileRegion(core))) {
       const U32 prob = entry.samplingProbability();
       TRACE(8, "profile {} has nonzero prop {}", profile, prob);
-      changeActionCmd(config, cmd.snifType, profile, [&](MivoActionCmdInfo& info) { info.prob = prob; });
+      changeActionCmd(config, cmd.snifType, {core, profile}, [&](MivoActionCmdInfo& info) { info.prob = prob; });
     }
   }
 
   void doReadSnifActionTable(const SnifActionTableReadCmd& cmd) const {
+    const U8 core = coreOf(cmd);
     const FapType fapType = config.duveStatus().fapType(config.fapId());
-    for (const auto& [profile, entry] :
-         usedProfiles<SnifActionTable>(config, cmd, Layout::snifActionTableOffset, cmd.numEntries)) {
+    for (const auto& [profile, entry] : usedEntries<SnifActionTable>(config, cmd, config.snifActionTableRegion(core))) {
       if (entry.destination() == 0) {
         continue;
       }
       TRACE(8, "Mirror Profile {} has nonzero dest {}", profile, entry.destination());
-      changeActionCmd(config, cmd.snifType, profile, [&, &action = entry](MivoActionCmdInfo& info) {
+      changeActionCmd(config, cmd.snifType, {core, profile}, [&, &action = entry](MivoActionCmdInfo& info) {
         info.destinationId = DestinationId::decodeSnoopMirrDestId(fapType, action.destination());
         if (cmd.snifType == snifTypeMirror_) {
           info.tcValue = action.tc();
@@ -139,50 +124,65 @@ struct Decoders {
   }
 
   void doReadItppSniffSysHeaderInfo(const SnifSysHeaderInfoTableReadCmd& cmd) const {
+    const U8 core = coreOf(cmd);
     for (const auto& [profile, entry] :
-         usedProfiles<SnifSysHeaderInfoTable>(config, cmd, Layout::itppSniffSysHeaderInfoOffset, cmd.numEntries)) {
+         usedEntries<SnifSysHeaderInfoTable>(config, cmd, config.itppSniffSysHeaderInfoRegion(core))) {
       // A copy that keeps its system headers has them in the first generation's layout while the system holds such a
-      // chip, and the outlif with them.
-      const U64 outlif = entry.sniffAppendMode() ? entry.newSystemHeader().bits(outlifOffsetInHeader, outlifBits)
-                         : isJerichoMode(config.duveStatus())
-                             ? entry.jMcidOrOutlif()
-                             : entry.ftmhBaseData().bits(outlifOffsetInFtmh, outlifBits);
+      // chip, and the outlif with them. Each form's field is read whole.
+      const U64 outlif = entry.sniffAppendMode() ? entry.newSystemHeader().bits(NewSystemHeader::mcidOrOutlifBit,
+                                                                                NewSystemHeader::mcidOrOutlifBits)
+                         : isJerichoMode(config.duveStatus()) ? entry.jMcidOrOutlif()
+                                                              : entry.mcidOrMcrepidxOrOutlif();
       if (outlif != 0) {
         TRACE(8, "profile {} has nonzero outlif {}", profile, outlif);
-        changeMirrorCmd(config, profile, [&](MivoActionCmdInfo& info) { info.outlifValue = static_cast<U32>(outlif); });
+        changeMirrorCmd(config, {core, profile},
+                        [&](MivoActionCmdInfo& info) { info.outlifValue = static_cast<U32>(outlif); });
       }
+    }
+  }
+
+  void doReadIppdMirrorCodeToCmd(const IppdMirrorCodeToCmdReadCmd& cmd) const {
+    const U8 core = coreOf(cmd);
+    for (const auto& [code, entry] :
+         usedEntries<IppdMirrorCodeToCmd>(config, cmd, config.ippdMirrorCodeToCmdRegion(core))) {
+      TRACE(8, "mirror code {} has command {} on core {}", code, entry.mirrorCommand(), core);
+      config.mirrorCodeCommandIs({core, code}, entry.mirrorCommand());
     }
   }
 
   void doReadIppdStatSampleCodeToCmd(const IppdStatSampleCodeToCmdReadCmd& cmd) const {
     TRACE(9, "IppdStatSampleCodeToCmd Read cmd {} for code {} for reqNum {}", cmd.statisticsCmd, cmd.statisticsCode,
           cmd.reqNum());
-    changeSflowCmd(config, cmd.statisticsCmd, [&](ActionCmdSflowInfo& info) {
-      info.statisticsCmd = cmd.statisticsCmd;
-      info.statisticsCode = cmd.statisticsCode;
-    });
+    config.statSampleCommandIs({coreOf(cmd), cmd.statisticsCode}, cmd.statisticsCmd);
+  }
+
+  void doReadIppePinfoLlr(const IppePinfoLlrReadCmd& cmd) const {
+    for (const auto& [port, entry] : usedEntries<IppePinfoLlr>(config, cmd, config.ippePinfoLlrRegion(coreOf(cmd)))) {
+      if (const Vorin::IntfId intf = portAt(config, cmd, port)) {
+        TRACE(8, "fapPortId {} has statistics code {}", port, entry.defaultActionStatisticsCode());
+        config.portStatisticsCodeIs(intf, entry.defaultActionStatisticsCode());
+      }
+    }
   }
 
   void doReadIhpLlMirrorProfile(const IhpLlMirrorProfileReadCmd& cmd) const {
     for (const auto& [port, entry] :
-         usedPorts<IhpLlMirrorProfile>(config, cmd, Layout::ihpLlMirrorProfileOffset, cmd.numEntries)) {
+         usedEntries<IhpLlMirrorProfile>(config, cmd, config.ihpLlMirrorProfileRegion(coreOf(cmd)))) {
       TRACE(8, "fapPortId {} has nonzero profile: {}", port, entry.llMirrorProfile());
       storePortProfile(config.rxPortMirrorInfo, config, cmd, port, entry.llMirrorProfile());
     }
   }
 
+  /// The TX profile of the port's VLAN index 0. Which mirror code it stands for is the core's mapping register's.
   void doReadTxLlMirrorProfile(const TxLlMirrorProfileReadCmd& cmd) const {
     for (const auto& [port, entry] :
-         usedPorts<TxLlMirrorProfile>(config, cmd, Layout::txLlMirrorProfileOffset, cmd.numEntries)) {
+         usedEntries<TxLlMirrorProfile>(config, cmd, config.txLlMirrorProfileRegion(coreOf(cmd)))) {
       const U32 profiles = entry.outPortMirrorProfile();
       if (profiles == noTxMirroring) {
         continue;
       }
       TRACE(8, "fapPortId {} has nonzero profile: {}", port, profiles);
-      const U8 sniffProfile = sniffProfileOf(txMirrorInfo, profiles % txMirrorProfileCount);
-      if (sniffProfile != 0) {
-        storePortProfile(config.txPortMirrorInfo, config, cmd, port, sniffProfile);
-      }
+      storePortProfile(config.txPortMirrorInfo, config, cmd, port, profiles % txMirrorProfileCount);
     }
   }
 
@@ -211,7 +211,6 @@ struct Decoders {
   }
 
   ReadConfig& config;
-  const TxMirrorInfo* txMirrorInfo;
 };
 
 template <class Cmd>
@@ -223,7 +222,7 @@ U16 decodeWith(void (Decoders::*decoder)(const Cmd&) const, const DuveMivoCmdRin
   const auto readCfg = cmdRingSm.cmdRingHelper()->readConfig(readCmd->reqNum());
   QEL_ASSERT(readCfg, "No ReadConfig for reqNum " << readCmd->reqNum());
 
-  (Decoders{*readCfg, cmdRingSm.txMirrorInfo().get()}.*decoder)(*readCmd);
+  (Decoders{*readCfg}.*decoder)(*readCmd);
 
   const U8 cmdCount = readCfg->readQueue(cmd.cmdType()).value_or(0);
   QEL_ASSERT(cmdCount, "Unexpected " << cmd.cmdType() << " completion");
@@ -239,7 +238,9 @@ U16 decodeCompletedRead(const DuveMivoCmdRingSm& cmdRingSm, const DuveMivoSchanC
   switch (cmd.cmdType()) {
     case readIhbSnifActProfile: return decode(&Decoders::doReadIhbSnifActProfile);
     case readIhpLlMirrorProfile: return decode(&Decoders::doReadIhpLlMirrorProfile);
+    case readIppdMirrorCodeToCmd: return decode(&Decoders::doReadIppdMirrorCodeToCmd);
     case readIppdStatSampleCodeToCmd: return decode(&Decoders::doReadIppdStatSampleCodeToCmd);
+    case readIppePinfoLlr: return decode(&Decoders::doReadIppePinfoLlr);
     case readIreIntfBaseAddrConfig: return decode(&Decoders::doReadIreIntfBaseAddrConfig);
     case readItppSniffSysHeaderInfo: return decode(&Decoders::doReadItppSniffSysHeaderInfo);
     case readSnifActionTable: return decode(&Decoders::doReadSnifActionTable);

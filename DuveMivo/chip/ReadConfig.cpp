@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "DuveMivo/registers/Cgm.h"
 #include "DuveMivo/registers/Etpp.h"
+#include "DuveMivo/registers/Ipp.h"
+#include "DuveMivo/registers/Ippd.h"
+#include "DuveMivo/registers/Itpp.h"
 #include "platform/duve/Dmamem.h"
 #include "platform/entities/DuveStatus.h"
 #include "platform/framework/Assert.h"
@@ -16,9 +20,21 @@ using Layout = CliShowConstants;
 
 const Qel::TraceHandle readConfigTrace("MivoReadConfig");
 
-bool isPerCore(CmdType type) {
-  return type == readIhpLlMirrorProfile || type == readTxLlMirrorProfile || type == readTxMirrorAction ||
-         type == readTxMirrorProfileMapping;
+/// How many reads of a type each core has; 0 for a type that is read once.
+U8 readsPerCore(CmdType type) {
+  switch (type) {
+    case readIppdStatSampleCodeToCmd: return 2;
+    case readIhbSnifActProfile:
+    case readSnifActionTable:
+    case readItppSniffSysHeaderInfo:
+    case readIppdMirrorCodeToCmd:
+    case readIppePinfoLlr:
+    case readIhpLlMirrorProfile:
+    case readTxLlMirrorProfile:
+    case readTxMirrorAction:
+    case readTxMirrorProfileMapping: return 1;
+    default: return 0;
+  }
 }
 
 }  // namespace
@@ -54,13 +70,42 @@ std::span<U8> ReadConfig::entry(const ReadRegion& region, U32 index) const {
   return {readBuf_ + offset, region.entryBytes};
 }
 
+ReadRegion ReadConfig::ihpLlMirrorProfileRegion(U8 core) const {
+  return ReadRegion::of<IhpLlMirrorProfile>(chipType_, Layout::ihpLlMirrorProfileOffset,
+                                            Layout::ihpLlMirrorProfileCount, core);
+}
+
 ReadRegion ReadConfig::txLlMirrorProfileRegion(U8 core) const {
   return ReadRegion::of<TxLlMirrorProfile>(chipType_, Layout::txLlMirrorProfileOffset, Layout::txLlMirrorProfileCount,
                                            core);
 }
 
+ReadRegion ReadConfig::ihbSnifActProfileRegion(U8 core) const {
+  return ReadRegion::of<IhbSnifActProfile>(chipType_, Layout::ihbSnifActProfilePlace, Layout::ihbSnifActProfileCount,
+                                           core);
+}
+
+ReadRegion ReadConfig::snifActionTableRegion(U8 core) const {
+  return ReadRegion::of<SnifActionTable>(chipType_, Layout::snifActionTablePlace, Layout::snifActionTableCount, core);
+}
+
+ReadRegion ReadConfig::itppSniffSysHeaderInfoRegion(U8 core) const {
+  return ReadRegion::of<SnifSysHeaderInfoTable>(chipType_, Layout::itppSniffSysHeaderInfoPlace,
+                                                Layout::itppSniffSysHeaderInfoCount, core);
+}
+
+ReadRegion ReadConfig::ippePinfoLlrRegion(U8 core) const {
+  return ReadRegion::of<IppePinfoLlr>(chipType_, Layout::ippePinfoLlrOffset, Layout::ippePinfoLlrCount, core);
+}
+
+ReadRegion ReadConfig::ippdMirrorCodeToCmdRegion(U8 core) const {
+  return ReadRegion::of<IppdMirrorCodeToCmd>(chipType_, Layout::ippdMirrorCodeToCmdOffset,
+                                             Layout::ippdMirrorCodeToCmdCount, core);
+}
+
 void ReadConfig::readQueueIs(CmdType type, U8 count) {
-  readQueue_.is(type, isPerCore(type) ? std::min(count, Layout::maxCores) : count);
+  const U8 perCore = readsPerCore(type);
+  readQueue_.is(type, perCore ? std::min(count, static_cast<U8>(perCore * Layout::maxCores)) : count);
 }
 
 U8 ReadConfig::readQueueDel(CmdType type) {
@@ -84,32 +129,44 @@ bool ReadConfig::issue(const Ring& ring,
 }
 
 void ReadConfig::issuePerCore(const Ring& ring,
-                              const std::function<Pelto::Ptr<ReadCmd>(const ReadRequest&, U8)>& make) {
+                              const std::function<std::vector<Pelto::Ptr<ReadCmd>>(const ReadRequest&, U8)>& make) {
   issue(ring, [&](SchanAccel::SchanCmds& batch, const ReadRequest& request) {
     for (U8 core = 0; core < coreCount_; ++core) {
-      const auto cmd = make(request, core);
-      cmd->coreInfoIs(localCoreIdToCoreInfo(LocalCoreId(core)));
-      batch.cmdEnq(cmd);
+      for (const auto& cmd : make(request, core)) {
+        cmd->coreInfoIs(localCoreIdToCoreInfo(LocalCoreId(core)));
+        batch.cmdEnq(cmd);
+      }
     }
   });
 }
 
 void ReadConfig::readActionCmdSnifInfo(const Ring& ring, SnifType snifType) {
-  issue(ring, [&](SchanAccel::SchanCmds& batch, const ReadRequest& request) {
-    batch.cmdEnq(snifActionTableReadCmdFactory(request, readDmaAddr_ + Layout::snifActionTableOffset, snifType));
-    batch.cmdEnq(ihbSnifActProfileReadCmdFactory(request, readDmaAddr_ + Layout::ihbSnifActProfileOffset, snifType));
+  issuePerCore(ring, [&](const ReadRequest& request, U8 core) {
+    const auto at = [&](const ReadRegion& region) { return readDmaAddr_ + region.offset; };
+    std::vector<Pelto::Ptr<ReadCmd>> reads{
+        snifActionTableReadCmdFactory(request, at(snifActionTableRegion(core)), snifType),
+        ihbSnifActProfileReadCmdFactory(request, at(ihbSnifActProfileRegion(core)), snifType)};
     if (snifType == snifTypeSample_) {
-      batch.cmdEnq(ippdStatSampleCodeToCmdReadCmdFactory(request, ingressSflowStatCode));
-      batch.cmdEnq(ippdStatSampleCodeToCmdReadCmdFactory(request, egressSflowStatCode));
+      reads.push_back(ippdStatSampleCodeToCmdReadCmdFactory(request, ingressSflowStatCode));
+      reads.push_back(ippdStatSampleCodeToCmdReadCmdFactory(request, egressSflowStatCode));
     } else if (snifType == snifTypeMirror_) {
-      batch.cmdEnq(snifSysHeaderInfoTableReadCmdFactory(request, readDmaAddr_ + Layout::itppSniffSysHeaderInfoOffset));
+      reads.push_back(snifSysHeaderInfoTableReadCmdFactory(request, at(itppSniffSysHeaderInfoRegion(core))));
+      reads.push_back(ippdMirrorCodeToCmdReadCmdFactory(request, at(ippdMirrorCodeToCmdRegion(core))));
     }
+    return reads;
   });
 }
 
 void ReadConfig::readTxPortMirrorInfo(const Ring& ring) {
   issuePerCore(ring, [this](const ReadRequest& request, U8 core) {
-    return txLlMirrorProfileReadCmdFactory(request, readDmaAddr_ + txLlMirrorProfileRegion(core).offset);
+    return std::vector<Pelto::Ptr<ReadCmd>>{
+        txLlMirrorProfileReadCmdFactory(request, readDmaAddr_ + txLlMirrorProfileRegion(core).offset)};
+  });
+}
+
+void ReadConfig::readTxMirrorProfileMapping(const Ring& ring) {
+  issuePerCore(ring, [](const ReadRequest& request, U8) {
+    return std::vector<Pelto::Ptr<ReadCmd>>{txMirrorProfileMappingReadCmdFactory(request)};
   });
 }
 

@@ -16,6 +16,14 @@ class DuveMivoCommonData;
 inline constexpr U8 ingressSflowStatCode = 1;
 inline constexpr U8 egressSflowStatCode = 19;
 
+/// A number on one core of the FAP: a sniff profile, or a code of a code map.
+struct OnCore {
+  U8 core = 0;
+  U32 number = 0;
+
+  auto operator<=>(const OnCore&) const = default;
+};
+
 /// One read-back of one FAP's tables, as they stand in the chip. The read completion decodes each read into the
 /// collections below and counts it down; after the last, `processCompletedReadConfig` answers and releases the DMA
 /// buffer and the socket. `DuveMivoCmdRingHelper` describes what its creator does.
@@ -46,6 +54,15 @@ class ReadConfig : public Pelto::Node {
   U8* readBuf() const { return readBuf_; }
   std::span<U8> entry(const ReadRegion& region, U32 index) const;
 
+  /// Where each table lies in the buffer, on one core.
+  ReadRegion ihpLlMirrorProfileRegion(U8 core) const;
+  ReadRegion txLlMirrorProfileRegion(U8 core) const;
+  ReadRegion ihbSnifActProfileRegion(U8 core) const;
+  ReadRegion snifActionTableRegion(U8 core) const;
+  ReadRegion itppSniffSysHeaderInfoRegion(U8 core) const;
+  ReadRegion ippePinfoLlrRegion(U8 core) const;
+  ReadRegion ippdMirrorCodeToCmdRegion(U8 core) const;
+
   /// The outstanding reads of a type; nothing if the type was never set.
   std::optional<U8> readQueue(CmdType type) const { return readQueue_.get(type); }
   /// The count of a per-core read is cut to the cores that the buffer has room for.
@@ -53,22 +70,30 @@ class ReadConfig : public Pelto::Node {
   U8 readQueueDel(CmdType type);
   void readQueueDelAll() { readQueue_.delAll(); }
 
-  /// Reads the actions and probabilities of one sniff type; for mirroring also the system headers, and for sampling
-  /// what sFlow's two codes select.
+  /// Reads the actions and probabilities of one sniff type on every core; for mirroring also the system headers and
+  /// the mirror code map, and for sampling what sFlow's two codes select.
   void readActionCmdSnifInfo(const Ring& ring, SnifType snifType);
   void readTxPortMirrorInfo(const Ring& ring);
+  void readTxMirrorProfileMapping(const Ring& ring);
 
   /// Whether every type that it waits for has been counted down to 0.
   bool readsComplete() const;
   /// Fatal unless the reads are complete.
   void processCompletedReadConfig();
 
+  /// Each port's profile at VLAN index 0, with its core: the mirror code that it receives with, and the TX profile that
+  /// it sends with.
   QEL_MAP(Vorin::IntfId, RxPortMirrorInfo, rxPortMirrorInfo);
   QEL_MAP(Vorin::IntfId, TxPortMirrorInfo, txPortMirrorInfo);
-  /// The interfaces to report; the creator sets them.
+  /// The statistics code of each port whose entry holds anything.
+  QEL_MAP(Vorin::IntfId, U16, portStatisticsCode);
+  /// The interfaces that the agent samples; the creator sets them.
   QEL_ATTR(IntfPortCodeList, sflowPortCode);
-  QEL_MAP(SnifProfile, ActionCmdMirrorInfo, actionCmdMirrorInfo);
-  QEL_MAP(SnifProfile, ActionCmdSflowInfo, actionCmdSflowInfo);
+  /// The sniff commands by core and sniff profile, and the code maps by core and code.
+  QEL_MAP(OnCore, ActionCmdMirrorInfo, actionCmdMirrorInfo);
+  QEL_MAP(OnCore, ActionCmdSflowInfo, actionCmdSflowInfo);
+  QEL_MAP(OnCore, U8, mirrorCodeCommand);
+  QEL_MAP(OnCore, U8, statSampleCommand);
   /// These two by core.
   QEL_MAP(U8, TxMirrorActionInfo, txMirrorActionInfo);
   QEL_MAP(U8, TxMirrorProfileMappingInfo, txMirrorProfileMappingInfo);
@@ -92,9 +117,10 @@ class ReadConfig : public Pelto::Node {
 
   /// Enqueues, as one batch, what `append` adds to it. Answers false if the FAP cannot be read.
   bool issue(const Ring& ring, const std::function<void(SchanAccel::SchanCmds&, const ReadRequest&)>& append);
-  void issuePerCore(const Ring& ring, const std::function<Pelto::Ptr<ReadCmd>(const ReadRequest&, U8 core)>& make);
+  /// Each core's reads, each directed to its core.
+  void issuePerCore(const Ring& ring,
+                    const std::function<std::vector<Pelto::Ptr<ReadCmd>>(const ReadRequest&, U8 core)>& make);
 
-  ReadRegion txLlMirrorProfileRegion(U8 core) const;
   void answer(std::string_view text) const;
 
   static const Qel::TraceHandle& traceHandle();

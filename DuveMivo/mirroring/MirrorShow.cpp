@@ -19,15 +19,17 @@ void MirroringResourceMgrSm::showMirroring(U32 socket, FapId fap, U16 reqNum) {
           .duveStatus = in_.duveStatus, .smcd = in_.smcd, .socket = socket, .reqNum = reqNum, .fapId = fap},
       in_.mirroringHwConfig, in_.duveLagInternalLagConfig);
   const U8 cores = in_.duveStatus->numCores.get(fap).value_or(0);
-  read->readQueueIs(CmdType::readIhbSnifActProfile, 1);
-  read->readQueueIs(CmdType::readIhpLlMirrorProfile, cores);
-  read->readQueueIs(CmdType::readItppSniffSysHeaderInfo, 1);
-  read->readQueueIs(CmdType::readSnifActionTable, 1);
-  read->readQueueIs(CmdType::readTxLlMirrorProfile, cores);
+  for (const CmdType perCore :
+       {CmdType::readIhbSnifActProfile, CmdType::readIhpLlMirrorProfile, CmdType::readItppSniffSysHeaderInfo,
+        CmdType::readSnifActionTable, CmdType::readTxLlMirrorProfile, CmdType::readTxMirrorProfileMapping,
+        CmdType::readIppdMirrorCodeToCmd}) {
+    read->readQueueIs(perCore, cores);
+  }
   in_.cmdRingHelper->readConfigIs(reqNum, read);
   const auto& ring = in_.cmdRingHelper->readCmdRingConfig();
   read->readRxPortMirrorInfo(ring);
   read->readTxPortMirrorInfo(ring);
+  read->readTxMirrorProfileMapping(ring);
   read->readActionCmdSnifInfo(ring, snifTypeMirror_);
 }
 

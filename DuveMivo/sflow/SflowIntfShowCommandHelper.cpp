@@ -4,6 +4,7 @@
 #include "DuveMivo/chip/SflowReadConfig.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/sflow/SflowBaseSm.h"
+#include "platform/entities/DuveStatus.h"
 #include "platform/framework/Trace.h"
 
 QEL_TRACE_FACILITY("DuveMivoSflowSm");
@@ -40,11 +41,16 @@ void SflowIntfShowCommandHelper::showSflow(U32 socket, FapId fapId, U16 reqNum) 
   }
   const auto readBack = std::make_shared<SflowReadConfig>(ReadConfig::Inputs{
       .duveStatus = smcd_->duveSystemStatus(), .smcd = smcd_, .socket = socket, .reqNum = reqNum, .fapId = fapId});
-  readBack->readQueueIs(CmdType::readIhbSnifActProfile, 1);
-  readBack->readQueueIs(CmdType::readSnifActionTable, 1);
-  readBack->readQueueIs(CmdType::readIppdStatSampleCodeToCmd, 2);
+  // Each core's tables: two codes of its code map, and the entries of its ports.
+  const U8 cores = smcd_->duveSystemStatus()->numCores.get(fapId).value_or(0);
+  readBack->readQueueIs(CmdType::readIhbSnifActProfile, cores);
+  readBack->readQueueIs(CmdType::readSnifActionTable, cores);
+  readBack->readQueueIs(CmdType::readIppdStatSampleCodeToCmd, static_cast<U8>(2 * cores));
+  readBack->readQueueIs(CmdType::readIppePinfoLlr, cores);
   readBack->sflowPortCodeIs(codes);
-  readBack->readActionCmdSnifInfo(cmdRingHelper_->readCmdRingConfig(), snifTypeSample_);
+  const auto& ring = cmdRingHelper_->readCmdRingConfig();
+  readBack->readActionCmdSnifInfo(ring, snifTypeSample_);
+  readBack->readPortStatisticsCodes(ring);
   cmdRingHelper_->readConfigIs(reqNum, readBack);
 }
 

@@ -48,14 +48,17 @@ class ReadBack : public testing::Test {
     const U8 cores = bench.status->numCores(fap);
     return run<MirroringReadConfig>(
         fap,
-        {{readIhbSnifActProfile, 1},
-         {readSnifActionTable, 1},
-         {readItppSniffSysHeaderInfo, 1},
+        {{readIhbSnifActProfile, cores},
+         {readSnifActionTable, cores},
+         {readItppSniffSysHeaderInfo, cores},
+         {readIppdMirrorCodeToCmd, cores},
          {readIhpLlMirrorProfile, cores},
-         {readTxLlMirrorProfile, cores}},
+         {readTxLlMirrorProfile, cores},
+         {readTxMirrorProfileMapping, cores}},
         [](auto& config, const auto& ring) {
           config.readRxPortMirrorInfo(ring);
           config.readTxPortMirrorInfo(ring);
+          config.readTxMirrorProfileMapping(ring);
           config.readActionCmdSnifInfo(ring, snifTypeMirror_);
         },
         bench.entity<Mirroring::Config>("mirroring/hwconfig"), internalLags);
@@ -77,12 +80,17 @@ class ReadBack : public testing::Test {
     for (const auto& [name, code] : codes) {
       list.intfPortCodeIs({IntfId(name), code}, true);
     }
-    return run<SflowReadConfig>(
-        fap, {{readIhbSnifActProfile, 1}, {readSnifActionTable, 1}, {readIppdStatSampleCodeToCmd, 2}},
-        [&](auto& config, const auto& ring) {
-          config.sflowPortCodeIs(list);
-          config.readActionCmdSnifInfo(ring, snifTypeSample_);
-        });
+    const U8 cores = bench.status->numCores(fap);
+    return run<SflowReadConfig>(fap,
+                                {{readIhbSnifActProfile, cores},
+                                 {readSnifActionTable, cores},
+                                 {readIppdStatSampleCodeToCmd, static_cast<U8>(2 * cores)},
+                                 {readIppePinfoLlr, cores}},
+                                [&](auto& config, const auto& ring) {
+                                  config.sflowPortCodeIs(list);
+                                  config.readActionCmdSnifInfo(ring, snifTypeSample_);
+                                  config.readPortStatisticsCodes(ring);
+                                });
   }
 
   std::optional<IreIntfBaseAddrInfo> ireBaseAddresses(FapId fap) {
@@ -93,11 +101,11 @@ class ReadBack : public testing::Test {
     return info->intfBaseAddrMap.get(fap);
   }
 
-  /// Profile 2 copies to Ethernet8, and the session with id 1 mirrors through ACLs.
+  /// Profile 2 copies to Ethernet8 on both cores, and the session with id 1 mirrors through ACLs.
   void mirrorThroughAcls() {
     bench.patch(R"(
       sim/lag: {member: {Port-Channel1: [Ethernet4, Ethernet9]}}
-      sim/chip/J2/SnifActionTable: {"0,1,2": {destination: 0x30107}}
+      sim/chip/J2/SnifActionTable: {"0,1,2": {destination: 0x30107}, "1,1,2": {destination: 0x30107}}
       mirroring/hwconfig:
         session:
           a: {id: 1, srcIntf: {Ethernet1: {aclName: x}, Ethernet2: {}, Ethernet10: {aclName: x},
@@ -118,25 +126,28 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// Each port's copies follow the tables of its own core: odd ports are on core 0, even ones on core 1.
 TEST_F(ReadBack, MirroringShowsEachKindOfDestination) {
-  const auto session = bench.ringSm->txMirrorInfo()->txMirrorSessionInfoIs("s");
-  session->txProfileIdIs(4);
-  session->sniffProfileIs(1);
   const auto nextHops =
       internalLags->internalLagIs({{LagPartition::partitionInternal_, LagNumber(7)}, SchanAccel::Fapmask::allFaps()});
   nextHops->memberIs(0, IntfId("Ethernet9"));
   nextHops->memberIs(1, IntfId());
-  // Odd ports are on core 0. Profile 4 has no action, and profile 5 an unknown port.
+  // RX codes 2 to 5 and TX profile 4, whose slot holds code 1. Code 4 leads to a profile without action, and code 5 to
+  // an unknown port; TX profile 3 has no code.
   bench.patch(R"(
     sim/lag: {member: {Port-Channel5: [Ethernet10]}}
     sim/chip/J2/IhpLlMirrorProfile:
       {"1,0,2": {llMirrorProfile: 2}, "0,0,3": {llMirrorProfile: 3}, "1,0,4": {llMirrorProfile: 4}, "0,0,5": {llMirrorProfile: 5}}
     sim/chip/J2/TxLlMirrorProfile:
       {"0,0,1": {outPortMirrorProfile: 4}, "1,0,2": {outPortMirrorProfile: 4}, "0,0,7": {outPortMirrorProfile: 3}}
+    sim/chip/J2/TxMirrorProfileMapping: {"0,0,0": {txMirProfile4: 1}, "1,0,0": {txMirProfile4: 1}}
+    sim/chip/J2/IppdMirrorCodeToCmd:
+      {"0,0,1": {mirrorCommand: 1}, "1,0,1": {mirrorCommand: 1}, "1,0,2": {mirrorCommand: 2}, "0,0,3": {mirrorCommand: 3},
+       "1,0,4": {mirrorCommand: 4}, "0,0,5": {mirrorCommand: 5}}
     sim/chip/J2/SnifActionTable:
-      {"0,1,1": {destination: 0x30031}, "0,1,2": {destination: 0xD8000}, "0,1,3": {destination: 0xE8007},
-       "0,1,5": {destination: 0x30999}}
-    sim/chip/J2/IhbSnifActProfile: {"0,1,1": {samplingProbability: 9}}
+      {"0,1,1": {destination: 0x30031}, "1,1,1": {destination: 0x30031}, "1,1,2": {destination: 0xD8000},
+       "0,1,3": {destination: 0xE8007}, "0,1,5": {destination: 0x30999}}
+    sim/chip/J2/IhbSnifActProfile: {"0,1,1": {samplingProbability: 9}, "1,1,1": {samplingProbability: 9}}
     # The system holds a first-generation chip, whose layout the kept FTMH has: the outlif is in its field.
     sim/chip/J2/SnifSysHeaderInfoTable: {"0,0,67": {jMcidOrOutlif: 0xABC}}
   )");
@@ -155,8 +166,11 @@ TEST_F(ReadBack, MirroringGoesOnAfterABadLagAndAfterAPortWithoutInterface) {
     sim/chip/J2/IhpLlMirrorProfile:
       {"0,0,1": {llMirrorProfile: 1}, "0,0,3": {llMirrorProfile: 2}, "0,0,5": {llMirrorProfile: 3},
        "1,0,1": {llMirrorProfile: 3}, "1,0,2": {llMirrorProfile: 3}}
+    sim/chip/J2/IppdMirrorCodeToCmd:
+      {"0,0,1": {mirrorCommand: 1}, "0,0,2": {mirrorCommand: 2}, "0,0,3": {mirrorCommand: 3}, "1,0,3": {mirrorCommand: 3}}
     sim/chip/J2/SnifActionTable:
-      {"0,1,1": {destination: 0xC8001}, "0,1,2": {destination: 0xD8801}, "0,1,3": {destination: 0x30107}}
+      {"0,1,1": {destination: 0xC8001}, "0,1,2": {destination: 0xD8801}, "0,1,3": {destination: 0x30107},
+       "1,1,3": {destination: 0x30107}}
   )");
   EXPECT_EQ(mirroring(j2),
             "| Ethernet2           | Ethernet8                       | Ingress   | 0                  |\n"
@@ -214,7 +228,8 @@ TEST_F(ReadBack, NoMoreThanFourCoresAreRead) {
     hardware/duve/system/status/duve: {numCores: {1: 6}}
     sim/chip/J3/TxLlMirrorProfile: {"3,0,255": {outPortMirrorProfile: 6}}
     sim/chip/J3/IhpLlMirrorProfile: {"3,0,4": {llMirrorProfile: 17}}
-    sim/chip/J3/SnifActionTable: {"0,1,17": {destination: 0x30100}}
+    sim/chip/J3/IppdMirrorCodeToCmd: {"3,0,17": {mirrorCommand: 17}}
+    sim/chip/J3/SnifActionTable: {"3,1,17": {destination: 0x30100}}
   )");
   const std::string answer = egressTable(j3);
   EXPECT_EQ(occurrences(answer, "\nJ3."), 3 * 4U);
@@ -225,12 +240,21 @@ TEST_F(ReadBack, NoMoreThanFourCoresAreRead) {
             "| Ethernet12          | Ethernet1                       | Ingress   | 0                  |\n");
 }
 
-TEST_F(ReadBack, SflowShowsThePortsOfThisFapUntilACodeIsOutOfRange) {
+// Ethernet1 and Ethernet5 are on core 0, Ethernet2 on core 1. Ingress rows are for the ports whose own entry holds code
+// 1, and egress rows for the agent's ports of code 19; a code that is neither, and a LAG without members, give none.
+// Core 1 has no port at FAP port 1: its entry is skipped, and Ethernet2's after it is read on.
+TEST_F(ReadBack, SflowShowsThePortsOfThisFapWithTheCommandsOfTheirCores) {
   bench.patch(R"(
     sim/lag: {member: {Port-Channel1: [Ethernet2], Port-Channel2: [Ethernet5, Ethernet9]}}
-    sim/chip/J2/IppdStatSampleCodeToCmd: {"0,0,1": {statSamplingCommand: 1}, "0,0,19": {statSamplingCommand: 19}}
-    sim/chip/J2/SnifActionTable: {"0,2,1": {destination: 0x30031}, "0,2,19": {destination: 0x30032}}
-    sim/chip/J2/IhbSnifActProfile: {"0,2,1": {samplingProbability: 1000}, "0,2,19": {samplingProbability: 20}}
+    sim/chip/J2/IppePinfoLlr:
+      {"0,0,1": {defaultActionStatisticsCode: 1}, "1,0,1": {defaultActionStatisticsCode: 1},
+       "1,0,2": {defaultActionStatisticsCode: 1}, "0,0,3": {defaultCpuTrapCode: 9}}
+    sim/chip/J2/IppdStatSampleCodeToCmd:
+      {"0,0,1": {statSamplingCommand: 1}, "0,0,19": {statSamplingCommand: 19}, "1,0,1": {statSamplingCommand: 1}}
+    sim/chip/J2/SnifActionTable:
+      {"0,2,1": {destination: 0x30031}, "0,2,19": {destination: 0x30032}, "1,2,1": {destination: 0x30031}}
+    sim/chip/J2/IhbSnifActProfile:
+      {"0,2,1": {samplingProbability: 1000}, "0,2,19": {samplingProbability: 20}, "1,2,1": {samplingProbability: 1000}}
   )");
   EXPECT_EQ(sflow(j2, {{"Ethernet1", 1},
                        {"Ethernet1", 19},
