@@ -2,6 +2,7 @@
 #include "DuveMivo/agent/ChipGates.h"
 #include "DuveMivo/agent/DuveMivoAgentSm.h"
 #include "DuveMivo/common/FppMode.h"
+#include "DuveMivo/mirroring/MirrorGrePayloadTypeSm.h"
 #include "DuveMivo/sflow/SflowAccelSm.h"
 #include "DuveMivo/sflow/SflowAccelTypes.h"
 #include "DuveMivo/tap/jericho/TapAggEedbSm.h"
@@ -127,10 +128,13 @@ void DuveMivoAgentSm::withdrawUnownedState() {
     mirrorOnDrop.pbStatusIs(std::nullopt);
     mirrorOnDrop.pbShaperRateIs(std::nullopt);
     mirrorOnDrop.pbShaperBurstIs(std::nullopt);
-    TRACE(3, "No mirroring machines: withdrawing the egress-ACL sessions' mirror profiles and the sessions' headers");
+    TRACE(3,
+          "No mirroring machines: withdrawing the egress-ACL sessions' mirror profiles, the sessions' headers and "
+          "the GRE payload registers");
     mounts_->mirroringMounts.mirrorEgressAclStatus->epmfMirrorProfileInfoDelAll();
     status.greTsMirrorSessionDelAll();
     status.headerRemovalSessionDelAll();
+    MirrorGrePayloadTypeSm::withdraw(*mounts_->virtualRegisterConfig);
     // The MvGre writer serves only Jericho2 FAPs: none is left, and one that comes is a fresh chip.
     status.mvGreEsemWrittenIs(false);
     TRACE(3, "No component writes the shared software tables: withdrawing the entries of FAPs that are not there");

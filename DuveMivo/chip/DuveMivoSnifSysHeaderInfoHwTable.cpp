@@ -1,5 +1,7 @@
 #include "DuveMivo/chip/DuveMivoSnifSysHeaderInfoHwTable.h"
 
+#include <algorithm>
+
 #include "DuveMivo/common/FppMode.h"
 #include "DuveMivo/registers/Itpp.h"
 #include "platform/duve/StatusQueries.h"
@@ -78,6 +80,14 @@ bool cropsSamples(const SnifSysHeaderInfoTable& entry, const Status& status) {
 }
 
 }  // namespace
+
+U32 widestMirrorOutlif(const Status& status) {
+  // Both fields have one width on every chip.
+  const SnifSysHeaderInfoTable::WithStorage entry(MetaInfo::knownChips.front());
+  const U16 overwritten = isJerichoMode(status) ? entry.jMcidOrOutlifLen() : entry.mcidOrMcrepidxOrOutlifLen();
+  const int bits = std::min<int>(overwritten, NewSystemHeader::mcidOrOutlifBits);
+  return static_cast<U32>((U64{1} << bits) - 1);
+}
 
 void MirrorSnifSysHeaderInfoHwTable::setSnifSysHeaderInfoFields(U8* buf, ChipType chipType, U32 len,
                                                                 const SnifActionIndex& index, U8 variant) const {

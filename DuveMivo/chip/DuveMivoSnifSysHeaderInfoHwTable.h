@@ -7,6 +7,10 @@
 
 namespace Hardware::Duve::Mivo {
 
+/// The greatest outlif that a mirror copy's FTMH holds on this system, in whichever entry writes it: the first
+/// generation's field is narrower, and while the system holds such a chip every entry that overwrites the FTMH uses it.
+U32 widestMirrorOutlif(const Status& status);
+
 /// In append mode the new FTMH takes the command's own out-LIF and traffic class.
 class MirrorSnifSysHeaderInfoHwTable : public FeatureSnifTable<SnifSysHeaderInfoHwTable, MirrorActionCmds> {
  public:

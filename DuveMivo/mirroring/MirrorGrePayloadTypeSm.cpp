@@ -16,6 +16,10 @@ namespace {
 constexpr U16 grePayloadRegisterBlock = 0xFFFF;
 constexpr U8 grePayloadRegisterAddress = 63;
 
+bool isGrePayloadRegister(const VirtualRegister::Key& key) {
+  return key.block == grePayloadRegisterBlock && key.address == grePayloadRegisterAddress;
+}
+
 /// Only L3 payloads are told apart; null for a type the platform does not define.
 PayloadValue payloadValueOf(Mirroring::GrePayloadType type) {
   switch (type) {
@@ -73,8 +77,7 @@ void MirrorGrePayloadTypeSm::programGrePayloadValue() {
   // The entry of a FAP that left goes, as a start of the FAPs that stay has none.
   for (const VirtualRegister::Key& key : virtualRegisterConfig_->config.keys()) {
     const auto listed = [&](const auto& fap) { return fap.second == key.fapId; };
-    if (key.block == grePayloadRegisterBlock && key.address == grePayloadRegisterAddress &&
-        std::ranges::none_of(duveSystemStatus_->fapId, listed)) {
+    if (isGrePayloadRegister(key) && std::ranges::none_of(duveSystemStatus_->fapId, listed)) {
       virtualRegisterConfig_->configDel(key);
     }
   }
@@ -84,6 +87,15 @@ void MirrorGrePayloadTypeSm::programGrePayloadValue() {
         VirtualRegister::Payload{.word0 = grePayloadValue_.value()});
     TRACE(8, "MirrorGrePayloadTypeSm::{} mirroring to GRE payload for fapId {} set to {}", __func__, fap,
           grePayloadValue_.value());
+  }
+}
+
+void MirrorGrePayloadTypeSm::withdraw(VirtualRegister::Config& virtualRegisterConfig) {
+  TRACE(8, "MirrorGrePayloadTypeSm::{}", __func__);
+  for (const VirtualRegister::Key& key : virtualRegisterConfig.config.keys()) {
+    if (isGrePayloadRegister(key)) {
+      virtualRegisterConfig.configDel(key);
+    }
   }
 }
 

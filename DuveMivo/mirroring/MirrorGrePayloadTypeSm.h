@@ -42,6 +42,9 @@ class MirrorGrePayloadTypeSm : public Qel::Reactor {
   void handleGrePayloadType();
   void programGrePayloadValue();
 
+  /// For a start that makes no such machine: every FAP's entry goes, as a start that never had one writes none.
+  static void withdraw(VirtualRegister::Config& virtualRegisterConfig);
+
  private:
   const Pelto::Ptr<const Status> duveSystemStatus_;
   const Pelto::Ptr<const Mirroring::Status> mirroringStatus_;

@@ -1,3 +1,4 @@
+#include "DuveMivo/chip/DuveMivoSnifSysHeaderInfoHwTable.h"
 #include "DuveMivo/chip/DuveMivoTrapTable.h"
 #include "DuveMivo/common/DuveMivoCommonData.h"
 #include "DuveMivo/mirroring/MirroringResourceMgrSm.h"
@@ -114,6 +115,13 @@ bool MirroringResourceMgrSm::createMirror(const Pelto::String& name, int profile
   if (isGreTunnel(destIntf)) {
     if (tunnelId == Nox::noTunnelId) {
       TRACE(8, "MirroringResourceMgrSm::doCreateMirror {} has invalid tunnelId.", destIntf);
+      return false;
+    }
+    // The tunnel's record is the tunnel agent's: an id that the copies' FTMH cannot carry leaves the session out of
+    // the chips until the record changes.
+    if (const U32 widest = widestMirrorOutlif(*in_.duveStatus); tunnelId > widest) {
+      TRACE(8, "MirroringResourceMgrSm::doCreateMirror {} has tunnelId {:#x} beyond the outlif field's {:#x}.",
+            destIntf, tunnelId, widest);
       return false;
     }
     outlif = tunnelId;

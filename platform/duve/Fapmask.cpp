@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 
+#include "platform/duve/Bits.h"
 #include "platform/framework/Codec.h"
 
 namespace SchanAccel {
@@ -58,6 +59,14 @@ std::optional<Fapmask> Fapmask::parse(std::string_view text) {
   if (text.empty()) {
     return mask;
   }
+  if (text.starts_with("0x")) {
+    const auto bits = Raw<8 * sizeof mask.words_>::parse(text);
+    if (!bits) {
+      return std::nullopt;
+    }
+    mask.words_ = std::bit_cast<decltype(mask.words_)>(bits->bytes);
+    return mask;
+  }
   for (const Pelto::String& digits : Qel::splitAtCommas(text)) {
     U32 fap = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fap);
@@ -76,5 +85,7 @@ Pelto::String Fapmask::stringValue() const {
   }
   return text;
 }
+
+Pelto::String Fapmask::keyFieldText() const { return std::bit_cast<Raw<8 * sizeof words_>>(words_).stringValue(); }
 
 }  // namespace SchanAccel

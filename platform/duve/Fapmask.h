@@ -11,7 +11,8 @@ namespace SchanAccel {
 using FapId = Qel::Id<"SchanAccel::FapId", U8, 0, 128>;
 
 /// A set of FAPs, written as their ids joined by commas. An id is taken as a `SchanAccel::FapId`: its null is never a
-/// member, and a larger one throws `Qel::RangeException`.
+/// member, and a larger one throws `Qel::RangeException`. In a composite key, whose fields are joined by commas, it is
+/// a value of 128 bits instead, in hexadecimal, FAP n its bit n: "0x5" for FAPs 0 and 2.
 class Fapmask {
  public:
   /// The mask of one FAP.
@@ -34,8 +35,10 @@ class Fapmask {
   friend Fapmask operator-(Fapmask left, const Fapmask& right) { return left -= right; }
   auto operator<=>(const Fapmask&) const = default;
 
+  /// Either form.
   static std::optional<Fapmask> parse(std::string_view text);
   Pelto::String stringValue() const;
+  Pelto::String keyFieldText() const;
 
  private:
   static constexpr U32 wordBits = 64;

@@ -242,12 +242,23 @@ void forEachLeaf(T& key, const Action& action) {
   }
 }
 
+/// A field of a composite key. One whose own text may hold commas has a `keyFieldText()` without them, which its
+/// `parse` also reads.
+template <class T>
+String encodeKeyField(const T& field) {
+  if constexpr (requires { field.keyFieldText(); }) {
+    return field.keyFieldText();
+  } else {
+    return encodeKey(field);
+  }
+}
+
 /// A key as a scalar: that of a key of one field, or a composite's fields joined by commas, as text.
 template <class T>
 Value encodeKeyScalar(const T& key) {
   if constexpr (Composite<T>) {
     String text;
-    forEachLeaf(key, [&](const auto& leaf) { text += "," + encodeKey(leaf); });
+    forEachLeaf(key, [&](const auto& leaf) { text += "," + encodeKeyField(leaf); });
     return Value::text(text.substr(1));
   } else {
     Value value = encode(key);

@@ -4,6 +4,7 @@
 #include "platform/duve/Fapmask.h"
 #include "platform/duve/Veldra.h"
 #include "platform/entities/Bridging.h"
+#include "platform/entities/DuveLag.h"
 #include "platform/framework/Codec.h"
 
 namespace Hardware::Duve {
@@ -70,6 +71,29 @@ TEST(Fapmask, IsASetOfAllTheAcceleratorsFaps) {
   EXPECT_FALSE(Fapmask::parse("128"));
   EXPECT_EQ(rangeErrorOf([] { Fapmask::of(FapId()); }),
             "SchanAccel::FapId::value < SchanAccel::FapId::min or > SchanAccel::FapId::null not allowed");
+}
+
+// A mask's own text is a list joined by commas, so where the fields of a key are joined by commas it is a number.
+TEST(Fapmask, IsANumberInACompositeKey) {
+  const LagId lag{LagPartition::partitionInternal_, LagNumber(7)};
+  const std::tuple<Fapmask, std::string_view> cases[] = {
+      {Fapmask::of(0), "2,7,0x1"},
+      {Fapmask::of(0) | Fapmask::of(2), "2,7,0x5"},
+      {Fapmask::of(64) | Fapmask::of(127), "2,7,0x80000000000000010000000000000000"},
+      {Fapmask::allFaps(), "2,7,0xffffffffffffffffffffffffffffffff"},
+      {Fapmask(), "2,7,0x0"},
+  };
+  for (const auto& [mask, text] : cases) {
+    const LagIdFapmask key{lag, mask};
+    EXPECT_EQ(Qel::encodeKey(key), text);
+    EXPECT_EQ(Qel::decodeKey<LagIdFapmask>(Pelto::String(text), 1), key) << text;
+  }
+  // As a value it stays a list, and a key may name its FAPs so too where they are one.
+  EXPECT_EQ(Qel::encode(Fapmask::of(0) | Fapmask::of(2)).scalar, "0,2");
+  EXPECT_EQ(Qel::decodeKey<LagIdFapmask>("2,7,3", 1), (LagIdFapmask{lag, Fapmask::of(3)}));
+  EXPECT_EQ(Fapmask::parse("0x0000000000000000000000000000000000000000c"), Fapmask::of(2) | Fapmask::of(3));
+  EXPECT_FALSE(Fapmask::parse("0x100000000000000000000000000000000"));
+  EXPECT_THROW(Qel::decodeKey<LagIdFapmask>("2,7,0,1", 1), Qel::ValueError);
 }
 
 TEST(FapRevision, FollowsTheChipType) {
