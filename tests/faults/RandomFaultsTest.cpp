@@ -157,6 +157,7 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           oracle.expectRestartKeeps(sw);
           oracle.expectAsColdStart(owned, restartSettle, "after the settled restart");
           const std::vector<SpoiltPlace> spoilt = damageReportedBlocks(sw);
+          oracle.expectChipViewsAsHeld(sw, "while the settled restart's damage stands");
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
           HardwareSnapshot recovered = hardwareSnapshot(sw);
           exceptSpoiltPlacesOfNoPort(sw, spoilt, restarted, recovered);

@@ -36,6 +36,8 @@ const std::string mirrorTunnel = "Tunnel9";
 /// one at and one past the limit of each field that holds it: the answer's 18 bits of old, mode Jericho's 19 and the
 /// 22 of the other chips. A copy whose field cannot hold the id is not the tunnel's.
 const std::vector<unsigned> greTunnelIds{0x3000, 0x3FFFF, 0x40000, 0x7FFFF, 0x80000, 0x3FFFFF, 0x400000};
+/// The mask of every FAP, as a key of the internal LAGs holds it.
+const std::string everyFapMask = "0xffffffffffffffffffffffffffffffff";
 /// The postcard sample policies, of each family.
 const std::vector<std::string> postcardPolicies{"p4", "p6"};
 
@@ -235,6 +237,7 @@ class SequenceMaker {
         " hardware/flowtracking/config/mirrorOnDrop: {tracker: null, shaperRate: 0, shaperBurst: 0},"
         " hardware/duve/mirroringGreTunnel/status: {tunnel: null},"
         " hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {lag: null},"
+        " hardware/duve/duveLagInternalLagConfig/mirroringGreTunnel: {internalLag: null},"
         " sflow/hwconfigdir/sflow: {enabled: false, runIntf: null, runEgressIntf: null},"
         " sflow/hwconfigdir/sampledflowtracker: {enabled: false, runIntf: null},"
         " hardware/sflowAccel/hwConfig: {sampleRate: 0}, bridging/config: {switchIntfConfig: null},"
@@ -505,13 +508,15 @@ class SequenceMaker {
     }
   }
 
-  /// A session that mirrors a port into the GRE tunnel, with the tunnel, its next hop and its internal LAG, in one
-  /// patch: apart, as the other steps draw them, they seldom all stand at once. The tunnel's id is drawn near and past
-  /// the width of each field that holds it (`greTunnelIds`).
+  /// A session that mirrors a port into the GRE tunnel, with the tunnel, its next hops and its internal LAG, whose
+  /// members the LAG agent configures for every FAP, in one patch: apart, as the other steps draw them, they seldom
+  /// all stand at once. The tunnel's id is drawn near and past the width of each field that holds it
+  /// (`greTunnelIds`); of the LAG's two members the second may be unresolved.
   std::string greMirrorStep() {
     const std::string session = mirrorSession();
     const unsigned tunnelId = pick(greTunnelIds);
     const std::string nextHop = port();
+    const std::string otherHop = coin() ? port() : "\"\"";
     const std::size_t lagNumber = 7 + below(2);
     const std::string source = port();
     return fmt::format(
@@ -519,10 +524,12 @@ class SequenceMaker {
         "tunnelId: {:#x}, isInternal: true, nextHop: [{}]}}}}}}, "
         "hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {{lag: {{{}: {{valid: true, lagId: "
         "{{partition: 2, lagNumber: {}}}}}}}}}, "
+        "hardware/duve/duveLagInternalLagConfig/mirroringGreTunnel: {{internalLag: {{\"2,{},{}\": {{member: {{0: {}, "
+        "1: {}}}}}}}}}, "
         "mirroring/config: {{session: {{{}: {{id: {}, targetIntf: [{}], srcIntf: {{{}: {{direction: {}}}}}, "
         "greTunnelKey: {{src: 10.0.0.1, dst: 10.0.0.2}}}}}}}}}}}}",
-        mirrorTunnel, tunnelId, nextHop, mirrorTunnel, lagNumber, session, session.substr(1), mirrorTunnel, source,
-        below(3));
+        mirrorTunnel, tunnelId, nextHop, mirrorTunnel, lagNumber, lagNumber, everyFapMask, nextHop, otherHop, session,
+        session.substr(1), mirrorTunnel, source, below(3));
   }
 
   /// A session's monitoring of congestion, or whether the TCAM profile has the mirror-on-congestion database.

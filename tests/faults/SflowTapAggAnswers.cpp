@@ -75,9 +75,6 @@ constexpr U64 ingressCode = 1;
 constexpr U64 egressCode = 19;
 /// The array of the sniff tables that holds the sampling profiles (the snoop and mirror profiles are the others).
 constexpr U64 samplingArray = 2;
-/// A TX port profile holds 3 bits for each of the port's eight VLAN indexes; profile 0 samples the port as a whole.
-constexpr U64 txProfileBits = 3;
-constexpr U64 vlanIndexes = 8;
 /// The destination of a sniff action, 21 bits: the kind in bits 16 to 20, a system port's number in the 15 bits
 /// below, of the kinds of a plain and a snooped port; all ones for none, which the answer shows as 65535.
 constexpr U64 destinationKindShift = 16;
@@ -151,26 +148,23 @@ Rows answeredSflowRows(const std::string& answer) {
 }
 
 /// The rows that the FAP's chip gives: each port of the FAP whose own statistics code is ingress sampling's, and each
-/// port sampled on egress as a whole (`egressActiveIntfId`, its TX profile 0 at each VLAN index) whose core has a
-/// port of egress sampling's code, each with the command that its core maps the code to and that command's
-/// destination and probability.
+/// port that egress sampling samples as a whole (`egressActiveIntfId`: the answer's egress rows are the record's, as
+/// docs/scenarios.md says, whatever its TX profile and its core's recirculation row hold), each with the command that
+/// its core maps the code to, if that is one of sFlow's commands (1 and 19), and that command's destination and
+/// probability.
 Rows chipSflowRows(TestSwitch& sw, U64 fap, const std::string& name, const Qel::Value& status) {
   const Qel::Value codes = sw.read(fmt::format("sim/chip/{}/IppePinfoLlr", name));
   const Qel::Value commands = sw.read(fmt::format("sim/chip/{}/IppdStatSampleCodeToCmd", name));
   const Qel::Value actions = sw.read(fmt::format("sim/chip/{}/SnifActionTable", name));
   const Qel::Value probabilities = sw.read(fmt::format("sim/chip/{}/IhbSnifActProfile", name));
-  const Qel::Value txProfiles = sw.read(fmt::format("sim/chip/{}/TxLlMirrorProfile", name));
   const std::map<std::string, std::string> lags = lagsOfMembers(sw);
-  std::set<U64> egressCores;
-  for (const auto& [key, entry] : membersOf(&codes)) {
-    const std::vector<std::string> at = split(key, ',');
-    if (numberOf(&entry, "defaultActionStatisticsCode") == egressCode && at.size() == 3) {
-      egressCores.insert(std::stoull(at[0]));
-    }
-  }
   const auto row = [&](Rows& rows, const std::string& intf, U64 core, const char* direction, U64 code) {
     const auto lag = lags.find(intf);
     const U64 command = chipField(commands, core, 0, code, "statSamplingCommand");
+    // A port whose code leads to a command of another feature is sampled by none of sFlow's.
+    if (command != ingressCode && command != egressCode) {
+      return;
+    }
     rows[fmt::format("{} > {}", lag != lags.end() ? lag->second + " | " + intf : intf, direction)] =
         fmt::format("code {}, command {}, destination {}, probability {}", code, command,
                     destinationText(chipField(actions, core, samplingArray, command, "destination")),
@@ -190,10 +184,7 @@ Rows chipSflowRows(TestSwitch& sw, U64 fap, const std::string& name, const Qel::
     if (chipField(codes, core, 0, fapPort, "defaultActionStatisticsCode") == ingressCode) {
       row(rows, intf, core, "ingress", ingressCode);
     }
-    // The answer tells only whether the port is sampled as a whole: profile 0 at every VLAN index.
-    const U64 profiles = chipField(txProfiles, core, 0, fapPort, "outPortMirrorProfile");
-    if (egressWhole.contains(intf) && egressCores.contains(core) &&
-        (profiles & ((U64{1} << (txProfileBits * vlanIndexes)) - 1)) == 0) {
+    if (egressWhole.contains(intf)) {
       row(rows, intf, core, "egress", egressCode);
     }
   }
