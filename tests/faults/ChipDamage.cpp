@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -315,10 +316,20 @@ std::string spoilPatch(const Sim::ChipStore& chip, const std::string& fap, const
 
 bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
 
+/// A port's TX mirror profile at VLAN index 0: the low 3 bits of its profiles.
+constexpr U64 txProfileAtFirstIndex = 0x7;
+
 /// The entries that the FAP's ports lead to: see `DamagedFap::ledTo`.
 std::map<std::string, std::set<std::string>> entriesLedTo(TestSwitch& sw, const std::string& fap,
                                                           const DamagedFap& facts) {
-  const auto read = [&](std::string_view table) { return sw.read(fmt::format("sim/chip/{}/{}", fap, table)); };
+  // A table that the chip lacks, as mode Jericho's chip lacks mirroring's, holds nothing.
+  const auto holds = [&](std::string_view table) {
+    const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(std::string(table));
+    return accessorClass && !accessorClass->fields(facts.chipType).empty();
+  };
+  const auto read = [&](std::string_view table) {
+    return holds(table) ? sw.read(fmt::format("sim/chip/{}/{}", fap, table)) : Qel::Value::map();
+  };
   // A field of an entry as the chip holds it: 0 where the entry is not listed, as every entry that holds 0.
   const auto field = [](const Qel::Value& table, const std::string& key, std::string_view name) {
     const Qel::Value* entry = table.find(key);
@@ -329,6 +340,9 @@ std::map<std::string, std::set<std::string>> entriesLedTo(TestSwitch& sw, const 
   const Qel::Value statCodes = read("IppdStatSampleCodeToCmd");
   const Qel::Value mirrorCodes = read("IppdMirrorCodeToCmd");
   const Qel::Value snoopCodes = read("SnoopCodeToCmd");
+  const Qel::Value rxProfiles = read("IhpLlMirrorProfile");
+  const Qel::Value txProfiles = read("TxLlMirrorProfile");
+  const Qel::Value txProfileMap = read("TxMirrorProfileMapping");
   std::map<std::string, std::set<std::string>> ledTo;
   // A code of a map, and the profile of `type` that the chip's entry of it selects.
   const auto code = [&](std::string_view map, const Qel::Value& held, std::string_view command, U64 core, U64 number,
@@ -348,6 +362,19 @@ std::map<std::string, std::set<std::string>> entriesLedTo(TestSwitch& sw, const 
     code("IppdStatSampleCodeToCmd", statCodes, "statSamplingCommand", core,
          field(rows, row, "defaultActionStatisticsCode"), snifTypeSample);
     code("IppdMirrorCodeToCmd", mirrorCodes, "mirrorCommand", core, 0, snifTypeMirror);
+    // The mirror codes of the port's RX profile and of its TX profile's slot of the TX profile map, at VLAN index 0.
+    if (const std::vector<U64> entries =
+            holds("IhpLlMirrorProfile") ? rxProfileEntries(facts.chipType, port) : std::vector<U64>{};
+        !entries.empty()) {
+      code("IppdMirrorCodeToCmd", mirrorCodes, "mirrorCommand", core,
+           field(rxProfiles, fmt::format("{},0,{}", core, entries[0]), "llMirrorProfile"), snifTypeMirror);
+    }
+    const std::string txProfileMapKey = fmt::format("{},0,0", core);
+    ledTo["TxMirrorProfileMapping"].insert(txProfileMapKey);
+    code("IppdMirrorCodeToCmd", mirrorCodes, "mirrorCommand", core,
+         field(txProfileMap, txProfileMapKey,
+               fmt::format("txMirProfile{}", field(txProfiles, row, "outPortMirrorProfile") & txProfileAtFirstIndex)),
+         snifTypeMirror);
     code("SnoopCodeToCmd", snoopCodes, "snoopCommand", core, 0, snifTypeSnoop);
     // A row that snoops snoops by its trap code.
     if (field(rows, row, "defaultActionProfileSnp") != 0) {
@@ -520,8 +547,15 @@ ChipFaultPlay chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {
       }
       for (const std::string& table : row.tables) {
         const std::vector<Spoil> candidates = spoils(sw, fault.fap, facts, table, {&row});
-        if (!candidates.empty()) {
-          const Spoil& one = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(draws)];
+        // Half the draws take an entry that the ports' entries lead to, where the table holds one: what a user meets
+        // of the chip, through the views too, which most entries are not.
+        const std::vector<std::string> ledTo = portEntryKeys(facts, table);
+        std::vector<Spoil> met;
+        std::ranges::copy_if(candidates, std::back_inserter(met),
+                             [&](const Spoil& spoil) { return std::ranges::find(ledTo, spoil.key) != ledTo.end(); });
+        const std::vector<Spoil>& from = !met.empty() && std::bernoulli_distribution(0.5)(draws) ? met : candidates;
+        if (!from.empty()) {
+          const Spoil& one = from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(draws)];
           patch.push_back("{" + spoilPatch(*chip, fault.fap, table, one) + "}");
         }
       }

@@ -35,9 +35,10 @@ std::vector<SpoiltPlace> damageReportedBlocks(TestSwitch& sw);
 
 struct ChipFault;
 /// The steps that play a chip fault of a sequence: the spoil, in which an entry of each of the block's tables, drawn
-/// with the fault's draw from those that the chip holds for some owner and the block's rewrite does not leave, is
-/// spoilt (the TCAM's keys and actions all go); and the report that follows it once the spoil has stood a while, in
-/// which the block reports its parity error, with the interrupt of its rewrite.
+/// with the fault's draw from those that the chip holds for some owner and the block's rewrite does not leave (in half
+/// the draws from those that the ports' entries lead to, where there are), is spoilt (the TCAM's keys and actions all
+/// go); and the report that follows it once the spoil has stood a while, in which the block reports its parity error,
+/// with the interrupt of its rewrite.
 struct ChipFaultPlay {
   /// Each a map of a patch.
   std::vector<std::string> spoil;

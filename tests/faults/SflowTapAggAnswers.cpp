@@ -281,13 +281,27 @@ std::string nexthopGroupDestination(const Qel::Value& record) {
                      numberOf(destination, "idType"));
 }
 
-/// Of each line of the nexthop-group section of `tapagg`, the destination of its policy source with the interfaces
-/// bound to its policy, or that of each of its tap ports; and what the sources' records hold, each one's line, where a
-/// FAP there has nexthop-group sources (`served`). A source that the agent has given no destination (none of its
-/// groups has a via, say) has no record, and is answered with none.
+/// Of each line of the nexthop-group section of `tapagg`: a policy source's destination, with the interfaces bound to
+/// its policy; and the destination of a line of tap ports, each tap port that shares the line's groups listed once.
+/// Against them what the sources' records hold, where a FAP there has nexthop-group sources (`served`): a line of tap
+/// ports stands for the first of them, in the order of their names, that has a record (the others sharing its groups
+/// may have destinations of their own), and every tap port with a record is listed. A source that the agent has given
+/// no destination (none of its groups has a via, say) has no record, and is answered with none.
 void nexthopGroupRows(TestSwitch& sw, const std::vector<std::string>& lines, bool served, Rows& answered, Rows& held) {
-  // The sources answered and recorded, each policy source by its name, each tap port by its own.
-  std::set<std::pair<std::string, std::string>> sources;
+  const Qel::Value mivo = served ? sw.read("hardware/duve/mivo") : Qel::Value::map();
+  const Qel::Value* policies = mivo.find("policyNexthopGroupDestination");
+  const Qel::Value* taps = mivo.find("tapNexthopGroupDestination");
+  const auto destinationOf = [](const Qel::Value* records, const std::string& source) {
+    const Qel::Value* record = records ? records->find(source) : nullptr;
+    return record ? nexthopGroupDestination(*record) : fmt::format("destination {} of type 0", answeredNoDestination);
+  };
+  for (const auto& [source, record] : membersOf(policies)) {
+    held["nexthop-group source " + source] =
+        fmt::format("{}, tap ports {}", destinationOf(policies, source), boundIntfs(sw, source));
+  }
+  for (const auto& [tap, record] : membersOf(taps)) {
+    held["nexthop-group tap port " + tap] = "listed";
+  }
   for (const std::string& line : lines) {
     const std::vector<std::string> fields = split(line, ';');
     if (fields.size() != nexthopGroupFields) {
@@ -296,35 +310,29 @@ void nexthopGroupRows(TestSwitch& sw, const std::vector<std::string>& lines, boo
     }
     const std::string destination = fmt::format("destination {} of type {}", fields[3], fields[4]);
     if (!fields[1].empty()) {
-      answered["nexthop-group source " + fields[1]] = fmt::format("{}, tap ports {}", destination, fields[5]);
-      sources.emplace("policyNexthopGroupDestination", fields[1]);
+      const std::string place = "nexthop-group source " + fields[1];
+      answered[place] = fmt::format("{}, tap ports {}", destination, fields[5]);
+      if (served) {
+        held[place] = fmt::format("{}, tap ports {}", destinationOf(policies, fields[1]), boundIntfs(sw, fields[1]));
+      }
       continue;
     }
+    std::set<std::string> listed;
     for (const std::string& tap : split(fields[5], ',')) {
       if (tap.empty()) {
         continue;
       }
-      sources.emplace("tapNexthopGroupDestination", tap);
-      if (!answered.emplace("nexthop-group tap port " + tap, destination).second) {
-        answered["nexthop-group tap port " + tap] = "on a second line";
+      listed.insert(tap);
+      const std::string place = "nexthop-group tap port " + tap;
+      answered[place] = answered.contains(place) ? "on a second line" : "listed";
+      if (served) {
+        held[place] = "listed";
       }
     }
-  }
-  const Qel::Value mivo = served ? sw.read("hardware/duve/mivo") : Qel::Value::map();
-  for (const char* records : {"policyNexthopGroupDestination", "tapNexthopGroupDestination"}) {
-    for (const auto& [source, record] : membersOf(mivo.find(records))) {
-      sources.emplace(records, source);
-    }
-  }
-  for (const auto& [records, source] : served ? sources : std::set<std::pair<std::string, std::string>>{}) {
-    const Qel::Value* found = mivo.find(records);
-    const Qel::Value* record = found ? found->find(source) : nullptr;
-    const std::string destination =
-        record ? nexthopGroupDestination(*record) : fmt::format("destination {} of type 0", answeredNoDestination);
-    if (records == "policyNexthopGroupDestination") {
-      held["nexthop-group source " + source] = fmt::format("{}, tap ports {}", destination, boundIntfs(sw, source));
-    } else {
-      held["nexthop-group tap port " + source] = destination;
+    const auto first = std::ranges::find_if(listed, [&](const std::string& tap) { return taps && taps->find(tap); });
+    answered["nexthop-group tap ports " + fields[5]] = destination;
+    if (served) {
+      held["nexthop-group tap ports " + fields[5]] = destinationOf(taps, first != listed.end() ? *first : "");
     }
   }
 }
