@@ -7,8 +7,9 @@
 // chips, every owner's entries but those that no rewrite writes again on purpose, each field with a value that it did
 // not hold, and takes the TCAM's out, so that the report must repair all that it holds (ChipDamage.cpp); it spoils
 // the port mirror profiles of places that no port holds too, which the answers read, and which the comparisons then
-// leave out while they hold what the fault left. A chip fault of a sequence spoils so an entry of each table of one
-// block, drawn from what the chip then holds, before its report.
+// leave out while they hold what the fault left. A chip fault of a sequence spoils so, in each table of one block, the
+// entries that the ports of one core lead to, drawn from what the chip then holds; while the spoil stands, and while
+// the settled restart's damage stands, the views of the chips must answer what the chips hold; then the report.
 //
 // A restart keeps what the run left, so the test also asks a cold start. After the settled restart, after its parity
 // report, and at the end of the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record
@@ -156,6 +157,10 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           HardwareSnapshot restarted = hardwareSnapshot(sw);
           oracle.expectRestartKeeps(sw);
           oracle.expectAsColdStart(owned, restartSettle, "after the settled restart");
+          spoilViewedBlocksInTurn(sw, [&](int block) {
+            oracle.expectChipViewsAsHeld(
+                sw, fmt::format("while the settled restart spoils block {} on every core but the first", block));
+          });
           const std::vector<SpoiltPlace> spoilt = damageReportedBlocks(sw);
           oracle.expectChipViewsAsHeld(sw, "while the settled restart's damage stands");
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));

@@ -2524,9 +2524,9 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
       }
     } else if (const std::optional<ChipFault> fault = chipFaultOf(step)) {
       text += fmt::format(
-          "  # The test spoils an entry of each table of block {} that {}'s chip holds for some owner, drawn from\n"
-          "  # what it holds then; while the spoil stands, the views of the chips must answer what they hold; then\n"
-          "  # the report.\n",
+          "  # The test spoils the entries of each table of block {} that {}'s chip holds for some owner and that\n"
+          "  # the ports of one core lead to, drawn from what it holds then; while the spoil stands, the views of the\n"
+          "  # chips must answer what they hold; then the report.\n",
           fault->block, fault->fap);
       text += "  - {patch: " + chipFaultReport(*fault) + "}\n";
     } else if (step == endingAsFresh) {
