@@ -24,16 +24,15 @@ void siteColdStart(Bench::State& state) { Bench::timeColdStarts(state, everyFeat
 void siteRestart(Bench::State& state) { Bench::timeRestarts(state, everyFeature); }
 
 void siteFapLeavesAndReturns(Bench::State& state) {
-  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
-  sw.start();
-  const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
-  const U64 before = coprocessor.messagesRun();
-  for (auto _ : state) {
-    sw.lastFapLeavesAndReturns();
-  }
-  state.counters["commands"] =
-      benchmark::Counter(static_cast<double>(coprocessor.messagesRun() - before), benchmark::Counter::kAvgIterations);
-  checkProgrammed(state, sw);
+  Bench::timeOnSwitch(state, everyFeature, [&](SiteSwitch& sw) {
+    const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
+    const U64 before = coprocessor.messagesRun();
+    for (auto _ : state) {
+      sw.lastFapLeavesAndReturns();
+    }
+    state.counters["commands"] =
+        benchmark::Counter(static_cast<double>(coprocessor.messagesRun() - before), benchmark::Counter::kAvgIterations);
+  });
 }
 
 /// A FAP of the Jericho3 family, which the switch lacks, arriving with ports that nothing configures, in a slot of its
@@ -41,42 +40,46 @@ void siteFapLeavesAndReturns(Bench::State& state) {
 /// untimed, which calls for another. The messages and allocations counted are the arrival's alone, and each is also
 /// given over those of the switch's cold start in the same process.
 void siteOtherFamilyArrives(Bench::State& state) {
-  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
-  const std::size_t startAllocationsBefore = Bench::allocationCount();
-  sw.start();
-  const auto startAllocations = static_cast<double>(Bench::allocationCount() - startAllocationsBefore);
-  const auto startCommands = static_cast<double>(sw.sw().peer<Sim::Coprocessor>().messagesRun());
-  const Pelto::String name = Qel::format("Fap{}", Bench::fapCount);
-  const Qel::Value fap = Qel::Value::map(
-      {{"chip", Qel::Value::text("BCM88860_A0")},
-       {"ports", Qel::Value::text(Qel::format("Ethernet{}/1-{}", Bench::fapCount + 1, sw.layout().portsPerFap))},
-       {"slot", Qel::Value::text("Linecard3")}});
-  const auto fapIs = [&](const Qel::Value& knobs) {
-    sw.sw().inspector().patch("sim/switch", Qel::Value::map({{"fap", Qel::Value::map({{name, knobs}})}}));
-    sw.sw().loop().advance(Bench::eventorSettleTime);
+  double startAllocations = 0, startCommands = 0;
+  const auto start = [&](SiteSwitch& sw) {
+    const std::size_t startAllocationsBefore = Bench::allocationCount();
+    sw.start();
+    startAllocations = static_cast<double>(Bench::allocationCount() - startAllocationsBefore);
+    startCommands = static_cast<double>(sw.sw().peer<Sim::Coprocessor>().messagesRun());
   };
-  const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
-  U64 commandsBefore = coprocessor.messagesRun();
-  std::size_t allocationsBefore = Bench::allocationCount();
-  U64 commands = 0;
-  std::size_t allocations = 0;
-  for (auto _ : state) {
-    fapIs(fap);
-    state.PauseTiming();
-    commands += coprocessor.messagesRun() - commandsBefore;
-    allocations += Bench::allocationCount() - allocationsBefore;
-    fapIs(Qel::Value());
-    commandsBefore = coprocessor.messagesRun();
-    allocationsBefore = Bench::allocationCount();
-    state.ResumeTiming();
-  }
-  state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
-  state.counters["allocations"] =
-      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-  const auto arrivals = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
-  state.counters["commandsOverColdStart"] = static_cast<double>(commands) / arrivals / startCommands;
-  state.counters["allocationsOverColdStart"] = static_cast<double>(allocations) / arrivals / startAllocations;
-  checkProgrammed(state, sw);
+  const auto arrivals = [&](SiteSwitch& sw) {
+    const Pelto::String name = Qel::format("Fap{}", Bench::fapCount);
+    const Qel::Value fap = Qel::Value::map(
+        {{"chip", Qel::Value::text("BCM88860_A0")},
+         {"ports", Qel::Value::text(Qel::format("Ethernet{}/1-{}", Bench::fapCount + 1, sw.layout().portsPerFap))},
+         {"slot", Qel::Value::text("Linecard3")}});
+    const auto fapIs = [&](const Qel::Value& knobs) {
+      sw.sw().inspector().patch("sim/switch", Qel::Value::map({{"fap", Qel::Value::map({{name, knobs}})}}));
+      sw.sw().loop().advance(Bench::eventorSettleTime);
+    };
+    const Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
+    U64 commandsBefore = coprocessor.messagesRun();
+    std::size_t allocationsBefore = Bench::allocationCount();
+    U64 commands = 0;
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+      fapIs(fap);
+      state.PauseTiming();
+      commands += coprocessor.messagesRun() - commandsBefore;
+      allocations += Bench::allocationCount() - allocationsBefore;
+      fapIs(Qel::Value());
+      commandsBefore = coprocessor.messagesRun();
+      allocationsBefore = Bench::allocationCount();
+      state.ResumeTiming();
+    }
+    state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    const auto count = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["commandsOverColdStart"] = static_cast<double>(commands) / count / startCommands;
+    state.counters["allocationsOverColdStart"] = static_cast<double>(allocations) / count / startAllocations;
+  };
+  Bench::timeOnSwitch(state, everyFeature, arrivals, start);
 }
 
 /// A parity error in the IPPE block of the last FAP, which holds the RX port-mirror profiles: the agent writes again
@@ -87,27 +90,26 @@ void siteOtherFamilyArrives(Bench::State& state) {
 /// and the one over the other: a report that writes its entries more often than it must shows there on either switch.
 void siteParityReport(Bench::State& state) {
   constexpr int ippeBlock = 239;
-  SiteSwitch sw(static_cast<int>(state.range(0)), everyFeature);
-  sw.start();
-  Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
-  const U64 before = coprocessor.messagesRun();
-  for (auto _ : state) {
+  Bench::timeOnSwitch(state, everyFeature, [&](SiteSwitch& sw) {
+    Sim::Coprocessor& coprocessor = sw.sw().peer<Sim::Coprocessor>();
+    const U64 before = coprocessor.messagesRun();
+    for (auto _ : state) {
+      sw.parityReported(ippeBlock);
+    }
+    const U64 commands = coprocessor.messagesRun() - before;
+    // Every report writes the same entries: they are counted in one more after the timed ones, for keeping them would
+    // weigh on the time of a report.
+    coprocessor.countEntriesWritten();
     sw.parityReported(ippeBlock);
-  }
-  const U64 commands = coprocessor.messagesRun() - before;
-  // Every report writes the same entries: they are counted in one more after the timed ones, for keeping them would
-  // weigh on the time of a report.
-  coprocessor.countEntriesWritten();
-  sw.parityReported(ippeBlock);
-  const auto entries = static_cast<double>(coprocessor.entriesWritten());
-  if (commands == 0 || entries == 0) {
-    state.SkipWithError("the parity report wrote nothing");
-  }
-  const auto reports = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
-  state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
-  state.counters["entries"] = entries;
-  state.counters["commandsPerEntry"] = static_cast<double>(commands) / reports / entries;
-  checkProgrammed(state, sw);
+    const auto entries = static_cast<double>(coprocessor.entriesWritten());
+    if (commands == 0 || entries == 0) {
+      state.SkipWithError("the parity report wrote nothing");
+    }
+    const auto reports = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
+    state.counters["entries"] = entries;
+    state.counters["commandsPerEntry"] = static_cast<double>(commands) / reports / entries;
+  });
 }
 
 /// One change of a feature, made and undone in turn.

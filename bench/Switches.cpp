@@ -378,56 +378,72 @@ void SiteSwitch::mvGreMappingChanges(bool changed) {
   sw_.loop().settle();
 }
 
-Pelto::String SiteSwitch::missing() {
+std::vector<SiteSwitch::Held> SiteSwitch::held() {
   Sim::Inspector& inspector = sw_.inspector();
-  Pelto::String missing;
-  const auto expect = [&](const char* what, std::size_t found, std::size_t wanted) {
-    if (found < wanted) {
-      missing += Qel::format("{}{}: {} of {}", missing.empty() ? "" : "; ", what, found, wanted);
+  std::vector<Held> held;
+  const auto listSize = [](const Value& record, const char* member) {
+    const Value* list = record.find(member);
+    return list && list->isList() ? list->asList().size() : 0;
+  };
+  // Each FAP's entries of chip table `table`, and the least that FAP 0 holds.
+  const auto eachFap = [&](const char* what, const char* table, std::size_t leastOfFap0) {
+    for (int fap = 0; fap < fapCount; ++fap) {
+      held.push_back({Qel::format("{} of Fap{}", what, fap),
+                      mapSize(inspector, Qel::format("sim/chip/Fap{}/{}", fap, table)), fap == 0 ? leastOfFap0 : 0});
     }
   };
   if (features_ & tap) {
-    expect("multicast groups", mapSize(inspector, "sim/multicast", "group"), layout_.groupCount());
+    held.push_back({"multicast groups", mapSize(inspector, "sim/multicast", "group"), layout_.groupCount()});
   }
   if (features_ & tapTunnels) {
-    expect("tap tunnels", mapSize(inspector, "hardware/duve/mivo", "tapTunnel"), tapTunnelCount);
+    held.push_back({"tap tunnels", mapSize(inspector, "hardware/duve/mivo", "tapTunnel"), tapTunnelCount});
   }
   if (features_ & mirroring) {
-    expect("mirror destinations of FAP 0", mapSize(inspector, "sim/chip/Fap0/SnifActionTable"), mirrorSessions);
+    eachFap("mirror destinations", "SnifActionTable", mirrorSessions);
   }
   if (features_ & softwareSflow) {
     // Statistics code 1 is software sampling's: a port that the accelerator has taken has another, or none.
-    std::size_t softwareCodes = 0;
     for (int fap = 0; fap < fapCount; ++fap) {
+      std::size_t softwareCodes = 0;
       const Value entries = inspector.read(Qel::format("sim/chip/Fap{}/IppePinfoLlr", fap));
       for (const auto& [key, fields] : entries.asMap()) {
         const Value* code = fields.find("defaultActionStatisticsCode");
         softwareCodes += code && code->asText() == "1" ? 1 : 0;
       }
+      const Pelto::String onFap = Qel::format("Ethernet{}/", fap + 1);
+      const auto sampled = std::count_if(layout_.sampledPorts.begin(), layout_.sampledPorts.end(),
+                                         [&](const Pelto::String& port) { return port.starts_with(onFap); });
+      held.push_back(
+          {Qel::format("ports sampled in software on Fap{}", fap), softwareCodes, static_cast<std::size_t>(sampled)});
     }
-    expect("ports sampled in software", softwareCodes, layout_.sampledPorts.size());
   }
   if (features_ & egressSflow) {
-    const Value status = inspector.read("hardware/duve/sflow/intfStatus");
-    const Value* ports = status.find("egressActiveIntfId");
-    expect("ports sampled in egress", ports && ports->isList() ? ports->asList().size() : 0,
-           layout_.egressSampledPorts.size());
+    held.push_back({"ports sampled in egress",
+                    listSize(inspector.read("hardware/duve/sflow/intfStatus"), "egressActiveIntfId"),
+                    layout_.egressSampledPorts.size()});
   }
   if (features_ & acceleratedSflow) {
-    const Value mapping = inspector.read("hardware/duve/sflowAccel/sflowPPMapping");
-    const Value* sessions = mapping.find("ahsUdpSessionsMapping");
-    const Value* lags = mapping.find("lagToFapMapping");
-    expect("collector sessions", sessions && sessions->isMap() ? sessions->asMap().size() : 0, collectors);
-    expect("sampled LAGs with a FAP", lags && lags->isMap() ? lags->asMap().size() : 0,
-           layout_.sampledLagMembers.size());
+    const Pelto::String mapping = "hardware/duve/sflowAccel/sflowPPMapping";
+    held.push_back({"collector sessions", mapSize(inspector, mapping, "ahsUdpSessionsMapping"), collectors});
+    held.push_back(
+        {"sampled LAGs with a FAP", mapSize(inspector, mapping, "lagToFapMapping"), layout_.sampledLagMembers.size()});
   }
   if (features_ & postcard) {
-    const Value mivo = inspector.read("hardware/duve/mivo");
-    const Value* ports = mivo.find("postcardIntf");
-    expect("postcard ports", ports && ports->isList() ? ports->asList().size() : 0, layout_.postcardPorts.size());
+    held.push_back({"postcard ports", listSize(inspector.read("hardware/duve/mivo"), "postcardIntf"),
+                    layout_.postcardPorts.size()});
   }
   if (features_ & mvGre) {
-    expect("MvGre entries of FAP 0", mapSize(inspector, "sim/chip/Fap0/EsemSnmpSrcDb"), mvGreMappings);
+    eachFap("MvGre entries", "EsemSnmpSrcDb", mvGreMappings);
+  }
+  return held;
+}
+
+Pelto::String SiteSwitch::missing() {
+  Pelto::String missing;
+  for (const auto& [what, count, least] : held()) {
+    if (count < least) {
+      missing += Qel::format("{}{}: {} of {}", missing.empty() ? "" : "; ", what, count, least);
+    }
   }
   return missing;
 }
@@ -441,14 +457,51 @@ void SiteSwitch::patchYaml(const Pelto::String& yaml) {
   }
 }
 
+void Programmed::record(State& state, SiteSwitch& sw, const char* when) {
+  ports_ = sw.ports(), features_ = sw.features();
+  checkProgrammed(state, sw);
+  const auto same = std::find_if(records_.begin(), records_.end(), [&](const Record& at) { return at.when == when; });
+  Record& record = same != records_.end() ? *same : records_.emplace_back(Record{when, {}});
+  record.held = sw.held();
+}
+
+void Programmed::check(State& state) {
+  if (records_.empty() || state.error_occurred()) {
+    return;
+  }
+  SiteSwitch start(ports_, features_);
+  start.start();
+  if (const Pelto::String missing = start.missing(); !missing.empty()) {
+    state.SkipWithError(Qel::format("a start is not programmed: {}", missing).c_str());
+    return;
+  }
+  const std::vector<SiteSwitch::Held> started = start.held();
+  Pelto::String differs;
+  for (const Record& record : records_) {
+    for (std::size_t at = 0; at < started.size(); ++at) {
+      const SiteSwitch::Held& held = record.held[at];
+      if (held.count != started[at].count) {
+        differs += Qel::format("{}{} {}: {} where a start holds {}", differs.empty() ? "" : "; ", held.what,
+                               record.when, held.count, started[at].count);
+      }
+    }
+  }
+  if (!differs.empty()) {
+    state.SkipWithError(Qel::format("not programmed as a start programs it: {}", differs).c_str());
+  }
+}
+
 void timeColdStarts(State& state, unsigned features) {
+  Programmed programmed;
+  const char* when = "after its first start";
   for (auto _ : state) {
     state.PauseTiming();
     auto sw = std::make_unique<SiteSwitch>(static_cast<int>(state.range(0)), features);
     state.ResumeTiming();
     sw->start();
     state.PauseTiming();
-    checkProgrammed(state, *sw);
+    programmed.record(state, *sw, when);
+    when = "after its last start";
     sw.reset();
     // A skipped benchmark takes no more timing.
     if (state.error_occurred()) {
@@ -456,26 +509,38 @@ void timeColdStarts(State& state, unsigned features) {
     }
     state.ResumeTiming();
   }
+  programmed.check(state);
+}
+
+void timeOnSwitch(State& state, unsigned features, const std::function<void(SiteSwitch&)>& turns,
+                  const std::function<void(SiteSwitch&)>& setUp) {
+  Programmed programmed;
+  {
+    SiteSwitch sw(static_cast<int>(state.range(0)), features);
+    setUp(sw);
+    programmed.record(state, sw, Programmed::afterSetup);
+    turns(sw);
+    programmed.record(state, sw, Programmed::afterLastTurn);
+  }
+  programmed.check(state);
 }
 
 void timeRestarts(State& state, unsigned features) {
-  SiteSwitch sw(static_cast<int>(state.range(0)), features);
-  sw.start();
-  for (auto _ : state) {
-    sw.restart();
-  }
-  checkProgrammed(state, sw);
+  timeOnSwitch(state, features, [&](SiteSwitch& sw) {
+    for (auto _ : state) {
+      sw.restart();
+    }
+  });
 }
 
 void timeChanges(State& state, unsigned features, Change change) {
-  SiteSwitch sw(static_cast<int>(state.range(0)), features);
-  sw.start();
-  bool changed = false;
-  for (auto _ : state) {
-    (sw.*change)(changed = !changed);
-  }
-  (sw.*change)(false);
-  checkProgrammed(state, sw);
+  timeOnSwitch(state, features, [&](SiteSwitch& sw) {
+    bool changed = false;
+    for (auto _ : state) {
+      (sw.*change)(changed = !changed);
+    }
+    (sw.*change)(false);
+  });
 }
 
 void measureLargeSwitchMemory(benchmark::State& state, unsigned features, std::vector<Change> cycle) {

@@ -106,10 +106,21 @@ class SiteSwitch {
   /// there.
   void parityReported(int block);
 
-  /// What of the configuration has not reached the chips; empty once everything has.
+  /// One count of what the switch holds of its configuration: a chip table's entries on one FAP, or a record's
+  /// members. `least` is what a start that reaches the chips at all holds of the features configured, 0 where that
+  /// says nothing.
+  struct Held {
+    Pelto::String what;
+    std::size_t count;
+    std::size_t least;
+  };
+  std::vector<Held> held();
+  /// The counts of `held` that are below their least; empty once the configuration has reached the chips at all.
   Pelto::String missing();
 
   const SiteLayout& layout() const { return layout_; }
+  int ports() const { return layout_.portsPerFap * fapCount; }
+  unsigned features() const { return features_; }
   Sim::Switch& sw() { return sw_; }
 
   static constexpr int mirrorSessions = 15;
@@ -134,7 +145,7 @@ class SiteSwitch {
   Sim::Switch sw_;
 };
 
-/// Skips the benchmark, of either kind, naming what of the switch's configuration has not reached the chips.
+/// Skips the benchmark, of either kind, naming what of the switch's configuration has not reached the chips at all.
 template <class State>
 void checkProgrammed(State& state, SiteSwitch& sw) {
   if (const Pelto::String missing = sw.missing(); !missing.empty()) {
@@ -142,6 +153,37 @@ void checkProgrammed(State& state, SiteSwitch& sw) {
   }
 }
 
+/// Holds a side's switch to what a start of its configuration writes: every count of `SiteSwitch::held`, after the
+/// side's setup and after its last turn, must be what a switch of the same configuration holds once started afresh in
+/// the side's own process. A floor lets a switch that lacks an entry pass: FAP 0's sniff actions of the large switch
+/// are 84, of which the sessions alone promise 15. The start is made once the turns are over, for the heap that it
+/// frees would otherwise take in what the turns allocate.
+class Programmed {
+ public:
+  static constexpr const char* afterSetup = "after its setup";
+  static constexpr const char* afterLastTurn = "after its last turn";
+
+  /// Counts what `sw` holds now, and fails the side at once where `checkProgrammed` would. `when` names the moment; a
+  /// count of a moment already counted replaces it.
+  void record(State& state, SiteSwitch& sw, const char* when);
+  /// Starts a switch of the configuration counted, and fails the side with each count of each moment that differs.
+  /// The side's own switch must be gone by then: a process runs one switch at a time.
+  void check(State& state);
+
+ private:
+  struct Record {
+    Pelto::String when;
+    std::vector<SiteSwitch::Held> held;
+  };
+  int ports_ = 0;
+  unsigned features_ = 0;
+  std::vector<Record> records_;
+};
+
+/// Builds a switch of `state.range(0)` ports with `features`, has `setUp` bring it up and `turns` run the side's loop
+/// on it, and holds it to a start after each of the two (`Programmed`).
+void timeOnSwitch(State& state, unsigned features, const std::function<void(SiteSwitch&)>& turns,
+                  const std::function<void(SiteSwitch&)>& setUp = &SiteSwitch::start);
 /// The benchmarks that each configuration runs, on a switch of `state.range(0)` ports with `features`: a cold start,
 /// built beforehand and unmeasured; a restart; and one change each iteration, the next undoing it.
 void timeColdStarts(State& state, unsigned features);

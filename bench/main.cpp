@@ -1,6 +1,8 @@
 #include <fmt/core.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,11 @@ constexpr double sideSeconds = 0.3;
 constexpr int rounds = 3;
 constexpr int minTurns = 4;
 constexpr int maxTurns = 20;
+// How long the runner waits for any one answer of a side: that it has built what it measures, a batch's time, or what
+// it found at its end. A side that gives none by then is taken to hang, and is ended. The slowest answer of a healthy
+// side, a large switch's start or its end (its switch torn down and one of the same configuration started afresh),
+// takes under a second on a quiet machine and about 8 s beside three busy loops on each processor.
+constexpr int answerSeconds = 60;
 
 struct SideEntry {
   std::string name;
@@ -140,19 +148,39 @@ bool sendAll(int channel, const void* data, std::size_t bytes) {
   return true;
 }
 
-bool receiveAll(int channel, void* data, std::size_t bytes) {
+using Clock = std::chrono::steady_clock;
+
+enum class Received { whole, closed, late };
+
+/// Receives `bytes` whole, by `deadline` if there is one.
+Received receiveBy(int channel, void* data, std::size_t bytes, std::optional<Clock::time_point> deadline) {
   auto* at = static_cast<char*>(data);
   while (bytes > 0) {
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      pollfd ready{channel, POLLIN, 0};
+      const int found = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
+      if (found < 0 && errno == EINTR) {
+        continue;
+      }
+      if (found == 0) {
+        return Received::late;
+      }
+    }
     const ssize_t received = recv(channel, at, bytes, 0);
     if (received < 0 && errno == EINTR) {
       continue;
     }
     if (received <= 0) {
-      return false;
+      return Received::closed;
     }
     at += received, bytes -= static_cast<std::size_t>(received);
   }
-  return true;
+  return Received::whole;
+}
+
+bool receiveAll(int channel, void* data, std::size_t bytes) {
+  return receiveBy(channel, data, bytes, std::nullopt) == Received::whole;
 }
 
 bool sendMessage(int channel, Kind kind, double seconds, const std::string& text = {}) {
@@ -315,16 +343,28 @@ class SideProcess {
   std::vector<double> perIteration;
 
  private:
+  /// Waits for the side's next answer, at most `answerSeconds`: past that, the side is taken to hang and is ended.
   std::optional<double> receive() {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(answerSeconds);
+    const auto waitFor = [&](void* data, std::size_t bytes) {
+      const Received received = receiveBy(channel_, data, bytes, deadline);
+      if (received == Received::late && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        outcome_.error = fmt::format("{} gave no answer in {} s", name(), answerSeconds);
+      }
+      return received == Received::whole;
+    };
     Header header{};
-    if (!receiveAll(channel_, &header, sizeof header)) {
+    if (!waitFor(&header, sizeof header)) {
       return ended("its process ended");
     }
     if (header.kind == Kind::batch) {
       return header.seconds;
     }
     std::string text(header.bytes, '\0');
-    if (!receiveAll(channel_, text.data(), text.size())) {
+    if (!waitFor(text.data(), text.size())) {
       return ended("its process ended");
     }
     outcome_ = decode(text);

@@ -1,5 +1,7 @@
 #include "DuveMivo/sflow/SflowAccelPPLagSm.h"
 
+#include <optional>
+
 #include "platform/framework/Assert.h"
 #include "platform/framework/EventLoop.h"
 #include "platform/framework/Trace.h"
@@ -63,6 +65,7 @@ void SflowAccelPPLagSm::handleLag(Vorin::IntfId lag) {
 void SflowAccelPPLagSm::handleClock() {
   TRACE(1, "SflowAccelPPLagSm::handleClock");
   doAssignUnassignedLags();
+  spreadLags();
 }
 
 void SflowAccelPPLagSm::assignLater() { clock_.timeMinIs(Qel::System::currentTime() + assignDelay); }
@@ -147,6 +150,10 @@ void SflowAccelPPLagSm::delLag(Vorin::IntfId lag) {
   if (refCount - 1 == 0) {
     snifProfileMapping_->snifProfileToFapDel(*profile);
   }
+  // Later, so that a LAG that comes back in the same change takes the place that this one left.
+  if (!spread()) {
+    assignLater();
+  }
 }
 
 void SflowAccelPPLagSm::addProfileToProfileSet(U32 refCount, const SnifProfile& profile) {
@@ -180,6 +187,36 @@ void SflowAccelPPLagSm::doAssignUnassignedLags() {
     if (!addLag(lag)) {
       return;
     }
+  }
+}
+
+bool SflowAccelPPLagSm::spread() const {
+  return profileSetByRefCount_.empty() ||
+         profileSetByRefCount_.rbegin()->first - profileSetByRefCount_.begin()->first < 2;
+}
+
+void SflowAccelPPLagSm::spreadLags() {
+  while (!spread()) {
+    const auto& [most, mostUsed] = *profileSetByRefCount_.rbegin();
+    const auto& [least, leastUsed] = *profileSetByRefCount_.begin();
+    const U32 fromCount = most, toCount = least;
+    const SnifProfile from = *mostUsed.begin(), to = *leastUsed.begin();
+    // Its last LAG: a start, which takes the LAGs in order, puts the first of them on the first profiles.
+    std::optional<Vorin::IntfId> moved;
+    for (const auto& [lag, profile] : lagMapping_->lagToProfile()) {
+      if (profile == from) {
+        moved = lag;
+      }
+    }
+    QEL_ASSERT_AS(moved, "!!lag");
+    delProfileFromProfileSet(fromCount, from);
+    addProfileToProfileSet(fromCount - 1, from);
+    delProfileFromProfileSet(toCount, to);
+    addProfileToProfileSet(toCount + 1, to);
+    TRACE(1, "SflowAccelPPLagSm::spreadLags lag = {} profileId = {} from {}", *moved, to, from);
+    // The owner first, as for a LAG that arrives: the LAG's members take the new code only with its profile there.
+    snifProfileMapping_->snifProfileToFapIs(to, snifProfileToFap(to));
+    lagMapping_->lagToProfileIs(*moved, to);
   }
 }
 

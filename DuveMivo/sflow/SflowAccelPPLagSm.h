@@ -14,6 +14,11 @@ namespace Hardware::Duve::Mivo {
 /// finds no owned profile waits, and the waiting LAGs are assigned 0.5 s after a FAP gains or loses a profile. A FAP
 /// that finds none free waits too, and inherits the profile of the next FAP that goes.
 ///
+/// The LAGs stay spread as a start spreads them, no owned profile used by two LAGs more than another: a FAP that takes
+/// a profile while LAGs share the others', or a LAG that goes, would otherwise leave a profile, and its FAP's Eventor,
+/// with fewer LAGs than a start gives it, or none. The pass that assigns the waiting LAGs then moves LAGs from the most
+/// used profiles to the least used; a LAG that goes unspreading them calls for that pass 0.5 s later.
+///
 /// Watches `eventorStatus` of `SflowAccelPPStatus` and the LAGs of `LagConfig`. Writes the profile of every assigned
 /// LAG (`LagMapping`) and the owner of every profile that a LAG uses (`SnifProfileToFapMapping`).
 class SflowAccelPPLagSm : public Qel::Reactor {
@@ -44,6 +49,10 @@ class SflowAccelPPLagSm : public Qel::Reactor {
   void addProfileToProfileSet(U32 refCount, const SnifProfile& profile);
   void delProfileFromProfileSet(U32 refCount, const SnifProfile& profile);
   void doAssignUnassignedLags();
+  /// Whether no owned profile has two LAGs more than another.
+  bool spread() const;
+  /// Moves LAGs, one at a time, from a most used profile to a least used one until the LAGs are spread.
+  void spreadLags();
   void addProfileMapping(FapId fap, const SnifProfile& profile);
   void delProfileMapping(const SnifProfile& profile);
   void assignLater();

@@ -102,6 +102,37 @@ TEST_F(SflowAccelPPLagSmTest, LagsWaitForAFapAndFollowTheirFapsProfile) {
   EXPECT_EQ(sm->snifProfileToFap(profile(3)), FapId());
 }
 
+TEST_F(SflowAccelPPLagSmTest, LagsSpreadAgainWhenAProfileHasTwoFewerThanAnother) {
+  faps({0, 1});
+  start();
+  lags({"Port-Channel1", "Port-Channel2", "Port-Channel3", "Port-Channel4"});
+  faps({1}, false);
+  sw.wait(0.5);
+  EXPECT_EQ(published(),
+            (Lines{"Port-Channel1 3/3", "Port-Channel2 3/3", "Port-Channel3 3/3", "Port-Channel4 3/3", "3/3 -> 0"}));
+
+  // FAP 1 owns a profile again: 0.5 s later the last two LAGs of profile 3 move to it.
+  faps({1});
+  EXPECT_EQ(sm->snifProfileToFap(profile(4)), FapId(1));
+  sw.wait(0.5);
+  EXPECT_EQ(published(), (Lines{"Port-Channel1 3/3", "Port-Channel2 3/3", "Port-Channel3 4/4", "Port-Channel4 4/4",
+                                "3/3 -> 0", "4/4 -> 1"}));
+
+  // Profile 3 loses its LAGs: one of profile 4 moves there 0.5 s later.
+  lags({"Port-Channel1", "Port-Channel2"}, false);
+  EXPECT_EQ(published(), (Lines{"Port-Channel3 4/4", "Port-Channel4 4/4", "4/4 -> 1"}));
+  sw.wait(0.5);
+  EXPECT_EQ(published(), (Lines{"Port-Channel3 4/4", "Port-Channel4 3/3", "3/3 -> 0", "4/4 -> 1"}));
+
+  // A LAG that takes the place of one that goes, in the same change, moves no other.
+  lags({"Port-Channel6"});
+  lags({"Port-Channel3"}, false);
+  lags({"Port-Channel5"});
+  sw.wait(0.5);
+  EXPECT_EQ(published(),
+            (Lines{"Port-Channel4 3/3", "Port-Channel5 4/4", "Port-Channel6 3/3", "3/3 -> 0", "4/4 -> 1"}));
+}
+
 TEST_F(SflowAccelPPLagSmTest, ASeventeenthFapTakesTheProfileOfTheNextThatGoes) {
   for (U16 fap = 0; fap < 17; ++fap) {
     ppStatus->eventorStatusIs(FapId(fap));
