@@ -7,10 +7,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "platform/duve/Bits.h"
 #include "platform/duve/Catalogue.h"
@@ -266,6 +268,21 @@ std::vector<Spoil> spoils(TestSwitch& sw, const std::string& fap, const DamagedF
   return result;
 }
 
+/// Of `candidates`, a table's spoils, those of the entries that the ports of `core` lead to (`portEntryKeys`).
+std::vector<Spoil> ledToOnCore(const DamagedFap& fap, const std::string& table, const std::vector<Spoil>& candidates,
+                               U64 core) {
+  // A table that the chip lacks has no spoils, and no entries that its ports lead to.
+  if (candidates.empty()) {
+    return {};
+  }
+  const std::vector<std::string> ledTo = portEntryKeys(fap, table);
+  std::vector<Spoil> met;
+  std::ranges::copy_if(candidates, std::back_inserter(met), [&](const Spoil& spoil) {
+    return chipEntryKey(spoil.key).instance == core && std::ranges::find(ledTo, spoil.key) != ledTo.end();
+  });
+  return met;
+}
+
 /// The entry of `spoil` in the chip, as the spoil leaves it; none for an exact-match entry, which the spoil takes out.
 std::optional<ChipStoreImage> spoiltImage(const Sim::ChipStore& chip, const AsicUtils::AccessorClass& table,
                                           const Spoil& spoil, std::optional<Sim::ChipStore::Location>& location) {
@@ -315,10 +332,24 @@ std::string spoilPatch(const Sim::ChipStore& chip, const std::string& fap, const
 
 bool isReported(int block) { return std::ranges::find(chipBlocks, block) != chipBlocks.end(); }
 
+/// The blocks whose tables the views of the chips read: the mirror code map, the TX profiles and their map, the RX
+/// profiles and port-info rows, and the sniff tables with the statistical-sample code map.
+const std::set<int> viewedBlocks{137, 145, 239, 253, 254};
+
+/// A port's TX mirror profile at VLAN index 0: the low 3 bits of its profiles.
+constexpr U64 txProfileAtFirstIndex = 0x7;
+
 /// The entries that the FAP's ports lead to: see `DamagedFap::ledTo`.
 std::map<std::string, std::set<std::string>> entriesLedTo(TestSwitch& sw, const std::string& fap,
                                                           const DamagedFap& facts) {
-  const auto read = [&](std::string_view table) { return sw.read(fmt::format("sim/chip/{}/{}", fap, table)); };
+  // A table that the chip lacks, as mode Jericho's chip lacks mirroring's, holds nothing.
+  const auto holds = [&](std::string_view table) {
+    const AsicUtils::AccessorClass* accessorClass = AsicUtils::Catalogue::find(std::string(table));
+    return accessorClass && !accessorClass->fields(facts.chipType).empty();
+  };
+  const auto read = [&](std::string_view table) {
+    return holds(table) ? sw.read(fmt::format("sim/chip/{}/{}", fap, table)) : Qel::Value::map();
+  };
   // A field of an entry as the chip holds it: 0 where the entry is not listed, as every entry that holds 0.
   const auto field = [](const Qel::Value& table, const std::string& key, std::string_view name) {
     const Qel::Value* entry = table.find(key);
@@ -329,6 +360,9 @@ std::map<std::string, std::set<std::string>> entriesLedTo(TestSwitch& sw, const 
   const Qel::Value statCodes = read("IppdStatSampleCodeToCmd");
   const Qel::Value mirrorCodes = read("IppdMirrorCodeToCmd");
   const Qel::Value snoopCodes = read("SnoopCodeToCmd");
+  const Qel::Value rxProfiles = read("IhpLlMirrorProfile");
+  const Qel::Value txProfiles = read("TxLlMirrorProfile");
+  const Qel::Value txProfileMap = read("TxMirrorProfileMapping");
   std::map<std::string, std::set<std::string>> ledTo;
   // A code of a map, and the profile of `type` that the chip's entry of it selects.
   const auto code = [&](std::string_view map, const Qel::Value& held, std::string_view command, U64 core, U64 number,
@@ -348,6 +382,19 @@ std::map<std::string, std::set<std::string>> entriesLedTo(TestSwitch& sw, const 
     code("IppdStatSampleCodeToCmd", statCodes, "statSamplingCommand", core,
          field(rows, row, "defaultActionStatisticsCode"), snifTypeSample);
     code("IppdMirrorCodeToCmd", mirrorCodes, "mirrorCommand", core, 0, snifTypeMirror);
+    // The mirror codes of the port's RX profile and of its TX profile's slot of the TX profile map, at VLAN index 0.
+    if (const std::vector<U64> entries =
+            holds("IhpLlMirrorProfile") ? rxProfileEntries(facts.chipType, port) : std::vector<U64>{};
+        !entries.empty()) {
+      code("IppdMirrorCodeToCmd", mirrorCodes, "mirrorCommand", core,
+           field(rxProfiles, fmt::format("{},0,{}", core, entries[0]), "llMirrorProfile"), snifTypeMirror);
+    }
+    const std::string txProfileMapKey = fmt::format("{},0,0", core);
+    ledTo["TxMirrorProfileMapping"].insert(txProfileMapKey);
+    code("IppdMirrorCodeToCmd", mirrorCodes, "mirrorCommand", core,
+         field(txProfileMap, txProfileMapKey,
+               fmt::format("txMirProfile{}", field(txProfiles, row, "outPortMirrorProfile") & txProfileAtFirstIndex)),
+         snifTypeMirror);
     code("SnoopCodeToCmd", snoopCodes, "snoopCommand", core, 0, snifTypeSnoop);
     // A row that snoops snoops by its trap code.
     if (field(rows, row, "defaultActionProfileSnp") != 0) {
@@ -507,28 +554,93 @@ std::vector<SpoiltPlace> damageReportedBlocks(TestSwitch& sw) {
   return spoilt;
 }
 
-std::string chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {
+void spoilViewedBlocksInTurn(TestSwitch& sw, const std::function<void(int block)>& check) {
+  const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
+  const Qel::Value* names = duveStatus.find("fapName");
+  std::map<std::string, DamagedFap> faps;
+  for (const auto& [id, name] : names && names->isMap() ? names->asMap() : std::vector<Qel::Value::Member>{}) {
+    if (const Sim::ChipStore* chip = sw.peer<Sim::Chips>().find(name.asText())) {
+      faps.emplace(name.asText(), damagedFap(sw, duveStatus, name.asText(), chip->chipType()));
+    }
+  }
+  for (const BlockDamage& row : blockDamage) {
+    if (std::ranges::none_of(row.blocks, [](int block) { return viewedBlocks.contains(block); })) {
+      continue;
+    }
+    std::vector<std::tuple<Sim::ChipStore*, std::string, std::vector<Spoil>>> written;
+    for (const auto& [fap, facts] : faps) {
+      Sim::ChipStore& chip = sw.peer<Sim::Chips>().named(fap);
+      std::set<U64> cores;
+      for (const auto& [core, port] : facts.portPlaces) {
+        if (core != 0) {
+          cores.insert(core);
+        }
+      }
+      for (const std::string& table : row.tables) {
+        const std::vector<Spoil> candidates = spoils(sw, fap, facts, table, {&row});
+        std::vector<Spoil> met;
+        for (const U64 core : cores) {
+          const std::vector<Spoil> onCore = ledToOnCore(facts, table, candidates, core);
+          met.insert(met.end(), onCore.begin(), onCore.end());
+        }
+        spoilInChip(chip, table, met);
+        written.emplace_back(&chip, table, std::move(met));
+      }
+    }
+    check(row.blocks.front());
+    // The same bits flipped again give back what the chips held.
+    for (const auto& [chip, table, met] : written) {
+      spoilInChip(*chip, table, met);
+    }
+  }
+}
+
+ChipFaultPlay chipFaultPlayed(TestSwitch& sw, const ChipFault& fault) {
   std::vector<std::string> patch;
   if (fault.block == tcamBlock) {
     patch.push_back(fmt::format("{{sim/interrupt: {{corruptTcam: [{}]}}}}", fault.fap));
   } else if (const Sim::ChipStore* chip = sw.peer<Sim::Chips>().find(fault.fap)) {
     const DamagedFap facts = damagedFap(sw, sw.read("hardware/duve/system/status/duve"), fault.fap, chip->chipType());
     std::mt19937 draws(fault.draw);
+    // The core whose ports' entries the fault spoils: one that holds a port, where one does.
+    std::vector<U64> cores;
+    for (const auto& [core, port] : facts.portPlaces) {
+      if (std::ranges::find(cores, core) == cores.end()) {
+        cores.push_back(core);
+      }
+    }
+    // No entry has the last instance; a FAP with no port has no core whose ports lead anywhere.
+    const U64 core = cores.empty() ? std::numeric_limits<U64>::max()
+                                   : cores[std::uniform_int_distribution<std::size_t>(0, cores.size() - 1)(draws)];
     for (const BlockDamage& row : blockDamage) {
       if (std::ranges::find(row.blocks, fault.block) == row.blocks.end()) {
         continue;
       }
       for (const std::string& table : row.tables) {
         const std::vector<Spoil> candidates = spoils(sw, fault.fap, facts, table, {&row});
-        if (!candidates.empty()) {
-          const Spoil& one = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(draws)];
+        // Every entry that the ports of the core lead to, what a user meets of the chip there, through the views too;
+        // where the table holds none, one entry of those that it holds.
+        std::vector<Spoil> met = ledToOnCore(facts, table, candidates, core);
+        if (met.empty() && !candidates.empty()) {
+          met.push_back(candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(draws)]);
+        }
+        for (const Spoil& one : met) {
           patch.push_back("{" + spoilPatch(*chip, fault.fap, table, one) + "}");
         }
       }
     }
   }
-  patch.push_back(chipFaultReport(fault));
-  return fmt::format("{{patch: [{}]}}", fmt::join(patch, ", "));
+  return {.spoil = std::move(patch), .report = chipFaultReport(fault)};
+}
+
+std::string ChipFaultPlay::spoilStep() const {
+  return spoil.empty() ? "{wait: 0}" : fmt::format("{{patch: [{}]}}", fmt::join(spoil, ", "));
+}
+
+std::string ChipFaultPlay::reportStep() const { return fmt::format("{{patch: {}}}", report); }
+
+std::string ChipFaultPlay::wholeStep() const {
+  return spoil.empty() ? reportStep() : fmt::format("{{patch: [{}, {}]}}", fmt::join(spoil, ", "), report);
 }
 
 }  // namespace Faults

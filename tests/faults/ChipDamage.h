@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,28 @@ struct SpoiltPlace {
 /// port that the chip mirrors whatever such a place holds. Those are returned.
 std::vector<SpoiltPlace> damageReportedBlocks(TestSwitch& sw);
 
+/// Before the damage, in turn for each block whose tables the views of the chips read: spoils, in every present FAP,
+/// the entries of the block's tables that the ports of each core but the first lead to, as the damage spoils them,
+/// calls `check` with the block, and writes them back as they were. A view that reads one core's tables for the ports
+/// of another, or takes from the agent's belief what such a table decides, then answers otherwise than the chips.
+void spoilViewedBlocksInTurn(TestSwitch& sw, const std::function<void(int block)>& check);
+
 struct ChipFault;
-/// The step that plays a chip fault of a sequence: an entry of each of the block's tables, drawn with the fault's draw
-/// from those that the chip holds for some owner and the block's rewrite does not leave, is spoilt (the TCAM's keys and
-/// actions all go), and then the block reports its parity error, with the interrupt of its rewrite.
-std::string chipFaultPlayed(TestSwitch& sw, const ChipFault& fault);
+/// The steps that play a chip fault of a sequence: the spoil, in which, of each of the block's tables, the entries
+/// that the chip holds for some owner, that the block's rewrite does not leave and that the ports of one core lead to
+/// (the core drawn with the fault's draw among those that hold a port), or where there are none one entry drawn from
+/// all that it holds so, are spoilt (the TCAM's keys and actions all go); and the report that follows it once the
+/// spoil has stood a while, in which the block reports its parity error, with the interrupt of its rewrite.
+struct ChipFaultPlay {
+  /// Each a map of a patch.
+  std::vector<std::string> spoil;
+  std::string report;
+
+  std::string spoilStep() const;
+  std::string reportStep() const;
+  /// The two as one step, which applies the spoil and the report with no settling between them.
+  std::string wholeStep() const;
+};
+ChipFaultPlay chipFaultPlayed(TestSwitch& sw, const ChipFault& fault);
 
 }  // namespace Faults

@@ -47,6 +47,7 @@ const std::vector<std::string> inputPaths{
     "interface/input/forwardingmodel/mirroring",
     "hardware/duve/mirroringGreTunnel/status",
     "hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel",
+    "hardware/duve/duveLagInternalLagConfig/mirroringGreTunnel",
     "flowtracking/input/config/mirrorOnDrop/cli",
     "hardware/flowtracking/config/mirrorOnDrop",
     "sflow/config",

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/duve/FapRevision.h"
+#include "platform/duve/Fapmask.h"
+#include "platform/entities/DuveLag.h"
 #include "sim/Chips.h"
 #include "tests/faults/OracleParts.h"
 #include "tests/faults/Sequences.h"
@@ -113,13 +115,17 @@ struct Places {
     const Qel::Value* intf = ports ? ports->find(std::to_string(port)) : nullptr;
     return intf ? std::optional(intf->asText()) : std::nullopt;
   }
-  bool onFap(const std::string& intf, U64 fap) const {
+  /// The core of the FAP that holds the port; none for a port of another FAP, or of none.
+  std::optional<U64> coreOnFap(const std::string& intf, U64 fap) const {
     const Qel::Value* ports = status.find("systemPhyPortId");
     const Qel::Value* port = ports ? ports->find(intf) : nullptr;
     const Qel::Value* places = port ? status.find("portMap") : nullptr;
     const Qel::Value* place = places ? places->find(port->stringValue()) : nullptr;
     const Qel::Value* id = place ? place->find("fapId") : nullptr;
-    return id && id->asUnsigned(std::numeric_limits<U16>::max()) == fap;
+    const Qel::Value* core = place ? place->find("core") : nullptr;
+    return id && core && id->asUnsigned(std::numeric_limits<U16>::max()) == fap
+               ? std::optional(core->asUnsigned(std::numeric_limits<U8>::max()))
+               : std::nullopt;
   }
 
   Qel::Value status;
@@ -260,26 +266,31 @@ constexpr U64 cpuSystemPort = 49;
 constexpr U64 mirrorProfiles = profilesPerSnifType;
 constexpr U64 mirrorHeadersFirst = 2 * profilesPerSnifType;
 /// Where a mirror copy's system header holds the tunnel's outlif: in the whole header that an appending profile
-/// writes, and otherwise in its FTMH.
+/// writes, 22 bits, and otherwise in the FTMH's field of the system's layout.
 constexpr unsigned outlifInHeader = 380;
-constexpr unsigned outlifInFtmh = 12;
-constexpr unsigned outlifBits = 18;
+constexpr unsigned outlifInHeaderBits = 22;
 /// A TX profile field of a port whose every VLAN index holds 7, none.
 constexpr U64 noTxProfiles = 0xFFFFFF;
 /// The session ids that a session's mirror profile follows: its id plus 1.
 constexpr U64 noSessionId = 0xFFFFFFFF;
+/// The next hops of a GRE tunnel are the members of its internal LAG, under the LAG's id and the mask of every FAP.
+constexpr const char* tunnelNextHopsPath = "hardware/duve/duveLagInternalLagConfig/mirroringGreTunnel";
+/// The answer's row of a next hop whose member is not resolved.
+constexpr std::string_view unresolvedNextHop = "invalid dst";
 
 /// A row of `mirroring FAP`: its destination and probability, the columns that say what the chip holds, as the
-/// answer's text has them with its blanks made one; `lacking` where the destination is a port that the status does
-/// not name, which the answer leaves out or says why it sends nowhere.
+/// answer's text has them with its blanks made one, and the next hops that follow a tunnel's row; `lacking` where the
+/// destination is a port that the status does not name, which the answer leaves out or says why it sends nowhere.
 struct MirrorRow {
   std::string destination;
   std::string probability;
   bool lacking = false;
+  std::vector<std::string> nextHops;
 
   std::string text() const {
+    const std::string hops = nextHops.empty() ? "" : fmt::format(", next hops \"{}\"", fmt::join(nextHops, "\", \""));
     return lacking ? fmt::format("an unnamed system port with {}", probability)
-                   : fmt::format("\"{}\" with {}", destination, probability);
+                   : fmt::format("\"{}\" with {}{}", destination, probability, hops);
   }
 };
 
@@ -288,7 +299,8 @@ using MirrorRows = std::map<std::string, std::vector<MirrorRow>>;
 
 MirrorRows mirrorRowsAnswered(const std::string& answer, std::vector<std::string>& unread) {
   MirrorRows rows;
-  bool afterTunnel = false;
+  // The row of a tunnel, which the rows of its next hops follow.
+  MirrorRow* tunnel = nullptr;
   for (const std::string& line : split(answer, '\n')) {
     std::vector<std::string> columns = split(line, '|');
     if (line.empty()) {
@@ -301,105 +313,134 @@ MirrorRows mirrorRowsAnswered(const std::string& answer, std::vector<std::string
     for (std::string& column : columns) {
       column = squeezed(column);
     }
-    // The next hops of a tunnel are the configuration's, not the chip's.
-    if (columns[1] == "NextHop" && afterTunnel) {
+    if (columns[1] == "NextHop" && tunnel) {
+      tunnel->nextHops.push_back(columns[2]);
       continue;
     }
-    afterTunnel = columns[2].starts_with("TunnelId:");
-    rows[columns[1] + " " + columns[3]].push_back({columns[2], columns[4]});
+    std::vector<MirrorRow>& source = rows[columns[1] + " " + columns[3]];
+    source.push_back({columns[2], columns[4]});
+    tunnel = columns[2].starts_with("TunnelId:") ? &source.back() : nullptr;
   }
   return rows;
 }
 
-/// The FAP's mirror commands, by mirror profile, as the answer shows each destination: the chip's sniff action of the
-/// mirror type, its sampling probability, and the tunnel's outlif in its system header; none for a profile whose
-/// destination is no port or LAG.
-std::map<U64, MirrorRow> mirrorCommandsOfChip(TestSwitch& sw, ChipTables& chip, const Places& places) {
+/// The members of each GRE tunnel's internal LAG, by the LAG's partition and number, as the record holds them under
+/// the mask of every FAP: one row for each member, in the order of the member indexes.
+std::map<std::pair<U64, U64>, std::vector<std::string>> tunnelNextHops(TestSwitch& sw) {
+  std::map<std::pair<U64, U64>, std::vector<std::string>> nextHops;
+  const auto config = sw.entity<Hardware::Duve::DuveLagInternalLagConfig>(tunnelNextHopsPath);
+  for (const auto& [key, lag] : config->internalLag) {
+    if (key.fapmask != SchanAccel::Fapmask::allFaps()) {
+      continue;
+    }
+    std::vector<std::string>& members = nextHops[{static_cast<U64>(key.lagId.partition), key.lagId.lagNumber.value()}];
+    for (const auto& [index, member] : lag->member) {
+      members.push_back(member ? member.stringValue() : std::string(unresolvedNextHop));
+    }
+  }
+  return nextHops;
+}
+
+/// The FAP's mirror commands, by core and mirror profile, as the answer shows each destination: the chip's sniff
+/// action of the mirror type on that core, its sampling probability, and the tunnel's outlif in its system header,
+/// with the tunnel's next hops; none for a profile whose destination is no port or LAG.
+std::map<std::pair<U64, U64>, MirrorRow> mirrorCommandsOfChip(TestSwitch& sw, ChipTables& chip, const Places& places,
+                                                              U64 cores) {
   const Qel::Value lagStatus = sw.read("hardware/duve/lag/duveLagStatus");
   const Qel::Value* lags = lagStatus.find("lagStatus");
   const Qel::Value duveStatus = sw.read("hardware/duve/system/status/duve");
   const Qel::Value* oldestFap = duveStatus.find("oldestFapInSystem");
   const bool jerichoMode = oldestFap && oldestFap->asUnsigned(255) == Hardware::Duve::fapTypeJericho;
-  std::map<U64, MirrorRow> commands;
-  for (U64 profile = 0; profile < mirrorProfiles; ++profile) {
-    const U64 destination = chip.field("SnifActionTable", 0, snifTypeMirror, profile, "destination");
-    const std::string probability =
-        std::to_string(chip.field("IhbSnifActProfile", 0, snifTypeMirror, profile, "samplingProbability"));
-    const U64 number = destination & portNumberMask;
-    const U64 tag = destination & ~portNumberMask;
-    if (tag == portTag || tag == snoopPortTag) {
-      if (number < firstSystemPort || number > lastSystemPort) {
+  const auto nextHops = tunnelNextHops(sw);
+  std::map<std::pair<U64, U64>, MirrorRow> commands;
+  for (U64 core = 0; core < cores; ++core) {
+    for (U64 profile = 0; profile < mirrorProfiles; ++profile) {
+      const U64 destination = chip.field("SnifActionTable", core, snifTypeMirror, profile, "destination");
+      const std::string probability =
+          std::to_string(chip.field("IhbSnifActProfile", core, snifTypeMirror, profile, "samplingProbability"));
+      const U64 number = destination & portNumberMask;
+      const U64 tag = destination & ~portNumberMask;
+      if (tag == portTag || tag == snoopPortTag) {
+        if (number < firstSystemPort || number > lastSystemPort) {
+          continue;
+        }
+        const std::optional<std::string> intf = number == cpuSystemPort
+                                                    ? std::optional<std::string>("CoppSystemMirroring")
+                                                    : places.intfOfSystemPort(number);
+        commands[{core, profile}] = {intf.value_or(""), probability, !intf};
         continue;
       }
-      const std::optional<std::string> intf =
-          number == cpuSystemPort ? std::optional<std::string>("CoppSystemMirroring") : places.intfOfSystemPort(number);
-      commands[profile] = {intf.value_or(""), probability, !intf};
-      continue;
-    }
-    const U64 partition = (destination & lagPartitionMask) >> lagPartitionShift;
-    const U64 lag = number & lagNumberMask;
-    if (((tag & ~lagPartitionMask) != lagTag && (tag & ~lagPartitionMask) != snoopLagTag) || partition == 0 ||
-        lag > lastLagNumber) {
-      continue;
-    }
-    const Qel::Value* header = chip.entry("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile);
-    const Qel::Value* appends = header ? header->find("sniffAppendMode") : nullptr;
-    // A copy that keeps its system headers has them in the first generation's layout while the system holds such a
-    // chip, and the outlif in that layout's field.
-    const U64 outlif =
-        appends && appends->asUnsigned(1) != 0 ? chip.bits("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile,
-                                                           "newSystemHeader", outlifInHeader, outlifBits)
-        : jerichoMode ? chip.field("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile, "jMcidOrOutlif")
-                      : chip.bits("SnifSysHeaderInfoTable", 0, 0, mirrorHeadersFirst + profile, "ftmhBaseData",
-                                  outlifInFtmh, outlifBits);
-    std::string name;
-    for (const auto& [intf, status] : lags && lags->isMap() ? lags->asMap() : std::vector<Qel::Value::Member>{}) {
-      const Qel::Value* destinationId = status.find("lagDestId");
-      const Qel::Value* id = destinationId ? destinationId->find("lagNumber") : nullptr;
-      const Qel::Value* lagPartition = id ? id->find("partition") : nullptr;
-      const Qel::Value* lagNumber = id ? id->find("lagNumber") : nullptr;
-      if (lagPartition && lagNumber && lagPartition->asUnsigned(3) == partition &&
-          lagNumber->asUnsigned(lastLagNumber) == lag) {
-        name = intf;
+      const U64 partition = (destination & lagPartitionMask) >> lagPartitionShift;
+      const U64 lag = number & lagNumberMask;
+      if (((tag & ~lagPartitionMask) != lagTag && (tag & ~lagPartitionMask) != snoopLagTag) || partition == 0 ||
+          lag > lastLagNumber) {
+        continue;
+      }
+      const U64 header = mirrorHeadersFirst + profile;
+      const Qel::Value* headerEntry = chip.entry("SnifSysHeaderInfoTable", core, 0, header);
+      const Qel::Value* appends = headerEntry ? headerEntry->find("sniffAppendMode") : nullptr;
+      // A copy that keeps its system headers has them in the first generation's layout while the system holds such a
+      // chip, and the outlif in that layout's field. Each field is read whole, as wide as the chip holds it.
+      const U64 outlif = appends && appends->asUnsigned(1) != 0
+                             ? chip.bits("SnifSysHeaderInfoTable", core, 0, header, "newSystemHeader", outlifInHeader,
+                                         outlifInHeaderBits)
+                             : chip.field("SnifSysHeaderInfoTable", core, 0, header,
+                                          jerichoMode ? "jMcidOrOutlif" : "mcidOrMcrepidxOrOutlif");
+      std::string name;
+      for (const auto& [intf, status] : lags && lags->isMap() ? lags->asMap() : std::vector<Qel::Value::Member>{}) {
+        const Qel::Value* destinationId = status.find("lagDestId");
+        const Qel::Value* id = destinationId ? destinationId->find("lagNumber") : nullptr;
+        const Qel::Value* lagPartition = id ? id->find("partition") : nullptr;
+        const Qel::Value* lagNumber = id ? id->find("lagNumber") : nullptr;
+        if (lagPartition && lagNumber && lagPartition->asUnsigned(3) == partition &&
+            lagNumber->asUnsigned(lastLagNumber) == lag) {
+          name = intf;
+        }
+      }
+      MirrorRow& row = commands[{core, profile}] = {
+          squeezed(fmt::format("{} LagId:{}", outlif != 0 ? fmt::format("TunnelId:{:#x}", outlif) : name, lag)),
+          probability};
+      if (const auto hops = nextHops.find({partition, lag}); outlif != 0 && hops != nextHops.end()) {
+        row.nextHops = hops->second;
       }
     }
-    commands[profile] = {
-        squeezed(fmt::format("{} LagId:{}", outlif != 0 ? fmt::format("TunnelId:{:#x}", outlif) : name, lag)),
-        probability};
   }
   return commands;
 }
 
-/// The rows that the FAP's chip gives: each port that an RX mirror profile or a TX profile that maps to a mirror
-/// profile names, at VLAN index 0, and each port of a source with an ACL, whose session's mirror profile the ACL's
-/// action names, each with the command of its mirror profile. A place of no port holds nothing that a user can meet,
-/// whatever it holds.
+/// The rows that the FAP's chip gives, each port on the core that holds it: each port whose RX mirror profile at VLAN
+/// index 0 names a mirror code, or whose TX profile there maps to one (the core's TX profile map), each with the
+/// command that the core's mirror code map gives the code; and each port of a source with an ACL, whose session's
+/// mirror command the ACL's action names. A place of no port holds nothing that a user can meet, whatever it holds.
 MirrorRows mirrorRowsOfChip(TestSwitch& sw, ChipTables& chip, const Places& places, U64 fap, U64 cores) {
-  const std::map<U64, MirrorRow> commands = mirrorCommandsOfChip(sw, chip, places);
+  const std::map<std::pair<U64, U64>, MirrorRow> commands = mirrorCommandsOfChip(sw, chip, places, cores);
   MirrorRows rows;
-  const auto add = [&](const std::string& intf, U64 profile, std::string_view direction) {
-    if (const auto command = commands.find(profile); command != commands.end()) {
-      rows[fmt::format("{} {}", intf, direction)].push_back(command->second);
+  const auto add = [&](const std::string& intf, U64 core, U64 command, std::string_view direction) {
+    if (const auto found = commands.find({core, command}); found != commands.end()) {
+      rows[fmt::format("{} {}", intf, direction)].push_back(found->second);
     }
+  };
+  const auto commandOfCode = [&](U64 core, U64 code) {
+    return chip.field("IppdMirrorCodeToCmd", core, 0, code, "mirrorCommand");
   };
   for (U64 core = 0; core < cores; ++core) {
     for (U64 port = 0; port < fapPortsRead; ++port) {
       const std::optional<std::string> intf = places.intfAt(fap, core, port);
+      if (!intf) {
+        continue;
+      }
       // The RX profiles hold the FAP ports once for each VLAN index, index 0 first.
       const std::vector<U64> entries = rxProfileEntries(chip.chipType(), port);
       const U64 rxProfile =
           entries.empty() ? 0 : chip.field("IhpLlMirrorProfile", core, 0, entries[0], "llMirrorProfile");
-      if (intf && rxProfile != 0) {
-        add(*intf, rxProfile, "Ingress");
+      if (rxProfile != 0) {
+        add(*intf, core, commandOfCode(core, rxProfile), "Ingress");
       }
       const U64 txProfiles = chip.field("TxLlMirrorProfile", core, 0, port, "outPortMirrorProfile");
-      const U64 sniffProfile =
-          txProfiles == noTxProfiles || txProfiles == 0
-              ? 0
-              : chip.field("TxMirrorProfileMapping", core, 0, 0,
-                           fmt::format("txMirProfile{}", txProfiles & ((1U << txProfileBits) - 1)));
-      if (intf && sniffProfile != 0) {
-        add(*intf, sniffProfile, "Egress");
+      if (txProfiles != noTxProfiles && txProfiles != 0) {
+        const U64 code = chip.field("TxMirrorProfileMapping", core, 0, 0,
+                                    fmt::format("txMirProfile{}", txProfiles & ((1U << txProfileBits) - 1)));
+        add(*intf, core, commandOfCode(core, code), "Egress");
       }
     }
   }
@@ -437,14 +478,15 @@ MirrorRows mirrorRowsOfChip(TestSwitch& sw, ChipTables& chip, const Places& plac
       }
       const U64 way = direction->asUnsigned(2);
       for (const std::string& port : ports) {
-        if (!places.onFap(port, fap)) {
+        const std::optional<U64> core = places.coreOnFap(port, fap);
+        if (!core) {
           continue;
         }
         if (txAcls && way != 1) {
-          add(port, sessionId + 1, "OutAcl");
+          add(port, *core, sessionId + 1, "OutAcl");
         }
         if (way != 2) {
-          add(port, sessionId + 1, "InAcl");
+          add(port, *core, sessionId + 1, "InAcl");
         }
       }
     }
@@ -473,7 +515,7 @@ void addRowDifferences(const std::string& fap, const MirrorRows& answered, Mirro
       const auto match = std::ranges::find_if(chipRows, [&](const MirrorRow& chipRow) {
         return chipRow.probability == row.probability &&
                (chipRow.lacking ? row.destination.starts_with("no recirculation: ")
-                                : chipRow.destination == row.destination);
+                                : chipRow.destination == row.destination && chipRow.nextHops == row.nextHops);
       });
       if (match != chipRows.end()) {
         chipRows.erase(match);

@@ -639,6 +639,20 @@ void Oracle::expectRestartKeeps(TestSwitch& sw) {
   s.refusedPostcard.clear();
 }
 
+void Oracle::expectChipViewsAsHeld(TestSwitch& sw, std::string_view when) {
+  const Qel::Value coprocessor = sw.read("sim/coprocessor");
+  const Qel::Value* hold = coprocessor.find("hold");
+  const Qel::Value* attached = coprocessor.find("attached");
+  const Qel::Value mivo = sw.read(mivoStatusPath);
+  const Qel::Value* active = mivo.find("active");
+  if (state_->standby || (hold && hold->stringValue() == "true") || (attached && attached->stringValue() == "false") ||
+      !active || !active->asBool()) {
+    return;
+  }
+  expectMirroringAnswersAsHeld(sw, when);
+  expectSflowAnswersAsHeld(sw, when);
+}
+
 void Oracle::noteSpoiltPlaces(const std::vector<SpoiltPlace>& places) {
   state_->spoiltOfNoPort.insert(state_->spoiltOfNoPort.end(), places.begin(), places.end());
 }
@@ -651,7 +665,8 @@ void Oracle::expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds set
   run.merge(commandAnswers(*sw));
   // A start runs the same code, so the answers are also held against what they restate.
   expectMirroringAnswersAsHeld(*sw, when);
-  expectSflowAndTapAggAnswersAsHeld(*sw, when);
+  expectSflowAnswersAsHeld(*sw, when);
+  expectTapAggAnswerAsHeld(*sw, when);
   RunState state = runState(*sw, state_->switchChanges);
   if (std::optional<Qel::Value> kept = recircRequestsKept(*sw, history)) {
     state.inputs.emplace_back("hardware/duve/system/recirc/duveMivoRequest", std::move(*kept));

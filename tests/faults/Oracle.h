@@ -50,6 +50,10 @@ class Oracle {
   void expectAsColdStart(std::unique_ptr<TestSwitch>& sw, Qel::Seconds settle, std::string_view when,
                          Compared compared = Compared::wholeSwitch);
 
+  /// While a chip fault's spoil stands, before its report: the views of the chips answer what the chips hold, where
+  /// their reads can finish (the agent active and running its operations, the coprocessor there and serving).
+  void expectChipViewsAsHeld(TestSwitch& sw, std::string_view when);
+
   /// What a parity report's damage spoilt at places that no port holds, which the comparisons after it leave out
   /// while the chip holds it there (`exceptSpoiltPlacesOfNoPort`).
   void noteSpoiltPlaces(const std::vector<SpoiltPlace>& places);

@@ -81,10 +81,11 @@ std::string trimmed(std::string_view text);
 /// each line of each under a place of its own, by what it is of (Answers.cpp).
 HardwareSnapshot commandAnswers(TestSwitch& sw);
 
-/// What the answers of `sflow FAP`, on every FAP, and `tapagg` restate of the chips and of the published records, held
-/// against them as the simulator's named fields and the records' attributes say, never through the agent's own code:
-/// each difference is a failure, at the point that `when` names (SflowTapAggAnswers.cpp).
-void expectSflowAndTapAggAnswersAsHeld(TestSwitch& sw, std::string_view when);
+/// What the answers of `sflow FAP`, on every FAP, restate of the chips, and what that of `tapagg` restates of the
+/// published records, held against them as the simulator's named fields and the records' attributes say, never through
+/// the agent's own code: each difference is a failure, at the point that `when` names (SflowTapAggAnswers.cpp).
+void expectSflowAnswersAsHeld(TestSwitch& sw, std::string_view when);
+void expectTapAggAnswerAsHeld(TestSwitch& sw, std::string_view when);
 
 /// A row of TX port profiles in the answer of `mirroring egress table`: the row's place, which holds the profile of a
 /// port whose VLAN indexes all hold 0 or 7, and begins the others; the FAP's name, the core and the FAP port.

@@ -7,8 +7,9 @@
 // chips, every owner's entries but those that no rewrite writes again on purpose, each field with a value that it did
 // not hold, and takes the TCAM's out, so that the report must repair all that it holds (ChipDamage.cpp); it spoils
 // the port mirror profiles of places that no port holds too, which the answers read, and which the comparisons then
-// leave out while they hold what the fault left. A chip fault of a sequence spoils so an entry of each table of one
-// block, drawn from what the chip then holds, before its report.
+// leave out while they hold what the fault left. A chip fault of a sequence spoils so, in each table of one block, the
+// entries that the ports of one core lead to, drawn from what the chip then holds; while the spoil stands, and while
+// the settled restart's damage stands, the views of the chips must answer what the chips hold; then the report.
 //
 // A restart keeps what the run left, so the test also asks a cold start. After the settled restart, after its parity
 // report, and at the end of the sequence, the whole switch (chips, TCAMs, shared tables, Eventor engines, every record
@@ -156,7 +157,12 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           HardwareSnapshot restarted = hardwareSnapshot(sw);
           oracle.expectRestartKeeps(sw);
           oracle.expectAsColdStart(owned, restartSettle, "after the settled restart");
+          spoilViewedBlocksInTurn(sw, [&](int block) {
+            oracle.expectChipViewsAsHeld(
+                sw, fmt::format("while the settled restart spoils block {} on every core but the first", block));
+          });
           const std::vector<SpoiltPlace> spoilt = damageReportedBlocks(sw);
+          oracle.expectChipViewsAsHeld(sw, "while the settled restart's damage stands");
           sw.play(fmt::format("[{}, {}]", parts[4], parts[5]));
           HardwareSnapshot recovered = hardwareSnapshot(sw);
           exceptSpoiltPlacesOfNoPort(sw, spoilt, restarted, recovered);
@@ -168,13 +174,23 @@ Outcome playApart(const SwitchKind& kind, const std::vector<std::string>& steps,
           oracle.expectAsColdStart(owned, restartSettle + paritySettle, "after the parity report");
         } else {
           const std::optional<ChipFault> fault = chipFaultOf(step);
-          const std::string played = fault ? chipFaultPlayed(sw, *fault) : step;
+          const std::optional<ChipFaultPlay> faultPlayed =
+              fault ? std::optional(chipFaultPlayed(sw, *fault)) : std::nullopt;
+          const std::string played = faultPlayed ? faultPlayed->wholeStep() : step;
           if (fault && !quiet) {
             std::cout << "The step \"" << step << "\" plays " << played << "\n";
           }
           oracle.beforeStep(sw, played);
           try {
-            sw.play("[" + played + "]");
+            if (faultPlayed) {
+              // What the views read while the spoil stands, before its report repairs it, is what the chips hold.
+              sw.play("[" + faultPlayed->spoilStep() + "]");
+              const std::string when = fmt::format("while the chip fault of step {} stands", &step - &steps[0] + 1);
+              oracle.expectChipViewsAsHeld(sw, when);
+              sw.play("[" + faultPlayed->reportStep() + "]");
+            } else {
+              sw.play("[" + played + "]");
+            }
           } catch (const Qel::ValueError&) {
             if (!quiet) {
               throw;

@@ -32,6 +32,12 @@ constexpr int mirrorSessionCount = 3;
 /// The TAP tunnels, and the GRE tunnel into which mirror sessions may mirror.
 const std::vector<std::string> tapTunnelNames{"Tunnel1", "Tunnel2"};
 const std::string mirrorTunnel = "Tunnel9";
+/// The ids of that tunnel, which its copies' system headers carry as their outlif: one well within every field, and
+/// one at and one past the limit of each field that holds it: the answer's 18 bits of old, mode Jericho's 19 and the
+/// 22 of the other chips. A copy whose field cannot hold the id is not the tunnel's.
+const std::vector<unsigned> greTunnelIds{0x3000, 0x3FFFF, 0x40000, 0x7FFFF, 0x80000, 0x3FFFFF, 0x400000};
+/// The mask of every FAP, as a key of the internal LAGs holds it.
+const std::string everyFapMask = "0xffffffffffffffffffffffffffffffff";
 /// The postcard sample policies, of each family.
 const std::vector<std::string> postcardPolicies{"p4", "p6"};
 
@@ -231,6 +237,7 @@ class SequenceMaker {
         " hardware/flowtracking/config/mirrorOnDrop: {tracker: null, shaperRate: 0, shaperBurst: 0},"
         " hardware/duve/mirroringGreTunnel/status: {tunnel: null},"
         " hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {lag: null},"
+        " hardware/duve/duveLagInternalLagConfig/mirroringGreTunnel: {internalLag: null},"
         " sflow/hwconfigdir/sflow: {enabled: false, runIntf: null, runEgressIntf: null},"
         " sflow/hwconfigdir/sampledflowtracker: {enabled: false, runIntf: null},"
         " hardware/sflowAccel/hwConfig: {sampleRate: 0}, bridging/config: {switchIntfConfig: null},"
@@ -499,6 +506,30 @@ class SequenceMaker {
         return fmt::format("{{patch: {{mirroring/config: {{session: {{{}: {{greTimestamp: {}}}}}}}}}}}",
                            mirrorSession(), coin());
     }
+  }
+
+  /// A session that mirrors a port into the GRE tunnel, with the tunnel, its next hops and its internal LAG, whose
+  /// members the LAG agent configures for every FAP, in one patch: apart, as the other steps draw them, they seldom
+  /// all stand at once. The tunnel's id is drawn near and past the width of each field that holds it
+  /// (`greTunnelIds`); of the LAG's two members the second may be unresolved.
+  std::string greMirrorStep() {
+    const std::string session = mirrorSession();
+    const unsigned tunnelId = pick(greTunnelIds);
+    const std::string nextHop = port();
+    const std::string otherHop = coin() ? port() : "\"\"";
+    const std::size_t lagNumber = 7 + below(2);
+    const std::string source = port();
+    return fmt::format(
+        "{{patch: {{hardware/duve/mirroringGreTunnel/status: {{tunnel: {{\"10.0.0.1,10.0.0.2\": {{tunnelIntf: {}, "
+        "tunnelId: {:#x}, isInternal: true, nextHop: [{}]}}}}}}, "
+        "hardware/duve/duveLagInternalLagClientStatus/mirroringGreTunnel: {{lag: {{{}: {{valid: true, lagId: "
+        "{{partition: 2, lagNumber: {}}}}}}}}}, "
+        "hardware/duve/duveLagInternalLagConfig/mirroringGreTunnel: {{internalLag: {{\"2,{},{}\": {{member: {{0: {}, "
+        "1: {}}}}}}}}}, "
+        "mirroring/config: {{session: {{{}: {{id: {}, targetIntf: [{}], srcIntf: {{{}: {{direction: {}}}}}, "
+        "greTunnelKey: {{src: 10.0.0.1, dst: 10.0.0.2}}}}}}}}}}}}",
+        mirrorTunnel, tunnelId, nextHop, mirrorTunnel, lagNumber, lagNumber, everyFapMask, nextHop, otherHop, session,
+        session.substr(1), mirrorTunnel, source, below(3));
   }
 
   /// A session's monitoring of congestion, or whether the TCAM profile has the mirror-on-congestion database.
@@ -2145,7 +2176,8 @@ class SequenceMaker {
         {&SequenceMaker::interruptStep, 2},
         {&SequenceMaker::modeStep, 4},
         {&SequenceMaker::restartStep, 4},
-        {&SequenceMaker::waitStep, 2},
+        {&SequenceMaker::waitStep, 1},
+        {&SequenceMaker::greMirrorStep, 1},  // the second of the waits' weight, so that the other steps' draws stay
         {&SequenceMaker::portListStep, 4},
         {&SequenceMaker::switchStep, 4},
         {&SequenceMaker::coprocessorStep, 2},
@@ -2492,8 +2524,9 @@ std::string scenarioText(const SwitchKind& kind, std::uint32_t seed, const std::
       }
     } else if (const std::optional<ChipFault> fault = chipFaultOf(step)) {
       text += fmt::format(
-          "  # The test spoils an entry of each table of block {} that {}'s chip holds for some owner, drawn from\n"
-          "  # what it holds then, before the report.\n",
+          "  # The test spoils the entries of each table of block {} that {}'s chip holds for some owner and that\n"
+          "  # the ports of one core lead to, drawn from what it holds then; while the spoil stands, the views of the\n"
+          "  # chips must answer what they hold; then the report.\n",
           fault->block, fault->fap);
       text += "  - {patch: " + chipFaultReport(*fault) + "}\n";
     } else if (step == endingAsFresh) {

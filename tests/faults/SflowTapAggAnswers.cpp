@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <map>
@@ -14,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/duve/FapRevision.h"
 #include "tests/faults/OracleParts.h"
 #include "tests/support/Fixtures.h"
 
@@ -73,9 +75,6 @@ constexpr U64 ingressCode = 1;
 constexpr U64 egressCode = 19;
 /// The array of the sniff tables that holds the sampling profiles (the snoop and mirror profiles are the others).
 constexpr U64 samplingArray = 2;
-/// A TX port profile holds 3 bits for each of the port's eight VLAN indexes; profile 0 samples the port as a whole.
-constexpr U64 txProfileBits = 3;
-constexpr U64 vlanIndexes = 8;
 /// The destination of a sniff action, 21 bits: the kind in bits 16 to 20, a system port's number in the 15 bits
 /// below, of the kinds of a plain and a snooped port; all ones for none, which the answer shows as 65535.
 constexpr U64 destinationKindShift = 16;
@@ -149,26 +148,23 @@ Rows answeredSflowRows(const std::string& answer) {
 }
 
 /// The rows that the FAP's chip gives: each port of the FAP whose own statistics code is ingress sampling's, and each
-/// port sampled on egress as a whole (`egressActiveIntfId`, its TX profile 0 at each VLAN index) whose core has a
-/// port of egress sampling's code, each with the command that its core maps the code to and that command's
-/// destination and probability.
+/// port that egress sampling samples as a whole (`egressActiveIntfId`: the answer's egress rows are the record's, as
+/// docs/scenarios.md says, whatever its TX profile and its core's recirculation row hold), each with the command that
+/// its core maps the code to, if that is one of sFlow's commands (1 and 19), and that command's destination and
+/// probability.
 Rows chipSflowRows(TestSwitch& sw, U64 fap, const std::string& name, const Qel::Value& status) {
   const Qel::Value codes = sw.read(fmt::format("sim/chip/{}/IppePinfoLlr", name));
   const Qel::Value commands = sw.read(fmt::format("sim/chip/{}/IppdStatSampleCodeToCmd", name));
   const Qel::Value actions = sw.read(fmt::format("sim/chip/{}/SnifActionTable", name));
   const Qel::Value probabilities = sw.read(fmt::format("sim/chip/{}/IhbSnifActProfile", name));
-  const Qel::Value txProfiles = sw.read(fmt::format("sim/chip/{}/TxLlMirrorProfile", name));
   const std::map<std::string, std::string> lags = lagsOfMembers(sw);
-  std::set<U64> egressCores;
-  for (const auto& [key, entry] : membersOf(&codes)) {
-    const std::vector<std::string> at = split(key, ',');
-    if (numberOf(&entry, "defaultActionStatisticsCode") == egressCode && at.size() == 3) {
-      egressCores.insert(std::stoull(at[0]));
-    }
-  }
   const auto row = [&](Rows& rows, const std::string& intf, U64 core, const char* direction, U64 code) {
     const auto lag = lags.find(intf);
     const U64 command = chipField(commands, core, 0, code, "statSamplingCommand");
+    // A port whose code leads to a command of another feature is sampled by none of sFlow's.
+    if (command != ingressCode && command != egressCode) {
+      return;
+    }
     rows[fmt::format("{} > {}", lag != lags.end() ? lag->second + " | " + intf : intf, direction)] =
         fmt::format("code {}, command {}, destination {}, probability {}", code, command,
                     destinationText(chipField(actions, core, samplingArray, command, "destination")),
@@ -188,10 +184,7 @@ Rows chipSflowRows(TestSwitch& sw, U64 fap, const std::string& name, const Qel::
     if (chipField(codes, core, 0, fapPort, "defaultActionStatisticsCode") == ingressCode) {
       row(rows, intf, core, "ingress", ingressCode);
     }
-    // The answer tells only whether the port is sampled as a whole: profile 0 at every VLAN index.
-    const U64 profiles = chipField(txProfiles, core, 0, fapPort, "outPortMirrorProfile");
-    if (egressWhole.contains(intf) && egressCores.contains(core) &&
-        (profiles & ((U64{1} << (txProfileBits * vlanIndexes)) - 1)) == 0) {
+    if (egressWhole.contains(intf)) {
       row(rows, intf, core, "egress", egressCode);
     }
   }
@@ -207,9 +200,11 @@ constexpr const char* tapAggMulticastPath = "hardware/duve/mcastGroup/config/Duv
 constexpr U64 systemPortType = 2;
 constexpr U64 multicastType = 4;
 constexpr U64 noOutlif = 0xFFFFFFFF;
-/// The fields of a group line, and of a tool group's in mode Jericho, with the empty one after the last `;`.
+/// The fields of a group line, of a tool group's in mode Jericho, and of a nexthop-group source's, with the empty one
+/// after the last `;`.
 constexpr std::size_t groupFields = 9;
 constexpr std::size_t toolGroupFields = 15;
+constexpr std::size_t nexthopGroupFields = 8;
 /// A tool group's three multicast groups: the field of each one's multicast id, that of its members, and their name.
 constexpr std::array<std::tuple<std::size_t, std::size_t, std::string_view>, 3> toolGroupMembers{
     {{2, 10, "members"}, {5, 11, "egress truncation members"}, {7, 12, "not egress truncation members"}}};
@@ -232,6 +227,114 @@ std::string listedOf(const std::set<std::string>& ports, const std::string& list
     }
   }
   return fmt::format("{}", fmt::join(listed, ","));
+}
+
+/// Whether a source's name is a policy's class (`grpmap%POLICY%CLASS`, `grivrel%POLICY%CLASS`), not an interface.
+bool isPolicySource(const std::string& name) { return name.find('%') != std::string::npos; }
+
+/// The interfaces bound to the policy of a policy source, each ended by `,`, in the order of the bindings' keys: a
+/// traffic policy's (`grivrel%`) in its own bindings, another's in TAP aggregation's.
+std::string boundIntfs(TestSwitch& sw, const std::string& source) {
+  const std::size_t first = source.find('%');
+  const std::size_t last = source.rfind('%');
+  const std::string policy = source.substr(first + 1, last > first ? last - first - 1 : std::string::npos);
+  const Qel::Value bindings =
+      sw.read(source.starts_with("grivrel%") ? "trafficPolicies/intf/input/ivrel" : "tapagg/intfconfig");
+  std::string intfs;
+  for (const auto& [intf, bound] : membersOf(bindings.find("intf"))) {
+    if (bound.isScalar() && bound.asText() == policy) {
+      intfs += intf + ",";
+    }
+  }
+  return intfs;
+}
+
+/// A group's policy sources and source interfaces as its record names its sources (`groupNameSet`, every configured
+/// source, also one on no FAP or a LAG without members), each ended by `,`: its policy sources, and each source
+/// interface, or each interface bound to a policy source's policy.
+std::pair<std::string, std::string> groupSources(TestSwitch& sw, const Qel::Value* record) {
+  std::pair<std::string, std::string> sources;
+  for (const Qel::Value& name : itemsOf(record ? record->find("groupNameSet") : nullptr)) {
+    const std::string source = name.asText();
+    if (isPolicySource(source)) {
+      sources.first += source + ",";
+      sources.second += boundIntfs(sw, source);
+    } else {
+      sources.second += source + ",";
+    }
+  }
+  return sources;
+}
+
+/// Whether the FAPs there hold a Jericho2 or Jericho3 FAP, whose agent has nexthop-group sources.
+bool nexthopGroupsServed(const Qel::Value& status) {
+  return std::ranges::any_of(membersOf(status.find("fapRevMajor")), [](const Qel::Value::Member& revision) {
+    const U64 type = revision.second.asUnsigned(std::numeric_limits<U64>::max());
+    return type == Hardware::Duve::fapTypeJericho2 || type == Hardware::Duve::fapTypeJericho3;
+  });
+}
+
+/// The destination of a nexthop-group source as its record holds it.
+std::string nexthopGroupDestination(const Qel::Value& record) {
+  const Qel::Value* destination = record.find("destination");
+  return fmt::format("destination {} of type {}", numberOf(destination, "destination"),
+                     numberOf(destination, "idType"));
+}
+
+/// Of each line of the nexthop-group section of `tapagg`: a policy source's destination, with the interfaces bound to
+/// its policy; and the destination of a line of tap ports, each tap port that shares the line's groups listed once.
+/// Against them what the sources' records hold, where a FAP there has nexthop-group sources (`served`): a line of tap
+/// ports stands for the first of them, in the order of their names, that has a record (the others sharing its groups
+/// may have destinations of their own), and every tap port with a record is listed. A source that the agent has given
+/// no destination (none of its groups has a via, say) has no record, and is answered with none.
+void nexthopGroupRows(TestSwitch& sw, const std::vector<std::string>& lines, bool served, Rows& answered, Rows& held) {
+  const Qel::Value mivo = served ? sw.read("hardware/duve/mivo") : Qel::Value::map();
+  const Qel::Value* policies = mivo.find("policyNexthopGroupDestination");
+  const Qel::Value* taps = mivo.find("tapNexthopGroupDestination");
+  const auto destinationOf = [](const Qel::Value* records, const std::string& source) {
+    const Qel::Value* record = records ? records->find(source) : nullptr;
+    return record ? nexthopGroupDestination(*record) : fmt::format("destination {} of type 0", answeredNoDestination);
+  };
+  for (const auto& [source, record] : membersOf(policies)) {
+    held["nexthop-group source " + source] =
+        fmt::format("{}, tap ports {}", destinationOf(policies, source), boundIntfs(sw, source));
+  }
+  for (const auto& [tap, record] : membersOf(taps)) {
+    held["nexthop-group tap port " + tap] = "listed";
+  }
+  for (const std::string& line : lines) {
+    const std::vector<std::string> fields = split(line, ';');
+    if (fields.size() != nexthopGroupFields) {
+      answered["nexthop-group line " + line] = "unparsed";
+      continue;
+    }
+    const std::string destination = fmt::format("destination {} of type {}", fields[3], fields[4]);
+    if (!fields[1].empty()) {
+      const std::string place = "nexthop-group source " + fields[1];
+      answered[place] = fmt::format("{}, tap ports {}", destination, fields[5]);
+      if (served) {
+        held[place] = fmt::format("{}, tap ports {}", destinationOf(policies, fields[1]), boundIntfs(sw, fields[1]));
+      }
+      continue;
+    }
+    std::set<std::string> listed;
+    for (const std::string& tap : split(fields[5], ',')) {
+      if (tap.empty()) {
+        continue;
+      }
+      listed.insert(tap);
+      const std::string place = "nexthop-group tap port " + tap;
+      answered[place] = answered.contains(place) ? "on a second line" : "listed";
+      if (served) {
+        held[place] = "listed";
+      }
+    }
+    const auto first = std::ranges::find_if(listed, [&](const std::string& tap) { return taps && taps->find(tap); });
+    answered["nexthop-group tap ports " + fields[5]] = destination;
+    if (served) {
+      held["nexthop-group tap ports " + fields[5]] = destinationOf(taps, first != listed.end() ? *first : "");
+    }
+  }
 }
 
 /// Of each group line (and action set line) of `tapagg`, each tool group line of mode Jericho, and each LAG line: what
@@ -264,6 +367,7 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
   // The destination of the group that the action set lines after it belong to, the ports that it reaches, and the
   // tool ports that the group and its action sets list.
   const Qel::Value* groupDestination = nullptr;
+  const Qel::Value* groupRecord = nullptr;
   struct ToolPorts {
     std::string place;
     std::set<std::string> reached;
@@ -276,12 +380,17 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
     }
     toolPorts = {};
   };
+  std::vector<std::string> nexthopGroupLines;
   for (const std::string& line : split(answer, '\n')) {
     if (line == "------") {
       ++section;
       continue;
     }
     const std::vector<std::string> fields = split(line, ';');
+    if (section == 2 && !line.empty()) {
+      nexthopGroupLines.push_back(line);
+      continue;
+    }
     if (section == 1 && line.find(':') != std::string::npos) {
       answered[fmt::format("LAG {}", line.substr(0, line.find(':')))] = line.substr(line.find(':') + 1);
       continue;
@@ -310,8 +419,17 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
     const Qel::Value* record = destinations ? destinations->find(group) : nullptr;
     if (!actionSet) {
       groupDestination = record ? record->find("destination") : nullptr;
+      groupRecord = record;
     }
     const std::string place = fmt::format("{} {}", actionSet ? "action set" : "group", group);
+    // An action set's line lists its group's source interfaces; its name stands in the place of the policy sources.
+    const auto [policySources, sourceIntfs] = groupSources(sw, groupRecord);
+    if (!actionSet) {
+      answered[place + " > policy sources"] = fields[6];
+      held[place + " > policy sources"] = policySources;
+    }
+    answered[place + " > source interfaces"] = fields[7];
+    held[place + " > source interfaces"] = sourceIntfs;
     answered[place + " > destination"] = fmt::format("{} of type {}", fields[1], fields[2]);
     const U64 type = groupDestination ? numberOf(groupDestination, "idType") : 0;
     const U64 number = groupDestination ? numberOf(groupDestination, "destination") : answeredNoDestination;
@@ -324,9 +442,10 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
       answered[place + " > ingress replication"] = fields[3];
       held[place + " > ingress replication"] = request && numberOf(request, "featureFlag") == 1 ? "1" : "0";
     }
-    // The tool ports list what the configuration names, which may be more than there are: each port that the group's
-    // multicast request replicates to, or its system port destination's port, is among those of the group and of its
-    // action sets, whose ports the group's destination reaches too.
+    // The tool ports list what the configuration names, also one on no FAP (docs/scenarios.md, "tapagg"), which may
+    // be more than there are: each port that the group's multicast request replicates to, or its system port
+    // destination's port, is among those of the group and of its action sets, whose ports the group's destination
+    // reaches too.
     if (actionSet) {
       toolPorts.listed += fields[5];
       continue;
@@ -341,6 +460,7 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
     }
   }
   expectToolPorts();
+  nexthopGroupRows(sw, nexthopGroupLines, nexthopGroupsServed(status), answered, held);
   // A LAG is listed once it has a member.
   const Qel::Value lagStatus = sw.read("hardware/duve/lag/duveLagStatus");
   for (const auto& [lag, lagEntry] : membersOf(lagStatus.find("lagStatus"))) {
@@ -356,7 +476,7 @@ void tapAggRows(TestSwitch& sw, const std::string& answer, Rows& answered, Rows&
 
 }  // namespace
 
-void expectSflowAndTapAggAnswersAsHeld(TestSwitch& sw, std::string_view when) {
+void expectSflowAnswersAsHeld(TestSwitch& sw, std::string_view when) {
   const Qel::Value status = sw.read("hardware/duve/system/status/duve");
   for (const auto& [id, name] : membersOf(status.find("fapName"))) {
     const std::string text = "sflow " + name.asText();
@@ -364,6 +484,9 @@ void expectSflowAndTapAggAnswersAsHeld(TestSwitch& sw, std::string_view when) {
     expectAlike(answeredSflowRows(answer), chipSflowRows(sw, std::stoull(id), name.asText(), status), when, text,
                 answer, "chips");
   }
+}
+
+void expectTapAggAnswerAsHeld(TestSwitch& sw, std::string_view when) {
   const std::string answer = sw.command("tapagg", "");
   Rows answered;
   Rows held;
