@@ -600,6 +600,11 @@ void EgressSflowSm::requestRecircPort(RecircPortKey key, bool enable) {
     if (!in_.recircPortRequest->requestHas(name)) {
       BOTH_TRACE(1, "Requesting RecircPort on fap {} core {}", key.fapId, key.core);
       in_.recircPortRequest->requestIs(name, mask, core, recircPortCount);
+      // The port of a request that went and comes back before the service took the port back keeps its grant, and
+      // the ports programmed towards it are sampled only if it gets back the settings that the withdrawal took.
+      if (recircPortHas(key)) {
+        updatePinfoLlr(recircPort(key), key, true);
+      }
     }
     return;
   }
