@@ -126,18 +126,7 @@ bool keptOnPurpose(TestSwitch& sw, const RunHistory& history, const std::string&
   // A source of two or more nexthop groups keeps its component id while none of its groups has a chosen via, so that
   // a via that comes back finds the same multicast group; its members, its request and its destination went with the
   // last via. A start of the same state takes no id for it (tap/nexthop-group-trouble.yaml).
-  if (place.starts_with(componentIds)) {
-    return componentIdKeptWithoutVia(sw, place.substr(componentIds.size()));
-  }
-  // The GRE payload type's virtual register of each FAP ("fap,65535,63") stays as written when no Jericho2 or Jericho3
-  // FAP is left, since only such a FAP makes the agent keep the registers. While one is there, the registers are the
-  // agent's to keep right: a FAP that leaves loses its own, and a FAP that comes to the id gets the type as it stands
-  // (mirroring/gre-payload.yaml).
-  if (!place.starts_with("hardware/duve/virtualRegister/config/DuveMivo > config > ")) {
-    return false;
-  }
-  const std::set<U64> families = familiesThere(sw).first;
-  return !families.contains(Hardware::Duve::fapTypeJericho2) && !families.contains(Hardware::Duve::fapTypeJericho3);
+  return place.starts_with(componentIds) && componentIdKeptWithoutVia(sw, place.substr(componentIds.size()));
 }
 
 namespace {
